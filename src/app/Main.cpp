@@ -1,0 +1,48 @@
+#include "app/Main.h"
+
+#include <QApplication>
+
+#include "core/Startup.h"
+#include "core/windows/frmStartUp.h"
+#include "ui/main/frmMain.h"
+
+namespace mvr {
+
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        const std::string arg = argv[i];
+        // An argument that holds a blank came quoted; keep it one word.
+        if (arg.find(' ') != std::string::npos && argc > 2) {
+            line += "\"" + arg + "\"";
+        } else {
+            line += arg;
+        }
+    }
+    return line;
+}
+
+frmMain* Main(const std::string& commandLine) {
+    if (!Startup_LoadNamedFolders()) return nullptr;
+    Startup_CreateMutex();
+
+    auto* splash = new frmStartUp();
+    splash->show();
+    QApplication::processEvents();
+
+    if (!Startup_EnsureConfigFolder()) return nullptr;
+    if (!Startup_PrepareTables()) return nullptr;
+
+    auto* main = new frmMain();
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!main->MDIForm_Load(commandLine)) {
+        delete main;
+        return nullptr;
+    }
+    QApplication::processEvents();
+    main->show();
+    return main;
+}
+
+}  // namespace mvr

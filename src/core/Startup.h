@@ -1,0 +1,27 @@
+#pragma once
+// The start-up steps that come before any window but the splash: one instance
+// per user, the named folders, the config folder, and the process-wide tables.
+
+#include <string>
+
+namespace mvr {
+
+inline constexpr const char* kInstanceLockName = "Melvora2";
+inline constexpr const char* kStartupMutexName = "Melvora2EXE";
+
+// Step 1: false when another instance of the program runs for this user.
+bool Startup_IsOnlyInstance();
+// Step 2: reads paths.cfg beside the executable; shows the message and returns
+// false when it cannot.
+bool Startup_LoadNamedFolders();
+// Step 3.
+void Startup_CreateMutex();
+// Step 5: makes sure the config folder exists; false (after the message) when
+// start-up must end.
+bool Startup_EnsureConfigFolder();
+// Steps 6 to 10: program folder as current folder, the level list, the event
+// player, the patch lists, cymbal notes, note names and the output channels.
+// False (after a message) when the event player cannot start.
+bool Startup_PrepareTables();
+
+}  // namespace mvr

@@ -1,0 +1,49 @@
+#pragma once
+// Small routines many windows share: song positions as "bar:beat" and
+// minutes:seconds:tenths texts, a few number and text routines, and file routines.
+
+#include <cstdint>
+#include <string>
+
+namespace mvr {
+
+// Position texts. Four beats to a bar; the texts always use "." as decimal point.
+std::string BeatsToBarBeatText(double beats, std::int32_t extra);
+double BarBeatTextToBeats(const std::string& text, bool& valid);
+double BarBeatLengthTextToBeats(const std::string& text, bool& valid, bool addOneBar);
+std::string MsToTimeText(std::int32_t ms);
+
+// Numbers and texts.
+std::int32_t RoundHalfUp(double x);
+double FloorToMultiple(double value, double step);
+std::int32_t AbsLong(std::int32_t v);
+void SwapLongs(std::int32_t& a, std::int32_t& b);
+std::string FileNameFromPath(const std::string& path);
+std::string TrimAtControlChar(const std::string& text);
+std::string CollapseSpaces(const std::string& text);
+void StripXmlDeclaration(std::string& text);
+void VarAdd(double& value, double amount);
+void VarSub(double& value, double amount);
+
+// The leading number of a text as the program reads typed numbers: blanks are
+// skipped, an optional sign, digits with one ".", an optional exponent; 0 when
+// the text starts with no number.
+double LeadingNumber(const std::string& text);
+
+// Formats a value with at least `minDecimals` and at most `maxDecimals` decimals,
+// rounding halves away from zero on the value's shortest decimal form.
+std::string FormatDecimals(double value, int minDecimals, int maxDecimals);
+
+// Files and folders.
+std::string ReadFileText(const std::string& path);
+bool WriteTextFile(const std::string& path, const std::string& text);
+void KillFileQuiet(const std::string& path);
+void ChDirToAppPath();
+bool IsDebugMode();
+
+// The console window's log (nothing happens without the console).
+void ConsoleLog(const std::string& text);
+// Returns once `seconds` have passed, letting window events run meanwhile.
+void WaitSeconds(float seconds);
+
+}  // namespace mvr

@@ -1,0 +1,40 @@
+#pragma once
+// Routines every dialog shares as it opens and closes, and thin window utilities:
+// update locking, topmost placement, menu colours and pictures.
+
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QMainWindow;
+class QMenu;
+class QTimer;
+class QWidget;
+
+namespace mvr {
+
+// The windows these routines act on register themselves as they load.
+void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotKeyTimer);
+void RegisterMusicCreatorWindow(QWidget* window);
+QWidget* MainWindowWidget();
+
+void DisableMainWindows();
+void EnableMainWindows();
+void MarkDialogClosed();
+void FocusMainPane();
+void ShowHelpPage(const std::string& page);
+
+// Stops (window) or resumes (nullptr) drawing of a window; 0 when the window is
+// already the locked one, else 1.
+int LockUpdate(QWidget* window);
+QWidget* LockedWindow();
+void SetTopMost(QWidget* window);
+void SetNotTopMost(QWidget* window);
+// Colours are 0x00BBGGRR as the program stores them.
+void SetMenuBackColor(QMenu* menu, std::uint32_t color);
+void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath, const QPixmap& picture,
+                       std::uint32_t backColor);
+
+}  // namespace mvr

@@ -1,0 +1,7 @@
+#include "input/KeyAccessTable.h"
+
+namespace mvr {
+
+KeyAccessRequestRecord KeyAccessRequest;
+
+}  // namespace mvr

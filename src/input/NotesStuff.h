@@ -1,0 +1,23 @@
+#pragma once
+// The program's music vocabulary: note names in four spellings and the naming of
+// MIDI note numbers.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace mvr {
+
+// Note names by spelling (0 sharps, 1 flats, 2 sharps with B# and E#, 3 flats
+// with Fb and Cb) and pitch class (0 = C).
+extern std::array<std::array<std::string, 12>, 4> NoteNameTable;
+
+void InitNoteNames();
+// Pitch class 0..11 of any whole number, negative ones included.
+std::int32_t Get_PitchClass(std::int32_t Note);
+// Below 24 the bare name; from 24 on the name and octave ((Note - 24) div 12 + 1);
+// with Variable and Note 128 or more, name "+" octave offset. Spelled in
+// Global_Notation.
+std::string NoteName(std::int32_t Note, bool Variable);
+
+}  // namespace mvr

@@ -1,0 +1,31 @@
+#pragma once
+// The 32 output channels every MIDI project channel plays through.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace mvr {
+
+inline constexpr int kOutputChannelCount = 32;
+inline constexpr int kDrumOutput = 9;
+
+struct OutputChannelRecord {
+    std::string Name;
+    std::int16_t PatchEnabled = 0;     // -1: a channel's patch change is applied
+    std::int16_t IsDrums = 0;          // -1 on the drum output only
+    std::int16_t IsVSTi = 0;           // plays a loaded VST instrument
+    std::string VSTiKey;               // key of that instrument
+    std::int32_t VSTiHandle = 0;
+    std::uint8_t OutputNumber = 0;     // equal to the record's own index
+    std::uint8_t VSTiMidiChannel = 0;  // MIDI channel 0..15 on the instrument
+    std::int16_t Reserved = 0;         // kept as read
+};
+
+extern std::array<OutputChannelRecord, kOutputChannelCount> OutputChannels;
+
+// The start-up defaults: names "Channel 1".."Channel 32" ("Channel 10 (Drums)" on
+// the drum output), patches enabled, no instruments, OutputNumber = index.
+void InitOutputChannels();
+
+}  // namespace mvr

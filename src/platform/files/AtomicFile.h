@@ -1,0 +1,18 @@
+#pragma once
+// Replacing a file so that a crash or a full disk never leaves it half-written:
+// the bytes go to a temporary file in the same folder, are flushed to disk, and
+// the temporary file is renamed over the target.
+
+#include <string>
+#include <string_view>
+
+namespace mvr::fs {
+
+// Writes `bytes` as the whole new content of `path`. On failure the old file is
+// untouched, the temporary file is removed and `error` (when given) says why.
+bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(std::string_view path, std::string& bytes);
+
+}  // namespace mvr::fs

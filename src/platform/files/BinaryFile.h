@@ -1,0 +1,102 @@
+#pragma once
+// Little-endian readers and writers for the program's binary files. Records are
+// written field by field (never a struct image). Positions are 1-based, as the
+// stored formats hand them between sections. A reader never reads out of bounds:
+// a read past the end fails, sets the failed flag for good and yields zeros.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mvr::io {
+
+class BinaryReader {
+public:
+    BinaryReader() = default;
+    explicit BinaryReader(std::string bytes);
+
+    // Loads a whole file; false (and an empty reader) when it cannot be read.
+    bool LoadFile(std::string_view path);
+
+    std::int64_t Size() const { return static_cast<std::int64_t>(data_.size()); }
+    // 1-based position of the next byte to read (Size() + 1 at the end).
+    std::int64_t Pos() const { return pos_ + 1; }
+    // Moves to a 1-based position; positions 1..Size()+1 are valid.
+    bool Seek(std::int64_t pos1);
+    std::int64_t Remaining() const { return Size() - pos_; }
+    bool AtEnd() const { return pos_ >= Size(); }
+    // True when at least n more bytes can be read (n < 0 is never true).
+    bool CanRead(std::int64_t n) const { return n >= 0 && n <= Remaining(); }
+    // Whether every read so far succeeded.
+    bool Ok() const { return !failed_; }
+    bool Failed() const { return failed_; }
+    // Marks the reader failed (a caller found the data inconsistent).
+    void Fail() { failed_ = true; }
+
+    std::uint8_t ReadByte();
+    std::int16_t ReadInt16();
+    std::uint16_t ReadUInt16();
+    std::int32_t ReadInt32();
+    std::uint32_t ReadUInt32();
+    std::int64_t ReadInt64();
+    float ReadSingle();
+    double ReadDouble();
+    // A 16-bit Boolean: 0 is false, anything else true.
+    bool ReadBool16();
+    // Exactly n raw bytes; empty (and failed) when fewer remain.
+    std::string ReadBytes(std::int64_t n);
+    // A 16-bit byte count followed by that many Windows-1252 bytes, as UTF-8.
+    std::string ReadText16();
+    // A fixed-length Windows-1252 text of n bytes, as UTF-8 (padding kept).
+    std::string ReadFixedText(std::int64_t n);
+
+    const std::string& Data() const { return data_; }
+
+private:
+    bool Take(std::int64_t n, const char*& p);
+
+    std::string data_;
+    std::int64_t pos_ = 0;
+    bool failed_ = false;
+};
+
+class BinaryWriter {
+public:
+    // 1-based position of the next byte written.
+    std::int64_t Pos() const { return pos_ + 1; }
+    std::int64_t Size() const { return static_cast<std::int64_t>(data_.size()); }
+    // Moves to a 1-based position; writing there overwrites, and a position past
+    // the end is reached by zero bytes.
+    void Seek(std::int64_t pos1);
+
+    void WriteByte(std::uint8_t v);
+    void WriteInt16(std::int16_t v);
+    void WriteUInt16(std::uint16_t v);
+    void WriteInt32(std::int32_t v);
+    void WriteUInt32(std::uint32_t v);
+    void WriteInt64(std::int64_t v);
+    void WriteSingle(float v);
+    void WriteDouble(double v);
+    // A 16-bit Boolean: -1 for true, 0 for false.
+    void WriteBool16(bool v);
+    void WriteBytes(std::string_view bytes);
+    // A UTF-8 text as a 16-bit byte count and its Windows-1252 bytes (at most 32767).
+    void WriteText16(std::string_view utf8);
+    // A UTF-8 text as exactly n Windows-1252 bytes, cut or padded with blanks.
+    void WriteFixedText(std::string_view utf8, std::int64_t n);
+
+    const std::string& Data() const { return data_; }
+    std::string Take() { pos_ = 0; return std::move(data_); }
+
+    // Replaces the file at `path` with the bytes written (atomically).
+    bool SaveTo(std::string_view path, std::string* error = nullptr) const;
+
+private:
+    void Put(const void* p, std::size_t n);
+
+    std::string data_;
+    std::int64_t pos_ = 0;
+};
+
+}  // namespace mvr::io

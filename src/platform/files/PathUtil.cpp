@@ -1,0 +1,215 @@
+#include "platform/files/PathUtil.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include "platform/text/Encoding.h"
+
+namespace mvr::fs {
+namespace {
+
+std::mutex gProgramFolderLock;
+std::string gProgramFolder;
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0') return v;
+    return fallback;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? std::string(home) : std::string("/tmp");
+}
+
+}  // namespace
+
+std::string ToNative(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        const char n = IsSep(c) ? '/' : c;
+        if (n == '/' && !out.empty() && out.back() == '/') continue;
+        out.push_back(n);
+    }
+    return out;
+}
+
+std::string Join(std::string_view folder, std::string_view name) {
+    std::string a = ToNative(folder);
+    std::string b = ToNative(name);
+    while (!b.empty() && b.front() == '/') b.erase(b.begin());
+    if (a.empty()) return b;
+    if (a.back() != '/') a.push_back('/');
+    return a + b;
+}
+
+std::filesystem::path ToPath(std::string_view utf8Path) {
+    return std::filesystem::path(ToNative(utf8Path));
+}
+
+std::string FromPath(const std::filesystem::path& p) { return p.string(); }
+
+std::optional<std::string> FindNoCase(std::string_view path) {
+    const std::string native = ToNative(path);
+    if (native.empty()) return std::nullopt;
+    std::error_code ec;
+    if (std::filesystem::exists(native, ec)) return native;
+
+    // Walk part by part, matching each missing part without regard to case.
+    std::filesystem::path p(native);
+    std::filesystem::path current = p.is_absolute() ? p.root_path() : std::filesystem::path(".");
+    const bool relative = !p.is_absolute();
+    std::filesystem::path built = p.is_absolute() ? p.root_path() : std::filesystem::path();
+    for (const auto& part : p.relative_path()) {
+        const std::string want = part.string();
+        if (want.empty()) continue;
+        std::filesystem::path candidate = current / part;
+        if (std::filesystem::exists(candidate, ec)) {
+            current = candidate;
+            built /= part;
+            continue;
+        }
+        bool found = false;
+        std::string bestName;
+        for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (text::EqualsNoCase(name, want) && (!found || name < bestName)) {
+                bestName = name;
+                found = true;
+            }
+        }
+        if (!found) return std::nullopt;
+        current /= bestName;
+        built /= bestName;
+    }
+    (void)relative;
+    return built.string();
+}
+
+bool Exists(std::string_view path) { return FindNoCase(path).has_value(); }
+
+bool IsFile(std::string_view path) {
+    auto p = FindNoCase(path);
+    std::error_code ec;
+    return p && std::filesystem::is_regular_file(*p, ec);
+}
+
+bool IsFolder(std::string_view path) {
+    auto p = FindNoCase(path);
+    std::error_code ec;
+    return p && std::filesystem::is_directory(*p, ec);
+}
+
+std::string Resolve(std::string_view path) {
+    if (auto p = FindNoCase(path)) return *p;
+    // The file does not exist yet: keep its name, but find its folder without case.
+    const std::string native = ToNative(path);
+    const auto slash = native.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return native;
+    if (auto folder = FindNoCase(native.substr(0, slash))) return *folder + native.substr(slash);
+    return native;
+}
+
+std::vector<FolderEntry> ListFolder(std::string_view folder) {
+    std::vector<FolderEntry> out;
+    auto real = FindNoCase(folder);
+    if (!real) return out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(*real, ec)) {
+        FolderEntry e;
+        e.name = entry.path().filename().string();
+        e.path = entry.path().string();
+        std::error_code ec2;
+        e.isFolder = entry.is_directory(ec2);
+        if (!e.isFolder) {
+            const auto size = entry.file_size(ec2);
+            e.size = ec2 ? 0 : size;
+        }
+        out.push_back(std::move(e));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return text::LessNoCase(a.name, b.name); });
+    return out;
+}
+
+bool CreateFolder(std::string_view path) {
+    const std::string native = Resolve(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(native, ec)) return true;
+    if (::mkdir(native.c_str(), 0777) == 0) return true;
+    return std::filesystem::is_directory(native, ec);
+}
+
+bool CreateFolders(std::string_view path) {
+    const std::string native = Resolve(path);
+    std::error_code ec;
+    std::filesystem::create_directories(native, ec);
+    return std::filesystem::is_directory(native, ec);
+}
+
+std::string ProgramFolder() {
+    {
+        std::lock_guard<std::mutex> lock(gProgramFolderLock);
+        if (!gProgramFolder.empty()) return gProgramFolder;
+    }
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string folder = ec ? std::filesystem::current_path(ec).string() : exe.parent_path().string();
+    std::lock_guard<std::mutex> lock(gProgramFolderLock);
+    if (gProgramFolder.empty()) gProgramFolder = folder;
+    return gProgramFolder;
+}
+
+void SetProgramFolder(std::string folder) {
+    std::lock_guard<std::mutex> lock(gProgramFolderLock);
+    while (folder.size() > 1 && IsSep(folder.back())) folder.pop_back();
+    gProgramFolder = ToNative(folder);
+}
+
+std::string GetSpecialFolderPath(SpecialFolder which) {
+    std::string path;
+    bool perUser = true;
+    switch (which) {
+        case SpecialFolder::Documents:
+            path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+            break;
+        case SpecialFolder::ApplicationData:
+            path = EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config");
+            break;
+        case SpecialFolder::LocalApplicationData:
+            path = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+            break;
+        case SpecialFolder::CommonApplicationData: {
+            perUser = false;
+            std::string dirs = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg");
+            path = dirs.substr(0, dirs.find(':'));
+            break;
+        }
+    }
+    if (path.empty()) return path;
+    path = ToNative(path);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (perUser) CreateFolders(path);
+    return path;
+}
+
+std::string RuntimeFolder() {
+    const char* v = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (v != nullptr && *v != '\0' && std::filesystem::is_directory(v, ec)) return ToNative(v);
+    std::string folder = "/tmp/melvora-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+}  // namespace mvr::fs

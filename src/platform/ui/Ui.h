@@ -1,0 +1,75 @@
+#pragma once
+// What the model and the engines may ask of the user interface, in plain C++.
+// The windows install the Qt implementation at start-up; tests install a double
+// that records every text and answers from a script. Without an installed seam
+// the answers are the defaults and messages go to standard error.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mvr::ui {
+
+enum class Icon { None, Error, Warning, Information, Question };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { OK, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// The program's title, used where a message box names none.
+inline constexpr const char* kProgramTitle = "Melvora";
+
+struct Message {
+    std::string text;   // exact text; line breaks are "\r\n" as the program writes them
+    std::string title;  // caption of the box
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::OK;
+};
+
+struct InputRequest {
+    std::string prompt;
+    std::string title;
+    std::string defaultText;
+};
+
+struct ScreenInfo {
+    std::int32_t dpiX = 96;
+    std::int32_t dpiY = 96;
+    std::int32_t widthPx = 1024;
+    std::int32_t heightPx = 768;
+};
+
+class UiSeam {
+public:
+    virtual ~UiSeam() = default;
+    // Shows a modal message box and returns the button chosen.
+    virtual Answer ShowMessage(const Message& message) = 0;
+    // Shows an input box; nullopt when cancelled.
+    virtual std::optional<std::string> AskText(const InputRequest& request) = 0;
+    // Lets pending window events run once.
+    virtual void ProcessEvents() {}
+    // Appends a line to the console window when it exists.
+    virtual void ConsoleLog(const std::string& line) {}
+    // Opens an address or document with the desktop's default program.
+    virtual bool OpenExternal(const std::string& address) { return false; }
+    // Resolution and size of the primary screen; nullopt when no screen is known.
+    virtual std::optional<ScreenInfo> Screen() { return std::nullopt; }
+};
+
+// Installs the seam (not owned; nullptr restores the default). Returns the previous one.
+UiSeam* InstallUi(UiSeam* seam);
+UiSeam& Ui();
+
+// Shorthands in the program's usual form.
+Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+              const std::string& title = kProgramTitle);
+inline void ShowError(const std::string& text, const std::string& title = kProgramTitle) {
+    MsgBox(text, Buttons::OK, Icon::Error, title);
+}
+inline void ShowWarning(const std::string& text, const std::string& title = kProgramTitle) {
+    MsgBox(text, Buttons::OK, Icon::Warning, title);
+}
+std::optional<std::string> InputBox(const std::string& prompt, const std::string& title = kProgramTitle,
+                                    const std::string& defaultText = {});
+void DoEvents();
+
+}  // namespace mvr::ui

@@ -1,0 +1,107 @@
+#include "ui/main/frmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "core/AppPaths_Class.h"
+#include "core/Settings.h"
+#include "core/windows/WindowRoutines.h"
+#include "core/windows/frmConsole.h"
+#include "core/windows/frmStartUp.h"
+#include "platform/eventplayer/Corvane.h"
+#include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/Ui.h"
+
+namespace mvr {
+
+bool EnsureFolder(const std::string& path) {
+    if (fs::IsFolder(path)) return true;
+    if (fs::CreateFolder(path)) return true;
+    ui::MsgBox("Could not create folder: \r\n" + path + "\r\nMelvora will exit now", ui::Buttons::OK,
+               ui::Icon::Error);
+    return false;
+}
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Melvora"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(mdi_);
+    // The keyboard pane takes the keyboard focus so that keys play.
+    keyboardPane_ = mdi_;
+    keyboardPane_->setFocusPolicy(Qt::StrongFocus);
+    hotKeyTimer_.setInterval(10);
+    resize(1024, 720);
+    RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
+}
+
+frmMain::~frmMain() = default;
+
+bool frmMain::MDIForm_Load(const std::string& commandLine) {
+    if (frmStartUp* splash = frmStartUp::Instance()) splash->SetOwner(this);
+    setEnabled(false);
+
+    const std::string lower = text::ToLower(commandLine);
+    if (lower.find("--console") != std::string::npos) {
+        auto* console = new frmConsole(this);
+        console->show();
+    }
+    if (lower.find("--internalscanner") != std::string::npos) useInternalScanner_ = true;
+
+    try {
+        if (!InitSubsystems()) return false;
+    } catch (const PathLookupError&) {
+        return false;  // the lookup has shown its message
+    }
+
+    Enable_And_SetFocus();
+    if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
+    return true;
+}
+
+bool frmMain::InitSubsystems() {
+    const std::string patterns = AppPaths().GetPath("patterns");
+    if (!EnsureFolder(patterns)) return false;
+    if (!EnsureFolder(fs::Join(patterns, "Drums"))) return false;
+    if (!EnsureFolder(AppPaths().GetPath("temp"))) return false;
+
+    ActiveOutDevice = -1;
+    Global_MidiSetup_InDevice = -1;
+    Load_Settings();
+    return true;
+}
+
+void frmMain::Enable_And_SetFocus() {
+    setEnabled(true);
+    activateWindow();
+    setFocus();
+    keyboardPane_->setFocus();
+}
+
+bool frmMain::MDIForm_QueryUnload() {
+    QApplication::processEvents();
+    return true;
+}
+
+void frmMain::MDIForm_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    Save_Settings();
+    corvane::FreeDLL();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!MDIForm_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    MDIForm_Unload();
+    event->accept();
+    QApplication::quit();
+}
+
+}  // namespace mvr

@@ -1,0 +1,50 @@
+#pragma once
+// The main window: the MDI frame that holds the program's windows.
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTimer>
+#include <string>
+
+namespace mvr {
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load handler: carries on the start-up. `commandLine` is the text after
+    // the program name. False when start-up must end (a message was shown).
+    bool MDIForm_Load(const std::string& commandLine);
+
+    // Enables the window and gives the focus to it and its keyboard pane.
+    void Enable_And_SetFocus();
+
+    QMdiArea* MdiArea() { return mdi_; }
+    QWidget* KeyboardPane() { return keyboardPane_; }
+    QTimer* GlobalKeyPressTimer() { return &hotKeyTimer_; }
+    bool UseInternalScanner() const { return useInternalScanner_; }
+    bool Unloaded() const { return unloaded_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool InitSubsystems();
+    // Whether the close may go on (the user did not cancel).
+    bool MDIForm_QueryUnload();
+    void MDIForm_Unload();
+
+    QMdiArea* mdi_;
+    QWidget* keyboardPane_;
+    QTimer hotKeyTimer_;
+    bool useInternalScanner_ = false;
+    bool unloaded_ = false;
+};
+
+// Creates the folder when missing; on failure says so and returns false, and
+// the start-up ends.
+bool EnsureFolder(const std::string& path);
+
+}  // namespace mvr

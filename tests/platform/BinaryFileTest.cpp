@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "platform/files/BinaryFile.h"
+#include "support/TempDir.h"
+
+using mvr::io::BinaryReader;
+using mvr::io::BinaryWriter;
+
+TEST(BinaryFile, WritesFieldsLittleEndianByteForByte) {
+    BinaryWriter w;
+    w.WriteByte(0xAB);
+    w.WriteInt16(-2);
+    w.WriteInt32(0x01020304);
+    w.WriteBool16(true);
+    w.WriteBool16(false);
+    w.WriteSingle(1.0f);
+    w.WriteDouble(-2.0);
+    w.WriteText16("\xC3\xA9t\xC3\xA9");  // "ete" with accents: 3 bytes in Windows-1252
+    w.WriteFixedText("ab", 4);
+    const std::string expected = std::string("\xAB\xFE\xFF\x04\x03\x02\x01\xFF\xFF\x00\x00", 11) +
+                                 std::string("\x00\x00\x80\x3F", 4) +
+                                 std::string("\x00\x00\x00\x00\x00\x00\x00\xC0", 8) +
+                                 std::string("\x03\x00\xE9t\xE9", 5) + "ab  ";
+    EXPECT_EQ(w.Data(), expected);
+    EXPECT_EQ(w.Pos(), static_cast<std::int64_t>(expected.size()) + 1);
+}
+
+TEST(BinaryFile, ReadsBackWhatWasWritten) {
+    BinaryWriter w;
+    w.WriteInt16(-32768);
+    w.WriteInt32(-2147483647 - 1);
+    w.WriteUInt32(0xFFFFFFFFu);
+    w.WriteDouble(0.1);
+    w.WriteText16("Channel 1");
+    BinaryReader r(w.Data());
+    EXPECT_EQ(r.ReadInt16(), -32768);
+    EXPECT_EQ(r.ReadInt32(), -2147483647 - 1);
+    EXPECT_EQ(r.ReadUInt32(), 0xFFFFFFFFu);
+    EXPECT_EQ(r.ReadDouble(), 0.1);
+    EXPECT_EQ(r.ReadText16(), "Channel 1");
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_TRUE(r.Ok());
+}
+
+TEST(BinaryFile, ReadPastTheEndFailsForGoodAndYieldsZero) {
+    BinaryReader r(std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(r.ReadInt16(), 0x0201);
+    EXPECT_EQ(r.ReadInt32(), 0);  // only one byte left
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.ReadByte(), 0);   // sticky: even a byte that exists is not read
+}
+
+TEST(BinaryFile, TextCountsAreCheckedAgainstTheBytesLeft) {
+    // A count of 1000 with three bytes behind it.
+    BinaryReader big(std::string("\xE8\x03" "abc", 5));
+    EXPECT_EQ(big.ReadText16(), "");
+    EXPECT_TRUE(big.Failed());
+    // A negative count is damage, not an empty text.
+    BinaryReader negative(std::string("\xFF\xFF" "abc", 5));
+    negative.ReadText16();
+    EXPECT_TRUE(negative.Failed());
+    BinaryReader r(std::string("abc"));
+    EXPECT_FALSE(r.CanRead(-1));
+    EXPECT_FALSE(r.CanRead(4));
+    EXPECT_TRUE(r.CanRead(3));
+}
+
+TEST(BinaryFile, PositionsAreOneBased) {
+    BinaryReader r(std::string("abcd"));
+    EXPECT_EQ(r.Pos(), 1);
+    ASSERT_TRUE(r.Seek(3));
+    EXPECT_EQ(r.ReadByte(), 'c');
+    EXPECT_TRUE(r.Seek(5));  // just past the end is a valid position
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_FALSE(r.Seek(0));
+    EXPECT_FALSE(r.Seek(6));
+
+    BinaryWriter w;
+    w.WriteInt32(0);
+    w.WriteInt32(7);
+    w.Seek(1);
+    w.WriteInt32(42);  // back-patching a count
+    EXPECT_EQ(w.Size(), 8);
+    w.Seek(11);
+    w.WriteByte(9);    // past the end: the gap is zero bytes
+    EXPECT_EQ(w.Data(), std::string("\x2A\0\0\0\x07\0\0\0\0\0\x09", 11));
+}
+
+TEST(BinaryFile, SavesAndLoadsAFile) {
+    mvr::test::TempDir dir;
+    BinaryWriter w;
+    w.WriteInt32(123456);
+    ASSERT_TRUE(w.SaveTo(dir / "x.bin"));
+    BinaryReader r;
+    ASSERT_TRUE(r.LoadFile(dir / "x.bin"));
+    EXPECT_EQ(r.ReadInt32(), 123456);
+    BinaryReader missing;
+    EXPECT_FALSE(missing.LoadFile(dir / "none.bin"));
+    EXPECT_TRUE(missing.Failed());
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
+#include "support/TempDir.h"
+
+namespace fs = mvr::fs;
+using mvr::test::TempDir;
+
+TEST(PathUtil, BothSeparatorsAreFolders) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"data\\chords.txt", "data/chords.txt"},
+        {"\\Drums\\", "/Drums/"},
+        {"a\\\\b//c", "a/b/c"},
+        {"/home/u/x", "/home/u/x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::ToNative(c.in), c.out) << c.in;
+    EXPECT_EQ(fs::Join("/a/b\\", "\\c.txt"), "/a/b/c.txt");
+    EXPECT_EQ(fs::Join("/a/b", "data\\drums.txt"), "/a/b/data/drums.txt");
+    EXPECT_EQ(fs::Join("", "x"), "x");
+}
+
+TEST(PathUtil, FindsNamesWithoutRegardToCase) {
+    TempDir dir;
+    dir.Write("Data/Chords.TXT", "x");
+    const auto found = fs::FindNoCase(dir.Path() + "\\data\\chords.txt");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, dir / "Data/Chords.TXT");
+    EXPECT_TRUE(fs::IsFile(dir.Path() + "/DATA/chords.txt"));
+    EXPECT_TRUE(fs::IsFolder(dir.Path() + "/data"));
+    EXPECT_FALSE(fs::Exists(dir.Path() + "/data/missing.txt"));
+    // A file about to be created keeps its name but lands in the existing folder.
+    EXPECT_EQ(fs::Resolve(dir.Path() + "/DATA/new.txt"), dir / "Data/new.txt");
+}
+
+TEST(PathUtil, ListingsAreSortedByNameWithoutCase) {
+    TempDir dir;
+    for (const char* n : {"b.sf2", "A.sf2", "c.sf2", "a.sf2"}) dir.Write(n, "");
+    std::filesystem::create_directory(dir / "Bank");
+    std::vector<std::string> names;
+    for (const auto& e : fs::ListFolder(dir.Path())) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.sf2", "a.sf2", "b.sf2", "Bank", "c.sf2"}));
+    EXPECT_TRUE(fs::ListFolder(dir / "missing").empty());
+}
+
+TEST(PathUtil, SpecialFoldersFollowXdgAndExist) {
+    TempDir dir;
+    mvr::test::ScopedEnv config("XDG_CONFIG_HOME", dir / "cfg");
+    mvr::test::ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    mvr::test::ScopedEnv common("XDG_CONFIG_DIRS", std::string("/etc/xdg-test:/etc/xdg"));
+    EXPECT_EQ(fs::GetSpecialFolderPath(fs::SpecialFolder::ApplicationData), dir / "cfg");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "cfg"));
+    EXPECT_EQ(fs::GetSpecialFolderPath(fs::SpecialFolder::LocalApplicationData), dir / "data");
+    EXPECT_EQ(fs::GetSpecialFolderPath(fs::SpecialFolder::CommonApplicationData), "/etc/xdg-test");
+}
+
+TEST(PathUtil, CreateFolderMakesOneLevelOnly) {
+    TempDir dir;
+    EXPECT_TRUE(fs::CreateFolder(dir / "one"));
+    EXPECT_TRUE(fs::CreateFolder(dir / "one"));  // already there
+    EXPECT_FALSE(fs::CreateFolder(dir / "missing/two"));
+    dir.Write("file", "x");
+    EXPECT_FALSE(fs::CreateFolder(dir / "file"));
+}
+
+TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    dir.Write("song.mvr", "old content that is longer");
+    ASSERT_TRUE(fs::ReplaceFileAtomically(dir / "song.mvr", "new"));
+    EXPECT_EQ(dir.Read("song.mvr"), "new");
+    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 1u);
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
+    if (::geteuid() == 0) {
+        // Root writes into read-only folders; make the rename fail instead: the
+        // target is a folder that is not empty.
+        TempDir dir;
+        dir.Write("target/keep", "x");
+        std::string error;
+        EXPECT_FALSE(fs::ReplaceFileAtomically(dir / "target", "bytes", &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(dir.Read("target/keep"), "x");
+        EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 1u);  // temporary file removed
+        return;
+    }
+    TempDir dir;
+    dir.Write("ro/song.mvr", "old");
+    ::chmod((dir / "ro").c_str(), 0555);
+    EXPECT_FALSE(fs::ReplaceFileAtomically(dir / "ro/song.mvr", "new"));
+    ::chmod((dir / "ro").c_str(), 0755);
+    EXPECT_EQ(dir.Read("ro/song.mvr"), "old");
+}

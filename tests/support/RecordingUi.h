@@ -1,0 +1,44 @@
+#pragma once
+// A message-box seam for tests: records every message and input box shown, and
+// answers from a script (or with the first button when the script is empty).
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Ui.h"
+
+namespace mvr::test {
+
+class RecordingUi : public ui::UiSeam {
+public:
+    RecordingUi();
+    ~RecordingUi() override;
+
+    ui::Answer ShowMessage(const ui::Message& message) override;
+    std::optional<std::string> AskText(const ui::InputRequest& request) override;
+    void ConsoleLog(const std::string& line) override { log.push_back(line); }
+    bool OpenExternal(const std::string& address) override {
+        opened.push_back(address);
+        return true;
+    }
+    std::optional<ui::ScreenInfo> Screen() override { return screen; }
+
+    // Next answers to give, in order.
+    std::deque<ui::Answer> answers;
+    std::deque<std::optional<std::string>> textAnswers;
+
+    std::vector<ui::Message> messages;
+    std::vector<ui::InputRequest> inputs;
+    std::vector<std::string> log;
+    std::vector<std::string> opened;
+    std::optional<ui::ScreenInfo> screen;
+
+    // The texts of the messages shown, in order.
+    std::vector<std::string> Texts() const;
+
+private:
+    ui::UiSeam* previous_;
+};
+
+}  // namespace mvr::test
