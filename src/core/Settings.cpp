@@ -52,15 +52,16 @@ void Put(const std::string& key, const std::string& value) {
     registry::SaveSetting(kSettingsApp, kSettingsSection, key, value);
 }
 
-// Reads a number with its default; an unconvertible text leaves the variable.
+// Reads a number with its default; a text that is not a number (or does not
+// fit) gives the default too, so a damaged value never becomes 0.
 void ReadLong(const std::string& key, std::int32_t def, std::int32_t& var) {
     std::int32_t v;
-    if (ParseLong(Get(key, std::to_string(def)), v)) var = v;
+    var = ParseLong(Get(key, std::to_string(def)), v) ? v : def;
 }
 
 void ReadBool(const std::string& key, bool def, bool& var) {
     bool v;
-    if (ParseBool(Get(key, def ? "True" : "False"), v)) var = v;
+    var = ParseBool(Get(key, def ? "True" : "False"), v) ? v : def;
 }
 
 std::string BoolText(bool v) { return v ? "True" : "False"; }
@@ -153,8 +154,8 @@ void Load_Settings() {
     }
 
     {
-        std::int32_t v;
-        if (ParseLong(Get("Global_Rec_WaitForKey", "0"), v)) Global_Rec_WaitForKey = v != 0;
+        std::int32_t v = 0;
+        Global_Rec_WaitForKey = ParseLong(Get("Global_Rec_WaitForKey", "0"), v) && v != 0;
         MenuChecks.RecOptions_WaitForKeyPress = Global_Rec_WaitForKey;
     }
     ReadLong("Global_Current_Input", 0, Global_Current_Input);
@@ -172,9 +173,14 @@ void Load_Settings() {
     ReadLong("Global_EVEd_View_Always_NoteReference", 0, Global_EVEd_View_Always_NoteReference);
     ReadBool("VST_EnablePlugins_Setting", true, VST_EnablePlugins_Setting);
     ReadLong("Global_MidiImport_Warning", 0, Global_MidiImport_Warning);
-    ReadLong("Global_MidiSetup_OutDevice", -1000, ActiveOutDevice);
-    Global_MidiSetup_OutDevice = ActiveOutDevice;
-    ReadLong("Global_MidiSetup_InDevice", -1, Global_MidiSetup_InDevice);
+    {
+        // The devices keep what the main window preset (the MIDI mapper, no input)
+        // when the stored text is not a number.
+        std::int32_t v;
+        if (ParseLong(Get("Global_MidiSetup_OutDevice", "-1000"), v)) ActiveOutDevice = v;
+        Global_MidiSetup_OutDevice = ActiveOutDevice;
+        if (ParseLong(Get("Global_MidiSetup_InDevice", "-1"), v)) Global_MidiSetup_InDevice = v;
+    }
     ReadLong("Global_WMAExport_Bitrate", 128, Global_WMAExport_Bitrate);
     ReadLong("Global_ShowHelpOnStartUp", 0, Global_ShowHelpOnStartUp);
     ReadLong("Global_MC_ShowHelp", 1, Global_MC_ShowHelp);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/Main.h"
@@ -67,6 +70,23 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
         EXPECT_NE(ini.find(line), std::string::npos) << line;
     }
     EXPECT_NE(ini.find("InstallationID="), std::string::npos);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+TEST_F(MainWindowFixture, HelpMenuOpensTheAboutWindowModal) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    const auto actions = main->HelpMenu()->actions();
+    ASSERT_EQ(actions.back()->text(), "About");
+    bool sawAbout = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        sawAbout = about != nullptr && about->windowTitle() == "About Melvora" && about->parentWidget() == main.get();
+        if (about) about->accept();
+    });
+    actions.back()->trigger();
+    EXPECT_TRUE(sawAbout);
+    main->close();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

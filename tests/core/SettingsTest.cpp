@@ -59,7 +59,7 @@ TEST_F(SettingsFixture, FirstRunTakesEveryDefault) {
     EXPECT_EQ(store.writes[0].second, std::to_string(InstallationID));
 }
 
-TEST_F(SettingsFixture, StoredValuesAreReadAndUnreadableOnesKeepThePresetValue) {
+TEST_F(SettingsFixture, StoredValuesAreReadAndUnreadableOnesGiveTheDefault) {
     store.Set("InstallationID", "12345");
     store.Set("Global_UseThreadEngine", "0");            // always forced to 1
     store.Set("Global_MidiSetup_OutDevice", "synth");    // not a number: the mapper stays
@@ -67,7 +67,8 @@ TEST_F(SettingsFixture, StoredValuesAreReadAndUnreadableOnesKeepThePresetValue) 
     store.Set("Global_Rec_WaitForKey", "7");
     store.Set("Global_Current_Input", "1");
     store.Set("Global_EVEd_ViewBeats", "False");
-    store.Set("Global_BASSBufferSize", "1e9999");        // does not fit: the preset 0 stays
+    store.Set("Global_BASSBufferSize", "1e9999");        // does not fit: the default
+    store.Set("Global_WMAExport_Bitrate", "fast");       // not a number: the default
     store.Set("Keyboard_Match_SongKey", "0");
     Load_Settings();
     EXPECT_EQ(InstallationID, 12345);
@@ -79,7 +80,8 @@ TEST_F(SettingsFixture, StoredValuesAreReadAndUnreadableOnesKeepThePresetValue) 
     EXPECT_TRUE(MenuChecks.RecOptions_WaitForKeyPress);
     EXPECT_TRUE(MenuChecks.Options_UseMidiKeyboard);
     EXPECT_FALSE(Global_EVEd_ViewBeats);
-    EXPECT_EQ(Global_BASSBufferSize, 0);
+    EXPECT_EQ(Global_BASSBufferSize, 100);
+    EXPECT_EQ(Global_WMAExport_Bitrate, 128);
     EXPECT_FALSE(MenuChecks.KeyboardTuning_MatchSongKey);
 }
 

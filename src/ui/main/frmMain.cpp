@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QVBoxLayout>
 #include <cstdlib>
 
 #include "core/AppPaths_Class.h"
 #include "core/Settings.h"
 #include "core/windows/WindowRoutines.h"
+#include "core/windows/frmAbout.h"
 #include "core/windows/frmConsole.h"
 #include "core/windows/frmStartUp.h"
 #include "platform/eventplayer/Corvane.h"
@@ -35,6 +37,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     keyboardPane_ = mdi_;
     keyboardPane_->setFocusPolicy(Qt::StrongFocus);
     hotKeyTimer_.setInterval(10);
+
+    mnuHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* contents = mnuHelpTop_->addAction(QStringLiteral("Contents..."));
+    mnuHelpTop_->addSeparator();
+    QAction* about = mnuHelpTop_->addAction(QStringLiteral("About"));
+    connect(contents, &QAction::triggered, this, [] { ShowHelpPage("contents"); });
+    connect(about, &QAction::triggered, this, [this] {
+        auto* dialog = new frmAbout(this);
+        dialog->exec();
+    });
     resize(1024, 720);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
 }

@@ -22,6 +22,7 @@ public:
     void Enable_And_SetFocus();
 
     QMdiArea* MdiArea() { return mdi_; }
+    QMenu* HelpMenu() { return mnuHelpTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
     QTimer* GlobalKeyPressTimer() { return &hotKeyTimer_; }
     bool UseInternalScanner() const { return useInternalScanner_; }
@@ -36,6 +37,7 @@ private:
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
 
+    QMenu* mnuHelpTop_;
     QMdiArea* mdi_;
     QWidget* keyboardPane_;
     QTimer hotKeyTimer_;
