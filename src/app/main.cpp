@@ -33,20 +33,28 @@ int main(int argc, char** argv) {
     mvr::QtUi ui;
     mvr::ui::InstallUi(&ui);
 
-    const std::string commandLine = mvr::JoinCommandLine(argc, argv);
-    std::unique_ptr<mvr::frmMain> main(mvr::Main(commandLine));
-    if (!main) return 1;
-
-    // A terminal's Ctrl+C or a session's end closes the main window as the user would.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) == 0) {
+    // A terminal's Ctrl+C or a session's end closes the main window as the user
+    // would; a request that comes during the start-up closes it once it is up.
+    std::unique_ptr<mvr::frmMain> main;
+    bool closeRequested = false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
         auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, [&main] {
+        QObject::connect(notifier, &QSocketNotifier::activated, [&main, &closeRequested] {
             char c;
             [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
+            closeRequested = true;
             if (main) main->close();
         });
         std::signal(SIGINT, OnTerminate);
         std::signal(SIGTERM, OnTerminate);
+    }
+
+    const std::string commandLine = mvr::JoinCommandLine(argc, argv);
+    main.reset(mvr::Main(commandLine));
+    if (!main) return 1;
+    if (closeRequested) {
+        main->close();
+        if (main->Unloaded()) return 0;  // no event loop to leave yet
     }
 
     const int rc = QApplication::exec();

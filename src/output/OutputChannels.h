@@ -1,9 +1,12 @@
 #pragma once
-// The 32 output channels every MIDI project channel plays through.
+// The 32 output channels every MIDI project channel plays through, and their
+// stored form in the project file.
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/files/BinaryFile.h"
 
 namespace mvr {
 
@@ -27,5 +30,17 @@ extern std::array<OutputChannelRecord, kOutputChannelCount> OutputChannels;
 // The start-up defaults: names "Channel 1".."Channel 32" ("Channel 10 (Drums)" on
 // the drum output), patches enabled, no instruments, OutputNumber = index.
 void InitOutputChannels();
+
+// What a cleared project starts with: no instrument bindings and the default
+// names; the drum output marked again.
+void ClearOutputChannels();
+
+// The project-file section: the upper bound 31 as a 32-bit value, then the 32
+// records field by field.
+void WriteOutputChannelSettings(io::BinaryWriter& w);
+// Reads the section at the reader's position. False, with the outputs left as
+// they were, when the bytes are short or the upper bound is not 31. Each record
+// keeps its own index as OutputNumber whatever the file holds.
+bool ReadOutputChannelSettings(io::BinaryReader& r);
 
 }  // namespace mvr

@@ -12,6 +12,7 @@
 #include "core/windows/frmAbout.h"
 #include "core/windows/frmConsole.h"
 #include "core/windows/frmStartUp.h"
+#include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -84,6 +85,8 @@ bool frmMain::InitSubsystems() {
     ActiveOutDevice = -1;
     Global_MidiSetup_InDevice = -1;
     Load_Settings();
+
+    OpenOutputDevice(ActiveOutDevice, true);
     return true;
 }
 
@@ -103,6 +106,7 @@ void frmMain::MDIForm_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     Save_Settings();
+    CloseOutputDevice(true);
     corvane::FreeDLL();
 }
 

@@ -1,0 +1,271 @@
+// The synthesizer benchmarks:
+//   synth_render_ratio       time to render the 60 s test song through the 32 synthesizer
+//                            streams and a mixer offline, over the time `fluidsynth -ni -F`
+//                            takes for the same notes as a MIDI file with the same font
+//                            (in this run; goal <= 1.0)
+//   synth_peak_rss_mib       peak memory with the 32 streams and the font (goal: the
+//                            font's size plus at most 64 MiB)
+//   note_latency_frames_N    frames from queuing a note from another thread to its first
+//                            non-zero 16-bit output sample, with N-frame buffers (worst of
+//                            many keys pressed at random moments; goal <= N). The note is
+//                            the square lead (program 81 of General MIDI), whose own onset
+//                            is printed as note_onset_frames: a few frames of the figure
+//                            are the instrument's, not the engine's.
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "TestSong.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/SynthTiming.h"
+#include "platform/time/Clock.h"
+
+namespace {
+
+using namespace mvr;
+using audio::Handle;
+using audio::SynthEvent;
+
+constexpr const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr int kLatencyProgram = 80;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long StatusKb(const char* key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+    return 0;
+}
+
+// The wall time of a command, -1 when it fails.
+double TimeCommand(const std::string& cmd) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
+    const double s = Seconds(t0);
+    return rc == 0 ? s : -1.0;
+}
+
+double Best(int runs, const std::function<double()>& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) best = std::min(best, f());
+    return best;
+}
+
+// ---- Offline rendering of the test song ----
+
+struct Rig {
+    Handle font = 0;
+    Handle mixer = 0;
+    Handle streams[32] = {};
+};
+
+bool BuildRig(Rig& rig) {
+    rig.font = audio::LoadFont(kFont, 0);
+    if (rig.font == 0) return false;
+    rig.mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    const audio::FontEntry entry{rig.font, -1, 0};
+    for (int i = 0; i < 32; ++i) {
+        rig.streams[i] = audio::CreateSynthStream(1, audio::kStreamDecode, 44100);
+        if (rig.streams[i] == 0 || !audio::SetSynthFonts(rig.streams[i], &entry, 1)) return false;
+        if (i == 9) audio::SendSynthEvent(rig.streams[i], SynthEvent::Drums(0, true));
+        audio::MixerAddSource(rig.mixer, rig.streams[i]);
+    }
+    return true;
+}
+
+void FreeRig(Rig& rig) {
+    for (Handle s : rig.streams) audio::FreeStream(s);
+    audio::FreeStream(rig.mixer);
+    audio::FreeFont(rig.font);
+}
+
+// Renders the song through a rig built beforehand, then frees the rig.
+double RenderSong(const std::vector<bench::SongEvent>& song, Rig& rig) {
+    // Offline, a stamp counts the frames a stream has rendered; every stream is
+    // pulled in step with the mixer.
+    for (const auto& e : song) {
+        SynthEvent ev = e.kind == bench::SongEvent::Program ? SynthEvent::Program(0, e.a)
+                        : e.kind == bench::SongEvent::NoteOn ? SynthEvent::NoteOn(0, e.a, e.b)
+                                                             : SynthEvent::NoteOff(0, e.a);
+        audio::QueueSynthEvent(rig.streams[e.channel], e.frame, ev);
+    }
+    std::vector<std::int16_t> buffer(1024 * 2);
+    const std::int64_t total = static_cast<std::int64_t>(bench::kSongSeconds) * bench::kSongRate;
+    double peak = 0.0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::int64_t done = 0; done < total; done += 1024) {
+        audio::GetData(rig.mixer, buffer.data(), static_cast<std::uint32_t>(buffer.size() * 2));
+        for (std::int16_t v : buffer) peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    }
+    const double seconds = Seconds(t0);
+    FreeRig(rig);
+    if (peak < 1000) std::fprintf(stderr, "the song rendered silent (peak %g)\n", peak);
+    return seconds;
+}
+
+// ---- Latency of a live note ----
+
+std::atomic<bool> gArmed{false};
+std::atomic<std::int64_t> gFirstFrame{-1};
+
+void FirstSoundDsp(Handle, Handle, void* buffer, std::uint32_t length, void*) {
+    if (!gArmed.load(std::memory_order_acquire)) return;
+    const auto* s = static_cast<const std::int16_t*>(buffer);
+    for (std::uint32_t i = 0; i < length / 2; ++i)
+        if (s[i] != 0) {
+            gFirstFrame.store(audio::EngineFramesRendered() + static_cast<std::int64_t>(i / 2), std::memory_order_release);
+            gArmed.store(false, std::memory_order_release);
+            return;
+        }
+}
+
+struct Latency {
+    double worst = -1.0;
+    double mean = -1.0;
+};
+
+Latency MeasureLatency(int bufferFrames, int trials) {
+    Latency out;
+    if (!audio::SetBufferFrames(bufferFrames)) return out;
+    const Handle font = audio::LoadFont(kFont, 0);
+    const Handle s = audio::CreateSynthStream(1, 0, 44100);
+    const audio::FontEntry entry{font, -1, 0};
+    audio::SetSynthFonts(s, &entry, 1);
+    audio::SendSynthEvent(s, SynthEvent::Program(0, kLatencyProgram));
+    audio::SetDsp(s, &FirstSoundDsp, nullptr, 0);
+    audio::Play(s, false);
+    std::mt19937 rng(7);
+    const int periodUs = bufferFrames * 1000000 / 44100;
+    double sum = 0.0;
+    int count = 0;
+    for (int t = 0; t < trials; ++t) {
+        // Wait a random part of a period so that keys fall anywhere in a block.
+        std::this_thread::sleep_for(std::chrono::microseconds(20000 + static_cast<int>(rng() % static_cast<unsigned>(periodUs + 1))));
+        gFirstFrame.store(-1);
+        gArmed.store(true, std::memory_order_release);
+        const std::int64_t queuedUs = clock::MonotonicUs();
+        audio::QueueSynthEvent(s, 0, SynthEvent::NoteOn(0, 60, 110));
+        const std::int64_t queuedFrame = audio::EngineFrameAtUs(queuedUs);
+        for (int i = 0; i < 2000 && gFirstFrame.load(std::memory_order_acquire) < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        const std::int64_t first = gFirstFrame.load();
+        audio::QueueSynthEvent(s, 0, SynthEvent::AllSoundOff(0));
+        if (first < 0) continue;
+        const double frames = static_cast<double>(first - queuedFrame);
+        out.worst = std::max(out.worst, frames);
+        sum += frames;
+        ++count;
+        for (int i = 0; i < 400 && audio::ActiveVoices(s) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (count > 0) out.mean = sum / count;
+    audio::FreeStream(s);
+    audio::FreeFont(font);
+    return out;
+}
+
+// Frames from the start of a note at a block start to its first non-zero sample.
+int OnsetFrames() {
+    const Handle font = audio::LoadFont(kFont, 0);
+    const Handle s = audio::CreateSynthStream(1, audio::kStreamDecode, 44100);
+    const audio::FontEntry entry{font, -1, 0};
+    audio::SetSynthFonts(s, &entry, 1);
+    audio::SendSynthEvent(s, SynthEvent::Program(0, kLatencyProgram));
+    audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 60, 110));
+    std::vector<std::int16_t> b(2048 * 2);
+    audio::GetData(s, b.data(), static_cast<std::uint32_t>(b.size() * 2));
+    int first = -1;
+    for (std::size_t i = 0; i < b.size() && first < 0; ++i)
+        if (b[i] != 0) first = static_cast<int>(i / 2);
+    audio::FreeStream(s);
+    audio::FreeFont(font);
+    return first;
+}
+
+}  // namespace
+
+int main() {
+    if (!std::filesystem::exists(kFont)) {
+        std::fprintf(stderr, "missing %s\n", kFont);
+        return 1;
+    }
+    if (!audio::Init(audio::kNoSoundDevice, 44100, 0)) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return 1;
+    }
+    const auto song = bench::MakeTestSong();
+    std::printf("# test song: %d notes on 16 channels, %d s\n", bench::CountNotes(song), bench::kSongSeconds);
+
+    // Memory: the font, the 32 streams and one render of the song, before anything else ran.
+    const long baseKb = StatusKb("VmRSS:");
+    const auto setupStart = std::chrono::steady_clock::now();
+    Rig rig;
+    if (!BuildRig(rig)) {
+        std::fprintf(stderr, "cannot build the 32 streams\n");
+        return 1;
+    }
+    const double setupMs = Seconds(setupStart) * 1000.0;
+    std::printf("# process memory with the font and the 32 streams: %.2f MiB\n", static_cast<double>(StatusKb("VmRSS:")) / 1024.0);
+    const double first = RenderSong(song, rig);
+    const double fontMib = static_cast<double>(std::filesystem::file_size(kFont)) / (1024.0 * 1024.0);
+    const double peakMib = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
+    const double ours = std::min(first, Best(2, [&] {
+        Rig again;
+        return BuildRig(again) ? RenderSong(song, again) : -1.0;
+    }));
+
+    // The peer: FluidSynth's own renderer, the same notes as a MIDI file.
+    const auto dir = std::filesystem::temp_directory_path() / ("melvora-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string mid = (dir / "song.mid").string();
+    {
+        std::ofstream f(mid, std::ios::binary);
+        f << bench::SongAsMidiFile(song);
+    }
+    const std::string wav = (dir / "out.wav").string();
+    const std::string base = std::string("fluidsynth -ni -r 44100 -F ") + wav + " " + kFont + " " + mid;
+    const double peer = Best(3, [&] { return TimeCommand(base); });
+    const double peerDry = Best(3, [&] { return TimeCommand(std::string("fluidsynth -ni -R 0 -C 0 -r 44100 -F ") + wav + " " + kFont + " " + mid); });
+    std::filesystem::remove_all(dir);
+
+    std::printf("synth_render_seconds: %.3f s\n", ours);
+    std::printf("synth_setup_ms: %.1f ms\n", setupMs);
+    if (peer > 0) {
+        std::printf("fluidsynth_cli_seconds: %.3f s\n", peer);
+        std::printf("synth_render_ratio: %.3f x\n", ours / peer);
+    } else {
+        std::printf("# fluidsynth not found: no synth_render_ratio\n");
+    }
+    if (peerDry > 0) {
+        std::printf("fluidsynth_cli_dry_seconds: %.3f s\n", peerDry);
+        std::printf("synth_render_ratio_dry: %.3f x\n", ours / peerDry);
+    }
+    std::printf("synth_font_mib: %.2f MiB\n", fontMib);
+    std::printf("synth_peak_rss_mib: %.2f MiB\n", peakMib);
+    std::printf("synth_rss_over_font_mib: %.2f MiB\n", peakMib - fontMib);
+    std::printf("# process memory before the streams: %.2f MiB\n", static_cast<double>(baseKb) / 1024.0);
+
+    std::printf("note_onset_frames: %d frames\n", OnsetFrames());
+    for (int frames : {128, 1024}) {
+        const Latency l = MeasureLatency(frames, frames == 128 ? 60 : 30);
+        std::printf("note_latency_frames_%d: %.0f frames\n", frames, l.worst);
+        std::printf("note_latency_frames_%d_mean: %.1f frames\n", frames, l.mean);
+    }
+    audio::Free();
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The audio file opener on arbitrary bytes (WAV, OGG and whatever else libsndfile
+// reads): it must refuse or decode without fault, giving finite samples, and a
+// jump must stay inside the stream.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/FileStream.h"
+
+// libsndfile leaks the Vorbis header state of an OGG file whose headers break
+// off (it does so outside our code, with sf_open on a plain file too).
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace mvr::audio;
+    ErrorCode error = ErrorCode::None;
+    auto stream = core::FileStream::FromMemory(std::vector<unsigned char>(data, data + size), kStreamDecode, error);
+    if (!stream) {
+        if (error == ErrorCode::None) __builtin_trap();
+        return 0;
+    }
+    if (stream->chans < 1 || stream->chans > 2) __builtin_trap();
+    std::vector<float> out(core::kChunkFrames * 2);
+    const core::RenderContext offline;
+    std::size_t total = 0;
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        std::lock_guard lock(stream->renderLock);
+        const std::size_t got = stream->Render(out.data(), core::kChunkFrames, offline);
+        for (std::size_t i = 0; i < got * stream->chans; ++i)
+            if (!std::isfinite(out[i])) __builtin_trap();
+        total += got;
+        if (got < core::kChunkFrames) break;
+    }
+    if (stream->LengthFrames() >= 0 && stream->SeekFrame(static_cast<std::uint64_t>(stream->LengthFrames() / 2))) {
+        std::lock_guard lock(stream->renderLock);
+        stream->Render(out.data(), 256, offline);
+    }
+    (void)total;
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "output/AudioLibraryCalls.h"
+
+#include <vector>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/files/PathUtil.h"
+
+namespace mvr::AudioLib {
+
+namespace {
+
+std::uint32_t StreamFlags(std::uint32_t flags) {
+    std::uint32_t out = audio::kStreamDefault;
+    if ((flags & kStreamDecode) != 0) out |= audio::kStreamDecode;
+    if ((flags & kStreamAutoFree) != 0) out |= audio::kStreamFreeWhenDone;
+    return out;
+}
+
+bool KnownFxType(std::int32_t type) { return type == 0 || type == 2 || type == 3 || type == 4 || type == 8; }
+
+}  // namespace
+
+std::uint32_t GetVersion() { return audio::Version(); }
+
+bool Init(std::int32_t device, std::uint32_t rate, std::uint32_t flags, void*, const void*) {
+    const std::uint32_t engineFlags = (flags & kInitLatency) != 0 ? audio::kInitMeasureLatency : audio::kInitDefault;
+    return audio::Init(device, rate, engineFlags);
+}
+
+std::int32_t ErrorGetCode() {
+    switch (audio::LastError()) {
+        case audio::ErrorCode::None: return kErrorOk;
+        case audio::ErrorCode::OutOfMemory: return kErrorMemory;
+        case audio::ErrorCode::BadFormat: return kErrorFormat;
+        case audio::ErrorCode::AlreadyStarted: return kErrorAlreadyStarted;
+        default: return kErrorUnknown;
+    }
+}
+
+bool GetInfo(Info& info) {
+    audio::EngineInfo engine;
+    if (!audio::GetInfo(engine)) return false;
+    info.MinBuffer = engine.minBufferMs;
+    info.Latency = engine.latencyMs;
+    info.Rate = engine.rate;
+    return true;
+}
+
+bool SetConfig(std::int32_t option, std::uint32_t value) {
+    switch (option) {
+        case kConfigBuffer: return audio::SetBufferLengthMs(static_cast<int>(value));
+        case kConfigUpdatePeriod: return audio::SetUpdatePeriodMs(static_cast<int>(value));
+        default: return false;
+    }
+}
+
+std::uint32_t GetConfig(std::int32_t option) {
+    switch (option) {
+        case kConfigBuffer: return static_cast<std::uint32_t>(audio::BufferLengthMs());
+        case kConfigUpdatePeriod: return static_cast<std::uint32_t>(audio::UpdatePeriodMs());
+        default: return 0xFFFFFFFFu;
+    }
+}
+
+bool Free() {
+    const bool wasStarted = audio::IsStarted();
+    audio::Free();
+    return wasStarted;
+}
+
+bool Update() { return audio::Update(); }
+
+Handle StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset, std::uint64_t length,
+                        std::uint32_t flags) {
+    if (mem) {
+        if (offset > file.size()) return 0;
+        std::uint64_t n = file.size() - offset;
+        if (length > 0 && length < n) n = length;
+        return audio::CreateMemoryStream(file.data() + offset, static_cast<std::size_t>(n), StreamFlags(flags));
+    }
+    return audio::CreateFileStream(fs::Resolve(file), offset, length, StreamFlags(flags));
+}
+
+bool StreamFree(Handle handle) { return audio::FreeStream(handle); }
+
+bool ChannelPlay(Handle handle, bool restart) { return audio::Play(handle, restart); }
+
+bool ChannelStop(Handle handle) { return audio::Stop(handle); }
+
+std::int32_t ChannelIsActive(Handle handle) { return static_cast<std::int32_t>(audio::State(handle)); }
+
+bool ChannelSetPosition(Handle handle, std::uint64_t pos) { return audio::SetPosition(handle, pos); }
+
+Handle ChannelSetFX(Handle handle, std::int32_t type, std::int32_t priority) {
+    if (!KnownFxType(type)) return 0;
+    return audio::SetFx(handle, static_cast<audio::FxType>(type), priority);
+}
+
+bool ChannelRemoveFX(Handle handle, Handle fx) { return audio::RemoveFx(handle, fx); }
+
+bool FXSetParameters(Handle fx, const void* params) {
+    const std::size_t size = audio::FxRecordSize(fx);
+    if (size == 0 || params == nullptr) return false;
+    return audio::SetFxParameters(fx, params, size);
+}
+
+Handle MIDI_StreamCreate(std::int32_t channels, std::uint32_t flags, std::uint32_t rate) {
+    return audio::CreateSynthStream(channels, StreamFlags(flags), rate);
+}
+
+bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, std::uint32_t param) {
+    if (channel < 0 || channel > 63) return false;
+    using audio::SynthEvent;
+    SynthEvent e;
+    switch (event) {
+        case kMidiEventNote: {
+            const int key = static_cast<int>(param & 0xFFFF);
+            const int velocity = static_cast<int>(param >> 16);
+            if (key > 127) return false;
+            e = velocity == 0 ? SynthEvent::NoteOff(channel, key) : SynthEvent::NoteOn(channel, key, velocity > 127 ? 127 : velocity);
+            break;
+        }
+        case kMidiEventProgram: e = SynthEvent::Program(channel, static_cast<int>(param & 0x7F)); break;
+        case kMidiEventDrums: e = SynthEvent::Drums(channel, param != 0); break;
+        case kMidiEventBank: e = SynthEvent::Bank(channel, static_cast<int>(param & 0x3FFF)); break;
+        case kMidiEventVolume: e = SynthEvent::Volume(channel, static_cast<int>(param > 127 ? 127 : param)); break;
+        case kMidiEventPan: e = SynthEvent::Pan(channel, static_cast<int>(param > 127 ? 127 : param)); break;
+        case kMidiEventNotesOff: e = SynthEvent::AllNotesOff(channel); break;
+        default: return false;
+    }
+    return audio::SendSynthEvent(stream, e);
+}
+
+bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t count) {
+    if (count < 0 || (count > 0 && fonts == nullptr)) return false;
+    std::vector<audio::FontEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) entries.push_back(audio::FontEntry{fonts[i].Font, fonts[i].Preset, fonts[i].Bank});
+    return audio::SetSynthFonts(stream, entries.data(), count);
+}
+
+Handle MIDI_FontInit(const std::string& file, std::uint32_t flags) { return audio::LoadFont(fs::Resolve(file), flags); }
+
+bool MIDI_FontFree(Handle font) { return audio::FreeFont(font); }
+
+}  // namespace mvr::AudioLib

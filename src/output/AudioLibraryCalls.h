@@ -1,0 +1,102 @@
+#pragma once
+// The program's calls into the audio library (the engine of platform/audio), with
+// the arguments, numbers and meanings the sound-output code passes: the version
+// check, start-up with its error codes, the buffer settings, file streams, channel
+// control, effects, synthesizer streams, their events and SoundFonts.
+//
+// Paths are the program's own ("\" or "/", any letter case); they are found on
+// disk the way every file the program opens is found.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/audio/AudioTypes.h"
+
+namespace mvr::AudioLib {
+
+using Handle = audio::Handle;
+
+// Numbers the program passes.
+inline constexpr std::int32_t kDefaultDevice = -1;
+inline constexpr std::uint32_t kInitLatency = 0x100;        // Init: measure the latency
+inline constexpr std::uint32_t kStreamAutoFree = 0x40000;   // the stream frees itself when done
+inline constexpr std::uint32_t kStreamDecode = 0x200000;    // a decoding stream (a mixer pulls it)
+inline constexpr std::int32_t kConfigBuffer = 0;            // SetConfig: buffer length in ms
+inline constexpr std::int32_t kConfigUpdatePeriod = 1;      // SetConfig: update period in ms
+
+// Error codes of ErrorGetCode that the program tells apart; other failures give -1.
+inline constexpr std::int32_t kErrorOk = 0;
+inline constexpr std::int32_t kErrorMemory = 1;         // "Not enough memory"
+inline constexpr std::int32_t kErrorFormat = 6;         // "Invalid output format"
+inline constexpr std::int32_t kErrorAlreadyStarted = 14;  // "Device already initialized"
+inline constexpr std::int32_t kErrorUnknown = -1;
+
+// Synthesizer stream event codes.
+inline constexpr std::int32_t kMidiEventNote = 1;       // key in bits 0-15, velocity in bits 16-31 (0 releases)
+inline constexpr std::int32_t kMidiEventProgram = 2;
+inline constexpr std::int32_t kMidiEventDrums = 6;
+inline constexpr std::int32_t kMidiEventBank = 10;
+inline constexpr std::int32_t kMidiEventVolume = 12;
+inline constexpr std::int32_t kMidiEventPan = 13;
+inline constexpr std::int32_t kMidiEventNotesOff = 18;
+
+// Channel states of ChannelIsActive.
+inline constexpr std::int32_t kActiveStopped = 0;
+inline constexpr std::int32_t kActivePlaying = 1;
+inline constexpr std::int32_t kActivePaused = 3;
+
+// One entry of a synthesizer stream's font list.
+struct MidiFont {
+    Handle Font = 0;
+    std::int32_t Preset = -1;  // -1: every preset of the font
+    std::int32_t Bank = 0;
+};
+
+struct Info {
+    std::int32_t MinBuffer = 0;  // ms: the shortest buffer the device keeps up with
+    std::int32_t Latency = 0;    // ms
+    std::uint32_t Rate = 0;
+};
+
+// The engine's version: the high word is 0x0203.
+std::uint32_t GetVersion();
+// Starts the engine on `device` (-1: the default) at `rate`; `window` and
+// `classId` are accepted for the caller's sake and not used. False on failure;
+// then ErrorGetCode tells why.
+bool Init(std::int32_t device, std::uint32_t rate, std::uint32_t flags, void* window, const void* classId);
+// The code of the calling thread's last failure (see the kError numbers).
+std::int32_t ErrorGetCode();
+bool GetInfo(Info& info);
+bool SetConfig(std::int32_t option, std::uint32_t value);
+std::uint32_t GetConfig(std::int32_t option);
+bool Free();
+// Lets the output render once more now, so that queued events are taken.
+bool Update();
+
+// A stream from a file (or, with `mem`, from the bytes in `file`); 0 on failure.
+Handle StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset, std::uint64_t length,
+                        std::uint32_t flags);
+bool StreamFree(Handle handle);
+
+bool ChannelPlay(Handle handle, bool restart);
+bool ChannelStop(Handle handle);
+// 1 while playing (kActive...).
+std::int32_t ChannelIsActive(Handle handle);
+bool ChannelSetPosition(Handle handle, std::uint64_t pos);
+
+// An effect of a type (0 chorus, 2 distortion, 3 echo, 4 flanger, 8 reverb) at a
+// priority; 0 on failure.
+Handle ChannelSetFX(Handle handle, std::int32_t type, std::int32_t priority);
+bool ChannelRemoveFX(Handle handle, Handle fx);
+// `params` holds the effect's parameter record (16, 28, 28, 20 or 20 bytes).
+bool FXSetParameters(Handle fx, const void* params);
+
+// A synthesizer stream of `channels` MIDI channels; 0 on failure.
+Handle MIDI_StreamCreate(std::int32_t channels, std::uint32_t flags, std::uint32_t rate);
+bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, std::uint32_t param);
+// Replaces the stream's font list; an earlier entry wins.
+bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t count);
+Handle MIDI_FontInit(const std::string& file, std::uint32_t flags);
+bool MIDI_FontFree(Handle font);
+
+}  // namespace mvr::AudioLib

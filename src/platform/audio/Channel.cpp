@@ -1,0 +1,313 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "platform/audio/EngineCore.h"
+
+namespace mvr::audio::core {
+
+// ---- Handle table ------------------------------------------------------------
+
+HandleTable::HandleTable() : slots_(std::make_unique<Slot[]>(kSlots)) {
+    free_.reserve(kSlots);
+    // Index 0 is never used, so that no handle is 0. Low indexes are handed out first.
+    for (std::uint32_t i = kSlots - 1; i >= 1; --i) free_.push_back(i);
+}
+
+Handle HandleTable::Insert(Object* obj) {
+    std::lock_guard lock(freeLock_);
+    if (free_.empty()) return 0;
+    const std::uint32_t index = free_.back();
+    free_.pop_back();
+    Slot& s = slots_[index];
+    s.generation = (s.generation + 1) & ((1u << (32 - kIndexBits)) - 1);
+    if (s.generation == 0) s.generation = 1;
+    const Handle h = (s.generation << kIndexBits) | index;
+    obj->handle = h;
+    s.object.store(obj, std::memory_order_release);
+    s.handle.store(h, std::memory_order_seq_cst);
+    return h;
+}
+
+Object* HandleTable::Pin(Handle h) {
+    const std::uint32_t index = h & (kSlots - 1);
+    if (index == 0) return nullptr;
+    Slot& s = slots_[index];
+    s.pins.fetch_add(1, std::memory_order_seq_cst);
+    if (s.handle.load(std::memory_order_seq_cst) != h) {
+        s.pins.fetch_sub(1, std::memory_order_seq_cst);
+        return nullptr;
+    }
+    return s.object.load(std::memory_order_acquire);
+}
+
+void HandleTable::Unpin(Handle h) { slots_[h & (kSlots - 1)].pins.fetch_sub(1, std::memory_order_seq_cst); }
+
+Object* HandleTable::Peek(Handle h) const {
+    const std::uint32_t index = h & (kSlots - 1);
+    if (index == 0 || h == 0) return nullptr;
+    const Slot& s = slots_[index];
+    if (s.handle.load(std::memory_order_acquire) != h) return nullptr;
+    return s.object.load(std::memory_order_acquire);
+}
+
+Object* HandleTable::Retire(Handle h) {
+    const std::uint32_t index = h & (kSlots - 1);
+    if (index == 0) return nullptr;
+    Slot& s = slots_[index];
+    Handle expected = h;
+    if (!s.handle.compare_exchange_strong(expected, 0, std::memory_order_seq_cst)) return nullptr;
+    while (s.pins.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    Object* obj = s.object.exchange(nullptr, std::memory_order_acq_rel);
+    std::lock_guard lock(freeLock_);
+    free_.push_back(index);
+    return obj;
+}
+
+std::vector<Object*> HandleTable::All() const {
+    std::vector<Object*> out;
+    for (std::uint32_t i = 1; i < kSlots; ++i) {
+        if (slots_[i].handle.load(std::memory_order_acquire) == 0) continue;
+        if (Object* o = slots_[i].object.load(std::memory_order_acquire)) out.push_back(o);
+    }
+    return out;
+}
+
+// ---- Samples -------------------------------------------------------------------
+
+void FloatToInt16(const float* in, std::int16_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        float v = in[i] * 32768.0f;
+        if (!(v > -32768.0f)) v = -32768.0f;  // also catches NaN
+        if (v > 32767.0f) v = 32767.0f;
+        out[i] = static_cast<std::int16_t>(std::lrint(v));
+    }
+}
+
+void Int16ToFloat(const std::int16_t* in, float* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+}
+
+// ---- Processors ----------------------------------------------------------------
+
+DspProcessor::DspProcessor(Channel* owner, int priority, std::uint64_t order, DspProc proc, void* user)
+    : Processor(ObjectKind::Dsp, owner, priority, order), proc(proc), user(user),
+      scratch(kChunkFrames * owner->chans) {}
+
+void DspProcessor::Process(float* samples, std::size_t frames) {
+    const std::size_t count = frames * owner->chans;
+    FloatToInt16(samples, scratch.data(), count);
+    proc(handle, owner->handle, scratch.data(), static_cast<std::uint32_t>(count * sizeof(std::int16_t)), user);
+    Int16ToFloat(scratch.data(), samples, count);
+}
+
+// ---- Channels ------------------------------------------------------------------
+
+Channel::Channel(ChannelKind kind, std::uint32_t rate, std::uint32_t chans, std::uint32_t flags)
+    : Object(ObjectKind::Channel), kind(kind), rate(rate), chans(chans), flags(flags) {
+    chain.reserve(8);
+}
+
+Channel::~Channel() {
+    for (Processor* p : chain) delete p;
+}
+
+void Channel::InsertProcessor(Processor* p) {
+    auto at = std::find_if(chain.begin(), chain.end(), [p](const Processor* q) {
+        return q->priority < p->priority || (q->priority == p->priority && q->order > p->order);
+    });
+    chain.insert(at, p);
+}
+
+Processor* Channel::TakeProcessor(Processor* p) {
+    auto it = std::find(chain.begin(), chain.end(), p);
+    if (it == chain.end()) return nullptr;
+    chain.erase(it);
+    return p;
+}
+
+std::size_t Channel::Render(float* out, std::size_t frames, const RenderContext& ctx) {
+    if (frames == 0) return 0;
+    const std::size_t n = Generate(out, frames, ctx);
+    if (n > 0)
+        for (Processor* p : chain) p->Process(out, n);
+    produced.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed);
+    if (n < frames) {
+        ended.store(true, std::memory_order_release);
+        state.store(static_cast<int>(ChannelState::Stopped), std::memory_order_release);
+    }
+    return n;
+}
+
+// ---- Callback streams ------------------------------------------------------------
+
+CallbackStream::CallbackStream(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags, StreamProc proc, void* user)
+    : Channel(ChannelKind::CallbackStream, rate, chans, flags), proc_(proc), user_(user),
+      scratch_(kChunkFrames * chans) {}
+
+std::size_t CallbackStream::Generate(float* out, std::size_t frames, const RenderContext&) {
+    if (finished_) return 0;
+    const std::size_t frameBytes = chans * sizeof(std::int16_t);
+    const std::uint32_t result = proc_(handle, scratch_.data(), static_cast<std::uint32_t>(frames * frameBytes), user_);
+    const bool end = (result & kStreamProcEnd) != 0;
+    const std::size_t got = std::min<std::size_t>((result & ~kStreamProcEnd) / frameBytes, frames);
+    Int16ToFloat(scratch_.data(), out, got * chans);
+    if (end) {
+        finished_ = true;
+        return got;
+    }
+    // A routine that gives less without ending is late: the rest is silence.
+    std::fill(out + got * chans, out + frames * chans, 0.0f);
+    return frames;
+}
+
+// ---- Mixers ----------------------------------------------------------------------
+
+MixerChannel::MixerChannel(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags)
+    : Channel(ChannelKind::Mixer, rate, chans, flags), sourceBuf_(kChunkFrames * 2), resampleBuf_((kChunkFrames + 1) * 2) {
+    slots_.reserve(64);
+}
+
+bool MixerChannel::Holds(const Channel* c) const {
+    return std::any_of(slots_.begin(), slots_.end(), [c](const Slot& s) { return s.source == c; });
+}
+
+void MixerChannel::AddSource(Channel* c) {
+    if (Holds(c)) return;
+    Slot s;
+    s.source = c;
+    s.jumps = c->jumps.load(std::memory_order_relaxed);
+    slots_.push_back(s);
+}
+
+void MixerChannel::RemoveSource(Channel* c) {
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [c](const Slot& s) { return s.source == c; }), slots_.end());
+}
+
+std::vector<Channel*> MixerChannel::Sources() const {
+    std::vector<Channel*> out;
+    for (const auto& s : slots_) out.push_back(s.source);
+    return out;
+}
+
+std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
+    std::fill(out, out + frames * chans, 0.0f);
+    for (Slot& slot : slots_) {
+        Channel* c = slot.source;
+        if (c->state.load(std::memory_order_acquire) != static_cast<int>(ChannelState::Playing)) continue;
+        if (c->ended.load(std::memory_order_acquire)) continue;
+        std::size_t got;
+        {
+            std::lock_guard lock(c->renderLock);
+            const std::uint32_t jumps = c->jumps.load(std::memory_order_acquire);
+            if (jumps != slot.jumps) {
+                slot.jumps = jumps;
+                slot.primed = false;
+            }
+            c->silentChunk = false;
+            got = Pull(slot, sourceBuf_.data(), frames, ctx);
+            if (c->silentChunk) {
+                slot.gainSet = false;
+                continue;
+            }
+        }
+        MixIn(slot, sourceBuf_.data(), got, out);
+        if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
+    }
+    return frames;
+}
+
+std::size_t MixerChannel::Pull(Slot& slot, float* dst, std::size_t frames, const RenderContext& ctx) {
+    Channel* c = slot.source;
+    const std::size_t cc = c->chans;
+    const double ratio = static_cast<double>(c->EffectiveRate()) / static_cast<double>(rate);
+    if (ratio == 1.0) {
+        slot.primed = false;
+        return c->Render(dst, frames, ctx);
+    }
+    // Linear interpolation: output frame j sits at `pos + j * ratio` input frames
+    // after the previous input frame `prev`.
+    std::size_t done = 0;
+    while (done < frames) {
+        if (!slot.primed) {
+            slot.pos = 1.0;
+            slot.prev[0] = slot.prev[1] = 0.0f;
+            slot.primed = true;
+        }
+        std::size_t n = frames - done;
+        const double room = (static_cast<double>(kChunkFrames) - 2.0 - slot.pos) / ratio;
+        const std::size_t maxOut = room < 1.0 ? 1 : static_cast<std::size_t>(room);
+        n = std::min(n, maxOut);
+        const auto need = static_cast<std::size_t>(std::floor(slot.pos + static_cast<double>(n - 1) * ratio)) + 1;
+        float* in = resampleBuf_.data();
+        for (std::size_t ch = 0; ch < cc; ++ch) in[ch] = slot.prev[ch];
+        const std::size_t got = c->Render(in + cc, need, ctx.Advanced(done));
+        if (got < need) std::fill(in + (1 + got) * cc, in + (1 + need) * cc, 0.0f);
+        std::size_t valid = n;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double x = slot.pos + static_cast<double>(j) * ratio;
+            const auto i0 = static_cast<std::size_t>(x);
+            if (got < need && i0 + 1 > got) {
+                valid = j;
+                break;
+            }
+            const float t = static_cast<float>(x - static_cast<double>(i0));
+            for (std::size_t ch = 0; ch < cc; ++ch) {
+                const float a = in[i0 * cc + ch];
+                const float b = in[(i0 + 1) * cc + ch];
+                dst[(done + j) * cc + ch] = a + (b - a) * t;
+            }
+        }
+        slot.pos = slot.pos + static_cast<double>(n) * ratio - static_cast<double>(need);
+        for (std::size_t ch = 0; ch < cc; ++ch) slot.prev[ch] = in[need * cc + ch];
+        done += valid;
+        if (got < need) break;
+    }
+    c->silentChunk = false;  // only a whole chunk rendered at the mixer's rate may be skipped
+    return done;
+}
+
+void MixerChannel::MixIn(Slot& slot, const float* src, std::size_t n, float* out) {
+    if (n == 0) return;
+    Channel* c = slot.source;
+    const float v = c->volume.load(std::memory_order_relaxed);
+    const float p = c->pan.load(std::memory_order_relaxed);
+    const float target[2] = {v * std::min(1.0f, 1.0f - p), v * std::min(1.0f, 1.0f + p)};
+    if (!slot.gainSet) {
+        slot.gain[0] = target[0];
+        slot.gain[1] = target[1];
+        slot.gainSet = true;
+    }
+    const std::size_t cc = c->chans;
+    if (target[0] == slot.gain[0] && target[1] == slot.gain[1]) {
+        const float gl = target[0], gr = target[1];
+        if (chans == 2 && cc == 2) {
+            for (std::size_t i = 0; i < n; ++i) {
+                out[2 * i] += src[2 * i] * gl;
+                out[2 * i + 1] += src[2 * i + 1] * gr;
+            }
+            return;
+        }
+    }
+    // Gains move to their new values across the chunk, so changes do not click.
+    const float step[2] = {(target[0] - slot.gain[0]) / static_cast<float>(n),
+                           (target[1] - slot.gain[1]) / static_cast<float>(n)};
+    for (std::size_t i = 0; i < n; ++i) {
+        const float gl = slot.gain[0] + step[0] * static_cast<float>(i + 1);
+        const float gr = slot.gain[1] + step[1] * static_cast<float>(i + 1);
+        if (chans == 2) {
+            const float l = src[i * cc];
+            const float r = cc == 2 ? src[i * cc + 1] : l;
+            out[2 * i] += l * gl;
+            out[2 * i + 1] += r * gr;
+        } else {
+            const float m = cc == 2 ? 0.5f * (src[2 * i] * gl + src[2 * i + 1] * gr) : src[i] * 0.5f * (gl + gr);
+            out[i] += m;
+        }
+    }
+    slot.gain[0] = target[0];
+    slot.gain[1] = target[1];
+}
+
+}  // namespace mvr::audio::core

@@ -1,0 +1,237 @@
+#pragma once
+// The engine's insides, shared by the files of src/platform/audio only: the handle
+// table, channels with their processing chains, and mixers.
+//
+// Locks. Each channel has a render lock, held while it renders one chunk and while
+// another thread changes what the rendering uses (effects, sources, fonts); such
+// changes are kept short and never touch files while holding it. A mixer locks each source
+// while it renders it, so locks are always taken parent before child. Structural
+// calls of the API are serialised by the engine's API lock, which no rendering
+// thread ever takes.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/AudioTypes.h"
+#include "platform/audio/effects/Effect.h"
+
+namespace mvr::audio::core {
+
+// The largest number of frames any channel renders at once.
+inline constexpr std::size_t kChunkFrames = 2048;
+
+// Where a chunk sits on the engine's frame clock.
+struct RenderContext {
+    std::int64_t engineFrame = -1;  // engine frame of the chunk's first frame; -1: pulled offline
+    std::uint32_t engineRate = 0;
+    bool Realtime() const { return engineFrame >= 0; }
+    RenderContext Advanced(std::size_t frames) const {
+        RenderContext c = *this;
+        if (c.engineFrame >= 0) c.engineFrame += static_cast<std::int64_t>(frames);
+        return c;
+    }
+};
+
+// ---- Handles -----------------------------------------------------------------
+
+enum class ObjectKind : std::uint8_t { Channel, Fx, Dsp, Font };
+
+class Object {
+public:
+    explicit Object(ObjectKind k) : objectKind(k) {}
+    virtual ~Object() = default;
+    const ObjectKind objectKind;
+    Handle handle = 0;
+};
+
+// Handles name objects in a fixed table. A lookup pins the slot for the time it
+// uses the object; retiring a handle waits until no lookup holds it, so an object
+// found by a lookup stays alive until that lookup ends. Lookups never lock.
+class HandleTable {
+public:
+    static constexpr std::uint32_t kIndexBits = 14;
+    static constexpr std::uint32_t kSlots = 1u << kIndexBits;
+
+    HandleTable();
+    // 0 when the table is full.
+    Handle Insert(Object* obj);
+    // nullptr when the handle names nothing; otherwise the slot stays pinned until Unpin.
+    Object* Pin(Handle h);
+    void Unpin(Handle h);
+    // The object of a live handle without pinning (only under the API lock).
+    Object* Peek(Handle h) const;
+    // Makes the handle name nothing, waits for its pins to go and returns the object.
+    Object* Retire(Handle h);
+    // Every live object (under the API lock).
+    std::vector<Object*> All() const;
+
+private:
+    struct Slot {
+        std::atomic<Handle> handle{0};
+        std::atomic<Object*> object{nullptr};
+        std::atomic<std::uint32_t> pins{0};
+        std::uint32_t generation = 0;
+    };
+    std::unique_ptr<Slot[]> slots_;
+    std::mutex freeLock_;
+    std::vector<std::uint32_t> free_;
+};
+
+// A pinned lookup of a given type; empty when the handle names something else.
+template <class T>
+class Pinned {
+public:
+    Pinned(HandleTable& table, Handle h) : table_(table), handle_(h) {
+        Object* o = table.Pin(h);
+        if (o == nullptr) return;
+        object_ = dynamic_cast<T*>(o);
+        if (object_ == nullptr) table.Unpin(h);
+    }
+    ~Pinned() {
+        if (object_ != nullptr) table_.Unpin(handle_);
+    }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+    T* operator->() const { return object_; }
+    T* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    HandleTable& table_;
+    Handle handle_;
+    T* object_ = nullptr;
+};
+
+// ---- Channels ------------------------------------------------------------------
+
+class Channel;
+
+// One step of a channel's processing chain: an effect or a DSP routine.
+class Processor : public Object {
+public:
+    Processor(ObjectKind k, Channel* owner, int priority, std::uint64_t order)
+        : Object(k), owner(owner), priority(priority), order(order) {}
+    virtual void Process(float* samples, std::size_t frames) = 0;
+    Channel* const owner;
+    const int priority;
+    const std::uint64_t order;
+};
+
+class FxProcessor final : public Processor {
+public:
+    FxProcessor(Channel* owner, int priority, std::uint64_t order, std::unique_ptr<fx::Effect> effect)
+        : Processor(ObjectKind::Fx, owner, priority, order), effect(std::move(effect)) {}
+    void Process(float* samples, std::size_t frames) override { effect->Process(samples, frames); }
+    std::unique_ptr<fx::Effect> effect;
+};
+
+class DspProcessor final : public Processor {
+public:
+    DspProcessor(Channel* owner, int priority, std::uint64_t order, DspProc proc, void* user);
+    void Process(float* samples, std::size_t frames) override;
+    DspProc proc;
+    void* user;
+    std::vector<std::int16_t> scratch;
+};
+
+class Channel : public Object {
+public:
+    Channel(ChannelKind kind, std::uint32_t rate, std::uint32_t chans, std::uint32_t flags);
+    ~Channel() override;
+
+    const ChannelKind kind;
+    const std::uint32_t rate;
+    const std::uint32_t chans;
+    const std::uint32_t flags;
+    bool Decoding() const { return (flags & kStreamDecode) != 0; }
+
+    std::mutex renderLock;
+    std::atomic<int> state{static_cast<int>(ChannelState::Stopped)};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> reclaimQueued{false};
+    std::atomic<float> volume{1.0f};    // 0..1
+    std::atomic<float> pan{0.0f};       // -1..1
+    std::atomic<float> frequency{0.0f}; // Hz; 0 = the channel's own rate
+    std::atomic<std::uint32_t> jumps{0};  // bumped whenever the position jumps
+    std::atomic<Channel*> parent{nullptr};
+    std::atomic<std::int64_t> produced{0};
+    // Set by a channel whose last rendered chunk was all zeros (a mixer skips it);
+    // written and read under renderLock.
+    bool silentChunk = false;
+
+    // The processing chain, highest priority first (owned; under renderLock).
+    std::vector<Processor*> chain;
+    void InsertProcessor(Processor* p);
+    Processor* TakeProcessor(Processor* p);
+
+    // Renders up to kChunkFrames frames into `out` and runs the chain over them;
+    // fewer frames than asked means the channel has ended. Caller holds renderLock.
+    std::size_t Render(float* out, std::size_t frames, const RenderContext& ctx);
+
+    virtual std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) = 0;
+    // Moves to a frame; false when the channel cannot move.
+    virtual bool SeekFrame(std::uint64_t frame) { return false; }
+    virtual std::int64_t PositionFrames() const { return produced.load(std::memory_order_relaxed); }
+    virtual std::int64_t LengthFrames() const { return -1; }
+
+    float EffectiveRate() const {
+        const float f = frequency.load(std::memory_order_relaxed);
+        return f > 0.0f ? f : static_cast<float>(rate);
+    }
+};
+
+// A stream fed by a routine.
+class CallbackStream final : public Channel {
+public:
+    CallbackStream(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags, StreamProc proc, void* user);
+    std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
+
+private:
+    StreamProc proc_;
+    void* user_;
+    std::vector<std::int16_t> scratch_;
+    bool finished_ = false;
+};
+
+// Mixes decoding sources (any rate, mono or stereo) with their attributes.
+class MixerChannel final : public Channel {
+public:
+    MixerChannel(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags);
+    std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
+
+    // Under renderLock.
+    bool Holds(const Channel* c) const;
+    void AddSource(Channel* c);
+    void RemoveSource(Channel* c);
+    std::vector<Channel*> Sources() const;
+
+private:
+    struct Slot {
+        Channel* source = nullptr;
+        bool primed = false;    // the resampler has a previous frame
+        double pos = 0.0;       // resampler position relative to `prev`
+        float prev[2] = {0.0f, 0.0f};
+        float gain[2] = {0.0f, 0.0f};
+        bool gainSet = false;
+        std::uint32_t jumps = 0;
+    };
+    std::size_t Pull(Slot& slot, float* dst, std::size_t frames, const RenderContext& ctx);
+    void MixIn(Slot& slot, const float* src, std::size_t frames, float* out);
+
+    std::vector<Slot> slots_;
+    std::vector<float> sourceBuf_;    // one chunk of a source, its own channel count
+    std::vector<float> resampleBuf_;  // input frames of the resampler
+};
+
+// Hands a channel that ended and frees itself to the engine's I/O thread.
+void QueueReclaim(Channel* c);
+
+// Converts float samples to 16-bit with clipping.
+void FloatToInt16(const float* in, std::int16_t* out, std::size_t count);
+void Int16ToFloat(const std::int16_t* in, float* out, std::size_t count);
+
+}  // namespace mvr::audio::core

@@ -1,0 +1,539 @@
+#include "platform/audio/SoundFontData.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+
+#include "platform/files/BinaryFile.h"
+#include "platform/files/PathUtil.h"
+
+namespace mvr::audio {
+
+namespace {
+
+// Silent frames kept before the first and after the last sample, so that
+// interpolation reading around a sample's ends stays inside the buffer.
+constexpr std::size_t kMargin = 64;
+
+// SoundFont 2 generator numbers the reader treats specially.
+constexpr int kGenStartOffset = 0, kGenEndOffset = 1, kGenStartLoopOffset = 2, kGenEndLoopOffset = 3,
+              kGenStartCoarseOffset = 4, kGenEndCoarseOffset = 12, kGenInstrument = 41, kGenKeyRange = 43,
+              kGenVelRange = 44, kGenStartLoopCoarseOffset = 45, kGenKeyNum = 46, kGenVelocity = 47,
+              kGenEndLoopCoarseOffset = 50, kGenSampleId = 53, kGenSampleModes = 54, kGenExclusiveClass = 57,
+              kGenOverridingRootKey = 58, kGenCount = 61, kGenAttenuation = 48;
+
+// Attenuation amounts count at 0.4 of their face value, as on the sound cards the
+// format was made for (and as FluidSynth's own reader takes them).
+constexpr float kAttenuationScale = 0.4f;
+
+bool IsUnusedGen(int g) {
+    return g == 14 || g == 18 || g == 19 || g == 20 || g == 42 || g == 49 || g == 55 || g == 59 || g >= 60;
+}
+
+// Generators that only instruments may carry (sample offsets and sample-bound
+// settings); a preset zone that has them is read without them.
+bool IsInstrumentOnlyGen(int g) {
+    switch (g) {
+        case kGenStartOffset: case kGenEndOffset: case kGenStartLoopOffset: case kGenEndLoopOffset:
+        case kGenStartCoarseOffset: case kGenEndCoarseOffset: case kGenStartLoopCoarseOffset:
+        case kGenKeyNum: case kGenVelocity: case kGenEndLoopCoarseOffset: case kGenSampleModes:
+        case kGenExclusiveClass: case kGenOverridingRootKey:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Where the bytes come from: a file read piecewise, or bytes in memory.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual std::uint64_t Size() const = 0;
+    virtual bool Read(std::uint64_t offset, void* dst, std::size_t n) = 0;
+};
+
+class FileSource final : public Source {
+public:
+    explicit FileSource(const std::string& path) : in_(fs::ToPath(path), std::ios::binary) {
+        if (in_) {
+            in_.seekg(0, std::ios::end);
+            const auto end = in_.tellg();
+            size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+        }
+    }
+    bool Open() const { return static_cast<bool>(in_); }
+    std::uint64_t Size() const override { return size_; }
+    bool Read(std::uint64_t offset, void* dst, std::size_t n) override {
+        if (offset > size_ || n > size_ - offset) return false;
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(in_.gcount()) == n;
+    }
+
+private:
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+class MemorySource final : public Source {
+public:
+    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool Read(std::uint64_t offset, void* dst, std::size_t n) override {
+        if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+        std::memcpy(dst, bytes_.data() + offset, n);
+        return true;
+    }
+
+private:
+    const std::string& bytes_;
+};
+
+std::uint32_t Le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+struct ChunkHeader {
+    char id[4];
+    std::uint64_t body;  // offset of the chunk's data
+    std::uint64_t size;  // its declared size
+};
+
+bool ReadHeader(Source& src, std::uint64_t at, ChunkHeader& h) {
+    unsigned char raw[8];
+    if (!src.Read(at, raw, 8)) return false;
+    std::memcpy(h.id, raw, 4);
+    h.body = at + 8;
+    h.size = Le32(raw + 4);
+    return true;
+}
+
+bool IdIs(const char* id, const char* want) { return std::memcmp(id, want, 4) == 0; }
+
+// Raw preset-data records.
+struct PresetHeader { std::string name; std::uint16_t program, bank, bag; };
+struct Bag { std::uint16_t gen, mod; };
+struct ModRec { std::uint16_t src, dest; std::int16_t amount; std::uint16_t amountSrc, transform; };
+struct GenRec { std::uint16_t oper; std::uint16_t amount; };
+struct InstHeader { std::string name; std::uint16_t bag; };
+struct SampleHeader {
+    std::uint32_t start, end, loopStart, loopEnd, rate;
+    std::uint8_t pitch;
+    std::int8_t correction;
+    std::uint16_t type;
+};
+
+std::string FixedName(io::BinaryReader& r, int n) {
+    std::string raw = r.ReadBytes(n);
+    const auto nul = raw.find('\0');
+    if (nul != std::string::npos) raw.resize(nul);
+    return raw;
+}
+
+// Converts the flags of a SoundFont modulator source into FluidSynth's; -1 for a
+// curve type FluidSynth does not have.
+int SourceFlags(std::uint16_t src) {
+    const int curve = src >> 10;
+    if (curve > 3) return -1;
+    int flags = ((src >> 7) & 1) ? FLUID_MOD_CC : FLUID_MOD_GC;
+    if ((src >> 8) & 1) flags |= FLUID_MOD_NEGATIVE;
+    if ((src >> 9) & 1) flags |= FLUID_MOD_BIPOLAR;
+    flags |= curve * 4;  // linear, concave, convex, switch
+    return flags;
+}
+
+fluid_mod_t* MakeMod(const ModRec& m) {
+    if ((m.dest & 0x8000) != 0 || m.dest >= kGenCount || m.transform != 0) return nullptr;
+    const int f1 = SourceFlags(m.src);
+    const int f2 = SourceFlags(m.amountSrc);
+    if (f1 < 0 || f2 < 0) return nullptr;
+    fluid_mod_t* mod = new_fluid_mod();
+    if (mod == nullptr) return nullptr;
+    fluid_mod_set_source1(mod, m.src & 0x7F, f1);
+    fluid_mod_set_source2(mod, m.amountSrc & 0x7F, f2);
+    fluid_mod_set_dest(mod, m.dest);
+    fluid_mod_set_amount(mod, m.amount);
+    return mod;
+}
+
+bool Identical(const fluid_mod_t* m, const std::vector<SoundFontData::Mod>& list) {
+    for (const auto& other : list)
+        if (fluid_mod_test_identity(m, other.get())) return true;
+    return false;
+}
+
+bool InRange(const SoundFontData::Zone& z, int key, int vel) {
+    return key >= z.keyLo && key <= z.keyHi && vel >= z.velLo && vel <= z.velHi;
+}
+
+std::uint64_t GenMask(const SoundFontData::Zone& z) {
+    std::uint64_t mask = 0;
+    for (const auto& g : z.gens) mask |= std::uint64_t{1} << g.type;
+    return mask;
+}
+
+}  // namespace
+
+// Reads the RIFF structure and the preset tables into a SoundFontData.
+class SoundFontReader {
+public:
+    explicit SoundFontReader(Source& src) : src_(src) {}
+
+    std::unique_ptr<SoundFontData> Run(std::string* error) {
+        font_.reset(new SoundFontData());
+        if (!Walk() || !ParsePresetData() || !ReadSamples()) {
+            if (error) *error = error_;
+            return nullptr;
+        }
+        return std::move(font_);
+    }
+
+private:
+    bool Fail(const char* why) {
+        error_ = why;
+        return false;
+    }
+
+    bool Walk() {
+        unsigned char head[12];
+        if (!src_.Read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+            return Fail("not a SoundFont 2 file");
+        const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(Le32(head + 4)), src_.Size());
+        for (std::uint64_t at = 12; at + 8 <= end;) {
+            ChunkHeader h;
+            if (!ReadHeader(src_, at, h)) break;
+            const std::uint64_t bodyEnd = std::min(h.body + h.size, end);
+            if (IdIs(h.id, "LIST") && h.size >= 4) {
+                char type[4];
+                if (!src_.Read(h.body, type, 4)) break;
+                if (!WalkList(type, h.body + 4, bodyEnd)) return false;
+            }
+            at = h.body + h.size + (h.size & 1);
+        }
+        if (!havePdta_) return Fail("no preset data");
+        if (!haveSmpl_) return Fail("no sample data");
+        return true;
+    }
+
+    bool WalkList(const char* type, std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t at = from; at + 8 <= to;) {
+            ChunkHeader h;
+            if (!ReadHeader(src_, at, h)) break;
+            const bool complete = h.body + h.size <= to;
+            if (IdIs(type, "INFO") && IdIs(h.id, "INAM") && complete && h.size <= 256) {
+                std::string name(h.size, '\0');
+                if (src_.Read(h.body, name.data(), name.size())) {
+                    const auto nul = name.find('\0');
+                    if (nul != std::string::npos) name.resize(nul);
+                    font_->name_ = name;
+                }
+            } else if (IdIs(type, "sdta") && IdIs(h.id, "smpl")) {
+                if (!complete) return Fail("sample data cut short");
+                smplAt_ = h.body;
+                smplSize_ = h.size;
+                haveSmpl_ = true;
+            } else if (IdIs(type, "pdta")) {
+                if (!complete) return Fail("preset data cut short");
+                std::string body(h.size, '\0');
+                if (!src_.Read(h.body, body.data(), body.size())) return Fail("preset data unreadable");
+                pdta_.emplace_back(std::string(h.id, 4), std::move(body));
+                havePdta_ = true;
+            }
+            at = h.body + h.size + (h.size & 1);
+        }
+        return true;
+    }
+
+    const std::string* Sub(const char* id) const {
+        for (const auto& [name, body] : pdta_)
+            if (name == id) return &body;
+        return nullptr;
+    }
+
+    template <class T, class F>
+    bool Records(const char* id, std::size_t recSize, std::size_t minCount, std::vector<T>& out, F read) {
+        const std::string* body = Sub(id);
+        if (body == nullptr) return Fail("a preset table is missing");
+        if (body->size() % recSize != 0 || body->size() / recSize < minCount) return Fail("a preset table is damaged");
+        io::BinaryReader r(*body);
+        const std::size_t n = body->size() / recSize;
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) out.push_back(read(r));
+        return r.Ok() || Fail("a preset table is damaged");
+    }
+
+    bool ParsePresetData() {
+        std::vector<PresetHeader> phdr;
+        std::vector<Bag> pbag, ibag;
+        std::vector<ModRec> pmod, imod;
+        std::vector<GenRec> pgen, igen;
+        std::vector<InstHeader> inst;
+        std::vector<SampleHeader> shdr;
+        auto readBag = [](io::BinaryReader& r) { Bag b; b.gen = r.ReadUInt16(); b.mod = r.ReadUInt16(); return b; };
+        auto readMod = [](io::BinaryReader& r) {
+            ModRec m;
+            m.src = r.ReadUInt16();
+            m.dest = r.ReadUInt16();
+            m.amount = r.ReadInt16();
+            m.amountSrc = r.ReadUInt16();
+            m.transform = r.ReadUInt16();
+            return m;
+        };
+        auto readGen = [](io::BinaryReader& r) { GenRec g; g.oper = r.ReadUInt16(); g.amount = r.ReadUInt16(); return g; };
+        if (!Records("phdr", 38, 2, phdr, [](io::BinaryReader& r) {
+                PresetHeader p;
+                p.name = FixedName(r, 20);
+                p.program = r.ReadUInt16();
+                p.bank = r.ReadUInt16();
+                p.bag = r.ReadUInt16();
+                r.ReadUInt32();
+                r.ReadUInt32();
+                r.ReadUInt32();
+                return p;
+            }))
+            return false;
+        if (!Records("pbag", 4, 1, pbag, readBag) || !Records("pmod", 10, 1, pmod, readMod) ||
+            !Records("pgen", 4, 1, pgen, readGen) || !Records("ibag", 4, 1, ibag, readBag) ||
+            !Records("imod", 10, 1, imod, readMod) || !Records("igen", 4, 1, igen, readGen))
+            return false;
+        if (!Records("inst", 22, 1, inst, [](io::BinaryReader& r) {
+                InstHeader h;
+                h.name = FixedName(r, 20);
+                h.bag = r.ReadUInt16();
+                return h;
+            }))
+            return false;
+        if (!Records("shdr", 46, 1, shdr, [](io::BinaryReader& r) {
+                SampleHeader s;
+                r.ReadBytes(20);
+                s.start = r.ReadUInt32();
+                s.end = r.ReadUInt32();
+                s.loopStart = r.ReadUInt32();
+                s.loopEnd = r.ReadUInt32();
+                s.rate = r.ReadUInt32();
+                s.pitch = r.ReadByte();
+                s.correction = static_cast<std::int8_t>(r.ReadByte());
+                r.ReadUInt16();
+                s.type = r.ReadUInt16();
+                return s;
+            }))
+            return false;
+        shdr_ = std::move(shdr);
+
+        // Instruments first: preset zones point at them.
+        const std::size_t instCount = inst.size() - 1;
+        font_->instruments_.resize(instCount);
+        for (std::size_t i = 0; i < instCount; ++i)
+            if (!BuildLayer(inst[i].bag, inst[i + 1].bag, ibag, igen, imod, kGenSampleId, shdr_.size() - 1,
+                            font_->instruments_[i]))
+                return false;
+
+        struct Entry { SoundFontData::Preset preset; SoundFontData::Layer layer; std::size_t order; };
+        std::vector<Entry> entries;
+        const std::size_t presetCount = phdr.size() - 1;
+        entries.reserve(presetCount);
+        for (std::size_t i = 0; i < presetCount; ++i) {
+            Entry e;
+            e.preset.name = phdr[i].name;
+            e.preset.bank = phdr[i].bank;
+            e.preset.program = phdr[i].program;
+            e.order = i;
+            if (!BuildLayer(phdr[i].bag, phdr[i + 1].bag, pbag, pgen, pmod, kGenInstrument, instCount, e.layer))
+                return false;
+            entries.push_back(std::move(e));
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.preset.bank != b.preset.bank ? a.preset.bank < b.preset.bank : a.preset.program < b.preset.program;
+        });
+        for (auto& e : entries) {
+            if (!font_->presets_.empty() && font_->presets_.back().bank == e.preset.bank &&
+                font_->presets_.back().program == e.preset.program)
+                continue;
+            font_->presets_.push_back(e.preset);
+            font_->presetLayers_.push_back(std::move(e.layer));
+        }
+        return true;
+    }
+
+    // Builds the zones of one preset or instrument from its bags [bagFrom, bagTo).
+    bool BuildLayer(std::size_t bagFrom, std::size_t bagTo, const std::vector<Bag>& bags,
+                    const std::vector<GenRec>& gens, const std::vector<ModRec>& mods, int terminalGen,
+                    std::size_t targetCount, SoundFontData::Layer& layer) {
+        if (bagFrom > bagTo || bagTo >= bags.size()) return Fail("zone indexes out of range");
+        const bool presetLevel = terminalGen == kGenInstrument;
+        for (std::size_t b = bagFrom; b < bagTo; ++b) {
+            const std::size_t genFrom = bags[b].gen, genTo = bags[b + 1].gen;
+            const std::size_t modFrom = bags[b].mod, modTo = bags[b + 1].mod;
+            if (genFrom > genTo || genTo > gens.size() || modFrom > modTo || modTo > mods.size())
+                return Fail("generator indexes out of range");
+            SoundFontData::Zone zone;
+            bool ownKeyRange = false, ownVelRange = false, hasTarget = false, targetValid = false;
+            for (std::size_t g = genFrom; g < genTo; ++g) {
+                const int oper = gens[g].oper;
+                const std::uint16_t amount = gens[g].amount;
+                if (oper == kGenKeyRange) {
+                    zone.keyLo = static_cast<std::uint8_t>(amount & 0xFF);
+                    zone.keyHi = static_cast<std::uint8_t>(amount >> 8);
+                    ownKeyRange = true;
+                } else if (oper == kGenVelRange) {
+                    zone.velLo = static_cast<std::uint8_t>(amount & 0xFF);
+                    zone.velHi = static_cast<std::uint8_t>(amount >> 8);
+                    ownVelRange = true;
+                } else if (oper == terminalGen) {
+                    hasTarget = true;
+                    targetValid = amount < targetCount;
+                    zone.target = amount;
+                    break;  // generators after the terminal one are ignored
+                } else if (oper == kGenInstrument || oper == kGenSampleId || IsUnusedGen(oper) ||
+                           (presetLevel && IsInstrumentOnlyGen(oper))) {
+                    continue;
+                } else {
+                    float value = static_cast<float>(static_cast<std::int16_t>(amount));
+                    if (oper == kGenAttenuation) value *= kAttenuationScale;
+                    zone.gens.push_back({static_cast<std::uint8_t>(oper), value});
+                }
+            }
+            for (std::size_t m = modFrom; m < modTo; ++m)
+                if (fluid_mod_t* mod = MakeMod(mods[m])) zone.mods.emplace_back(mod);
+            if (!hasTarget) {
+                if (b == bagFrom && !layer.hasGlobal) {
+                    layer.hasGlobal = true;
+                    layer.global = std::move(zone);
+                }
+                continue;
+            }
+            if (!targetValid) continue;
+            if (layer.hasGlobal) {
+                if (!ownKeyRange) { zone.keyLo = layer.global.keyLo; zone.keyHi = layer.global.keyHi; }
+                if (!ownVelRange) { zone.velLo = layer.global.velLo; zone.velHi = layer.global.velHi; }
+            }
+            layer.zones.push_back(std::move(zone));
+        }
+        return true;
+    }
+
+    bool ReadSamples() {
+        const std::uint64_t count = smplSize_ / 2;
+        if (count == 0) return Fail("no sample data");
+        auto& samples = font_->samples_;
+        try {
+            samples.assign(static_cast<std::size_t>(count) + 2 * kMargin, 0);
+        } catch (const std::bad_alloc&) {
+            return Fail("sample data too large");
+        }
+        if (!src_.Read(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
+            return Fail("sample data unreadable");
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::size_t i = kMargin; i < kMargin + count; ++i)
+                {
+                const auto u = static_cast<std::uint16_t>(samples[i]);
+                samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+            }
+        }
+        auto& out = font_->fluidSamples_;
+        out.assign(shdr_.size() - 1, nullptr);
+        for (std::size_t i = 0; i + 1 < shdr_.size(); ++i) {
+            const SampleHeader& h = shdr_[i];
+            if ((h.type & 0x8000) != 0 || (h.type & 0x10) != 0) continue;  // ROM or compressed
+            if (h.start >= h.end || h.end > count) continue;
+            fluid_sample_t* s = new_fluid_sample();
+            if (s == nullptr) continue;
+            const unsigned frames = h.end - h.start;
+            const unsigned rate = (h.rate < 400 || h.rate > 192000) ? 44100 : h.rate;
+            fluid_sample_set_sound_data(s, samples.data() + kMargin + h.start, nullptr, frames, rate, 0);
+            std::uint32_t ls = h.loopStart, le = h.loopEnd;
+            if (ls > le) std::swap(ls, le);
+            if (ls < h.start || ls > count) ls = h.start;
+            if (le < h.start || le > count) le = h.end;
+            fluid_sample_set_loop(s, ls - h.start, le - h.start);
+            fluid_sample_set_pitch(s, h.pitch > 127 ? 60 : h.pitch, h.correction);
+            fluid_voice_optimize_sample(s);
+            out[i] = s;
+        }
+        return true;
+    }
+
+    Source& src_;
+    std::unique_ptr<SoundFontData> font_;
+    std::string error_;
+    std::vector<std::pair<std::string, std::string>> pdta_;
+    bool havePdta_ = false;
+    bool haveSmpl_ = false;
+    std::uint64_t smplAt_ = 0;
+    std::uint64_t smplSize_ = 0;
+    std::vector<SampleHeader> shdr_;
+};
+
+std::unique_ptr<SoundFontData> SoundFontData::Load(const std::string& path, std::string* error) {
+    FileSource src(path);
+    if (!src.Open()) {
+        if (error) *error = "cannot open the file";
+        return nullptr;
+    }
+    return SoundFontReader(src).Run(error);
+}
+
+std::unique_ptr<SoundFontData> SoundFontData::Parse(const std::string& bytes, std::string* error) {
+    MemorySource src(bytes);
+    return SoundFontReader(src).Run(error);
+}
+
+void SoundFontData::ModDeleter::operator()(fluid_mod_t* m) const { delete_fluid_mod(m); }
+
+SoundFontData::~SoundFontData() {
+    for (auto* s : fluidSamples_)
+        if (s != nullptr) delete_fluid_sample(s);
+}
+
+int SoundFontData::Find(int bank, int program) const {
+    auto it = std::lower_bound(presets_.begin(), presets_.end(), std::pair{bank, program},
+                               [](const Preset& p, const std::pair<int, int>& k) {
+                                   return p.bank != k.first ? p.bank < k.first : p.program < k.second;
+                               });
+    if (it == presets_.end() || it->bank != bank || it->program != program) return -1;
+    return static_cast<int>(it - presets_.begin());
+}
+
+int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity) const {
+    if (presetIndex < 0 || static_cast<std::size_t>(presetIndex) >= presetLayers_.size()) return FLUID_FAILED;
+    const Layer& preset = presetLayers_[static_cast<std::size_t>(presetIndex)];
+    for (const Zone& pz : preset.zones) {
+        if (!InRange(pz, key, velocity)) continue;
+        const Layer& inst = instruments_[static_cast<std::size_t>(pz.target)];
+        const std::uint64_t presetMask = GenMask(pz);
+        for (const Zone& iz : inst.zones) {
+            if (!InRange(iz, key, velocity)) continue;
+            fluid_sample_t* sample = fluidSamples_[static_cast<std::size_t>(iz.target)];
+            if (sample == nullptr) continue;
+            fluid_voice_t* voice = fluid_synth_alloc_voice(synth, sample, chan, key, velocity);
+            if (voice == nullptr) return FLUID_FAILED;
+            // Instrument level: a local generator replaces the global one; both
+            // replace the default.
+            if (inst.hasGlobal)
+                for (const Gen& g : inst.global.gens) fluid_voice_gen_set(voice, g.type, g.value);
+            for (const Gen& g : iz.gens) fluid_voice_gen_set(voice, g.type, g.value);
+            if (inst.hasGlobal)
+                for (const Mod& m : inst.global.mods)
+                    if (!Identical(m.get(), iz.mods)) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_OVERWRITE);
+            for (const Mod& m : iz.mods) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_OVERWRITE);
+            // Preset level: generators and modulators add to the instrument's.
+            for (const Gen& g : pz.gens) fluid_voice_gen_incr(voice, g.type, g.value);
+            if (preset.hasGlobal) {
+                for (const Gen& g : preset.global.gens)
+                    if ((presetMask & (std::uint64_t{1} << g.type)) == 0) fluid_voice_gen_incr(voice, g.type, g.value);
+                for (const Mod& m : preset.global.mods)
+                    if (!Identical(m.get(), pz.mods)) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_ADD);
+            }
+            for (const Mod& m : pz.mods) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_ADD);
+            fluid_synth_start_voice(synth, voice);
+        }
+    }
+    return FLUID_OK;
+}
+
+}  // namespace mvr::audio

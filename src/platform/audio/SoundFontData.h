@@ -1,0 +1,82 @@
+#pragma once
+// A SoundFont 2 file read once and shared by every synthesizer that plays it: its
+// presets, instruments and zones in a compact form, and its sample data as
+// FluidSynth samples. Starting a note of a preset on any synthesizer builds that
+// synthesizer's voices from these shared, read-only tables, so a font costs its
+// memory once however many streams use it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_sample_t fluid_sample_t;
+typedef struct _fluid_mod_t fluid_mod_t;
+
+namespace mvr::audio {
+
+class SoundFontData {
+public:
+    struct Preset {
+        std::string name;
+        int bank = 0;      // 128 and up: drum kits
+        int program = 0;
+    };
+
+    // Reads a file; nullptr with a reason when it is missing or not a usable
+    // SoundFont (bad RIFF structure, missing or inconsistent preset tables,
+    // indexes out of range, no sample data).
+    static std::unique_ptr<SoundFontData> Load(const std::string& path, std::string* error);
+    // The same from bytes in memory.
+    static std::unique_ptr<SoundFontData> Parse(const std::string& bytes, std::string* error);
+
+    ~SoundFontData();
+    SoundFontData(const SoundFontData&) = delete;
+    SoundFontData& operator=(const SoundFontData&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // Presets sorted by bank, then program (a preset listed twice keeps its first).
+    const std::vector<Preset>& Presets() const { return presets_; }
+    // Index into Presets(), -1 when the font has no such preset.
+    int Find(int bank, int program) const;
+    std::uint64_t SampleBytes() const { return samples_.size() * sizeof(std::int16_t); }
+
+    // Starts the voices of a preset for a key on one of a synthesizer's channels
+    // (called by that synthesizer, on its rendering thread). Returns 0 (FLUID_OK)
+    // or -1 when the synthesizer has no voice left.
+    int NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity) const;
+
+    struct Gen {
+        std::uint8_t type;
+        float value;
+    };
+    struct ModDeleter {
+        void operator()(fluid_mod_t* m) const;
+    };
+    using Mod = std::unique_ptr<fluid_mod_t, ModDeleter>;
+    struct Zone {
+        std::uint8_t keyLo = 0, keyHi = 127, velLo = 0, velHi = 127;
+        std::vector<Gen> gens;
+        std::vector<Mod> mods;
+        int target = -1;  // instrument (preset zones) or sample (instrument zones)
+    };
+    struct Layer {                       // a preset or an instrument
+        bool hasGlobal = false;
+        Zone global;
+        std::vector<Zone> zones;
+    };
+
+private:
+    SoundFontData() = default;
+    friend class SoundFontReader;
+
+    std::string name_;
+    std::vector<std::int16_t> samples_;      // with silent margins before and after
+    std::vector<fluid_sample_t*> fluidSamples_;  // by sample header; nullptr for unusable ones
+    std::vector<Layer> instruments_;
+    std::vector<Layer> presetLayers_;        // parallel to presets_
+    std::vector<Preset> presets_;
+};
+
+}  // namespace mvr::audio

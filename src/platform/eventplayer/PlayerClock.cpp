@@ -1,0 +1,52 @@
+#include "platform/eventplayer/PlayerClock.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/time/Clock.h"
+
+namespace mvr::corvane {
+
+bool ClockParsUsable(const ClockPars& p) {
+    return p.BPM > 0 && std::isfinite(p.Factor) && p.Factor > 0.0f && std::isfinite(p.BaseMS) &&
+           std::isfinite(p.SegStartBeat);
+}
+
+double PositionAt(const ClockPars& p, double nowMs) {
+    const double msPerBeat = 60000.0 / static_cast<double>(p.BPM);
+    const double songMs = static_cast<double>(p.Factor) * (nowMs - p.BaseMS);
+    return (songMs - static_cast<double>(p.SegStartMS)) / msPerBeat + p.SegStartBeat;
+}
+
+double MomentOf(const ClockPars& p, double beat) {
+    const double msPerBeat = 60000.0 / static_cast<double>(p.BPM);
+    const double songMs = static_cast<double>(p.SegStartMS) + (beat - p.SegStartBeat) * msPerBeat;
+    return p.BaseMS + songMs / static_cast<double>(p.Factor);
+}
+
+namespace {
+
+class SteadyTimeSource final : public PlayerTimeSource {
+public:
+    std::int64_t NowUs() override { return clock::MonotonicUs(); }
+
+    void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                   std::int64_t deadlineUs) override {
+        if (deadlineUs == kNoDeadline) {
+            cv.wait(lock);
+            return;
+        }
+        // MonotonicUs counts microseconds of steady_clock's own epoch.
+        const std::chrono::steady_clock::time_point when{std::chrono::microseconds(deadlineUs)};
+        cv.wait_until(lock, when);
+    }
+};
+
+}  // namespace
+
+PlayerTimeSource& SystemTimeSource() {
+    static SteadyTimeSource source;
+    return source;
+}
+
+}  // namespace mvr::corvane

@@ -1,0 +1,346 @@
+// Mixers, channel attributes and file streams.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <thread>
+
+#include "AudioTestSupport.h"
+#include "SoundFontBuilder.h"
+#include "platform/audio/AudioEngine.h"
+#include "support/TempDir.h"
+
+namespace mvr::test {
+namespace {
+
+using audio::Handle;
+
+constexpr std::int16_t kLevel = 16384;  // 0.5
+
+std::vector<std::int16_t> Constant(std::size_t frames, int chans, std::int16_t value = kLevel) {
+    return std::vector<std::int16_t>(frames * static_cast<std::size_t>(chans), value);
+}
+
+std::vector<std::int16_t> MonoSine(double hz, double rate, std::size_t frames) {
+    std::vector<std::int16_t> s(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        s[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * 3.14159265358979 * hz * i / rate)));
+    return s;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int i = 0; i < ms / 5; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+class MixerTest : public AudioEngineTest {
+protected:
+    TempDir dir_;
+};
+
+TEST_F(MixerTest, PanAndVolumeShapeASourceWithKeepValues) {
+    struct Case {
+        const char* name;
+        int volume, pan;
+        float left, right;
+    } const cases[] = {
+        {"full left silences the right side", 100, -100, 0.5f, 0.0f},
+        {"full right silences the left side", 100, 100, 0.0f, 0.5f},
+        {"centre", 100, 0, 0.5f, 0.5f},
+        {"half to the left", 100, -50, 0.5f, 0.25f},
+        {"half volume", 50, 0, 0.25f, 0.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleFeed feed{Constant(8192, 2)};
+        const Handle src = CreateFeedStream(feed, 44100);
+        const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+        ASSERT_TRUE(audio::SetAttributes(src, audio::kKeepFrequency, c.volume, c.pan));
+        ASSERT_TRUE(audio::MixerAddSource(mixer, src));
+        const auto out = Pull(mixer, 4096);
+        EXPECT_FLOAT_EQ(out[2 * 4000], c.left);
+        EXPECT_FLOAT_EQ(out[2 * 4000 + 1], c.right);
+        int f, v, p;
+        ASSERT_TRUE(audio::SetAttributes(src, audio::kKeepFrequency, audio::kKeepVolume, audio::kKeepPan));
+        ASSERT_TRUE(audio::GetAttributes(src, f, v, p));
+        EXPECT_EQ(f, 44100);
+        EXPECT_EQ(v, c.volume);
+        EXPECT_EQ(p, c.pan);
+        audio::FreeStream(mixer);
+        audio::FreeStream(src);
+    }
+}
+
+TEST_F(MixerTest, FullLeftPanOfASynthStreamSilencesTheRightSide) {
+    const Handle font = audio::LoadFont(dir_.Write("s.sf2", SineFont("s", 100)), 0);
+    const Handle synth = audio::CreateSynthStream(1, audio::kStreamDecode, 44100);
+    const audio::FontEntry entry{font, -1, 0};
+    ASSERT_TRUE(audio::SetSynthFonts(synth, &entry, 1));
+    const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(mixer, synth));
+    ASSERT_TRUE(audio::SetAttributes(synth, audio::kKeepFrequency, audio::kKeepVolume, -100));
+    ASSERT_TRUE(audio::SendSynthEvent(synth, audio::SynthEvent::NoteOn(0, 69, 127)));
+    const auto out = Pull(mixer, 8192);
+    EXPECT_GT(Rms(out, 2, 1024, 8192, 0), 0.01);
+    EXPECT_EQ(Peak(out, 2, 0, 8192, 1), 0.0);
+}
+
+TEST_F(MixerTest, AttributeOutOfRangeIsRefused) {
+    SampleFeed feed{Constant(16, 2)};
+    const Handle src = CreateFeedStream(feed, 44100);
+    EXPECT_FALSE(audio::SetAttributes(src, 50, audio::kKeepVolume, audio::kKeepPan));
+    EXPECT_FALSE(audio::SetAttributes(src, audio::kKeepFrequency, 101, audio::kKeepPan));
+    EXPECT_FALSE(audio::SetAttributes(src, audio::kKeepFrequency, audio::kKeepVolume, 101));
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::IllegalParameter);
+    EXPECT_FALSE(audio::SetAttributes(0, 0, 0, 0));
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::BadHandle);
+}
+
+TEST_F(MixerTest, MonoSourcesAreSpreadOnBothSides) {
+    SampleFeed feed{Constant(4096, 1)};
+    feed.chans = 1;
+    const Handle src = CreateFeedStream(feed, 44100);
+    const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(mixer, src));
+    const auto out = Pull(mixer, 4096);
+    EXPECT_FLOAT_EQ(out[2 * 100], 0.5f);
+    EXPECT_FLOAT_EQ(out[2 * 100 + 1], 0.5f);
+}
+
+TEST_F(MixerTest, SourcesOfOtherRatesAreResampled) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        int frequencyAttribute;
+        double expected;
+    } const cases[] = {
+        {"22050 Hz source", 22050, 0, 441.0},
+        {"48000 Hz source", 48000, 0, 441.0},
+        {"played at twice its rate", 22050, 44100, 882.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleFeed feed{MonoSine(441.0, c.rate, c.rate)};
+        feed.chans = 1;
+        const Handle src = CreateFeedStream(feed, c.rate);
+        if (c.frequencyAttribute != 0)
+            ASSERT_TRUE(audio::SetAttributes(src, c.frequencyAttribute, audio::kKeepVolume, audio::kKeepPan));
+        const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+        ASSERT_TRUE(audio::MixerAddSource(mixer, src));
+        const auto out = Pull(mixer, 16384);
+        EXPECT_NEAR(Frequency(out, 2, 0, 100, 16384, 44100.0), c.expected, 2.0);
+        EXPECT_NEAR(Peak(out, 2, 100, 16384, 1), 12000.0 / 32768.0, 0.01);
+    }
+}
+
+TEST_F(MixerTest, NestedMixersMovedSourcesAndLoops) {
+    SampleFeed feed{Constant(1 << 16, 2)};
+    const Handle src = CreateFeedStream(feed, 44100);
+    const Handle inner = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    const Handle other = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    const Handle outer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(inner, src));
+    ASSERT_TRUE(audio::MixerAddSource(outer, inner));
+    EXPECT_EQ(audio::MixerOf(src), inner);
+    EXPECT_FLOAT_EQ(Pull(outer, 1024)[2000], 0.5f);
+
+    // A mixer cannot hold itself, directly or further down.
+    EXPECT_FALSE(audio::MixerAddSource(inner, outer));
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::AlreadyInUse);
+    EXPECT_FALSE(audio::MixerAddSource(inner, inner));
+
+    // Adding the source to another mixer moves it there.
+    ASSERT_TRUE(audio::MixerAddSource(other, src));
+    EXPECT_EQ(audio::MixerOf(src), other);
+    EXPECT_EQ(Peak(Pull(outer, 1024), 2, 0, 1024), 0.0);
+    EXPECT_FLOAT_EQ(Pull(other, 1024)[100], 0.5f);
+
+    // A mixed channel is not pulled directly; taken out, it can be.
+    EXPECT_EQ(audio::GetData(src, nullptr, 0), -1);
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::NotAvailable);
+    ASSERT_TRUE(audio::MixerRemoveSource(src));
+    EXPECT_EQ(audio::MixerOf(src), 0u);
+    EXPECT_EQ(Peak(Pull(other, 1024), 2, 0, 1024), 0.0);
+    EXPECT_FLOAT_EQ(Pull(src, 16)[0], 0.5f);
+
+    // Freeing a mixer lets its sources go, it does not free them.
+    ASSERT_TRUE(audio::MixerAddSource(inner, src));
+    ASSERT_TRUE(audio::FreeStream(inner));
+    EXPECT_EQ(audio::MixerOf(src), 0u);
+    EXPECT_FLOAT_EQ(Pull(src, 16)[0], 0.5f);
+}
+
+TEST_F(MixerTest, PausedOrStoppedSourcesAreSkippedUntilPlayedAgain) {
+    SampleFeed feed{Constant(1 << 15, 2)};
+    const Handle src = CreateFeedStream(feed, 44100);
+    const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(mixer, src));
+    ASSERT_TRUE(audio::Pause(src));
+    EXPECT_EQ(audio::State(src), audio::ChannelState::Paused);
+    EXPECT_EQ(Peak(Pull(mixer, 1024), 2, 0, 1024), 0.0);
+    ASSERT_TRUE(audio::Play(src, false));
+    EXPECT_FLOAT_EQ(Pull(mixer, 1024)[1000], 0.5f);
+    ASSERT_TRUE(audio::Stop(src));
+    EXPECT_EQ(Peak(Pull(mixer, 1024), 2, 0, 1024), 0.0);
+    EXPECT_EQ(audio::GetPosition(src), 1024 * 4);
+}
+
+// ---- File streams ----
+
+TEST_F(MixerTest, WavFileGivesItsSamplesBackExactly) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 5000; ++i) samples.push_back(static_cast<std::int16_t>((i * 37) % 20000 - 10000));
+    const std::string path = dir_.Write("clip.wav", WavBytes(22050, 1, samples));
+    const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode);
+    ASSERT_NE(s, 0u) << static_cast<int>(audio::LastError());
+    audio::ChannelInfo info;
+    ASSERT_TRUE(audio::GetChannelInfo(s, info));
+    EXPECT_EQ(info.rate, 22050u);
+    EXPECT_EQ(info.chans, 1u);
+    EXPECT_EQ(audio::GetLength(s), 10000);
+    EXPECT_DOUBLE_EQ(audio::BytesToSeconds(s, 10000), 5000.0 / 22050.0);
+    EXPECT_EQ(audio::SecondsToBytes(s, 0.1), 2205 * 2);
+
+    std::vector<std::int16_t> back(6000);
+    EXPECT_EQ(audio::GetData(s, back.data(), 12000), 10000);
+    back.resize(5000);
+    EXPECT_EQ(back, samples);
+    EXPECT_EQ(audio::State(s), audio::ChannelState::Stopped);
+    EXPECT_EQ(audio::GetData(s, back.data(), 100), -1);
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::Ended);
+
+    // Back to a position: the samples from there.
+    ASSERT_TRUE(audio::SetPosition(s, 2 * 1234));
+    EXPECT_EQ(audio::GetPosition(s), 2 * 1234);
+    std::vector<std::int16_t> part(10);
+    EXPECT_EQ(audio::GetData(s, part.data(), 20), 20);
+    EXPECT_EQ(part, std::vector<std::int16_t>(samples.begin() + 1234, samples.begin() + 1244));
+    EXPECT_FALSE(audio::SetPosition(s, 2 * 5001));
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::BadPosition);
+}
+
+TEST_F(MixerTest, OggVorbisFileDecodes) {
+    const std::string path = dir_ / "tone.ogg";
+    SF_INFO info{};
+    info.samplerate = 32000;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<float> tone(32000 * 2);
+    for (int i = 0; i < 32000; ++i) tone[2 * i] = tone[2 * i + 1] = 0.4f * static_cast<float>(std::sin(2 * 3.14159265 * 640.0 * i / 32000.0));
+    sf_writef_float(f, tone.data(), 32000);
+    sf_close(f);
+
+    const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode);
+    ASSERT_NE(s, 0u) << static_cast<int>(audio::LastError());
+    const auto out = Pull(s, 40000);
+    EXPECT_EQ(out.size(), 32000u * 2);
+    EXPECT_NEAR(Frequency(out, 2, 1, 1000, 31000, 32000.0), 640.0, 2.0);
+}
+
+TEST_F(MixerTest, DamagedFloatSamplesAreKeptFromTheMix) {
+    const std::string path = dir_ / "float.wav";
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const float written[] = {0.5f, std::nanf(""), 1e30f, -INFINITY, -0.25f, 3.0f};
+    sf_writef_float(f, written, 6);
+    sf_close(f);
+    const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode);
+    ASSERT_NE(s, 0u);
+    const auto out = Pull(s, 6, 1);
+    const std::vector<float> expected = {0.5f, 0.0f, 16.0f, 0.0f, -0.25f, 3.0f};
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(MixerTest, SeekingASourceHeldByAMixer) {
+    std::vector<std::int16_t> ramp(44100);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 30000);
+    const Handle s = audio::CreateFileStream(dir_.Write("ramp.wav", WavBytes(44100, 1, ramp)), 0, 0, audio::kStreamDecode);
+    const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(mixer, s));
+    Pull(mixer, 3000);
+    ASSERT_TRUE(audio::SetPosition(s, 2 * 20000));
+    const auto out = Pull(mixer, 100);
+    for (std::size_t i = 0; i < 100; ++i) ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>((20000 + i) % 30000) / 32768.0f) << i;
+}
+
+TEST_F(MixerTest, FileStreamPlaysToItsEndAndFreesItself) {
+    const std::string path = dir_.Write("short.wav", WavBytes(44100, 2, Constant(4410, 2)));  // 0.1 s
+    const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamFreeWhenDone);
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(audio::Play(s, true));
+    EXPECT_EQ(audio::State(s), audio::ChannelState::Playing);
+    audio::ChannelInfo info;
+    EXPECT_TRUE(WaitFor([&] { return !audio::GetChannelInfo(s, info); }, 3000));
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::BadHandle);
+
+    // A decoding source that frees itself goes when its mixer has pulled it through.
+    const Handle clip = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode | audio::kStreamFreeWhenDone);
+    const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(mixer, clip));
+    Pull(mixer, 8192);
+    EXPECT_TRUE(WaitFor([&] { return !audio::GetChannelInfo(clip, info); }, 3000));
+    EXPECT_EQ(Peak(Pull(mixer, 1024), 2, 0, 1024), 0.0);
+}
+
+TEST_F(MixerTest, AStreamThatIsNotFreedWhenDoneStaysAndRestarts) {
+    const std::string path = dir_.Write("short.wav", WavBytes(44100, 2, Constant(2205, 2)));
+    const Handle s = audio::CreateFileStream(path, 0, 0, 0);
+    ASSERT_TRUE(audio::Play(s, false));
+    ASSERT_TRUE(WaitFor([&] { return audio::State(s) == audio::ChannelState::Stopped; }, 3000));
+    EXPECT_EQ(audio::GetPosition(s), 2205 * 4);
+    ASSERT_TRUE(audio::Play(s, false));  // at its end: starts over
+    EXPECT_EQ(audio::State(s), audio::ChannelState::Playing);
+    EXPECT_TRUE(audio::FreeStream(s));
+}
+
+TEST_F(MixerTest, FilesThatAreNotUsableAudioGiveNoHandle) {
+    std::string cut = WavBytes(44100, 2, Constant(44100, 2));
+    cut.resize(cut.size() / 2);
+    std::string header = WavBytes(44100, 2, Constant(100, 2)).substr(0, 20);
+    std::string sixChannels = WavBytes(44100, 2, Constant(600, 2));
+    sixChannels[22] = 6;  // the channel count
+    struct Case {
+        const char* name;
+        std::string path;
+        audio::ErrorCode error;
+    } const cases[] = {
+        {"missing", dir_ / "missing.wav", audio::ErrorCode::FileOpen},
+        {"text", dir_.Write("notes.wav", "these are not samples at all, only words"), audio::ErrorCode::FileFormat},
+        {"empty", dir_.Write("empty.wav", ""), audio::ErrorCode::FileFormat},
+        {"data cut short", dir_.Write("cut.wav", cut), audio::ErrorCode::FileFormat},
+        {"header cut short", dir_.Write("header.wav", header), audio::ErrorCode::FileFormat},
+        {"six channels", dir_.Write("six.wav", sixChannels), audio::ErrorCode::BadFormat},
+        {"a SoundFont", dir_.Write("font.wav", SineFont("f", 100)), audio::ErrorCode::FileFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(audio::CreateFileStream(c.path, 0, 0, audio::kStreamDecode), 0u);
+        EXPECT_EQ(audio::LastError(), c.error);
+    }
+}
+
+TEST_F(MixerTest, PartOfAFileAndBytesInMemory) {
+    const std::string wav = WavBytes(44100, 1, MonoSine(441, 44100, 4410));
+    const std::string path = dir_.Write("packed.bin", std::string(100, 'x') + wav + std::string(50, 'y'));
+    const Handle part = audio::CreateFileStream(path, 100, wav.size(), audio::kStreamDecode);
+    ASSERT_NE(part, 0u);
+    EXPECT_EQ(audio::GetLength(part), 4410 * 2);
+    const Handle mem = audio::CreateMemoryStream(wav.data(), wav.size(), audio::kStreamDecode);
+    ASSERT_NE(mem, 0u);
+    EXPECT_EQ(Pull(part, 5000, 1), Pull(mem, 5000, 1));
+}
+
+}  // namespace
+}  // namespace mvr::test

@@ -1,0 +1,254 @@
+// SoundFont synthesizer streams, checked on their rendered samples.
+
+#include <fluidsynth.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "AudioTestSupport.h"
+#include "SoundFontBuilder.h"
+#include "platform/audio/AudioEngine.h"
+#include "support/TempDir.h"
+
+namespace mvr::test {
+namespace {
+
+using audio::FontEntry;
+using audio::Handle;
+using audio::SynthEvent;
+
+constexpr double kRate = 44100.0;
+
+class SynthStreamTest : public AudioEngineTest {
+protected:
+    Handle Stream(int channels = 1) {
+        const Handle s = audio::CreateSynthStream(channels, audio::kStreamDecode, 44100);
+        EXPECT_NE(s, 0u);
+        return s;
+    }
+    Handle Font(const std::string& path) {
+        const Handle f = audio::LoadFont(path, 0);
+        EXPECT_NE(f, 0u) << path;
+        return f;
+    }
+    Handle FontFromBytes(const std::string& name, const std::string& bytes) { return Font(dir_.Write(name, bytes)); }
+    void SetFonts(Handle stream, std::initializer_list<FontEntry> entries) {
+        ASSERT_TRUE(audio::SetSynthFonts(stream, entries.begin(), static_cast<int>(entries.size())));
+    }
+    TempDir dir_;
+};
+
+TEST_F(SynthStreamTest, NoteSoundsAndStopsOnVelocityZero) {
+    ASSERT_TRUE(std::filesystem::exists(kGmFont));
+    const Handle s = Stream();
+    SetFonts(s, {{Font(kGmFont), -1, 0}});
+    ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 60, 100)));
+    const auto held = Pull(s, 22050);
+    EXPECT_GT(Rms(held, 2, 2205, 22050), 0.002);
+    EXPECT_GT(audio::ActiveVoices(s), 0);
+
+    ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 60, 0)));
+    const auto released = Pull(s, 3 * 44100);
+    EXPECT_LT(Peak(released, 2, 3 * 44100 - 11025, 3 * 44100), 1e-4);
+    EXPECT_EQ(audio::ActiveVoices(s), 0);
+}
+
+TEST_F(SynthStreamTest, PercussionStreamPlaysDrumKits) {
+    ASSERT_TRUE(std::filesystem::exists(kGmFont));
+    const Handle font = Font(kGmFont);
+    const Handle drums = Stream();
+    const Handle melodic = Stream();
+    SetFonts(drums, {{font, -1, 0}});
+    SetFonts(melodic, {{font, -1, 0}});
+    ASSERT_TRUE(audio::SendSynthEvent(drums, SynthEvent::Drums(0, true)));
+    // Key 42 is the closed hi-hat of a drum kit: a short hit, over while the key
+    // is still held; on the piano it rings on.
+    for (Handle s : {drums, melodic}) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 42, 110)));
+    const auto d = Pull(drums, 2 * 44100);
+    const auto m = Pull(melodic, 2 * 44100);
+    EXPECT_GT(Peak(d, 2, 0, 4410), 0.02);
+    EXPECT_LT(Rms(d, 2, 66150, 88200), 1e-5);
+    EXPECT_GT(Rms(m, 2, 66150, 88200), 1e-3);
+}
+
+TEST_F(SynthStreamTest, StreamsWithDifferentFontsStaySeparate) {
+    const Handle low = FontFromBytes("low.sf2", SineFont("low", 100));    // 441 Hz at key 69
+    const Handle high = FontFromBytes("high.sf2", SineFont("high", 50));  // 882 Hz
+    const Handle a = Stream();
+    const Handle b = Stream();
+    SetFonts(a, {{low, -1, 0}});
+    SetFonts(b, {{high, -1, 0}});
+    for (Handle s : {a, b}) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+    const auto outA = Pull(a, 8192);
+    const auto outB = Pull(b, 8192);
+    EXPECT_NEAR(Frequency(outA, 2, 0, 2048, 8192, kRate), 441.0, 5.0);
+    EXPECT_NEAR(Frequency(outB, 2, 0, 2048, 8192, kRate), 882.0, 8.0);
+}
+
+struct FontListCase {
+    const char* name;
+    bool lowFirst;
+    int firstPreset;  // preset field of the first entry
+    double expected;
+};
+
+TEST_F(SynthStreamTest, EarlierFontEntryWins) {
+    const Handle low = FontFromBytes("low.sf2", SineFont("low", 100));
+    const Handle high = FontFromBytes("high.sf2", SineFont("high", 50));
+    const FontListCase cases[] = {
+        {"low listed first", true, -1, 441.0},
+        {"high listed first", false, -1, 882.0},
+        {"first entry offers program 5 only", true, 5, 882.0},
+        {"first entry offers program 0", true, 0, 441.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Handle s = Stream();
+        const Handle first = c.lowFirst ? low : high;
+        const Handle second = c.lowFirst ? high : low;
+        SetFonts(s, {{first, c.firstPreset, 0}, {second, -1, 0}});
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+        EXPECT_NEAR(Frequency(Pull(s, 8192), 2, 0, 2048, 8192, kRate), c.expected, c.expected * 0.02);
+        audio::FreeStream(s);
+    }
+}
+
+TEST_F(SynthStreamTest, ProgramBankAndDrumsPickThePreset) {
+    SfSample p100, p50, p25;
+    p100.data = SineCycles(100, 8);
+    p50.data = SineCycles(50, 16);
+    p25.data = SineCycles(25, 32);
+    SfPreset melodic0{"m0", 0, 0, {SfZone{0}}};
+    SfPreset melodic1{"m1", 0, 1, {SfZone{1}}};
+    SfPreset kit{"kit", 128, 0, {SfZone{2}}};
+    const Handle font = FontFromBytes("multi.sf2", BuildSoundFont("multi", {p100, p50, p25}, {melodic0, melodic1, kit}));
+    struct Case {
+        const char* name;
+        bool drums;
+        int bank;
+        int program;
+        double expected;
+    } const cases[] = {
+        {"program 0", false, 0, 0, 441.0},
+        {"program 1", false, 0, 1, 882.0},
+        {"a bank the font lacks falls back to bank 0", false, 3, 1, 882.0},
+        {"drums play the kit", true, 0, 0, 1764.0},
+        {"a kit the font lacks falls back to the standard kit", true, 0, 40, 1764.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Handle s = Stream();
+        SetFonts(s, {{font, -1, 0}});
+        if (c.drums) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Drums(0, true)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Bank(0, c.bank)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Program(0, c.program)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+        EXPECT_NEAR(Frequency(Pull(s, 8192), 2, 0, 2048, 8192, kRate), c.expected, c.expected * 0.02);
+        audio::FreeStream(s);
+    }
+}
+
+TEST_F(SynthStreamTest, FreedFontIsRemovedFromTheListsFirst) {
+    const Handle low = FontFromBytes("low.sf2", SineFont("low", 100));
+    const Handle high = FontFromBytes("high.sf2", SineFont("high", 50));
+    const Handle s = Stream();
+    SetFonts(s, {{low, -1, 0}, {high, -1, 0}});
+    ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+    EXPECT_GT(Rms(Pull(s, 4096), 2, 1024, 4096), 0.01);
+
+    ASSERT_TRUE(audio::FreeFont(low));
+    // The sounding note went with its font; the list now holds only the other one.
+    EXPECT_LT(Peak(Pull(s, 4096), 2, 256, 4096), 1e-6);
+    ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+    EXPECT_NEAR(Frequency(Pull(s, 8192), 2, 0, 2048, 8192, kRate), 882.0, 18.0);
+    EXPECT_FALSE(audio::FreeFont(low));
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::BadHandle);
+}
+
+TEST_F(SynthStreamTest, SameFileLoadedTwiceSharesItsData) {
+    const std::string path = dir_.Write("low.sf2", SineFont("low", 100));
+    const Handle a = Font(path);
+    const Handle b = Font(path);
+    EXPECT_NE(a, b);
+    audio::FontInfo ia, ib;
+    ASSERT_TRUE(audio::GetFontInfo(a, ia));
+    ASSERT_TRUE(audio::GetFontInfo(b, ib));
+    EXPECT_EQ(ia.name, "low");
+    EXPECT_EQ(ia.presetCount, 1);
+    // Freeing one handle leaves the other playable.
+    ASSERT_TRUE(audio::FreeFont(a));
+    const Handle s = Stream();
+    SetFonts(s, {{b, -1, 0}});
+    ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+    EXPECT_GT(Rms(Pull(s, 4096), 2, 1024, 4096), 0.01);
+}
+
+TEST_F(SynthStreamTest, FontsThatCannotBeReadGiveNoHandle) {
+    const std::string good = SineFont("good", 100);
+    std::string badBag = good;
+    // Point the terminal preset's bag index far past the bag table.
+    const auto phdr = badBag.find("phdr");
+    ASSERT_NE(phdr, std::string::npos);
+    badBag[phdr + 8 + 38 + 24] = '\x7F';
+    struct Case {
+        const char* name;
+        std::string path;
+        audio::ErrorCode error;
+    } const cases[] = {
+        {"missing file", dir_ / "missing.sf2", audio::ErrorCode::FileOpen},
+        {"a WAV file", dir_.Write("sound.sf2", WavBytes(44100, 1, SineCycles(100, 10))), audio::ErrorCode::FileFormat},
+        {"cut in half", dir_.Write("half.sf2", good.substr(0, good.size() / 2)), audio::ErrorCode::FileFormat},
+        {"bag index out of range", dir_.Write("bag.sf2", badBag), audio::ErrorCode::FileFormat},
+        {"empty file", dir_.Write("empty.sf2", ""), audio::ErrorCode::FileFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(audio::LoadFont(c.path, 0), 0u);
+        EXPECT_EQ(audio::LastError(), c.error);
+    }
+}
+
+// Our SoundFont reader builds voices from shared tables; FluidSynth's own reader
+// builds them from its own copy. The same note must sound the same either way.
+TEST_F(SynthStreamTest, VoicesMatchFluidSynthsOwnReader) {
+    ASSERT_TRUE(std::filesystem::exists(kGmFont));
+    const Handle font = Font(kGmFont);
+    struct Case {
+        int bank, program, key, velocity;
+    } const cases[] = {{0, 0, 60, 100}, {0, 40, 72, 64}, {0, 73, 84, 127}, {0, 33, 40, 90}, {128, 0, 38, 120}, {128, 0, 46, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bank " << c.bank << " program " << c.program << " key " << c.key);
+        const Handle s = Stream();
+        SetFonts(s, {{font, -1, 0}});
+        if (c.bank == 128) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Drums(0, true)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Program(0, c.program)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, c.key, c.velocity)));
+        const auto ours = Pull(s, 16384);
+        audio::FreeStream(s);
+
+        fluid_settings_t* settings = new_fluid_settings();
+        fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+        fluid_settings_setint(settings, "synth.reverb.active", 0);
+        fluid_settings_setint(settings, "synth.chorus.active", 0);
+        fluid_settings_setint(settings, "synth.polyphony", 64);
+        fluid_synth_t* reference = new_fluid_synth(settings);
+        const int sfont = fluid_synth_sfload(reference, kGmFont, 1);
+        ASSERT_GE(sfont, 0);
+        ASSERT_EQ(fluid_synth_program_select(reference, 0, sfont, c.bank, c.program), FLUID_OK);
+        fluid_synth_noteon(reference, 0, c.key, c.velocity);
+        std::vector<float> theirs(16384 * 2);
+        fluid_synth_write_float(reference, 16384, theirs.data(), 0, 2, theirs.data(), 1, 2);
+        delete_fluid_synth(reference);
+        delete_fluid_settings(settings);
+
+        ASSERT_EQ(ours.size(), theirs.size());
+        double diff = 0.0;
+        for (std::size_t i = 0; i < ours.size(); ++i) diff = std::max(diff, static_cast<double>(std::fabs(ours[i] - theirs[i])));
+        EXPECT_GT(Rms(theirs, 2, 0, 16384), 1e-3);
+        EXPECT_LT(diff, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace mvr::test
