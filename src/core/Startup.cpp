@@ -14,6 +14,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
+#include "transport/ProjectTempoMap.h"
 
 namespace mvr {
 
@@ -58,6 +59,7 @@ bool Startup_PrepareTables() {
     Init_CymbalNotes();
     InitNoteNames();
     InitOutputChannels();
+    UseProjectTempoMap();
     return true;
 }
 

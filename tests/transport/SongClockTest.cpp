@@ -9,6 +9,9 @@
 #include "platform/eventplayer/EventPlayer.h"
 #include "platform/eventplayer/ManualPlayerTime.h"
 #include "support/RecordingUi.h"
+#include "model/ModelGlobals.h"
+#include "model/TempoChangeClass.h"
+#include "transport/ProjectTempoMap.h"
 #include "transport/VGetTickCount.h"
 
 using namespace mvr;
@@ -266,3 +269,20 @@ TEST_F(SongClock, ThePlayerIsOfferedTheClockUpTo1001TimesWithAResetEvery100) {
 }
 
 }  // namespace
+
+TEST(ProjectTempo, TheSongClockReadsTheProjectsTempoMap) {
+    ResetModelGlobals();
+    TempoMap = TempoChangeClass();
+    SongBPM = 120;
+    TempoMap.AddTempoChange(8.0, 60);
+    UseProjectTempoMap();
+    std::int64_t now = 0;
+    VGetTickCount clock([&now] { return now; }, nullptr, nullptr);
+    clock.UseTempoChanges = true;
+    clock.SetTime(10.0);  // 8 beats at 120, 2 beats at 60
+    EXPECT_EQ(clock.GetTimeMS(), 4000 + 2000);
+    SongBPM = 80;
+    EXPECT_EQ(SongTempoMap().SongTempo(), 80);
+    SetSongTempoMap(nullptr);
+    TempoMap = TempoChangeClass();
+}
