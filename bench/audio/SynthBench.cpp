@@ -73,11 +73,13 @@ struct Rig {
     Handle font = 0;
     Handle mixer = 0;
     Handle streams[32] = {};
+    double streamsMs = 0.0;  // creating the 32 streams with their font lists
 };
 
 bool BuildRig(Rig& rig) {
     rig.font = audio::LoadFont(kFont, 0);
     if (rig.font == 0) return false;
+    const auto t0 = std::chrono::steady_clock::now();
     rig.mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
     const audio::FontEntry entry{rig.font, -1, 0};
     for (int i = 0; i < 32; ++i) {
@@ -86,6 +88,7 @@ bool BuildRig(Rig& rig) {
         if (i == 9) audio::SendSynthEvent(rig.streams[i], SynthEvent::Drums(0, true));
         audio::MixerAddSource(rig.mixer, rig.streams[i]);
     }
+    rig.streamsMs = Seconds(t0) * 1000.0;
     return true;
 }
 
@@ -220,6 +223,7 @@ int main() {
         return 1;
     }
     const double setupMs = Seconds(setupStart) * 1000.0;
+    const double streamsMs = rig.streamsMs;
     std::printf("# process memory with the font and the 32 streams: %.2f MiB\n", static_cast<double>(StatusKb("VmRSS:")) / 1024.0);
     const double first = RenderSong(song, rig);
     const double fontMib = static_cast<double>(std::filesystem::file_size(kFont)) / (1024.0 * 1024.0);
@@ -245,6 +249,7 @@ int main() {
 
     std::printf("synth_render_seconds: %.3f s\n", ours);
     std::printf("synth_setup_ms: %.1f ms\n", setupMs);
+    std::printf("synth_32_streams_ms: %.1f ms\n", streamsMs);
     if (peer > 0) {
         std::printf("fluidsynth_cli_seconds: %.3f s\n", peer);
         std::printf("synth_render_ratio: %.3f x\n", ours / peer);

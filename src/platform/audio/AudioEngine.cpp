@@ -59,8 +59,6 @@ void SilenceFluidSynth() {
 // The engine: one per process, living for the whole run.
 class Engine final : public BlockRenderer {
 public:
-    ~Engine() override { Shutdown(); }
-
     // ---- state, under api (started is also read without it) ----
     std::mutex api;
     HandleTable handles;
@@ -70,7 +68,7 @@ public:
     std::uint32_t initFlags = 0;
     std::unique_ptr<OutputDevice> device;
     std::unique_ptr<MixerChannel> root;
-    int periodFrames = kDefaultPeriodFrames;
+    std::atomic<int> periodFrames{kDefaultPeriodFrames};
     int pendingBufferMs = -1;  // a buffer length set before Init
     int updatePeriodMs = 100;
     std::atomic<std::uint64_t> order{0};
@@ -264,9 +262,15 @@ public:
     }
 };
 
+// The engine is never destroyed, so that a call made while the program ends (from
+// another object's destructor, another thread) still finds it; a guard stops its
+// threads when the program's static objects go.
 Engine& E() {
-    static Engine engine;
-    return engine;
+    static Engine* engine = new Engine();
+    static struct StopAtExit {
+        ~StopAtExit() { engine->Shutdown(); }
+    } stopAtExit;
+    return *engine;
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
@@ -315,8 +319,8 @@ bool Init(int device, std::uint32_t rate, std::uint32_t flags) {
     e.rate = rate;
     e.initFlags = flags;
     if (e.pendingBufferMs > 0)
-        e.periodFrames = std::clamp(static_cast<int>(static_cast<std::int64_t>(e.pendingBufferMs) * rate / 1000),
-                                    kMinPeriodFrames, kMaxPeriodFrames);
+        e.periodFrames.store(std::clamp(static_cast<int>(static_cast<std::int64_t>(e.pendingBufferMs) * rate / 1000),
+                                        kMinPeriodFrames, kMaxPeriodFrames));
     e.root = std::make_unique<MixerChannel>(rate, 2, 0);
     e.root->state.store(static_cast<int>(ChannelState::Playing));
 
@@ -348,7 +352,7 @@ bool Init(int device, std::uint32_t rate, std::uint32_t flags) {
         e.workerStop = false;
     }
     e.worker = std::thread([&e] { e.WorkerRun(); });
-    if (!dev->Start(rate, e.periodFrames, error)) {
+    if (!dev->Start(rate, e.periodFrames.load(), error)) {
         {
             std::lock_guard w(e.workerLock);
             e.workerStop = true;
@@ -389,18 +393,14 @@ bool SetBufferFrames(int frames) {
     Engine& e = E();
     if (frames < kMinPeriodFrames || frames > kMaxPeriodFrames) return Fail(ErrorCode::IllegalParameter);
     std::lock_guard lock(e.api);
-    e.periodFrames = frames;
+    e.periodFrames.store(frames);
     e.pendingBufferMs = -1;
     if (e.started.load() && e.device && !e.device->SetPeriod(frames)) return Fail(ErrorCode::Driver);
     Succeeded();
     return true;
 }
 
-int BufferFrames() {
-    Engine& e = E();
-    std::lock_guard lock(e.api);
-    return e.started.load() && e.device ? e.device->PeriodFrames() : e.periodFrames;
-}
+int BufferFrames() { return E().periodFrames.load(); }
 
 bool SetBufferLengthMs(int ms) {
     Engine& e = E();
@@ -422,8 +422,8 @@ bool SetBufferLengthMs(int ms) {
 int BufferLengthMs() {
     Engine& e = E();
     std::lock_guard lock(e.api);
-    if (!e.started.load()) return e.pendingBufferMs > 0 ? e.pendingBufferMs : e.periodFrames * 1000 / 44100;
-    const int frames = e.device ? e.device->PeriodFrames() : e.periodFrames;
+    if (!e.started.load()) return e.pendingBufferMs > 0 ? e.pendingBufferMs : e.periodFrames.load() * 1000 / 44100;
+    const int frames = e.periodFrames.load();
     return static_cast<int>((static_cast<std::int64_t>(frames) * 1000 + e.rate / 2) / e.rate);
 }
 

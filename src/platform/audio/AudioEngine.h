@@ -79,7 +79,7 @@ bool GetInfo(EngineInfo& info);
 // lengths answer keys sooner and cost more CPU. Applied at once while running.
 bool SetBufferLengthMs(int ms);
 int BufferLengthMs();
-// The same in frames, for exact periods (64..32768).
+// The same in frames, for exact periods (64..32768). BufferFrames is lock-free.
 bool SetBufferFrames(int frames);
 int BufferFrames();
 // How often streams are refilled, in ms; 0 = only when the device asks. The

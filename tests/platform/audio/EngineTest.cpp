@@ -161,6 +161,7 @@ TEST_F(EngineTest, PlayingChannelsAreNotPulledDirectly) {
     const std::int64_t paused = audio::GetPosition(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(audio::GetPosition(s), paused);
+    ASSERT_TRUE(audio::FreeStream(s));  // before its feed goes
 }
 
 }  // namespace
