@@ -4,6 +4,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "core/AppPaths_Class.h"
+#include "core/MsgManager.h"
 #include "core/TextRoutines.h"
 #include "input/NotesStuff.h"
 #include "libs/melvora/LevelMeter.h"
@@ -60,6 +61,7 @@ bool Startup_PrepareTables() {
     InitNoteNames();
     InitOutputChannels();
     UseProjectTempoMap();
+    InstallMsgManager();
     return true;
 }
 

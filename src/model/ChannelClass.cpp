@@ -112,6 +112,7 @@ ChannelClass& ChannelClass::operator=(ChannelClass&& other) {
 }
 
 void ChannelClass::MoveFrom(ChannelClass& other) {
+    ForgetEnd();
     ChannelID = other.ChannelID;
     FirstEventI = other.FirstEventI;
     TotalMods = other.TotalMods;
@@ -137,6 +138,7 @@ void ChannelClass::MoveFrom(ChannelClass& other) {
 }
 
 void ChannelClass::ResetToEmpty(bool keepBufferAndLog) {
+    ForgetEnd();
     FirstEventI = -1;
     events_.assign(kInitialEvents, ChannelEvent{});
     nextEventID_ = kFirstEventID;
@@ -499,6 +501,14 @@ std::int32_t ChannelClass::AddNewEvent(std::int32_t EventType, double StartTime,
     const std::int32_t dataIndex = StoreData(EventType, EventData_Offset);
     if (EventType != EventType_Unused) events_[static_cast<std::size_t>(slot)].DataIndex = dataIndex;
     ++nextFreeI_;
+    if (endMemoValid_) {
+        if (EventType == EventType_AudioClip) {
+            ForgetEnd();
+        } else {
+            const double end = events_[static_cast<std::size_t>(slot)].StartTime + GetEvent_Length(slot);
+            if (end > endMemo_) endMemo_ = end;
+        }
+    }
     return slot;
 }
 
@@ -580,13 +590,21 @@ double ChannelClass::GetEvent_Length(std::int32_t Index) const {
 }
 
 double ChannelClass::Get_ChannelLength_Beats() {
+    if (endMemoValid_) {
+        lengthCache_ = endMemo_;
+        return endMemo_;
+    }
     double length = 0.0;
+    bool clips = false;
     for (std::size_t i = 0; i < events_.size(); ++i) {
         if (events_[i].Valid == 0) continue;
+        if (events_[i].EventType == EventType_AudioClip) clips = true;
         const double end = events_[i].StartTime + GetEvent_Length(static_cast<std::int32_t>(i));
         if (end > length) length = end;
     }
     lengthCache_ = length;
+    endMemo_ = length;
+    endMemoValid_ = !clips;
     return length;
 }
 
@@ -598,6 +616,7 @@ void ChannelClass::RequestDelete(std::int32_t EventID) {
 }
 
 bool ChannelClass::Set_Event_StartTime(std::int32_t ID, double NewTime, double AddTime, std::int32_t Index) {
+    ForgetEnd();
     const std::int32_t slot = Index == -1 ? FindSlot(ID) : Index;
     if (!ExistsEventI(slot)) return true;
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
@@ -613,6 +632,7 @@ bool ChannelClass::Set_Event_StartTime(std::int32_t ID, double NewTime, double A
 }
 
 void ChannelClass::Set_Event_Length(std::int32_t ID, double NewLength, double AddTime) {
+    ForgetEnd();
     const std::int32_t slot = FindSlot(ID);
     if (slot < 0) return;
     lengthCache_ = -1.0;
@@ -633,6 +653,7 @@ void ChannelClass::Set_Event_Length(std::int32_t ID, double NewLength, double Ad
 }
 
 void ChannelClass::Set_Event_Properties(std::int32_t ID, const EventData& NewData_Offset) {
+    ForgetEnd();
     lengthCache_ = -1.0;
     const std::int32_t slot = FindSlot(ID);
     if (slot < 0) return;
@@ -689,6 +710,7 @@ void ChannelClass::Set_Event_Volume(std::int32_t ID, std::int32_t newvol, std::i
 }
 
 bool ChannelClass::Set_Event_ChordType(std::int32_t ID, std::int32_t NewType) {
+    ForgetEnd();
     const std::int32_t slot = FindSlot(ID);
     if (slot < 0) return true;
     const ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
@@ -702,6 +724,7 @@ bool ChannelClass::Set_Event_ChordType(std::int32_t ID, std::int32_t NewType) {
 }
 
 bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::int32_t AddNote) {
+    ForgetEnd();
     const std::int32_t slot = FindSlot(ID);
     if (slot < 0) return true;
     const ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
@@ -767,6 +790,7 @@ bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::in
 }
 
 void ChannelClass::ReSort_StartTime() {
+    ForgetEnd();
     // A chain already in (start, slot) order is the order a re-sort makes: then
     // compaction only renumbers its links.
     const bool keepLinks = orderState_ != OrderState::None && tiesInSlotOrder_;
@@ -840,6 +864,7 @@ void ChannelClass::ReSort_StartTime() {
 }
 
 void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
+    ForgetEnd();
     std::int32_t slot = -1;
     if (EventI != -1) {
         if (!ExistsEventI(EventI)) return;
@@ -909,6 +934,7 @@ std::int32_t ChannelClass::ReadEvent_RecMode(std::int32_t Index, double& StarTim
 }
 
 void ChannelClass::CopyRecEvents() {
+    ForgetEnd();
     for (std::int32_t k = 0; k < recCount_; ++k) {
         const RecEvent r = recEvents_[static_cast<std::size_t>(k)];
         ++lastEventI_;

@@ -215,6 +215,13 @@ private:
     std::int32_t lastEventI_ = -1;
     std::int32_t nextFreeI_ = 0;
     double lengthCache_ = 0.0;
+    // The channel's end as Get_ChannelLength_Beats last found it, kept up to
+    // date while events are only added, so that adding one event to a long list
+    // does not walk the list again. Every other change forgets it, and so does
+    // an audio clip, whose end depends on the tempo map.
+    double endMemo_ = 0.0;
+    bool endMemoValid_ = false;
+    void ForgetEnd() { endMemoValid_ = false; }
 
     Store<NoteData> notes_;
     Store<QChordData> qchords_;

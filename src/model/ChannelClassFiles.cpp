@@ -201,6 +201,7 @@ bool ChannelClass::MendIDs() {
 // --- Version 2 -------------------------------------------------------------------------
 
 bool ChannelClass::SaveData_To_File_V2(io::BinaryWriter& FileN, std::int64_t FilePos) {
+    ForgetEnd();
     if (FilePos < 1) return false;
     ReSort_StartTime();
     Defrag_Data();
@@ -233,6 +234,7 @@ bool ChannelClass::SaveData_To_File_V2(io::BinaryWriter& FileN, std::int64_t Fil
 }
 
 bool ChannelClass::SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) {
+    ForgetEnd();
     if (FilePos < 1) return false;
     ReSort_StartTime();
     Defrag_Data();
@@ -253,6 +255,7 @@ bool ChannelClass::SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t Fil
 }
 
 LoadResult ChannelClass::LoadData_From_File_V2(io::BinaryReader& FileN, std::int64_t FilePos) {
+    ForgetEnd();
     ResetToEmpty();
     LoadResult result;
     const auto refuse = [this] {
@@ -319,6 +322,7 @@ LoadResult ChannelClass::LoadData_From_File_V2(io::BinaryReader& FileN, std::int
 // --- Version 1 --------------------------------------------------------------------------------
 
 LoadResult ChannelClass::LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
+    ForgetEnd();
     ResetToEmpty();
     LoadResult result;
     const auto refuse = [this] {
@@ -387,6 +391,7 @@ LoadResult ChannelClass::LoadData_From_File_V1(io::BinaryReader& FileN, std::int
 // --- Undo image --------------------------------------------------------------------------
 
 void ChannelClass::UNDO_SaveData_To_File(io::BinaryWriter& FileN) {
+    ForgetEnd();
     UnshareEventData();
     FileN.WriteInt32(lastEventI_);
     FileN.WriteInt32(ChannelID);
@@ -403,6 +408,7 @@ void ChannelClass::UNDO_SaveData_To_File(io::BinaryWriter& FileN) {
 }
 
 LoadResult ChannelClass::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
+    ForgetEnd();
     ResetToEmpty(true);
     LoadResult result;
     const auto refuse = [this] {

@@ -99,6 +99,7 @@ void ChannelClass::DefragMCEvents() {
 }
 
 void ChannelClass::Defrag_Data() {
+    ForgetEnd();
     // Compaction moves one record per event: shared records are split first.
     // Afterwards the stores hold exactly the records that events (or the
     // recording buffer) refer to: a record nothing refers to counts as free.
@@ -112,6 +113,7 @@ void ChannelClass::Defrag_Data() {
 }
 
 void ChannelClass::Project_ChangeSpeed(float Factor) {
+    ForgetEnd();
     const double f = Factor;
     for (auto& e : events_) {
         if (e.Valid == 0) continue;
@@ -131,6 +133,7 @@ void ChannelClass::Project_ChangeSpeed(float Factor) {
 }
 
 void ChannelClass::MC_MoveBarEvents(std::int32_t StartBar, std::int32_t NewBars) {
+    ForgetEnd();
     const double from = 4.0 * StartBar;
     const double shift = 4.0 * NewBars;
     for (auto& e : events_)
@@ -139,6 +142,7 @@ void ChannelClass::MC_MoveBarEvents(std::int32_t StartBar, std::int32_t NewBars)
 }
 
 void ChannelClass::MC_DeleteBarEvents(std::int32_t StartBar, std::int32_t TotalBars) {
+    ForgetEnd();
     const double b = 4.0 * StartBar;
     const double e = b + 4.0 * TotalBars;
     const double shift = 4.0 * TotalBars;

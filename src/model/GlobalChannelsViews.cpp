@@ -1,0 +1,284 @@
+// The song length, the marks and the fan-out of changes to every open editor.
+
+#include "core/Settings.h"
+#include "core/TextRoutines.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/TempoChangeClass.h"
+
+namespace mvr {
+
+namespace {
+
+constexpr std::int16_t kTrue = -1;
+
+ViewHub g_views;
+
+bool SlotInUse(int slot) { return ChannelTable[static_cast<std::size_t>(slot)].InUse == kTrue; }
+
+// Every MIDI channel in use that has an events editor, in slot order.
+template <typename F>
+void ForEachEventsEditor(F&& f) {
+    for (int i = 0; i < kUserChannelSlots; ++i) {
+        if (!SlotInUse(i) || IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) continue;
+        if (EventsEditorView* ed = ChannelObjects[static_cast<std::size_t>(i)].EventsEditor.get()) f(*ed);
+    }
+}
+
+// Every audio channel in use that has an audio editor, in slot order.
+template <typename F>
+void ForEachAudioEditor(F&& f) {
+    for (int i = 0; i < kUserChannelSlots; ++i) {
+        if (!SlotInUse(i) || !IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) continue;
+        if (AudioEditorView* ed = ChannelObjects[static_cast<std::size_t>(i)].AudioEditor.get()) f(*ed);
+    }
+}
+
+// The editor of every channel in use, in slot order: the events editor of a MIDI
+// channel, the audio editor of an audio channel.
+template <typename FMidi, typename FAudio>
+void ForEachChannelEditor(FMidi&& midi, FAudio&& audio) {
+    for (int i = 0; i < kUserChannelSlots; ++i) {
+        if (!SlotInUse(i)) continue;
+        ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(i)];
+        if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) {
+            if (o.AudioEditor) audio(*o.AudioEditor);
+        } else if (o.EventsEditor) {
+            midi(*o.EventsEditor);
+        }
+    }
+}
+
+// Every open curve editor: the outputs' pan and volume editors, then the used
+// audio curve slots' volume and pan editors.
+template <typename F>
+void ForEachOpenCurveEditor(F&& f) {
+    for (int out = 0; out < 32; ++out) {
+        for (const CurveEditorSlot* s : {&OutputPanEditors[static_cast<std::size_t>(out)],
+                                         &OutputVolumeEditors[static_cast<std::size_t>(out)]})
+            if (s->Open == kTrue && s->Editor) f(*s->Editor);
+    }
+    for (AudioPanVolSlot& s : AudioPanVolTable) {
+        if (s.Used != kTrue) continue;
+        if (s.VolumeEditorOpen == kTrue && s.VolumeEditor) f(*s.VolumeEditor);
+        if (s.PanEditorOpen == kTrue && s.PanEditor) f(*s.PanEditor);
+    }
+}
+
+}  // namespace
+
+ViewHub& Views() { return g_views; }
+void ResetViews() { g_views = ViewHub{}; }
+
+// --- Song length ----------------------------------------------------------------------
+
+void UpdateSongLength() {
+    double length = 0.0;
+    std::array<bool, kUserChannelSlots> visited{};
+    for (int i = 0; i < kUserChannelSlots; ++i) {
+        if (!SlotInUse(i)) continue;
+        ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(i)].ChannelClass.get();
+        if (!cc) continue;
+        visited[static_cast<std::size_t>(i)] = true;
+        const double end = cc->Get_ChannelLength_Beats();
+        if (end > length) length = end;
+    }
+    if (MusicCreatorView* mc = Views().MusicCreator) {
+        const double mcLength = mc->GetMCData_BeatsLength();
+        if (mcLength > length) length = mcLength;
+    }
+    SongLength = length;
+
+    if (SongLength + 8.0 != SongEndTime) {
+        SongEndTime = SongLength + 8.0;
+        for (int i = 0; i < kUserChannelSlots; ++i) {
+            if (!visited[static_cast<std::size_t>(i)]) continue;
+            ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(i)];
+            if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) {
+                if (o.AudioEditor) o.AudioEditor->UpdateHScrollBar();
+            } else if (o.EventsEditor) {
+                o.EventsEditor->Update_HScrollBar();
+            }
+        }
+    }
+
+    const std::string barBeat = BeatsToBarBeatText(SongLength, 0);
+    const std::string time = MsToTimeText(TimePos_To_TimeMS(SongLength));
+    if (RecorderView* rec = Views().Recorder) rec->SetLengthText("Length: " + barBeat + "/" + time);
+    if (MainWindowView* main = Views().Main) main->SetLengthText(barBeat + "/" + time);
+}
+
+void PanVolMaps_SongLengthChanged() {
+    for (int out = 0; out < 32; ++out) {
+        const auto o = static_cast<std::size_t>(out);
+        OutputPanMaps[o].SongLength_Changed(SongEndTime);
+        OutputVolumeMaps[o].SongLength_Changed(SongEndTime);
+        for (const CurveEditorSlot* s : {&OutputPanEditors[o], &OutputVolumeEditors[o]}) {
+            if (s->Open != kTrue || !s->Editor) continue;
+            s->Editor->Update_HScrollBar();
+            s->Editor->LoadData_From_Class();
+            s->Editor->UpdateView();
+        }
+    }
+    for (AudioPanVolSlot& s : AudioPanVolTable) {
+        if (s.Used != kTrue) continue;
+        if (s.VolumeCurve) s.VolumeCurve->SongLength_Changed(SongEndTime);
+        if (s.PanCurve) s.PanCurve->SongLength_Changed(SongEndTime);
+        for (PanVolEditorView* e : {s.VolumeEditorOpen == kTrue ? s.VolumeEditor.get() : nullptr,
+                                    s.PanEditorOpen == kTrue ? s.PanEditor.get() : nullptr}) {
+            if (!e) continue;
+            e->Update_HScrollBar();
+            e->ShowTimeLine(0.0);
+            e->UpdateView();
+        }
+    }
+}
+
+// --- Marks ---------------------------------------------------------------------------------
+
+bool AddMark(double StartPos, double EndPos, const std::string& Name) {
+    if (MarksCount < 0 || MarksCount >= kMarksSlots) return false;
+    MarksTable[static_cast<std::size_t>(MarksCount)] = MarkRecord{kTrue, StartPos, EndPos, Name, kDefaultMarkColour};
+    ++MarksCount;
+    return true;
+}
+
+namespace {
+bool MarkInUse(std::int32_t Index) { return Index >= 0 && Index < MarksCount && Index < kMarksSlots; }
+}  // namespace
+
+bool DeleteMark(std::int32_t Index) {
+    if (!MarkInUse(Index)) return false;
+    --MarksCount;
+    MarksTable[static_cast<std::size_t>(Index)] = MarksTable[static_cast<std::size_t>(MarksCount)];
+    MarksTable[static_cast<std::size_t>(MarksCount)].InUse = 0;
+    return true;
+}
+
+bool RenameMark(std::int32_t Index, const std::string& Name) {
+    if (!MarkInUse(Index)) return false;
+    MarksTable[static_cast<std::size_t>(Index)].Name = Name;
+    return true;
+}
+
+bool SetMarkColor(std::int32_t Index, std::int32_t Colour) {
+    if (!MarkInUse(Index)) return false;
+    MarksTable[static_cast<std::size_t>(Index)].Colour = Colour;
+    return true;
+}
+
+void WriteMarksArray(io::BinaryWriter& w) {
+    for (const MarkRecord& m : MarksTable) {
+        w.WriteInt16(m.InUse);
+        w.WriteDouble(m.StartPos);
+        w.WriteDouble(m.EndPos);
+        w.WriteText16(m.Name);
+        w.WriteInt32(m.Colour);
+    }
+    w.WriteInt32(MarksCount);
+}
+
+LoadResult ReadMarksArray(io::BinaryReader& r) {
+    std::array<MarkRecord, kMarksSlots> marks;
+    for (MarkRecord& m : marks) {
+        m.InUse = r.ReadInt16();
+        m.StartPos = r.ReadDouble();
+        m.EndPos = r.ReadDouble();
+        m.Name = r.ReadText16();
+        m.Colour = r.ReadInt32();
+        if (!r.Ok()) return LoadResult{false, 0};
+    }
+    const std::int32_t count = r.ReadInt32();
+    if (!r.Ok() || count < 0 || count > kMarksSlots) return LoadResult{false, 0};
+    MarksTable = std::move(marks);
+    MarksCount = count;
+    return LoadResult{};
+}
+
+// --- Broadcasts ----------------------------------------------------------------------------
+
+void EvEditors_AddChannelToView(std::int32_t ChannelID) {
+    ForEachEventsEditor([&](EventsEditorView& e) { e.CView_AddChannel_wCondition(ChannelID); });
+}
+
+void EvEditors_UpdateChannel(std::int32_t ChannelID) {
+    ForEachEventsEditor([&](EventsEditorView& e) { e.CView_UpdateChannel(ChannelID); });
+}
+
+void EvEditors_HideChannelEvents(std::int32_t ChannelID) {
+    ForEachEventsEditor([&](EventsEditorView& e) { e.CView_HideEventsFromChannel(ChannelID); });
+}
+
+void EvEditors_UpdateTimeRule() {
+    ForEachEventsEditor([](EventsEditorView& e) { e.UpdateTimeRule(); });
+}
+
+void EvEditors_UpdateMCNotesRule() {
+    ForEachEventsEditor([](EventsEditorView& e) { e.UpdateMCNotesRule(); });
+}
+
+void EvEditors_ReloadAll() {
+    ForEachEventsEditor([](EventsEditorView& e) {
+        if (Global_EVEd_View_Always_NoteReference != 0) e.Show_RefLines();
+        else e.Hide_RefLines();
+        e.Update_RefLabels_Captions();
+        e.UNDO_Create_SelectedIDs_List();
+        e.LoadData_From_ChannelClass();
+        e.UNDO_Load_SelectedIDs_List();
+        e.Update_View();
+    });
+}
+
+void Editors_SetRecStartTime(double Pos) {
+    ForEachChannelEditor(
+        [&](EventsEditorView& e) {
+            e.Rec_StartTime = Pos;
+            e.Update_View();
+        },
+        [](AudioEditorView& e) { e.UpdateRecMarkers(); });
+}
+
+void Editors_SetRecEndTime(double Pos) {
+    ForEachChannelEditor(
+        [&](EventsEditorView& e) {
+            e.Rec_EndTime = Pos;
+            e.Update_View();
+        },
+        [](AudioEditorView& e) { e.UpdateRecMarkers(); });
+}
+
+void Editors_SetPlayPos(double Pos) {
+    ForEachChannelEditor([&](EventsEditorView& e) { e.PlayPos_Set(Pos); },
+                         [](AudioEditorView& e) { e.UpdatePlayCursor(false); });
+}
+
+void Editors_LoadMarks() {
+    ForEachChannelEditor([](EventsEditorView& e) { e.LoadMarks(); }, [](AudioEditorView& e) { e.LoadMarks(); });
+}
+
+void PanVolEditors_LoadMarks() {
+    ForEachOpenCurveEditor([](PanVolEditorView& e) { e.LoadMarks(); });
+}
+
+void PanVolEditors_ShowTimeLine(double Pos) {
+    ForEachOpenCurveEditor([&](PanVolEditorView& e) { e.ShowTimeLine(Pos); });
+}
+
+void PanVolEditors_UpdateOutput(std::int32_t OutputIndex) {
+    if (OutputIndex < 0 || OutputIndex > 31) return;
+    const auto o = static_cast<std::size_t>(OutputIndex);
+    for (const CurveEditorSlot* s : {&OutputPanEditors[o], &OutputVolumeEditors[o]})
+        if (s->Open == kTrue && s->Editor) s->Editor->UpdateView();
+}
+
+void AudioEditors_Reload() {
+    ForEachAudioEditor([](AudioEditorView& e) {
+        e.LoadData_From_CC(true);
+        e.UpdateView();
+    });
+}
+
+void AudioEditors_UpdateView() {
+    ForEachAudioEditor([](AudioEditorView& e) { e.UpdateView(); });
+}
+
+}  // namespace mvr
