@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "output/AudioLibraryCalls.h"
 #include "platform/files/PathUtil.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/process/Process.h"
@@ -80,6 +81,11 @@ void ShellAndWait(const std::string& commandLine, std::int32_t windowStyle) {
         ui::MsgBox("Error starting task " + commandLine + "\r\n" + result.errorText, ui::Buttons::OK,
                    ui::Icon::Warning, "Error");
     }
+}
+
+bool SetStreamPosition(audio::Handle channel, std::int32_t bytes) {
+    if (bytes < 0) return false;
+    return AudioLib::ChannelSetPosition(channel, static_cast<std::uint64_t>(bytes));
 }
 
 std::int32_t HiWord(std::int32_t value) {

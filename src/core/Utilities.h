@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio/AudioTypes.h"
 #include "platform/registry/Registry.h"
 
 namespace mvr {
@@ -27,6 +28,9 @@ std::string RegReadValue(registry::Root root, const std::string& keyPath, const 
 // Starts the command line and waits until its process has ended. A program that
 // cannot be started is reported ("Error starting task ...") and the call returns.
 void ShellAndWait(const std::string& commandLine, std::int32_t windowStyle);
+
+// Sets a channel's playing position, counted in bytes; the audio library's result.
+bool SetStreamPosition(audio::Handle channel, std::int32_t bytes);
 
 std::int32_t HiWord(std::int32_t value);
 // high * 65536 combined with the low 16 bits of low; throws std::overflow_error

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/windows/frmConsole.h"
 #include "core/windows/frmStartUp.h"
+#include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -59,9 +60,16 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     }
     ASSERT_NE(frmStartUp::Instance(), nullptr);
     EXPECT_TRUE(frmStartUp::Instance()->Timer1()->isActive());
+    // No sound card and no MIDI sequencer here: the synthesizer runs on the
+    // "no sound" device with its 32 streams.
+    EXPECT_EQ(ActiveOutDevice, -1000);
+    EXPECT_EQ(DirectXOutputActive, -1);
+    EXPECT_TRUE(SynthRunning);
+    for (auto stream : SynthStreams) EXPECT_NE(stream, 0u);
 
     main->close();
     EXPECT_TRUE(main->Unloaded());
+    EXPECT_FALSE(SynthRunning);
     const std::string ini = dir.Read("cfg/Melvora/Melvora.ini");
     for (const char* line : {"Global_BASSBufferSize=100", "Global_EVEd_ViewBeats=True", "Global_FirstRun=0",
                              "Global_MidiSetup_OutDevice=-1000", "Global_Rec_WaitForKey=0",

@@ -10,6 +10,7 @@
 #include "output/AudioLibraryCalls.h"
 #include "output/FXRecords.h"
 #include "platform/audio/AudioEngine.h"
+#include "core/Utilities.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -103,6 +104,24 @@ TEST_F(AudioLibraryCallsTest, FileStreamsByTheProgramsPaths) {
     ASSERT_NE(mem, 0u);
     EXPECT_EQ(audio::GetData(mem, buf.data(), 4), 4);
     EXPECT_EQ(buf[0], 7);
+}
+
+TEST_F(AudioLibraryCallsTest, StreamPositionsAreCountedInBytes) {
+    std::vector<std::int16_t> ramp;
+    for (std::int16_t f = 0; f < 1000; ++f) {
+        ramp.push_back(f);
+        ramp.push_back(static_cast<std::int16_t>(-f));
+    }
+    const std::string bytes = WavBytes(44100, 2, ramp);
+    const lib::Handle s = lib::StreamCreateFile(true, bytes, 0, 0, lib::kStreamDecode);
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(SetStreamPosition(s, 400));  // 100 stereo frames of 16 bits
+    std::vector<std::int16_t> buf(2);
+    ASSERT_EQ(audio::GetData(s, buf.data(), 4), 4);
+    EXPECT_EQ(buf[0], 100);
+    EXPECT_EQ(buf[1], -100);
+    EXPECT_FALSE(SetStreamPosition(s, -4));
+    EXPECT_FALSE(SetStreamPosition(0, 0));
 }
 
 TEST_F(AudioLibraryCallsTest, EffectsByTypeNumberAndRecord) {
