@@ -118,6 +118,12 @@ void BinaryWriter::Seek(std::int64_t pos1) {
 }
 
 void BinaryWriter::Put(const void* p, std::size_t n) {
+    if (static_cast<std::size_t>(pos_) == data_.size()) {
+        // Writing at the end, the common case: append without clearing first.
+        data_.append(static_cast<const char*>(p), n);
+        pos_ += static_cast<std::int64_t>(n);
+        return;
+    }
     const auto end = static_cast<std::size_t>(pos_) + n;
     if (data_.size() < static_cast<std::size_t>(pos_)) data_.resize(static_cast<std::size_t>(pos_), '\0');
     if (data_.size() < end) data_.resize(end);

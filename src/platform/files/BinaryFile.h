@@ -86,6 +86,9 @@ public:
     // A UTF-8 text as exactly n Windows-1252 bytes, cut or padded with blanks.
     void WriteFixedText(std::string_view utf8, std::int64_t n);
 
+    // Room for n bytes in all, so a large file is not grown step by step.
+    void Reserve(std::int64_t n) { if (n > 0) data_.reserve(static_cast<std::size_t>(n)); }
+
     const std::string& Data() const { return data_; }
     std::string Take() { pos_ = 0; return std::move(data_); }
 
