@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -143,4 +146,28 @@ TEST(WindowRoutines, HelpPagesComeFromTheHelpFolder) {
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->CurrentFile().toStdString(), dir / "help/contents.html");
     view->close();
+}
+
+TEST(WindowRoutines, MenuPicturesAndColours) {
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu("File");
+    file->addAction("New");
+    QAction* open = file->addAction("Open");
+    QMenu* sub = file->addMenu("Recent");
+    sub->addAction("a.mvr");
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    SetMenuItemBitmap(&window, {0, 1}, picture, 0x00FFFFFF);
+    EXPECT_FALSE(open->icon().isNull());
+    EXPECT_TRUE(file->actions()[0]->icon().isNull());
+    EXPECT_NE(file->styleSheet().indexOf("#ffffff"), -1);
+    EXPECT_NE(sub->styleSheet().indexOf("#ffffff"), -1);  // submenus take the colour too
+    SetMenuItemBitmap(&window, {5, 0}, picture, 0);        // no such menu: nothing happens
+    SetMenuBackColor(file, 0x000000FF);                    // red in the lowest byte
+    EXPECT_NE(file->styleSheet().indexOf("#ff0000"), -1);
+
+    SetTopMost(&window);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    SetNotTopMost(&window);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
 }
