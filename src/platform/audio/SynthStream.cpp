@@ -359,18 +359,44 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
     };
     Drain(start);
     silent_ = true;
-    std::size_t done = 0;
     const std::size_t cap = pending_.size();
-    while (done < frames) {
-        while (pendingCount_ > 0 && offsetOf(pending_[pendingHead_].frame) <= static_cast<std::int64_t>(done)) {
+    // Applies the pending events (in frame order) while `due` holds for the offset of the next.
+    auto applyWhile = [&](auto due) {
+        while (pendingCount_ > 0 && due(offsetOf(pending_[pendingHead_].frame))) {
             Apply(pending_[pendingHead_].event);
             pendingHead_ = (pendingHead_ + 1) % cap;
             --pendingCount_;
         }
+    };
+    auto idle = [&] { return buffered_ == 0 && fluid_synth_get_active_voice_count(synth_) == 0; };
+    constexpr auto kBlock = static_cast<std::int64_t>(kFluidBlock);
+    constexpr std::int64_t kHalfBlock = kBlock / 2;
+    std::size_t done = 0;
+    while (done < frames) {
+        const auto at = static_cast<std::int64_t>(done);
         std::size_t limit = frames;
-        if (pendingCount_ > 0) {
-            const std::int64_t off = offsetOf(pending_[pendingHead_].frame);
-            if (off < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(off);
+        if (buffered_ > 0) {
+            // Between two grid points: the frames FluidSynth has rendered ahead go out first.
+            limit = std::min(frames, done + buffered_);
+        } else {
+            if (idle()) {
+                // Nothing sounds, so the grid can start anywhere: events take effect at their own frame.
+                applyWhile([&](std::int64_t off) { return off <= at; });
+                if (idle() && pendingCount_ > 0) {
+                    const std::int64_t off = offsetOf(pending_[pendingHead_].frame);
+                    if (off < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(off);
+                }
+            }
+            if (!idle()) {
+                // On a grid point: an event takes effect at the grid point nearest to its frame
+                // (at most half a block early or late), so the next stop is that grid point.
+                applyWhile([&](std::int64_t off) { return off < at + kHalfBlock; });
+                if (pendingCount_ > 0) {
+                    const std::int64_t ahead = offsetOf(pending_[pendingHead_].frame) - at - (kHalfBlock - 1);
+                    const std::int64_t grid = at + (ahead + kBlock - 1) / kBlock * kBlock;
+                    if (grid < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(grid);
+                }
+            }
         }
         RenderSynth(out + done * 2, limit - done);
         done = limit;

@@ -5,10 +5,12 @@
 //
 // Events reach the stream through a lock-free queue, stamped with the frame at
 // which they sound; the renderer sorts them into a pending list and splits its
-// rendering at their frames. FluidSynth starts notes on a 64-frame grid, so an
-// event sounds at the first grid point at or after its frame; a block that starts
-// on the grid (the device's blocks are whole multiples of 64 frames) starts its
-// events at once.
+// rendering at their frames. FluidSynth renders in blocks of 64 frames and takes
+// events only between blocks. While nothing sounds the renderer starts the next
+// block at an event's own frame, so that event sounds exactly on its frame; while
+// voices sound, an event takes effect at the block boundary nearest to its frame,
+// at most 32 frames (0.73 ms at 44.1 kHz) early or late. Events are queued ahead
+// of their frames, so the renderer knows an event before the boundary it starts at.
 //
 // FluidSynth calls on a stream's synthesizer are made only under the stream's
 // render lock: by the renderer, or by the API and the I/O thread, which then act
