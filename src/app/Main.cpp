@@ -13,12 +13,9 @@ std::string JoinCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';
         const std::string arg = argv[i];
-        // An argument that holds a blank came quoted; keep it one word.
-        if (arg.find(' ') != std::string::npos && argc > 2) {
-            line += "\"" + arg + "\"";
-        } else {
-            line += arg;
-        }
+        // An argument that holds a blank came quoted; it stays quoted, as a
+        // project path on the command line always is.
+        line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
     }
     return line;
 }

@@ -1,8 +1,8 @@
 #include "core/AppPaths_Class.h"
 
 #include <fstream>
-#include <vector>
 
+#include "core/TextRoutines.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
@@ -11,48 +11,20 @@ namespace mvr {
 namespace {
 
 // Replaces every occurrence of `what` (compared without regard to case) by `with`.
+// Lower-casing keeps every byte position, so positions found in the lowered
+// text hold in the original.
 std::string ReplaceNoCase(const std::string& text, const std::string& what, const std::string& with) {
     const std::string lowerText = text::ToLower(text);
     const std::string lowerWhat = text::ToLower(what);
-    // Lower-casing keeps ASCII positions, and the placeholders are ASCII; a text
-    // whose length changes when lowered is searched byte by byte instead.
     std::string out;
     std::size_t i = 0;
-    if (lowerText.size() != text.size()) {
-        while (i < text.size()) {
-            if (i + what.size() <= text.size() && text::EqualsNoCase(text.substr(i, what.size()), what)) {
-                out += with;
-                i += what.size();
-            } else {
-                out.push_back(text[i++]);
-            }
-        }
-        return out;
-    }
-    while (true) {
-        const std::size_t at = lowerText.find(lowerWhat, i);
-        if (at == std::string::npos) break;
+    for (std::size_t at = lowerText.find(lowerWhat); at != std::string::npos; at = lowerText.find(lowerWhat, i)) {
         out.append(text, i, at - i);
         out += with;
         i = at + what.size();
     }
     out.append(text, i, std::string::npos);
     return out;
-}
-
-std::vector<std::string> SplitAll(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = s.find(sep, start);
-        if (at == std::string::npos) {
-            parts.push_back(s.substr(start));
-            break;
-        }
-        parts.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-    return parts;
 }
 
 std::string KeyOf(const std::string& title) { return text::ToLower(text::TrimBlanks(title)); }
@@ -68,7 +40,7 @@ bool AppPaths_Class::LoadPaths(const std::string& FileName, bool ResolveRelative
     while (std::getline(in, raw)) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string line = text::Cp1252ToUtf8(raw);
-        const auto parts = SplitAll(line, '=');
+        const auto parts = SplitText(line, '=');
         if (parts.size() != 2) continue;
         const std::string key = KeyOf(parts[0]);
         std::string value = text::TrimBlanks(parts[1]);

@@ -5,6 +5,7 @@
 
 #include "core/AppPaths_Class.h"
 #include "platform/files/PathUtil.h"
+#include "platform/numeric/ParseNumber.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Encoding.h"
@@ -89,34 +90,9 @@ bool ParseLong(const std::string& textIn, std::int32_t& out) {
         out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
         return true;
     }
-    // Only a plain decimal number is accepted: sign, digits, point, exponent.
-    std::size_t i = 0;
-    if (t[i] == '+' || t[i] == '-') ++i;
-    bool digits = false;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        bool expDigits = false;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-            ++i;
-            expDigits = true;
-        }
-        if (!expDigits) return false;
-    }
-    if (i != t.size()) return false;
-    const auto v = RoundToLong(std::strtod(t.c_str(), nullptr));
+    const auto number = ParseDecimal(t);
+    if (!number) return false;
+    const auto v = RoundToLong(*number);
     if (!v) return false;
     out = *v;
     return true;
@@ -134,8 +110,8 @@ void Load_Settings() {
 
     {
         const std::int32_t now = clock::TickCount32();
-        std::int32_t id = now;
-        if (!ParseLong(Get("InstallationID", std::to_string(now)), id)) id = now;
+        std::int32_t id = now;  // ParseLong leaves it when the stored text is no number
+        ParseLong(Get("InstallationID", std::to_string(now)), id);
         InstallationID = id;
         Put("InstallationID", std::to_string(InstallationID));
     }

@@ -1,5 +1,6 @@
 #include "core/TextRoutines.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/numeric/ParseNumber.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
@@ -18,21 +20,6 @@
 namespace mvr {
 namespace {
 
-// Splits at ":"; every part is kept.
-std::vector<std::string> SplitColon(const std::string& s) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto at = s.find(':', start);
-        if (at == std::string::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 double BarBeatToBeats(const std::string& input, bool& valid, bool addOneBar) {
     valid = false;
     const std::string t = text::TrimBlanks(input);
@@ -40,7 +27,7 @@ double BarBeatToBeats(const std::string& input, bool& valid, bool addOneBar) {
         valid = true;
         return LeadingNumber(t);
     }
-    const auto parts = SplitColon(t);
+    const auto parts = SplitText(t, ':');
     if (parts.size() != 2) return 0.0;
     const double beat = LeadingNumber(text::TrimBlanks(parts[1]));
     if (!(beat >= 1.0 && beat < 5.0)) return 0.0;
@@ -64,6 +51,20 @@ std::string StrLong(std::int32_t v) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitText(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto at = text.find(sep, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
 
 double LeadingNumber(const std::string& text) {
     // Blanks, tabs and line feeds are skipped wherever they stand, as typed-number
@@ -102,78 +103,53 @@ double LeadingNumber(const std::string& text) {
         }
         if (expDigits) num += exp;
     }
-    return std::strtod(num.c_str(), nullptr);
+    return ParseDecimal(num).value_or(0.0);
 }
 
 std::string FormatDecimals(double value, int minDecimals, int maxDecimals) {
     if (!std::isfinite(value)) return "0";
-    // Work on the value's 15-digit decimal form, so 1.15 rounds as the user reads it.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15e", value);
-    // buf: [-]d.ddddddddddddddde[+-]XX
-    std::string s(buf);
-    const bool negative = s[0] == '-';
-    if (negative) s.erase(0, 1);
+    // Work on the value's 15 significant digits, so 1.15 rounds as the user reads
+    // it and not as the binary 1.1499999... would.
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string s(buf, r.ptr);  // d.dddddddddddddde[+-]XX
     const auto ePos = s.find('e');
     const int exponent = std::atoi(s.c_str() + ePos + 1);
-    std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);  // 16 significant digits
-    // Keep 15 significant digits, rounding the 16th half away from zero.
-    {
-        const bool up = digits[15] >= '5';
-        digits.resize(15);
-        if (up) {
-            int k = 14;
-            while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-            if (k < 0) {
-                digits.insert(digits.begin(), '1');
-                digits.pop_back();
-                // exponent grows by one
-                return FormatDecimals((negative ? -1.0 : 1.0) * std::stod("1e" + std::to_string(exponent + 1)),
-                                      minDecimals, maxDecimals);
-            }
-            ++digits[k];
-        }
-    }
-    // Integer part and fraction digits as text.
+    const std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);
     std::string intPart;
     std::string frac;
     if (exponent >= 0) {
         const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-        if (intLen >= digits.size()) {
-            intPart = digits + std::string(intLen - digits.size(), '0');
-        } else {
-            intPart = digits.substr(0, intLen);
-            frac = digits.substr(intLen);
-        }
+        intPart = intLen >= digits.size() ? digits + std::string(intLen - digits.size(), '0') : digits.substr(0, intLen);
+        if (intLen < digits.size()) frac = digits.substr(intLen);
     } else {
         intPart = "0";
         frac = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
     // Round the fraction to maxDecimals, halves away from zero.
-    if (frac.size() > static_cast<std::size_t>(maxDecimals)) {
-        const bool up = frac[static_cast<std::size_t>(maxDecimals)] >= '5';
-        frac.resize(static_cast<std::size_t>(maxDecimals));
+    const auto keep = static_cast<std::size_t>(maxDecimals);
+    if (frac.size() > keep) {
+        const bool up = frac[keep] >= '5';
+        frac.resize(keep);
         if (up) {
             std::string all = intPart + frac;
-            int k = static_cast<int>(all.size()) - 1;
-            while (k >= 0 && all[static_cast<std::size_t>(k)] == '9') all[static_cast<std::size_t>(k--)] = '0';
-            if (k < 0) {
+            std::size_t k = all.size();
+            while (k > 0 && all[k - 1] == '9') all[--k] = '0';
+            if (k == 0) {
                 all.insert(all.begin(), '1');
             } else {
-                ++all[static_cast<std::size_t>(k)];
+                ++all[k - 1];
             }
             intPart = all.substr(0, all.size() - frac.size());
             frac = all.substr(all.size() - frac.size());
         }
     }
-    while (frac.size() > static_cast<std::size_t>(minDecimals) && !frac.empty() && frac.back() == '0') frac.pop_back();
+    while (frac.size() > static_cast<std::size_t>(minDecimals) && frac.back() == '0') frac.pop_back();
     while (frac.size() < static_cast<std::size_t>(minDecimals)) frac.push_back('0');
-    while (intPart.size() > 1 && intPart[0] == '0') intPart.erase(0, 1);
     std::string out = intPart;
     if (!frac.empty()) out += "." + frac;
     const bool isZero = out.find_first_not_of("0.") == std::string::npos;
-    if (negative && !isZero) out = "-" + out;
-    return out;
+    return value < 0 && !isZero ? "-" + out : out;
 }
 
 std::string BeatsToBarBeatText(double beats, std::int32_t extra) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mvr {
 
@@ -24,6 +25,10 @@ std::string CollapseSpaces(const std::string& text);
 void StripXmlDeclaration(std::string& text);
 void VarAdd(double& value, double amount);
 void VarSub(double& value, double amount);
+
+// The parts of a text between separators, every part kept (a text without the
+// separator is one part; "a::b" gives "a", "", "b").
+std::vector<std::string> SplitText(const std::string& text, char sep);
 
 // The leading number of a text as the program reads typed numbers: blanks are
 // skipped, an optional sign, digits with one ".", an optional exponent; 0 when

@@ -76,7 +76,10 @@ std::string RegReadValue(registry::Root root, const std::string& keyPath, const 
 }
 
 void ShellAndWait(const std::string& commandLine, std::int32_t windowStyle) {
-    const auto result = process::StartAndWait(commandLine, windowStyle);
+    // The programs started here place their own windows, so the show style the
+    // caller names has nothing to act on.
+    (void)windowStyle;
+    const auto result = process::StartAndWait(commandLine);
     if (!result.started) {
         ui::MsgBox("Error starting task " + commandLine + "\r\n" + result.errorText, ui::Buttons::OK,
                    ui::Icon::Warning, "Error");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 
+#include "core/Settings.h"
 #include "core/TextRoutines.h"
 #include "support/TempDir.h"
 
@@ -20,13 +22,26 @@ TEST(TextRoutines, BeatsToBarBeatText) {
     for (const auto& c : cases) EXPECT_EQ(BeatsToBarBeatText(c.beats, c.extra), c.text) << c.beats << " " << c.extra;
 }
 
-TEST(TextRoutines, TextsUseAPointWhateverTheLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+// Texts and typed numbers use "." whatever the user's locale: checked under a
+// German locale (decimal comma) that the test compiles for itself.
+TEST(TextRoutines, NumbersUseAPointUnderACommaLocale) {
+    test::TempDir dir;
+    std::system(("localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' 2>/dev/null").c_str());
+    test::ScopedEnv locpath("LOCPATH", dir.Path());
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
     EXPECT_EQ(BeatsToBarBeatText(5.5, 0), "2:2.5");
+    EXPECT_EQ(BeatsToBarBeatText(4.125, 2), "2:1.125");
     bool valid = false;
     EXPECT_DOUBLE_EQ(BarBeatTextToBeats("2:4.5", valid), 7.5);
+    EXPECT_TRUE(valid);
+    EXPECT_DOUBLE_EQ(BarBeatTextToBeats("7.25", valid), 7.25);
+    EXPECT_DOUBLE_EQ(LeadingNumber("1.5e1x"), 15.0);
+    std::int32_t v = 0;
+    EXPECT_TRUE(ParseLong("3.5", v));
+    EXPECT_EQ(v, 4);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

@@ -1,7 +1,6 @@
 #include "core/windows/frmAbout.h"
 
 #include <QFrame>
-#include <cstdlib>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -25,21 +24,6 @@ QLabel* Text(const QString& t, QWidget* parent, double pt, bool bold = false) {
 
 // Programs that show the system's information on the desktops we run on.
 const char* const kSysInfoTools[] = {"hardinfo", "kinfocenter", "gnome-system-monitor"};
-
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::string all(path);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        const auto end = all.find(':', start);
-        const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && fs::IsFile(fs::Join(dir, name))) return fs::Join(dir, name);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -110,8 +94,7 @@ void frmAbout::StartSysInfo() {
         if (fs::IsFile(exe) && process::StartDetached("\"" + fs::Resolve(exe) + "\"").started) return;
     }
     for (const char* tool : kSysInfoTools) {
-        const std::string found = FindOnPath(tool);
-        if (!found.empty() && process::StartDetached("\"" + found + "\"").started) return;
+        if (process::StartDetached(tool).started) return;
     }
     ui::MsgBox("System Information Is Unavailable At This Time", ui::Buttons::OK, ui::Icon::None);
 }

@@ -2,9 +2,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
-#include <chrono>
+#include "platform/time/Clock.h"
 
 namespace mvr::melvora {
 namespace {
@@ -21,13 +20,6 @@ struct LevelEntry {
 LevelEntry gLevelList[kLevelListSize];
 std::atomic<std::int32_t> gLevelListMaxI{0};
 std::atomic<std::int32_t> gInitialized{0};
-
-// The system millisecond timer as a 32-bit count.
-std::int32_t TickCount() {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
-}
 
 std::int16_t Sample(const unsigned char* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
@@ -90,7 +82,7 @@ void GetLevelDSP(audio::Handle, audio::Handle channel, void* buffer, std::uint32
     const std::uint32_t n = 1 + lengthBytes / 7056;
     gLevelList[i].left = LevelOf(peakL, n);
     gLevelList[i].right = LevelOf(peakR, n);
-    gLevelList[i].tick = TickCount();
+    gLevelList[i].tick = clock::TickCount32();
 }
 
 void GetRMSLevel(audio::Handle channel, std::int32_t& left, std::int32_t& right) {

@@ -68,7 +68,6 @@ std::optional<std::string> FindNoCase(std::string_view path) {
     // Walk part by part, matching each missing part without regard to case.
     std::filesystem::path p(native);
     std::filesystem::path current = p.is_absolute() ? p.root_path() : std::filesystem::path(".");
-    const bool relative = !p.is_absolute();
     std::filesystem::path built = p.is_absolute() ? p.root_path() : std::filesystem::path();
     for (const auto& part : p.relative_path()) {
         const std::string want = part.string();
@@ -92,7 +91,6 @@ std::optional<std::string> FindNoCase(std::string_view path) {
         current /= bestName;
         built /= bestName;
     }
-    (void)relative;
     return built.string();
 }
 

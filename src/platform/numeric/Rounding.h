@@ -2,7 +2,6 @@
 // "To the nearest integer" means halves to the even neighbour unless a rule says
 // otherwise. Conversions to 32-bit integers saturate instead of overflowing.
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>

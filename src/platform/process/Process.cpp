@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/files/PathUtil.h"
@@ -15,36 +16,36 @@ extern char** environ;
 namespace mvr::process {
 namespace {
 
-StartResult Spawn(const std::string& commandLine, bool wait, int windowStyle) {
+StartResult Spawn(const std::string& commandLine, bool wait) {
     StartResult result;
-    const auto words = SplitCommandLine(commandLine);
-    if (words.empty()) {
+    auto args = SplitCommandLine(commandLine);
+    if (args.empty()) {
         result.errorText = "The system cannot find the file specified.";
         return result;
     }
-    std::vector<std::string> args = words;
-    args[0] = fs::Resolve(args[0]);
+    // A program named with a folder is found without regard to case; a bare name
+    // is looked up on PATH.
+    if (args[0].find_first_of("/\\") != std::string::npos) args[0] = fs::Resolve(args[0]);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> envStore;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        if (std::strncmp(*e, "MELVORA_WINDOW_STYLE=", 21) != 0) envStore.emplace_back(*e);
-    }
-    envStore.push_back("MELVORA_WINDOW_STYLE=" + std::to_string(windowStyle));
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         result.errorText = std::strerror(rc);
         return result;
     }
     result.started = true;
-    if (!wait) return result;
+    if (!wait) {
+        // Nobody waits for a detached program; a small thread collects it when it ends.
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return result;
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return result;
@@ -77,15 +78,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     return words;
 }
 
-StartResult StartAndWait(const std::string& commandLine, int windowStyle) {
-    return Spawn(commandLine, true, windowStyle);
-}
+StartResult StartAndWait(const std::string& commandLine) { return Spawn(commandLine, true); }
 
-StartResult StartDetached(const std::string& commandLine) {
-    // A double fork would hide the child from us; a reaper is not needed for the
-    // few programs started this way, so the child is left to init when we end.
-    return Spawn(commandLine, false, 1);
-}
+StartResult StartDetached(const std::string& commandLine) { return Spawn(commandLine, false); }
 
 bool AcquireSingleInstance(const std::string& name) {
     const std::string path = fs::Join(fs::RuntimeFolder(), name + ".lock");

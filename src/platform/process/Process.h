@@ -17,10 +17,7 @@ struct StartResult {
 };
 
 // Starts the program named by the command line and waits until it has ended.
-// `windowStyle` is the show value the caller asked for (0 hidden, 1 normal, ...);
-// programs here open their windows as they like, so it is only passed along in
-// the environment as MELVORA_WINDOW_STYLE.
-StartResult StartAndWait(const std::string& commandLine, int windowStyle = 1);
+StartResult StartAndWait(const std::string& commandLine);
 // Starts the program without waiting.
 StartResult StartDetached(const std::string& commandLine);
 

@@ -12,6 +12,13 @@ constexpr std::array<char32_t, 32> kHigh = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The code point of one Windows-1252 byte (U+FFFD for the five unassigned codes).
+char32_t Cp1252CodePoint(unsigned char b) {
+    if (b < 0x80 || b >= 0xA0) return b;
+    const char32_t cp = kHigh[b - 0x80];
+    return cp ? cp : 0xFFFD;
+}
+
 char32_t FoldLower(char32_t cp) {
     if (cp >= 'A' && cp <= 'Z') return cp + 32;
     if ((cp >= 0xC0 && cp <= 0xDE) && cp != 0xD7) return cp + 32;
@@ -117,17 +124,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.push_back(c);
-        } else if (b < 0xA0) {
-            const char32_t cp = kHigh[b - 0x80];
-            AppendUtf8(out, cp ? cp : 0xFFFD);
-        } else {
-            AppendUtf8(out, b);
-        }
-    }
+    for (char c : bytes) AppendUtf8(out, Cp1252CodePoint(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -197,12 +194,8 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
         char32_t cp;
         bool ok;
         i += DecodeUtf8(utf8, i, cp, ok);
-        if (!ok) {
-            // A stray byte is read as Windows-1252, like the single-byte texts.
-            const std::string one = Cp1252ToUtf8(std::string(1, static_cast<char>(cp)));
-            std::size_t j = 0;
-            DecodeUtf8(one, j, cp, ok);
-        }
+        // A stray byte is read as Windows-1252, like the single-byte texts.
+        if (!ok) cp = Cp1252CodePoint(static_cast<unsigned char>(cp));
         if (cp >= 0x10000) {
             cp -= 0x10000;
             put(static_cast<char16_t>(0xD800 + (cp >> 10)));

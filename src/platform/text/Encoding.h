@@ -23,6 +23,7 @@ std::string Utf8ToUtf16Le(std::string_view utf8);
 
 // Lower case as the program compares names "without regard to case": ASCII and the
 // Latin-1 letters (the letters of Windows-1252) are folded; other text is kept.
+// Folding never changes a text's length in bytes.
 std::string ToLower(std::string_view utf8);
 std::string ToUpper(std::string_view utf8);
 bool EqualsNoCase(std::string_view a, std::string_view b);

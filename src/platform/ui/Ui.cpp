@@ -26,7 +26,6 @@ public:
         return Answer::OK;
     }
     std::optional<std::string> AskText(const InputRequest&) override { return std::nullopt; }
-    void ConsoleLog(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
 };
 
 ConsoleUi gConsoleUi;
