@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "core/MsgManagerHandlers.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
+#include "platform/numeric/ParseNumber.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
 #include "platform/time/Clock.h"
@@ -46,19 +46,6 @@ constexpr std::array<std::int32_t, 92> kCodes = {
 
 [[noreturn]] void ConversionFails(const char* target) {
     throw ModelError(FailureKind::Conversion, std::string("an argument does not convert to ") + target);
-}
-
-// A text that is a decimal number as a whole (blanks around it allowed).
-std::optional<double> ParseNumber(const std::string& s) {
-    const std::string t = text::TrimBlanks(s);
-    if (t.empty()) return std::nullopt;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
 }
 
 std::string NumberText(double v) {
@@ -210,7 +197,7 @@ std::optional<double> TryArgDouble(const MsgArg& a) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, bool>) return v ? -1.0 : 0.0;
             else if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(v);
-            else if constexpr (std::is_same_v<T, std::string>) return ParseNumber(v);
+            else if constexpr (std::is_same_v<T, std::string>) return ParseDecimal(v);
             else return std::nullopt;
         },
         a.Get());

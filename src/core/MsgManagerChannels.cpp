@@ -29,7 +29,7 @@ std::int32_t RefuseNewChannel() {
 
 std::int32_t AddChannel(const MsgArgs& a) {
     if (ChannelCount > kMaxChannels - 1) return RefuseNewChannel();
-    // The required Booleans are read before anything changes.
+    // The required audio flag is read before anything changes.
     const bool isAudio = ArgBoolean(a[1]);
     const bool hidden = ArgFlag(a[3]);
     const std::int32_t newID = GetFreeChannelID();
@@ -39,9 +39,8 @@ std::int32_t AddChannel(const MsgArgs& a) {
     const std::int32_t slot = mvr::AddChannel(newID, isAudio, -1, hidden, "");
     if (slot < 0) return RefuseNewChannel();  // the table has no free slot after all
     ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
-    std::int32_t volume = 0;
     Skippable([&] { r.Style = ArgByte(a[5]); });
-    Skippable([&] { r.KeyboardSetupFile = "default"; });
+    r.KeyboardSetupFile = "default";
     Skippable([&] {
         if (MsgServices().ClearOutChannelFX) MsgServices().ClearOutChannelFX(r.OutputIndex);
     });
@@ -51,19 +50,18 @@ std::int32_t AddChannel(const MsgArgs& a) {
         if (out > 31) throw ModelError(FailureKind::IndexOutOfRange, "output " + std::to_string(out) + " is outside 0..31");
         r.OutputIndex = out;
     });
-    Skippable([&] { volume = 114; });
+    const std::int32_t volume = 114;
 
     SetChannelVolume(newID, ClampToLong(RoundHalfEven(volume * 1.27)));
     if (ChannelsListView* list = Views().ChannelsList) list->AddNew_Channel(newID, ArgBoolean(a[2]));
     if (isAudio && MsgServices().AddAudioChannelFxChain) MsgServices().AddAudioChannelFxChain(newID);
-    const std::int32_t result = newID;
     if (!hidden) UndoPush_Item(UndoKind_ChannelAdded, GetChannelIndex(newID), "Add channel");
     EvEditors_AddChannelToView(newID);
     if (ChannelCount == 1)
         if (ChannelsListView* list = Views().ChannelsList) list->SetInfoStatus(true, 1);
     EvEditor_AlignForDrums(newID);
     if (MsgServices().RebuildAudioRouting) MsgServices().RebuildAudioRouting(false, 0);
-    return result;
+    return newID;
 }
 
 void DeleteChannel(const MsgArgs& a) {

@@ -42,6 +42,14 @@ std::int32_t ChordTypeOf(const ChannelClass& cc, std::int32_t eventID) {
     return chord && *chord ? (*chord)->ChordType : -1;
 }
 
+// An audio editor reloads the list, keeping its selection, and redraws.
+void ReloadAudioEditor(const Channel& c) {
+    if (AudioEditorView* ed = c.AudioEditor()) {
+        ed->LoadData_From_CC(true);
+        ed->UpdateView();
+    }
+}
+
 // The events editor redraws, the output's curve editors redraw the notes behind
 // their curves, and the other events editors redraw this channel's overlay.
 void RedrawNotesEverywhere(const Channel& c) {
@@ -54,8 +62,6 @@ void RedrawNotesEverywhere(const Channel& c) {
 
 void AddRecordedEvent(const MsgArgs& a) {
     const std::int32_t slot = ArgLong(a[1]);
-    if (slot < 0 || slot >= kUserChannelSlots)
-        throw ModelError(FailureKind::IndexOutOfRange, "channel slot " + std::to_string(slot) + " is outside 0..99");
     ChannelClass& cc = RequireChannelClass(slot);
     const std::int32_t index = cc.AddNewEvent_RecMode(ArgLong(a[2]), ArgDouble(a[3]), ArgEventData(a[4]));
     if (EventsEditorView* ed = ChannelObjects[static_cast<std::size_t>(slot)].EventsEditor.get())
@@ -114,10 +120,7 @@ void EventStartDone(const MsgArgs& a) {
     const Channel c = FindChannel(a[1]);
     c.cc.ReSort_StartTime();
     if (c.IsAudio()) {
-        if (AudioEditorView* ed = c.AudioEditor()) {
-            ed->LoadData_From_CC(true);
-            ed->UpdateView();
-        }
+        ReloadAudioEditor(c);
     } else if (EventsEditorView* ed = c.EventsEditor()) {
         ed->Update_View();
     }
@@ -165,14 +168,8 @@ void SetEventProperties(const MsgArgs& a) {
 
 void EventPropertiesDone(const MsgArgs& a) {
     const Channel c = FindChannel(a[1]);
-    if (c.IsAudio()) {
-        if (AudioEditorView* ed = c.AudioEditor()) {
-            ed->LoadData_From_CC(true);
-            ed->UpdateView();
-        }
-        return;
-    }
-    RedrawNotesEverywhere(c);
+    if (c.IsAudio()) ReloadAudioEditor(c);
+    else RedrawNotesEverywhere(c);
 }
 
 void SetEventVolume(const MsgArgs& a) {

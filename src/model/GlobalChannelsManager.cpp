@@ -33,8 +33,6 @@ constexpr std::int16_t kTrue = -1;
 constexpr std::int16_t kCurveVolumeStart = 124;
 constexpr std::int16_t kCurvePanStart = 64;
 
-bool SlotInUse(std::int32_t slot) { return ChannelTable[static_cast<std::size_t>(slot)].InUse == kTrue; }
-
 std::string TrimmedLower(const std::string& s) { return text::ToLower(text::TrimBlanks(s)); }
 
 // Both fixed points of a curve at one value.
@@ -43,12 +41,15 @@ void SetFixedPoints(PanVol_Class& curve, std::int32_t value) {
     curve.Set_Point_Val(PanVol_Class::Get_LastPoint_ID(), value, Const_NoValue);
 }
 
-// A curve editor pointing at a released event list no longer draws it.
+// A curve editor pointing at a released event list no longer draws it. Every
+// such editor lets go of the list, also when another one fails to redraw.
 void ForgetEventList(const ChannelClass* cc) {
     auto forget = [cc](PanVolEditorView* e) {
-        if (e && e->CC == cc) {
-            e->CC = nullptr;
+        if (!e || e->CC != cc) return;
+        e->CC = nullptr;
+        try {
             e->UpdateEventsView();
+        } catch (const std::exception&) {
         }
     };
     for (auto& s : OutputPanEditors) forget(s.Editor.get());
@@ -56,15 +57,6 @@ void ForgetEventList(const ChannelClass* cc) {
     for (auto& s : AudioPanVolTable) {
         forget(s.VolumeEditor.get());
         forget(s.PanEditor.get());
-    }
-}
-
-// Runs one step of a removal; a step that fails does not stop the others.
-template <typename F>
-void Quietly(F&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
     }
 }
 
@@ -103,7 +95,7 @@ void ResetGlobalChannels() {
 std::int32_t GetChannelIndexEx(std::int32_t ChannelID, bool IncludeScratch) {
     const int last = IncludeScratch ? kChannelTableSlots : kUserChannelSlots;
     for (int i = 0; i < last; ++i)
-        if (SlotInUse(i) && ChannelTable[static_cast<std::size_t>(i)].ChannelID == ChannelID) return i;
+        if (ChannelSlotInUse(i) && ChannelTable[static_cast<std::size_t>(i)].ChannelID == ChannelID) return i;
     return -1;
 }
 
@@ -126,7 +118,7 @@ ChannelClass& RequireChannelClass(std::int32_t Slot) {
 std::int32_t CountChannels() {
     std::int32_t n = 0;
     for (int i = 0; i < kUserChannelSlots; ++i)
-        if (SlotInUse(i)) ++n;
+        if (ChannelSlotInUse(i)) ++n;
     return n;
 }
 
@@ -134,7 +126,7 @@ std::int32_t GetFreeChannelID() {
     std::bitset<kChannelIDFlags> held;
     for (int i = 0; i < kUserChannelSlots; ++i) {
         const std::int32_t id = ChannelTable[static_cast<std::size_t>(i)].ChannelID;
-        if (SlotInUse(i) && id >= 0 && id < kChannelIDFlags) held.set(static_cast<std::size_t>(id));
+        if (ChannelSlotInUse(i) && id >= 0 && id < kChannelIDFlags) held.set(static_cast<std::size_t>(id));
     }
     for (int id = 0; id < kChannelIDFlags; ++id)
         if (!held.test(static_cast<std::size_t>(id))) return id;
@@ -145,7 +137,7 @@ std::int32_t GetFreeOutputIndex() {
     std::bitset<32> taken;
     for (int i = 0; i < kUserChannelSlots; ++i) {
         const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(i)];
-        if (SlotInUse(i) && !IsAudioChannel(r) && r.OutputIndex < 32) taken.set(r.OutputIndex);
+        if (ChannelSlotInUse(i) && !IsAudioChannel(r) && r.OutputIndex < 32) taken.set(r.OutputIndex);
     }
     for (int out = 0; out < 32; ++out)
         if (!taken.test(static_cast<std::size_t>(out)) && OutputChannels[static_cast<std::size_t>(out)].IsDrums == 0)
@@ -157,7 +149,7 @@ std::int32_t GetFreeAudioOutputIndex() {
     std::bitset<kLastAudioOutputIndex - kFirstAudioOutputIndex + 1> taken;
     for (int i = 0; i < kUserChannelSlots; ++i) {
         const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(i)];
-        if (SlotInUse(i) && IsAudioChannel(r) && r.AudioOutputIndex >= kFirstAudioOutputIndex &&
+        if (ChannelSlotInUse(i) && IsAudioChannel(r) && r.AudioOutputIndex >= kFirstAudioOutputIndex &&
             r.AudioOutputIndex <= kLastAudioOutputIndex)
             taken.set(static_cast<std::size_t>(r.AudioOutputIndex - kFirstAudioOutputIndex));
     }
@@ -214,7 +206,7 @@ std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotI
     if (SlotIndex == -1) {
         for (int i = 0; i < kUserChannelSlots && slot < 0; ++i)
             if (ChannelTable[static_cast<std::size_t>(i)].InUse == 0) slot = i;
-    } else if (SlotIndex >= 0 && SlotIndex < kUserChannelSlots && !SlotInUse(SlotIndex)) {
+    } else if (SlotIndex >= 0 && SlotIndex < kUserChannelSlots && !ChannelSlotInUse(SlotIndex)) {
         slot = SlotIndex;
     }
     if (slot < 0) return -1;
@@ -254,7 +246,7 @@ std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotI
             const std::string folded = TrimmedLower(candidate);
             bool clash = false;
             for (int i = 0; i < kUserChannelSlots && !clash; ++i)
-                clash = SlotInUse(i) && TrimmedLower(ChannelTable[static_cast<std::size_t>(i)].Name) == folded;
+                clash = ChannelSlotInUse(i) && TrimmedLower(ChannelTable[static_cast<std::size_t>(i)].Name) == folded;
             if (!clash) {
                 r.Name = FixedChannelName(candidate);
                 break;
@@ -268,7 +260,7 @@ std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotI
     r.Patch = 0;
     r.Pan = 64;
     for (int i = 0; i < kUserChannelSlots; ++i) {
-        if (i == slot || !SlotInUse(i)) continue;
+        if (i == slot || !ChannelSlotInUse(i)) continue;
         const ChannelRecord& other = ChannelTable[static_cast<std::size_t>(i)];
         if (other.OutputIndex == r.OutputIndex) {
             r.Patch = other.Patch;
@@ -321,14 +313,15 @@ void RemoveChannel(std::int32_t ChannelID) {
     --ChannelCount;
     ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
     r.InUse = 0;
+    // Every step runs: releasing a window cannot fail, and a curve editor that
+    // fails to redraw does not stop ForgetEventList.
     ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
     if (!IsAudioChannel(r)) {
-        Quietly([&] { o.EventsEditor.reset(); });
+        o.EventsEditor.reset();
     } else {
-        Quietly([&] { o.AudioEditor.reset(); });
-        Quietly([&] {
-            const std::int32_t a = AudioPanVol_FindSlot(ChannelID);
-            if (a < 0) return;
+        o.AudioEditor.reset();
+        const std::int32_t a = AudioPanVol_FindSlot(ChannelID);
+        if (a >= 0) {
             AudioPanVolSlot& s = AudioPanVolTable[static_cast<std::size_t>(a)];
             s.Used = 0;
             s.VolumeEditor.reset();
@@ -337,12 +330,10 @@ void RemoveChannel(std::int32_t ChannelID) {
             s.PanEditorOpen = 0;
             s.VolumeCurve.reset();
             s.PanCurve.reset();
-        });
+        }
     }
-    Quietly([&] {
-        ForgetEventList(o.ChannelClass.get());
-        o.ChannelClass.reset();
-    });
+    ForgetEventList(o.ChannelClass.get());
+    o.ChannelClass.reset();
 }
 
 // --- Stored form --------------------------------------------------------------------------

@@ -32,8 +32,6 @@ inline constexpr std::uint8_t kAudioChannelOutput = 255;
 inline constexpr std::int32_t kFirstAudioOutputIndex = 32;
 inline constexpr std::int32_t kLastAudioOutputIndex = 131;
 inline constexpr int kChannelNameLength = 50;
-// A stored record whose six texts are empty.
-inline constexpr int kChannelRecordFixedBytes = 144;
 
 // The scratch slots other parts of the program use.
 inline constexpr int kScratchSlot_TestChannel = 100;
@@ -168,6 +166,8 @@ std::int32_t RequireChannelIndex(std::int32_t ChannelID);
 // The event list of a user slot in use; throws for a slot out of range or free.
 ChannelClass& RequireChannelClass(std::int32_t Slot);
 inline bool IsAudioChannel(const ChannelRecord& r) { return r.IsAudio != 0; }
+// Whether a slot 0..109 holds a channel (its InUse is -1; any other value is free).
+inline bool ChannelSlotInUse(std::int32_t Slot) { return ChannelTable[static_cast<std::size_t>(Slot)].InUse == -1; }
 // A name as the record keeps it: cut or padded with blanks to 50 characters.
 std::string FixedChannelName(const std::string& Name);
 

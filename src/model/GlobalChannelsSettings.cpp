@@ -2,13 +2,12 @@
 // share the output, the curves that carry pan and volume, the editor windows that
 // show the channel's name, and the outputs' effect chains.
 
-#include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "model/GlobalChannelsManager.h"
 #include "output/OutputChannels.h"
 #include "output/PatchLists.h"
+#include "platform/numeric/ParseNumber.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
@@ -19,7 +18,6 @@ namespace {
 constexpr std::int16_t kTrue = -1;
 
 ChannelRecord& Record(std::int32_t slot) { return ChannelTable[static_cast<std::size_t>(slot)]; }
-bool SlotInUse(int slot) { return ChannelTable[static_cast<std::size_t>(slot)].InUse == kTrue; }
 
 std::uint8_t ToByte(std::int32_t v, const char* what) {
     if (v < 0 || v > 255) throw ModelError(FailureKind::Overflow, std::string(what) + " does not fit in a byte");
@@ -45,18 +43,7 @@ void ReloadEditor(PanVolEditorView* editor, bool open) {
 
 std::string OutputChainKey(std::int32_t out) { return "out" + std::to_string(out); }
 
-// Whole text is a decimal number (blanks around it allowed).
-bool ParseNumber(const std::string& s, double& value) {
-    const std::string t = text::TrimBlanks(s);
-    if (t.empty()) return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-    char* end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size() && std::isfinite(value);
-}
-
-std::string ReplaceAll(std::string s, const std::string& what) {
+std::string EraseAll(std::string s, const std::string& what) {
     if (what.empty()) return s;
     for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p)) s.erase(p, what.size());
     return s;
@@ -93,7 +80,7 @@ void SetChannelOutput(std::int32_t ChannelID, std::int32_t OutputIndex, bool Ask
 
     std::int32_t patch = OutputIndex == kDrumOutput ? 0 : r.Patch;
     for (int i = 0; i < kUserChannelSlots; ++i)
-        if (SlotInUse(i) && Record(i).OutputIndex == OutputIndex) patch = Record(i).Patch;
+        if (ChannelSlotInUse(i) && Record(i).OutputIndex == OutputIndex) patch = Record(i).Patch;
 
     r.OutputIndex = static_cast<std::uint8_t>(OutputIndex);
     EvEditor_AlignForDrums(ChannelID);
@@ -118,7 +105,7 @@ void SetChannelOutput(std::int32_t ChannelID, std::int32_t OutputIndex, bool Ask
     if (chains->VSTCount(oldKey) > 0) {
         bool used = false;
         for (int i = 0; i < kUserChannelSlots && !used; ++i)
-            used = SlotInUse(i) && !IsAudioChannel(Record(i)) && Record(i).OutputIndex == oldOutput;
+            used = ChannelSlotInUse(i) && !IsAudioChannel(Record(i)) && Record(i).OutputIndex == oldOutput;
         if (!used) chains->ClearList(oldKey);
     }
 }
@@ -136,7 +123,7 @@ void SetOutputPatch(std::int32_t ChannelID, std::int32_t PatchIndex) {
     if (e.Program < 0 || e.Program > 255)
         throw ModelError(FailureKind::IndexOutOfRange, "patch " + std::to_string(PatchIndex) + " is a free entry");
     for (int i = 0; i < kUserChannelSlots; ++i) {
-        if (!SlotInUse(i) || Record(i).OutputIndex != out) continue;
+        if (!ChannelSlotInUse(i) || Record(i).OutputIndex != out) continue;
         ChannelRecord& c = Record(i);
         c.Patch = static_cast<std::int16_t>(PatchIndex);
         c.PatchByte0 = static_cast<std::uint8_t>(e.Program);
@@ -160,7 +147,7 @@ void SetChannelPan(std::int32_t ChannelID, std::int32_t Value, bool UpdateCurve)
     const std::int32_t out = r.OutputIndex;
     RequireOutput(out);
     for (int i = 0; i < kUserChannelSlots; ++i)
-        if (SlotInUse(i) && Record(i).OutputIndex == out) Record(i).Pan = pan;
+        if (ChannelSlotInUse(i) && Record(i).OutputIndex == out) Record(i).Pan = pan;
     if (UpdateCurve) {
         SetCurveStartValue(OutputPanMaps[static_cast<std::size_t>(out)], Value);
         const CurveEditorSlot& e = OutputPanEditors[static_cast<std::size_t>(out)];
@@ -171,7 +158,7 @@ void SetChannelPan(std::int32_t ChannelID, std::int32_t Value, bool UpdateCurve)
 void SetOutputPan(std::int32_t OutputIndex, std::int32_t Value) {
     const std::uint8_t pan = ToByte(Value, "the pan");
     for (int i = 0; i < kUserChannelSlots; ++i)
-        if (SlotInUse(i) && Record(i).OutputIndex == OutputIndex) Record(i).Pan = pan;
+        if (ChannelSlotInUse(i) && Record(i).OutputIndex == OutputIndex) Record(i).Pan = pan;
 }
 
 void SetChannelVolume(std::int32_t ChannelID, std::int32_t Value) {
@@ -274,10 +261,9 @@ bool CheckStyleChannelLimit(std::uint8_t Style, std::string& Message) {
     if (Style != kDistortedGuitar) return true;
     int n = 0;
     for (int i = 0; i < kUserChannelSlots; ++i)
-        if (SlotInUse(i) && Record(i).Style == kDistortedGuitar) ++n;
+        if (ChannelSlotInUse(i) && Record(i).Style == kDistortedGuitar) ++n;
     if (n < kLimit) return true;
-    Message = "Can't create more than " + std::to_string(kLimit) + " channels " + "using the " + "\r\n" +
-              "distorted guitar style";
+    Message = "Can't create more than " + std::to_string(kLimit) + " channels using the \r\ndistorted guitar style";
     return false;
 }
 
@@ -288,9 +274,9 @@ std::int32_t NextChannelNameNumber(const std::string& BaseName) {
         if (Record(i).InUse == 0) continue;
         const std::string name = text::ToLower(text::TrimBlanks(Record(i).Name));
         if (name.find(base) == std::string::npos) continue;
-        double value = 0.0;
-        if (!ParseNumber(ReplaceAll(name, base), value)) continue;
-        const auto rounded = RoundToLong(value);
+        const auto value = ParseDecimal(EraseAll(name, base));
+        if (!value) continue;
+        const auto rounded = RoundToLong(*value);
         if (!rounded || *rounded == std::numeric_limits<std::int32_t>::max()) continue;
         if (*rounded >= result) result = static_cast<std::int64_t>(*rounded) + 1;
     }

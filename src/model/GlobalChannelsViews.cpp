@@ -13,32 +13,12 @@ constexpr std::int16_t kTrue = -1;
 
 ViewHub g_views;
 
-bool SlotInUse(int slot) { return ChannelTable[static_cast<std::size_t>(slot)].InUse == kTrue; }
-
-// Every MIDI channel in use that has an events editor, in slot order.
-template <typename F>
-void ForEachEventsEditor(F&& f) {
-    for (int i = 0; i < kUserChannelSlots; ++i) {
-        if (!SlotInUse(i) || IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) continue;
-        if (EventsEditorView* ed = ChannelObjects[static_cast<std::size_t>(i)].EventsEditor.get()) f(*ed);
-    }
-}
-
-// Every audio channel in use that has an audio editor, in slot order.
-template <typename F>
-void ForEachAudioEditor(F&& f) {
-    for (int i = 0; i < kUserChannelSlots; ++i) {
-        if (!SlotInUse(i) || !IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) continue;
-        if (AudioEditorView* ed = ChannelObjects[static_cast<std::size_t>(i)].AudioEditor.get()) f(*ed);
-    }
-}
-
 // The editor of every channel in use, in slot order: the events editor of a MIDI
 // channel, the audio editor of an audio channel.
 template <typename FMidi, typename FAudio>
 void ForEachChannelEditor(FMidi&& midi, FAudio&& audio) {
     for (int i = 0; i < kUserChannelSlots; ++i) {
-        if (!SlotInUse(i)) continue;
+        if (!ChannelSlotInUse(i)) continue;
         ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(i)];
         if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) {
             if (o.AudioEditor) audio(*o.AudioEditor);
@@ -46,6 +26,27 @@ void ForEachChannelEditor(FMidi&& midi, FAudio&& audio) {
             midi(*o.EventsEditor);
         }
     }
+}
+
+// Only the MIDI channels' events editors, or only the audio channels' audio editors.
+template <typename F>
+void ForEachEventsEditor(F&& f) {
+    ForEachChannelEditor(f, [](AudioEditorView&) {});
+}
+
+template <typename F>
+void ForEachAudioEditor(F&& f) {
+    ForEachChannelEditor([](EventsEditorView&) {}, f);
+}
+
+// Sets one end of the recording area in every events editor; audio editors redraw their markers.
+void SetRecTime(double EventsEditorView::*time, double Pos) {
+    ForEachChannelEditor(
+        [&](EventsEditorView& e) {
+            e.*time = Pos;
+            e.Update_View();
+        },
+        [](AudioEditorView& e) { e.UpdateRecMarkers(); });
 }
 
 // Every open curve editor: the outputs' pan and volume editors, then the used
@@ -75,7 +76,7 @@ void UpdateSongLength() {
     double length = 0.0;
     std::array<bool, kUserChannelSlots> visited{};
     for (int i = 0; i < kUserChannelSlots; ++i) {
-        if (!SlotInUse(i)) continue;
+        if (!ChannelSlotInUse(i)) continue;
         ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(i)].ChannelClass.get();
         if (!cc) continue;
         visited[static_cast<std::size_t>(i)] = true;
@@ -228,23 +229,9 @@ void EvEditors_ReloadAll() {
     });
 }
 
-void Editors_SetRecStartTime(double Pos) {
-    ForEachChannelEditor(
-        [&](EventsEditorView& e) {
-            e.Rec_StartTime = Pos;
-            e.Update_View();
-        },
-        [](AudioEditorView& e) { e.UpdateRecMarkers(); });
-}
+void Editors_SetRecStartTime(double Pos) { SetRecTime(&EventsEditorView::Rec_StartTime, Pos); }
 
-void Editors_SetRecEndTime(double Pos) {
-    ForEachChannelEditor(
-        [&](EventsEditorView& e) {
-            e.Rec_EndTime = Pos;
-            e.Update_View();
-        },
-        [](AudioEditorView& e) { e.UpdateRecMarkers(); });
-}
+void Editors_SetRecEndTime(double Pos) { SetRecTime(&EventsEditorView::Rec_EndTime, Pos); }
 
 void Editors_SetPlayPos(double Pos) {
     ForEachChannelEditor([&](EventsEditorView& e) { e.PlayPos_Set(Pos); },

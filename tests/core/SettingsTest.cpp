@@ -178,7 +178,7 @@ TEST(Settings, ParseNumbers) {
     } cases[] = {
         {"12", true, 12},      {" -7 ", true, -7},   {"2.5", true, 2},   {"3.5", true, 4},
         {"True", true, -1},    {"false", true, 0},   {"&H10", true, 16}, {"", false, 0},
-        {"12abc", false, 0},   {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},
+        {"12abc", false, 0},   {"+-5", false, 0},    {"+5", true, 5},   {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},
     };
     for (const auto& c : cases) {
         std::int32_t v = 99;

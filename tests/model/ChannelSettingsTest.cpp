@@ -269,7 +269,10 @@ TEST_F(ChannelSettingsTest, RenamingReCaptionsTheChannelsWindows) {
     EXPECT_EQ(pan->caption, "Pan Map [Voice]");
     // The closed volume editor is not captioned; an unknown ID does nothing.
     EXPECT_EQ(views.With("apv" + std::to_string(audio) + "vol"), CallLog{});
+    const CallLog before = views.log;
     SetChannelName(88, "x");
+    EXPECT_EQ(views.log, before);
+    EXPECT_EQ(text::TrimBlanks(RecOf(midi).Name), "Lead");
 }
 
 TEST_F(ChannelSettingsTest, SoloAndMuteSetOrToggle) {

@@ -239,6 +239,26 @@ TEST_F(ChannelTableTest, RemovingAChannelReleasesItsWindowsAndUnhooksCurveEditor
     }
 }
 
+TEST_F(ChannelTableTest, ACurveEditorThatFailsToRedrawDoesNotStopTheRelease) {
+    struct FailingEditor : FakePanVolEditor {
+        using FakePanVolEditor::FakePanVolEditor;
+        void UpdateEventsView() override { throw std::runtime_error("cannot draw"); }
+    };
+    RecordingViews views;
+    const std::int32_t midi = AddMidi();
+    ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(midi)].ChannelClass.get();
+    OutputPanEditors[0].Editor = std::make_unique<FailingEditor>(views.log);
+    OutputPanEditors[0].Editor->CC = cc;
+    FakePanVolEditor* volume = OpenOutputCurveEditor(views.log, 0, 0);
+    volume->CC = cc;
+
+    RemoveChannel(IDOf(midi));
+    EXPECT_EQ(OutputPanEditors[0].Editor->CC, nullptr);
+    EXPECT_EQ(volume->CC, nullptr);
+    EXPECT_EQ(ChannelObjects[static_cast<std::size_t>(midi)].ChannelClass, nullptr);
+    EXPECT_EQ(ChannelCount, 0);
+}
+
 // --- Stored form ------------------------------------------------------------------------------
 
 std::string Save() {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,305 +37,291 @@ inline std::string Num(double v) {
 }
 inline std::string Num(std::int32_t v) { return std::to_string(v); }
 inline std::string Num(bool v) { return v ? "1" : "0"; }
+inline std::string Num(const std::string& v) { return v; }
+template <typename E>
+    requires std::is_enum_v<E>
+std::string Num(E v) {
+    return Num(static_cast<std::int32_t>(v));
+}
 
-class FakeEventsEditor : public EventsEditorView {
+// A recording double's side: writes "who.Member(arg,arg)" to the log, each
+// argument as Num gives it (texts as they are). An empty name writes
+// "Member(args)" alone.
+class Recorder {
 public:
-    FakeEventsEditor(CallLog& log, bool startHidden) : hidden(startHidden), log_(log) {}
-    bool hidden;
-    std::string caption;
+    Recorder(CallLog& log, std::string who) : log_(log), who_(std::move(who)) {}
+    virtual ~Recorder() = default;
 
-    void SetCaption(const std::string& c) override {
-        caption = c;
-        Log("SetCaption(" + c + ")");
+protected:
+    virtual std::string Who() const { return who_; }
+    template <typename... A>
+    void Log(const char* member, const A&... args) {
+        std::string call = member;
+        call += '(';
+        bool first = true;
+        ((call += (first ? "" : ","), call += Num(args), first = false), ...);
+        call += ')';
+        const std::string who = Who();
+        log_.push_back(who.empty() ? call : who + "." + call);
     }
-    void ShowEditor() override {
-        hidden = false;
-        Log("ShowEditor()");
-    }
-    void CView_AddChannel_wCondition(std::int32_t id) override { Log("CView_AddChannel_wCondition(" + Num(id) + ")"); }
-    void CView_UpdateChannel(std::int32_t id) override { Log("CView_UpdateChannel(" + Num(id) + ")"); }
-    void CView_HideEventsFromChannel(std::int32_t id) override { Log("CView_HideEventsFromChannel(" + Num(id) + ")"); }
-    void UpdateTimeRule() override { Log("UpdateTimeRule()"); }
-    void UpdateMCNotesRule() override { Log("UpdateMCNotesRule()"); }
-    void Show_RefLines() override { Log("Show_RefLines()"); }
-    void Hide_RefLines() override { Log("Hide_RefLines()"); }
-    void Update_RefLabels_Captions() override { Log("Update_RefLabels_Captions()"); }
-    void Update_HScrollBar() override { Log("Update_HScrollBar()"); }
-    void LoadMarks() override { Log("LoadMarks()"); }
-    void Align_SetAlignForDrums() override { Log("Align_SetAlignForDrums()"); }
-    void AddEvent(std::int32_t id, std::int32_t index, bool rec, bool select) override {
-        Log("AddEvent(" + Num(id) + "," + Num(index) + "," + Num(rec) + "," + Num(select) + ")");
-    }
-    void EventDeleted(std::int32_t id) override { Log("EventDeleted(" + Num(id) + ")"); }
-    void EventMoved(std::int32_t id, double t, double add) override {
-        Log("EventMoved(" + Num(id) + "," + Num(t) + "," + Num(add) + ")");
-    }
-    void EventResized(std::int32_t id, double l, double add) override {
-        Log("EventResized(" + Num(id) + "," + Num(l) + "," + Num(add) + ")");
-    }
-    void EventNoteChanged(std::int32_t id, std::int32_t n, std::int32_t add) override {
-        Log("EventNoteChanged(" + Num(id) + "," + Num(n) + "," + Num(add) + ")");
-    }
-    void EventPropertiesChanged(std::int32_t id) override { Log("EventPropertiesChanged(" + Num(id) + ")"); }
-    void LoadData_From_ChannelClass() override { Log("LoadData_From_ChannelClass()"); }
-    void PlayPos_Set(double t) override { Log("PlayPos_Set(" + Num(t) + ")"); }
-    void UNDO_Create_SelectedIDs_List() override { Log("UNDO_Create_SelectedIDs_List()"); }
-    void UNDO_Load_SelectedIDs_List() override { Log("UNDO_Load_SelectedIDs_List()"); }
-    void Update_View() override { Log("Update_View()"); }
+    CallLog& log_;
 
 private:
-    void Log(const std::string& s) { log_.push_back("ev" + std::to_string(ChannelID) + "." + s); }
-    CallLog& log_;
+    std::string who_;
 };
 
-class FakeAudioEditor : public AudioEditorView {
+class FakeEventsEditor : public EventsEditorView, Recorder {
 public:
-    FakeAudioEditor(CallLog& log, bool startHidden) : hidden(startHidden), log_(log) {}
+    FakeEventsEditor(CallLog& log, bool startHidden) : Recorder(log, ""), hidden(startHidden) {}
     bool hidden;
     std::string caption;
 
     void SetCaption(const std::string& c) override {
         caption = c;
-        Log("SetCaption(" + c + ")");
+        Log("SetCaption", c);
     }
     void ShowEditor() override {
         hidden = false;
-        Log("ShowEditor()");
+        Log("ShowEditor");
+    }
+    void CView_AddChannel_wCondition(std::int32_t id) override { Log("CView_AddChannel_wCondition", id); }
+    void CView_UpdateChannel(std::int32_t id) override { Log("CView_UpdateChannel", id); }
+    void CView_HideEventsFromChannel(std::int32_t id) override { Log("CView_HideEventsFromChannel", id); }
+    void UpdateTimeRule() override { Log("UpdateTimeRule"); }
+    void UpdateMCNotesRule() override { Log("UpdateMCNotesRule"); }
+    void Show_RefLines() override { Log("Show_RefLines"); }
+    void Hide_RefLines() override { Log("Hide_RefLines"); }
+    void Update_RefLabels_Captions() override { Log("Update_RefLabels_Captions"); }
+    void Update_HScrollBar() override { Log("Update_HScrollBar"); }
+    void LoadMarks() override { Log("LoadMarks"); }
+    void Align_SetAlignForDrums() override { Log("Align_SetAlignForDrums"); }
+    void AddEvent(std::int32_t id, std::int32_t index, bool rec, bool select) override {
+        Log("AddEvent", id, index, rec, select);
+    }
+    void EventDeleted(std::int32_t id) override { Log("EventDeleted", id); }
+    void EventMoved(std::int32_t id, double t, double add) override { Log("EventMoved", id, t, add); }
+    void EventResized(std::int32_t id, double l, double add) override { Log("EventResized", id, l, add); }
+    void EventNoteChanged(std::int32_t id, std::int32_t n, std::int32_t add) override {
+        Log("EventNoteChanged", id, n, add);
+    }
+    void EventPropertiesChanged(std::int32_t id) override { Log("EventPropertiesChanged", id); }
+    void LoadData_From_ChannelClass() override { Log("LoadData_From_ChannelClass"); }
+    void PlayPos_Set(double t) override { Log("PlayPos_Set", t); }
+    void UNDO_Create_SelectedIDs_List() override { Log("UNDO_Create_SelectedIDs_List"); }
+    void UNDO_Load_SelectedIDs_List() override { Log("UNDO_Load_SelectedIDs_List"); }
+    void Update_View() override { Log("Update_View"); }
+
+private:
+    std::string Who() const override { return "ev" + std::to_string(ChannelID); }
+};
+
+class FakeAudioEditor : public AudioEditorView, Recorder {
+public:
+    FakeAudioEditor(CallLog& log, bool startHidden) : Recorder(log, ""), hidden(startHidden) {}
+    bool hidden;
+    std::string caption;
+
+    void SetCaption(const std::string& c) override {
+        caption = c;
+        Log("SetCaption", c);
+    }
+    void ShowEditor() override {
+        hidden = false;
+        Log("ShowEditor");
     }
     void AddEvent_From_ChannelClass(std::int32_t ei, std::int32_t index, bool find, bool select) override {
-        Log("AddEvent_From_ChannelClass(" + Num(ei) + "," + Num(index) + "," + Num(find) + "," + Num(select) + ")");
+        Log("AddEvent_From_ChannelClass", ei, index, find, select);
     }
-    void EventDeleted(std::int32_t id) override { Log("EventDeleted(" + Num(id) + ")"); }
-    void LoadData_From_CC(bool keep) override { Log("LoadData_From_CC(" + Num(keep) + ")"); }
-    void UpdateView() override { Log("UpdateView()"); }
-    void UpdateHScrollBar() override { Log("UpdateHScrollBar()"); }
-    void UpdateRecMarkers() override { Log("UpdateRecMarkers()"); }
-    void UpdatePlayCursor(bool scroll) override { Log("UpdatePlayCursor(" + Num(scroll) + ")"); }
-    void LoadMarks() override { Log("LoadMarks()"); }
+    void EventDeleted(std::int32_t id) override { Log("EventDeleted", id); }
+    void LoadData_From_CC(bool keep) override { Log("LoadData_From_CC", keep); }
+    void UpdateView() override { Log("UpdateView"); }
+    void UpdateHScrollBar() override { Log("UpdateHScrollBar"); }
+    void UpdateRecMarkers() override { Log("UpdateRecMarkers"); }
+    void UpdatePlayCursor(bool scroll) override { Log("UpdatePlayCursor", scroll); }
+    void LoadMarks() override { Log("LoadMarks"); }
 
 private:
-    void Log(const std::string& s) { log_.push_back("au" + std::to_string(ChannelID) + "." + s); }
-    CallLog& log_;
+    std::string Who() const override { return "au" + std::to_string(ChannelID); }
 };
 
-class FakePanVolEditor : public PanVolEditorView {
+class FakePanVolEditor : public PanVolEditorView, Recorder {
 public:
-    explicit FakePanVolEditor(CallLog& log) : log_(log) {}
+    explicit FakePanVolEditor(CallLog& log) : Recorder(log, "") {}
     std::string caption;
 
     void SetCaption(const std::string& c) override {
         caption = c;
-        Log("SetCaption(" + c + ")");
+        Log("SetCaption", c);
     }
-    void ShowEditor() override { Log("ShowEditor()"); }
-    void LoadData_From_Class() override { Log("LoadData_From_Class()"); }
-    void UpdateView() override { Log("UpdateView()"); }
-    void Update_HScrollBar() override { Log("Update_HScrollBar()"); }
-    void SetControlColors(std::int32_t m) override { Log("SetControlColors(" + Num(m) + ")"); }
-    void ShowTimeLine(double t) override { Log("ShowTimeLine(" + Num(t) + ")"); }
-    void LoadMarks() override { Log("LoadMarks()"); }
-    void UpdateEventsView() override { Log("UpdateEventsView()"); }
+    void ShowEditor() override { Log("ShowEditor"); }
+    void LoadData_From_Class() override { Log("LoadData_From_Class"); }
+    void UpdateView() override { Log("UpdateView"); }
+    void Update_HScrollBar() override { Log("Update_HScrollBar"); }
+    void SetControlColors(std::int32_t m) override { Log("SetControlColors", m); }
+    void ShowTimeLine(double t) override { Log("ShowTimeLine", t); }
+    void LoadMarks() override { Log("LoadMarks"); }
+    void UpdateEventsView() override { Log("UpdateEventsView"); }
 
 private:
-    void Log(const std::string& s) {
-        const std::string who = PCMAudio_Mode ? "apv" + std::to_string(Aud_ChannelID)
-                                              : "pv" + std::to_string(OutChannel);
-        log_.push_back(who + (WMode == 1 ? "pan." : "vol.") + s);
+    std::string Who() const override {
+        const std::string who = PCMAudio_Mode ? "apv" + std::to_string(Aud_ChannelID) : "pv" + std::to_string(OutChannel);
+        return who + (WMode == 1 ? "pan" : "vol");
     }
-    CallLog& log_;
 };
 
-class FakeChannelsList : public ChannelsListView {
+class FakeChannelsList : public ChannelsListView, Recorder {
 public:
-    explicit FakeChannelsList(CallLog& log) : log_(log) {}
-    void AddNew_Channel(std::int32_t id, bool last) override { L("AddNew_Channel(" + Num(id) + "," + Num(last) + ")"); }
-    void Channel_Deleted(std::int32_t id) override { L("Channel_Deleted(" + Num(id) + ")"); }
-    void Channel_Mute_Changed(std::int32_t id, bool v) override { L("Channel_Mute_Changed(" + Num(id) + "," + Num(v) + ")"); }
-    void Channel_Solo_Changed(std::int32_t id, bool v) override { L("Channel_Solo_Changed(" + Num(id) + "," + Num(v) + ")"); }
-    void SetInfoStatus(bool vis, std::int32_t n) override { L("SetInfoStatus(" + Num(vis) + "," + Num(n) + ")"); }
-    void UpdateChannelsName(std::int32_t id, const std::string& n) override { L("UpdateChannelsName(" + Num(id) + "," + n + ")"); }
-    void UpdateChannelsView() override { L("UpdateChannelsView()"); }
-    void UpdatePatches_From_GlobalChannels() override { L("UpdatePatches_From_GlobalChannels()"); }
-    void UpdateVolume_From_GlobalChannels() override { L("UpdateVolume_From_GlobalChannels()"); }
-
-private:
-    void L(const std::string& s) { log_.push_back("list." + s); }
-    CallLog& log_;
+    explicit FakeChannelsList(CallLog& log) : Recorder(log, "list") {}
+    void AddNew_Channel(std::int32_t id, bool last) override { Log("AddNew_Channel", id, last); }
+    void Channel_Deleted(std::int32_t id) override { Log("Channel_Deleted", id); }
+    void Channel_Mute_Changed(std::int32_t id, bool v) override { Log("Channel_Mute_Changed", id, v); }
+    void Channel_Solo_Changed(std::int32_t id, bool v) override { Log("Channel_Solo_Changed", id, v); }
+    void SetInfoStatus(bool vis, std::int32_t n) override { Log("SetInfoStatus", vis, n); }
+    void UpdateChannelsName(std::int32_t id, const std::string& n) override { Log("UpdateChannelsName", id, n); }
+    void UpdateChannelsView() override { Log("UpdateChannelsView"); }
+    void UpdatePatches_From_GlobalChannels() override { Log("UpdatePatches_From_GlobalChannels"); }
+    void UpdateVolume_From_GlobalChannels() override { Log("UpdateVolume_From_GlobalChannels"); }
 };
 
-class FakeChannelProperties : public ChannelPropertiesView {
+class FakeChannelProperties : public ChannelPropertiesView, Recorder {
 public:
-    explicit FakeChannelProperties(CallLog& log) : log_(log) {}
-    void ShowPanel() override { L("ShowPanel()"); }
-    void ChannelDeleted(std::int32_t id) override { L("ChannelDeleted(" + Num(id) + ")"); }
-    void PatchChanged(std::int32_t id, std::int32_t v) override { L("PatchChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void IntensityChanged(std::int32_t id, std::int32_t v) override { L("IntensityChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void VolumeChanged(std::int32_t id, std::int32_t v) override { L("VolumeChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void PanChanged(std::int32_t id, std::int32_t v) override { L("PanChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void NameChanged(std::int32_t id, const std::string& n) override { L("NameChanged(" + Num(id) + "," + n + ")"); }
-    void SoloChanged(std::int32_t id, bool v) override { L("SoloChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void MuteChanged(std::int32_t id, bool v) override { L("MuteChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void OutputChannel_Changed(std::int32_t id, std::int32_t v) override { L("OutputChannel_Changed(" + Num(id) + "," + Num(v) + ")"); }
-    void UpdateChannelProperties() override { L("UpdateChannelProperties()"); }
-    void UpdateFX(std::int32_t id) override { L("UpdateFX(" + Num(id) + ")"); }
-    void UpdateVSTDsp(std::int32_t id) override { L("UpdateVSTDsp(" + Num(id) + ")"); }
-
-private:
-    void L(const std::string& s) { log_.push_back("props." + s); }
-    CallLog& log_;
+    explicit FakeChannelProperties(CallLog& log) : Recorder(log, "props") {}
+    void ShowPanel() override { Log("ShowPanel"); }
+    void ChannelDeleted(std::int32_t id) override { Log("ChannelDeleted", id); }
+    void PatchChanged(std::int32_t id, std::int32_t v) override { Log("PatchChanged", id, v); }
+    void IntensityChanged(std::int32_t id, std::int32_t v) override { Log("IntensityChanged", id, v); }
+    void VolumeChanged(std::int32_t id, std::int32_t v) override { Log("VolumeChanged", id, v); }
+    void PanChanged(std::int32_t id, std::int32_t v) override { Log("PanChanged", id, v); }
+    void NameChanged(std::int32_t id, const std::string& n) override { Log("NameChanged", id, n); }
+    void SoloChanged(std::int32_t id, bool v) override { Log("SoloChanged", id, v); }
+    void MuteChanged(std::int32_t id, bool v) override { Log("MuteChanged", id, v); }
+    void OutputChannel_Changed(std::int32_t id, std::int32_t v) override { Log("OutputChannel_Changed", id, v); }
+    void UpdateChannelProperties() override { Log("UpdateChannelProperties"); }
+    void UpdateFX(std::int32_t id) override { Log("UpdateFX", id); }
+    void UpdateVSTDsp(std::int32_t id) override { Log("UpdateVSTDsp", id); }
 };
 
-class FakeMusicCreator : public MusicCreatorView {
+class FakeMusicCreator : public MusicCreatorView, Recorder {
 public:
-    explicit FakeMusicCreator(CallLog& log) : log_(log) {}
+    explicit FakeMusicCreator(CallLog& log) : Recorder(log, "mc") {}
     std::int32_t beatsLength = 0;  // what GetMCData_BeatsLength answers
-    void msgPatchChanged(std::int32_t id, std::int32_t v) override { L("msgPatchChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void msgMuteStatusChanged(std::int32_t id, bool v) override { L("msgMuteStatusChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void msgSoloStatusChanged(std::int32_t id, bool v) override { L("msgSoloStatusChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void msgVolumeChanged(std::int32_t id, std::int32_t v) override { L("msgVolumeChanged(" + Num(id) + "," + Num(v) + ")"); }
-    void msgUpdateAllPanValues() override { L("msgUpdateAllPanValues()"); }
-    void SetTempoText(const std::string& t) override { L("SetTempoText(" + t + ")"); }
-    void Update_View() override { L("Update_View()"); }
-    void UpdateMarksComboBox() override { L("UpdateMarksComboBox()"); }
-    void UpdatePlayPos(double t, bool s) override { L("UpdatePlayPos(" + Num(t) + "," + Num(s) + ")"); }
-    void View_UpdateMarks() override { L("View_UpdateMarks()"); }
+    void msgPatchChanged(std::int32_t id, std::int32_t v) override { Log("msgPatchChanged", id, v); }
+    void msgMuteStatusChanged(std::int32_t id, bool v) override { Log("msgMuteStatusChanged", id, v); }
+    void msgSoloStatusChanged(std::int32_t id, bool v) override { Log("msgSoloStatusChanged", id, v); }
+    void msgVolumeChanged(std::int32_t id, std::int32_t v) override { Log("msgVolumeChanged", id, v); }
+    void msgUpdateAllPanValues() override { Log("msgUpdateAllPanValues"); }
+    void SetTempoText(const std::string& t) override { Log("SetTempoText", t); }
+    void Update_View() override { Log("Update_View"); }
+    void UpdateMarksComboBox() override { Log("UpdateMarksComboBox"); }
+    void UpdatePlayPos(double t, bool s) override { Log("UpdatePlayPos", t, s); }
+    void View_UpdateMarks() override { Log("View_UpdateMarks"); }
     std::int32_t GetMCData_BeatsLength() override { return beatsLength; }
-    void BarNotes_SetChord(std::int32_t b, std::int32_t n, std::int32_t t) override {
-        L("BarNotes_SetChord(" + Num(b) + "," + Num(n) + "," + Num(t) + ")");
-    }
-    void Bars_AddFreeBars(std::int32_t s, std::int32_t n) override { L("Bars_AddFreeBars(" + Num(s) + "," + Num(n) + ")"); }
-    void Bars_DeleteBars(std::int32_t s, std::int32_t n) override { L("Bars_DeleteBars(" + Num(s) + "," + Num(n) + ")"); }
-
-private:
-    void L(const std::string& s) { log_.push_back("mc." + s); }
-    CallLog& log_;
+    void BarNotes_SetChord(std::int32_t b, std::int32_t n, std::int32_t t) override { Log("BarNotes_SetChord", b, n, t); }
+    void Bars_AddFreeBars(std::int32_t s, std::int32_t n) override { Log("Bars_AddFreeBars", s, n); }
+    void Bars_DeleteBars(std::int32_t s, std::int32_t n) override { Log("Bars_DeleteBars", s, n); }
 };
 
-class FakeRecorder : public RecorderView {
+class FakeRecorder : public RecorderView, Recorder {
 public:
-    explicit FakeRecorder(CallLog& log) : log_(log) {}
+    explicit FakeRecorder(CallLog& log) : Recorder(log, "rec") {}
     std::string lengthText;
     void SetLengthText(const std::string& t) override {
         lengthText = t;
-        L("SetLengthText(" + t + ")");
+        Log("SetLengthText", t);
     }
-    void ChannelDeleted(std::int32_t id) override { L("ChannelDeleted(" + Num(id) + ")"); }
-    void NameChanged(std::int32_t id) override { L("NameChanged(" + Num(id) + ")"); }
-    void UpdateTimeDisplay(double p) override { L("UpdateTimeDisplay(" + Num(p) + ")"); }
-    void UpdateTitle(std::int32_t id) override { L("UpdateTitle(" + Num(id) + ")"); }
-    void SetOptionCheck(RecorderOption o, std::int32_t v) override {
-        L("SetOptionCheck(" + Num(static_cast<std::int32_t>(o)) + "," + Num(v) + ")");
-    }
-    void SetScrollEventsEditor(bool on) override { L("SetScrollEventsEditor(" + Num(on) + ")"); }
-
-private:
-    void L(const std::string& s) { log_.push_back("rec." + s); }
-    CallLog& log_;
+    void ChannelDeleted(std::int32_t id) override { Log("ChannelDeleted", id); }
+    void NameChanged(std::int32_t id) override { Log("NameChanged", id); }
+    void UpdateTimeDisplay(double p) override { Log("UpdateTimeDisplay", p); }
+    void UpdateTitle(std::int32_t id) override { Log("UpdateTitle", id); }
+    void SetOptionCheck(RecorderOption o, std::int32_t v) override { Log("SetOptionCheck", o, v); }
+    void SetScrollEventsEditor(bool on) override { Log("SetScrollEventsEditor", on); }
 };
 
-class FakeMainWindow : public MainWindowView {
+class FakeMainWindow : public MainWindowView, Recorder {
 public:
-    explicit FakeMainWindow(CallLog& log) : log_(log) {}
+    explicit FakeMainWindow(CallLog& log) : Recorder(log, "main") {}
     std::string lengthText;
-    void ChannelMuteChanged() override { L("ChannelMuteChanged()"); }
-    void ChannelSoloChanged() override { L("ChannelSoloChanged()"); }
-    void SetSpeedLabel(const std::string& t) override { L("SetSpeedLabel(" + t + ")"); }
+    void ChannelMuteChanged() override { Log("ChannelMuteChanged"); }
+    void ChannelSoloChanged() override { Log("ChannelSoloChanged"); }
+    void SetSpeedLabel(const std::string& t) override { Log("SetSpeedLabel", t); }
     void SetLengthText(const std::string& t) override {
         lengthText = t;
-        L("SetLengthText(" + t + ")");
+        Log("SetLengthText", t);
     }
-    void SetTempoText(const std::string& t) override { L("SetTempoText(" + t + ")"); }
-    void SetMenuCheck(OptionMenuEntry e, bool c) override {
-        L("SetMenuCheck(" + Num(static_cast<std::int32_t>(e)) + "," + Num(c) + ")");
-    }
-    void SetOptionPicture(std::int32_t i, bool on) override { L("SetOptionPicture(" + Num(i) + "," + Num(on) + ")"); }
-
-private:
-    void L(const std::string& s) { log_.push_back("main." + s); }
-    CallLog& log_;
+    void SetTempoText(const std::string& t) override { Log("SetTempoText", t); }
+    void SetMenuCheck(OptionMenuEntry e, bool c) override { Log("SetMenuCheck", e, c); }
+    void SetOptionPicture(std::int32_t i, bool on) override { Log("SetOptionPicture", i, on); }
 };
 
-class FakeMarks : public MarksView {
+class FakeMarks : public MarksView, Recorder {
 public:
-    explicit FakeMarks(CallLog& log) : log_(log) {}
-    void Update_View() override { log_.push_back("marks.Update_View()"); }
-
-private:
-    CallLog& log_;
+    explicit FakeMarks(CallLog& log) : Recorder(log, "marks") {}
+    void Update_View() override { Log("Update_View"); }
 };
 
-class FakeTempo : public TempoView {
+class FakeTempo : public TempoView, Recorder {
 public:
-    explicit FakeTempo(CallLog& log) : log_(log) {}
-    void Update_View() override { log_.push_back("tempo.Update_View()"); }
-
-private:
-    CallLog& log_;
+    explicit FakeTempo(CallLog& log) : Recorder(log, "tempo") {}
+    void Update_View() override { Log("Update_View"); }
 };
 
-class FakeKeyboardSetup : public KeyboardSetupView {
+class FakeKeyboardSetup : public KeyboardSetupView, Recorder {
 public:
-    explicit FakeKeyboardSetup(CallLog& log) : log_(log) {}
+    explicit FakeKeyboardSetup(CallLog& log) : Recorder(log, "kb") {}
     std::string settingsFile = "default";
     void UpdateChannelStyle(std::int32_t s, std::int32_t id, bool extra) override {
-        L("UpdateChannelStyle(" + Num(s) + "," + Num(id) + "," + Num(extra) + ")");
+        Log("UpdateChannelStyle", s, id, extra);
     }
-    void SaveStyleSettings(std::int32_t id) override { L("SaveStyleSettings(" + Num(id) + ")"); }
+    void SaveStyleSettings(std::int32_t id) override { Log("SaveStyleSettings", id); }
     std::string CurSettingsFile() const override { return settingsFile; }
-    void LoadKeyboardSettings(const std::string& f) override { L("LoadKeyboardSettings(" + f + ")"); }
-
-private:
-    void L(const std::string& s) { log_.push_back("kb." + s); }
-    CallLog& log_;
+    void LoadKeyboardSettings(const std::string& f) override { Log("LoadKeyboardSettings", f); }
 };
 
-class FakeViewFactory : public ViewFactory {
+class FakeViewFactory : public ViewFactory, Recorder {
 public:
-    explicit FakeViewFactory(CallLog& log) : log_(log) {}
+    explicit FakeViewFactory(CallLog& log) : Recorder(log, "factory") {}
     std::unique_ptr<EventsEditorView> CreateEventsEditor(bool hidden) override {
-        log_.push_back(std::string("factory.CreateEventsEditor(") + (hidden ? "1" : "0") + ")");
+        Log("CreateEventsEditor", hidden);
         return std::make_unique<FakeEventsEditor>(log_, hidden);
     }
     std::unique_ptr<AudioEditorView> CreateAudioEditor(bool hidden) override {
-        log_.push_back(std::string("factory.CreateAudioEditor(") + (hidden ? "1" : "0") + ")");
+        Log("CreateAudioEditor", hidden);
         return std::make_unique<FakeAudioEditor>(log_, hidden);
     }
     std::unique_ptr<PanVolEditorView> CreatePanVolEditor() override { return std::make_unique<FakePanVolEditor>(log_); }
-
-private:
-    CallLog& log_;
 };
 
-class FakeUndo : public UndoPushTarget {
-public:
-    FakeUndo() { previous_ = InstallUndoPushTarget(this); }
-    ~FakeUndo() override { InstallUndoPushTarget(previous_); }
+struct UndoSteps {
     CallLog steps;
+};
 
-    void UndoPush_ChannelEvents(std::int32_t i, const std::string& c) override { S("ChannelEvents(" + Num(i) + "," + c + ")"); }
-    void UndoPush_MusicCreator(const std::string& c) override { S("MusicCreator(" + c + ")"); }
-    void UndoPush_TempoMap(const std::string& c) override { S("TempoMap(" + c + ")"); }
-    void UndoPush_SongAndMC(const std::string& c) override { S("SongAndMC(" + c + ")"); }
-    void UndoPush_ChannelAdded(const std::string& c, std::int32_t id) override { S("ChannelAdded(" + c + "," + Num(id) + ")"); }
-    void UndoPush_ChannelRemoved(const std::string& c, std::int32_t id) override { S("ChannelRemoved(" + c + "," + Num(id) + ")"); }
-    void UndoPush_ChannelFX(std::int32_t s, const std::string& c) override { S("ChannelFX(" + Num(s) + "," + c + ")"); }
-    void UndoPush_Item(std::int32_t k, std::int32_t i, const std::string& c) override {
-        S("Item(" + Num(k) + "," + Num(i) + "," + c + ")");
-    }
-    void UndoPush_ChannelAndMaps(std::int32_t i, const std::string& c) override { S("ChannelAndMaps(" + Num(i) + "," + c + ")"); }
-    void UndoPush_AllChannels(const std::string& c) override { S("AllChannels(" + c + ")"); }
-    void UndoPush_AllChannelsAndMC(const std::string& c) override { S("AllChannelsAndMC(" + c + ")"); }
-    void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override { S("ChannelRecord(" + Num(i) + "," + c + ")"); }
-    void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { S("VolumeMap(" + Num(o) + "," + c + ")"); }
+// The undo pushes, written to `steps` without a name in front.
+class FakeUndo : public UndoPushTarget, public UndoSteps, Recorder {
+public:
+    FakeUndo() : Recorder(steps, "") { previous_ = InstallUndoPushTarget(this); }
+    ~FakeUndo() override { InstallUndoPushTarget(previous_); }
+
+    void UndoPush_ChannelEvents(std::int32_t i, const std::string& c) override { Log("ChannelEvents", i, c); }
+    void UndoPush_MusicCreator(const std::string& c) override { Log("MusicCreator", c); }
+    void UndoPush_TempoMap(const std::string& c) override { Log("TempoMap", c); }
+    void UndoPush_SongAndMC(const std::string& c) override { Log("SongAndMC", c); }
+    void UndoPush_ChannelAdded(const std::string& c, std::int32_t id) override { Log("ChannelAdded", c, id); }
+    void UndoPush_ChannelRemoved(const std::string& c, std::int32_t id) override { Log("ChannelRemoved", c, id); }
+    void UndoPush_ChannelFX(std::int32_t s, const std::string& c) override { Log("ChannelFX", s, c); }
+    void UndoPush_Item(std::int32_t k, std::int32_t i, const std::string& c) override { Log("Item", k, i, c); }
+    void UndoPush_ChannelAndMaps(std::int32_t i, const std::string& c) override { Log("ChannelAndMaps", i, c); }
+    void UndoPush_AllChannels(const std::string& c) override { Log("AllChannels", c); }
+    void UndoPush_AllChannelsAndMC(const std::string& c) override { Log("AllChannelsAndMC", c); }
+    void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override { Log("ChannelRecord", i, c); }
+    void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { Log("VolumeMap", o, c); }
     void UndoPush_AudioCurve(std::int32_t id, std::int32_t cv, const std::string& c) override {
-        S("AudioCurve(" + Num(id) + "," + Num(cv) + "," + c + ")");
+        Log("AudioCurve", id, cv, c);
     }
-    void UndoPush_ChannelName(std::int32_t i) override { S("ChannelName(" + Num(i) + ")"); }
-    void UndoPush_PanMap(std::int32_t o, const std::string& c) override { S("PanMap(" + Num(o) + "," + c + ")"); }
-    void PopUndoStep() override { S("Pop()"); }
+    void UndoPush_ChannelName(std::int32_t i) override { Log("ChannelName", i); }
+    void UndoPush_PanMap(std::int32_t o, const std::string& c) override { Log("PanMap", o, c); }
+    void PopUndoStep() override { Log("Pop"); }
 
 private:
-    void S(const std::string& s) { steps.push_back(s); }
     UndoPushTarget* previous_;
 };
 

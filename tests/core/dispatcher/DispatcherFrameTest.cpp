@@ -1,9 +1,12 @@
 // The dispatcher's frame: codes, argument conversions, the dispatcher state,
 // follow-up messages, the song-length follow-up and the overwrite guard.
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 #include "DispatcherTestSupport.h"
+#include "support/TempDir.h"
 
 namespace mvr::test {
 namespace {
@@ -103,6 +106,26 @@ TEST_F(FrameTest, ArgumentsConvertAsTheHandlersReadThem) {
         {"null data", [] { ArgEventData(MsgArg(static_cast<const QChordData*>(nullptr))); }},
     };
     for (const Failing& f : failing) EXPECT_EQ(FailureOf(f.convert), FailureKind::Conversion) << f.what;
+}
+
+// Numeric texts use "." whatever the user's locale: checked under a German
+// locale (decimal comma) that the test compiles for itself.
+TEST_F(FrameTest, NumericTextsReadWithAPointUnderACommaLocale) {
+    TempDir dir;
+    std::system(("localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' 2>/dev/null").c_str());
+    ScopedEnv locpath("LOCPATH", dir.Path());
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    EXPECT_EQ(ArgDouble(MsgArg("2.25")), 2.25);
+    EXPECT_EQ(ArgLong(MsgArg(" 2.5 ")), 2);
+    EXPECT_TRUE(ArgFlag(MsgArg("0.5")));
+    EXPECT_EQ(FailureOf([] { ArgDouble(MsgArg("2,25")); }), FailureKind::Conversion);
+    // Template names are numbered by the same reading.
+    AddMidi("Bass 3.5");
+    EXPECT_EQ(NextChannelNameNumber("Bass"), 5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST_F(FrameTest, OptionalFlagsAreOnOnlyWhenGivenAndNonZero) {
