@@ -68,7 +68,6 @@ void CHannelPlayerClass::InitChannel_MidiData() {
 void CHannelPlayerClass::SetTimePos(double TimePos) {
     NextEventI = -1;
     leadIns_.clear();
-    LastLeadIn = -1;
     NextLeadIn = 0;
     const ChannelClass* cc = CC();
     if (!cc) return;
@@ -91,7 +90,6 @@ void CHannelPlayerClass::SetTimePos(double TimePos) {
     }
     std::stable_sort(leadIns_.begin(), leadIns_.end(),
                      [](const LeadIn& a, const LeadIn& b) { return a.Time < b.Time; });
-    LastLeadIn = static_cast<std::int32_t>(leadIns_.size()) - 1;
 }
 
 void CHannelPlayerClass::MuteChannel() {
@@ -269,9 +267,8 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
         }
         case EventType_PatchChange: {
             const auto* p = std::get_if<std::int32_t>(&data);
-            if (!p || *p < 0 || static_cast<std::size_t>(*p) >= MelodicPatchList.size()) return;
-            const PatchEntry& e = MelodicPatchList[static_cast<std::size_t>(*p)];
-            if (e.Program >= 0) Midi_SetPatch(OutputNumber, e.Program, e.Bank, static_cast<std::int32_t>(e.Font));
+            if (const PatchEntry* e = p ? PatchAt(MelodicPatchList, *p) : nullptr)
+                Midi_SetPatch(OutputNumber, e->Program, e->Bank, static_cast<std::int32_t>(e->Font));
             return;
         }
         case EventType_MCEvent: {
@@ -298,7 +295,7 @@ void CHannelPlayerClass::PlayNextEvent(double CurTime) {
     if (!cc) {
         // The channel is gone: nothing is left to start.
         NextEventI = -1;
-        NextLeadIn = LastLeadIn + 1;
+        NextLeadIn = leadIns_.size();
         return;
     }
     // A position left on an event that no longer exists is found again.
@@ -311,9 +308,9 @@ void CHannelPlayerClass::PlayNextEvent(double CurTime) {
         }
     }
 
-    if (NextLeadIn <= LastLeadIn) {
+    if (NextLeadIn < leadIns_.size()) {
         Done = false;
-        const LeadIn& lead = leadIns_[static_cast<std::size_t>(NextLeadIn)];
+        const LeadIn& lead = leadIns_[NextLeadIn];
         if (lead.Time <= Now) {
             if (!ChannelMuted) {
                 double start = 0.0;

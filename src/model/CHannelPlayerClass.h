@@ -63,8 +63,6 @@ public:
 
     // What the player holds, for tests and diagnostics.
     std::int32_t SoundingCount() const { return static_cast<std::int32_t>(sounding_.size()); }
-    std::int32_t NextEventIndex() const { return NextEventI; }
-    std::int32_t PendingLeadIns() const { return LastLeadIn - NextLeadIn + 1; }
 
 private:
     struct SoundingItem {
@@ -98,9 +96,9 @@ private:
     std::int32_t NextEventI = -1;
     // The sounding items grow past their first 1001 as needed.
     std::vector<SoundingItem> sounding_;
+    // The lead-ins from the position on, by time; NextLeadIn is the next to start.
     std::vector<LeadIn> leadIns_;
-    std::int32_t LastLeadIn = -1;
-    std::int32_t NextLeadIn = 0;
+    std::size_t NextLeadIn = 0;
 };
 
 }  // namespace mvr

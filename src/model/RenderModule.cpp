@@ -9,7 +9,6 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/PartPlayers.h"
 #include "output/GCM_Midi.h"
-#include "output/OutputChannels.h"
 #include "output/PatchLists.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/time/Clock.h"
@@ -23,7 +22,6 @@ namespace {
 constexpr std::int16_t kInUse = -1;
 // Notes this short or shorter are not rendered.
 constexpr double kShortestNote = 0.001;
-constexpr std::int64_t kStopRepeatMs = 100;
 constexpr std::int64_t kStopGiveUpMs = 5000;
 
 // The program's event player.
@@ -71,11 +69,10 @@ ChannelClass* EventListOf(std::int32_t slot) {
 }
 
 void RenderPatchChange(Render_MidiEventColClass& list, std::int32_t output, double start, std::int32_t patchIndex) {
-    if (patchIndex < 0 || static_cast<std::size_t>(patchIndex) >= MelodicPatchList.size()) return;
-    const PatchEntry& e = MelodicPatchList[static_cast<std::size_t>(patchIndex)];
-    if (e.Program < 0) return;  // a free entry names no sound
-    Midi_SetPatch(output, e.Program, e.Bank, static_cast<std::int32_t>(e.Font));
-    AddRenderEvent(list, output, start, RenderNote_PatchChange, PackPatchValue(e.Bank, e.Program));
+    const PatchEntry* e = PatchAt(MelodicPatchList, patchIndex);
+    if (!e) return;
+    Midi_SetPatch(output, e->Program, e->Bank, static_cast<std::int32_t>(e->Font));
+    AddRenderEvent(list, output, start, RenderNote_PatchChange, PackPatchValue(e->Bank, e->Program));
 }
 
 void RenderQChord(Render_MidiEventColClass& list, std::int32_t output, double start, const QChordData& chord) {
@@ -112,8 +109,13 @@ void ResetRenderModule() { gServices = RenderServices{}; }
 
 // --- Render_MidiEventColClass ----------------------------------------------------------
 
+std::int32_t Render_MidiEventColClass::Room() const {
+    const std::int32_t over = TotalEvents() - kFirstRoom;
+    if (over <= 0) return kFirstRoom;
+    return kFirstRoom + (over + kRoomStep - 1) / kRoomStep * kRoomStep;
+}
+
 void Render_MidiEventColClass::AddEvent(std::int16_t Channel, double Time, std::int16_t Note, std::int16_t Value) {
-    if (TotalEvents() == room_) room_ += kRoomStep;
     events_.push_back(RenderEvent{Time, Channel, Note, Value, 0});
 }
 
@@ -223,14 +225,8 @@ bool StopPlayerAndWait() {
     RenderPlayerCalls& player = Player();
     player.Player_Stop();
     const std::int64_t begun = NowMs();
-    std::int64_t lastStop = begun;
     while (player.Player_IsPaused() == 0) {
-        const std::int64_t now = NowMs();
-        if (now - begun >= kStopGiveUpMs) return false;
-        if (now - lastStop >= kStopRepeatMs) {
-            player.Player_Stop();
-            lastStop = now;
-        }
+        if (NowMs() - begun >= kStopGiveUpMs) return false;
         ProcessEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -24,7 +24,7 @@ public:
 
     std::int32_t TotalEvents() const { return static_cast<std::int32_t>(events_.size()); }
     // The records the list has room for before it grows again.
-    std::int32_t Room() const { return room_; }
+    std::int32_t Room() const;
 
     void AddEvent(std::int16_t Channel, double Time, std::int16_t Note, std::int16_t Value);
     // Appends the closing record and hands the list to the event player as list
@@ -40,7 +40,6 @@ public:
 
 private:
     std::vector<RenderEvent> events_;
-    std::int32_t room_ = kFirstRoom;
 };
 
 // Appends one record; Channel, Note and Value are narrowed to 16 bits.
@@ -64,8 +63,8 @@ bool RenderAllChannels(bool BuildMC, std::int16_t RecChannel);
 // the list number counts the MIDI channels in use below the slot.
 void RenderModifiedChannel(std::int32_t SlotIndex);
 // Stops the player and lets pending window events run until it reports paused.
-// The player pauses as it stops; should it not, the stop is repeated every 100 ms
-// and the wait ends after 5 s with false.
+// The player pauses as it stops; should it not, the wait ends after 5 s with
+// false.
 bool StopPlayerAndWait();
 
 // The event player's calls that rendering makes.

@@ -49,18 +49,12 @@ std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(DataByte(v)
 
 bool SynthActive() { return DirectXOutputActive != 0; }
 
-// The composed short message; it reaches the device only while the synthesizer is
-// not the open output.
-std::uint32_t gShortMsg = 0;
-
-void SendShortMsg() {
-    if (SynthActive() || MidiOutHandle == 0) return;
-    midi::SendShortMsg(MidiOutHandle, gShortMsg);
-}
-
+// A short message to the MIDI-out device, while the synthesizer is not the open
+// output.
 void ComposeAndSend(std::int32_t status, std::int32_t data1, std::int32_t data2) {
-    gShortMsg = static_cast<std::uint32_t>(status) + DataByte(data1) * 256u + DataByte(data2) * 65536u;
-    SendShortMsg();
+    if (SynthActive() || MidiOutHandle == 0) return;
+    midi::SendShortMsg(MidiOutHandle,
+                       static_cast<std::uint32_t>(status) + DataByte(data1) * 256u + DataByte(data2) * 65536u);
 }
 
 void StreamEvent(std::int32_t n, std::int32_t event, std::uint32_t param) {
@@ -109,9 +103,9 @@ void CountLive(std::int32_t note, int change) {
 
 // The instrument's all-notes-off and a note-off for every key it may hold.
 void InstrumentNotesOff(std::int32_t n) {
-    InstrumentEvent(n, VSTEvent_AllNotesOff, 0);
+    InstrumentEvent(n, AudioLib::kMidiEventNotesOff, 0);
     for (std::int32_t key = kInstrumentNotesOffFirstKey; key <= kInstrumentNotesOffLastKey; ++key)
-        InstrumentEvent(n, VSTEvent_Note, key);
+        InstrumentEvent(n, AudioLib::kMidiEventNote, key);
 }
 
 // Outputs 16..31 share the MIDI channels of 0..15 on a device, which takes only
@@ -124,12 +118,45 @@ std::int32_t OutputNumberOf(std::int32_t OutputIndex) {
     return OutputChannels[static_cast<std::size_t>(OutputIndex)].OutputNumber;
 }
 
-const PatchEntry* PatchOf(std::int32_t OutputNumber, std::int32_t PatchIndex) {
-    const std::vector<PatchEntry>& list = OutputNumber == kDrumOutput ? DrumPatchList : MelodicPatchList;
-    if (PatchIndex < 0 || static_cast<std::size_t>(PatchIndex) >= list.size()) return nullptr;
-    const PatchEntry& e = list[static_cast<std::size_t>(PatchIndex)];
-    if (e.Program < 0) return nullptr;  // a free entry names no sound
-    return &e;
+// The drum list on the drum output, the melodic list elsewhere.
+const std::vector<PatchEntry>& PatchListOf(std::int32_t Output) {
+    return Output == kDrumOutput ? DrumPatchList : MelodicPatchList;
+}
+
+// A note on or off.
+void SendNote(std::int32_t OutputNumber, bool On, std::int32_t Note, std::int32_t Velocity) {
+    if (!ValidOutput(OutputNumber) || !ValidNote(Note)) return;
+    const std::int32_t c = OutputNumber % 16;
+    const std::int32_t status = (On ? 0x90 : 0x80) + c;
+    if (MidiCaptureMode) {
+        CaptureMidiMessage(c, {static_cast<std::uint8_t>(status), Byte(Note), Byte(Velocity)});
+        return;
+    }
+    ComposeAndSend(status, Note, Velocity);
+    if (!SynthActive()) return;
+    // The synthesizer and the instruments end a note with velocity 0.
+    const std::uint32_t velocity = On ? DataByte(Velocity) : 0;
+    if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
+        InstrumentEvent(OutputNumber, AudioLib::kMidiEventNote, Note + static_cast<std::int32_t>(velocity) * 256);
+    else
+        StreamEvent(OutputNumber, AudioLib::kMidiEventNote, static_cast<std::uint32_t>(Note) + velocity * 65536u);
+}
+
+// Controller `Controller` (pan 10, volume 7) on a MIDI-out device; event `Event`
+// of the synthesizer stream or the instrument.
+void SendController(std::int32_t OutputNumber, std::int32_t Controller, std::int32_t Event, std::int32_t Value) {
+    if (!ValidOutput(OutputNumber) || DeviceDropsController(OutputNumber)) return;
+    const std::int32_t c = OutputNumber % 16;
+    if (MidiCaptureMode) {
+        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0xB0 + c), Byte(Controller), Byte(Value)});
+        return;
+    }
+    ComposeAndSend(0xB0 + c, Controller, Value);
+    if (!SynthActive()) return;
+    if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
+        InstrumentEvent(OutputNumber, Event, static_cast<std::int32_t>(DataByte(Value)));
+    else
+        StreamEvent(OutputNumber, Event, DataByte(Value));
 }
 
 int AutomatedOutputs() { return MidiCaptureMode ? 16 : kOutputChannelCount; }
@@ -153,33 +180,11 @@ MidiSendServices& MidiServices() { return gServices; }
 // --- Senders ---------------------------------------------------------------------------
 
 void Midi_NoteOn(std::int32_t OutputNumber, std::int32_t Note, std::int32_t Velocity) {
-    if (!ValidOutput(OutputNumber) || !ValidNote(Note)) return;
-    const std::int32_t c = OutputNumber % 16;
-    if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0x90 + c), Byte(Note), Byte(Velocity)});
-        return;
-    }
-    ComposeAndSend(0x90 + c, Note, Velocity);
-    if (!SynthActive()) return;
-    if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
-        InstrumentEvent(OutputNumber, VSTEvent_Note, Note + static_cast<std::int32_t>(DataByte(Velocity)) * 256);
-    else
-        StreamEvent(OutputNumber, VSTEvent_Note, static_cast<std::uint32_t>(Note) + DataByte(Velocity) * 65536u);
+    SendNote(OutputNumber, true, Note, Velocity);
 }
 
 void Midi_NoteOff(std::int32_t OutputNumber, std::int32_t Note, std::int32_t Velocity) {
-    if (!ValidOutput(OutputNumber) || !ValidNote(Note)) return;
-    const std::int32_t c = OutputNumber % 16;
-    if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0x80 + c), Byte(Note), Byte(Velocity)});
-        return;
-    }
-    ComposeAndSend(0x80 + c, Note, Velocity);
-    if (!SynthActive()) return;
-    if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
-        InstrumentEvent(OutputNumber, VSTEvent_Note, Note);
-    else
-        StreamEvent(OutputNumber, VSTEvent_Note, static_cast<std::uint32_t>(Note));
+    SendNote(OutputNumber, false, Note, Velocity);
 }
 
 void Midi_SetPatch(std::int32_t OutputNumber, std::int32_t Program, std::int32_t Bank, std::int32_t Font) {
@@ -201,38 +206,16 @@ void Midi_SetPatch(std::int32_t OutputNumber, std::int32_t Program, std::int32_t
         entry.Bank = static_cast<std::int32_t>(DataByte(Bank));
         StreamSetFont(OutputNumber, entry);
     }
-    StreamEvent(OutputNumber, VSTEvent_Bank, DataByte(Bank));
-    StreamEvent(OutputNumber, VSTEvent_Program, DataByte(Program));
+    StreamEvent(OutputNumber, AudioLib::kMidiEventBank, DataByte(Bank));
+    StreamEvent(OutputNumber, AudioLib::kMidiEventProgram, DataByte(Program));
 }
 
 void Midi_SetPan(std::int32_t OutputNumber, std::int32_t Pan) {
-    if (!ValidOutput(OutputNumber) || DeviceDropsController(OutputNumber)) return;
-    const std::int32_t c = OutputNumber % 16;
-    if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0xB0 + c), 10, Byte(Pan)});
-        return;
-    }
-    ComposeAndSend(0xB0 + c, 10, Pan);
-    if (!SynthActive()) return;
-    if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
-        InstrumentEvent(OutputNumber, VSTEvent_Pan, static_cast<std::int32_t>(DataByte(Pan)));
-    else
-        StreamEvent(OutputNumber, VSTEvent_Pan, DataByte(Pan));
+    SendController(OutputNumber, 10, AudioLib::kMidiEventPan, Pan);
 }
 
 void Midi_SetVolume(std::int32_t OutputNumber, std::int32_t Volume) {
-    if (!ValidOutput(OutputNumber) || DeviceDropsController(OutputNumber)) return;
-    const std::int32_t c = OutputNumber % 16;
-    if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0xB0 + c), 7, Byte(Volume)});
-        return;
-    }
-    ComposeAndSend(0xB0 + c, 7, Volume);
-    if (!SynthActive()) return;
-    if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
-        InstrumentEvent(OutputNumber, VSTEvent_Volume, static_cast<std::int32_t>(DataByte(Volume)));
-    else
-        StreamEvent(OutputNumber, VSTEvent_Volume, DataByte(Volume));
+    SendController(OutputNumber, 7, AudioLib::kMidiEventVolume, Volume);
 }
 
 void Midi_AllNotesOff() {
@@ -251,7 +234,7 @@ void Midi_AllNotesOff() {
                 instrumentsDone.push_back(handle);
             InstrumentNotesOff(i);
         }
-        StreamEvent(i, VSTEvent_AllNotesOff, 0);
+        StreamEvent(i, AudioLib::kMidiEventNotesOff, 0);
     }
 }
 
@@ -260,7 +243,7 @@ void Midi_ChannelNotesOff(std::int32_t OutputNumber) {
     ComposeAndSend(0xB0 + OutputNumber % 16, 120, 0);
     if (!SynthActive()) return;
     if (OutputKindOf(OutputNumber) == OutputKind::VSTi) InstrumentNotesOff(OutputNumber);
-    StreamEvent(OutputNumber, VSTEvent_AllNotesOff, 0);
+    StreamEvent(OutputNumber, AudioLib::kMidiEventNotesOff, 0);
 }
 
 // --- Bridge ----------------------------------------------------------------------------
@@ -318,7 +301,7 @@ void ClearHeldNoteCounts() {
 void Channel_SetPatch(std::int32_t ChannelIndex, std::int32_t PatchIndex) {
     const std::int32_t out = ChannelOutputNumber(ChannelIndex);
     OutputCurrentPatch[static_cast<std::size_t>(out)] = PatchIndex;
-    if (const PatchEntry* e = PatchOf(out, PatchIndex))
+    if (const PatchEntry* e = PatchAt(PatchListOf(out), PatchIndex))
         Midi_SetPatch(out, e->Program, e->Bank, static_cast<std::int32_t>(e->Font));
 }
 
@@ -329,11 +312,8 @@ void SendOutChannelPatch(std::int32_t OutputIndex) {
         const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(i)];
         if (r.InUse != kInUse || r.OutputIndex != OutputIndex) continue;
         // The list follows the output index, as the channel's patch does.
-        const std::vector<PatchEntry>& list = OutputIndex == kDrumOutput ? DrumPatchList : MelodicPatchList;
-        if (r.Patch >= 0 && static_cast<std::size_t>(r.Patch) < list.size()) {
-            const PatchEntry& e = list[static_cast<std::size_t>(r.Patch)];
-            if (e.Program >= 0) Midi_SetPatch(out, e.Program, e.Bank, static_cast<std::int32_t>(e.Font));
-        }
+        if (const PatchEntry* e = PatchAt(PatchListOf(OutputIndex), r.Patch))
+            Midi_SetPatch(out, e->Program, e->Bank, static_cast<std::int32_t>(e->Font));
         Midi_SetPan(out, r.Pan);
     }
 }
@@ -368,7 +348,6 @@ void ResetGCMMidi() {
     LastPanSent.fill(-1);
     LastVolumeSent.fill(-1);
     ShownOutChannelI = -1;
-    gShortMsg = 0;
     gServices = MidiSendServices{};
 }
 

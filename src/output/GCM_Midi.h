@@ -45,23 +45,15 @@ extern std::int32_t ShownOutChannelI;
 // The drum notes the drum parts and the drum pattern editor treat as cymbals.
 extern std::array<std::int32_t, 10> CymbalNotes;
 
-// Event codes of the synthesizer streams and the VST instruments.
-inline constexpr std::int32_t VSTEvent_Note = 1;
-inline constexpr std::int32_t VSTEvent_Program = 2;
-inline constexpr std::int32_t VSTEvent_Drums = 6;
-inline constexpr std::int32_t VSTEvent_Bank = 10;
-inline constexpr std::int32_t VSTEvent_Volume = 12;
-inline constexpr std::int32_t VSTEvent_Pan = 13;
-inline constexpr std::int32_t VSTEvent_AllNotesOff = 18;
-
 // The keys a VST instrument gets note-offs for when all its notes are ended.
 inline constexpr std::int32_t kInstrumentNotesOffFirstKey = 40;
 inline constexpr std::int32_t kInstrumentNotesOffLastKey = 110;
 
 // The plug-in host's MIDI event queue of the VST instruments: queues one event
-// for the instrument of VstHandle on MIDI channel Chan (Event 1 note: key in
-// bits 0-7 of Param, velocity in bits 8-15, velocity 0 ending the note; 12
-// volume; 13 pan; 18 all notes off). 1 when queued, -1 when no instrument has
+// for the instrument of VstHandle on MIDI channel Chan, with the event codes of
+// the synthesizer streams (AudioLib::kMidiEvent...: 1 note, key in bits 0-7 of
+// Param, velocity in bits 8-15, velocity 0 ending the note; 12 volume; 13 pan;
+// 18 all notes off). 1 when queued, -1 when no instrument has
 // that handle or its queue (100 events) is full; the queue is handed to the
 // instrument when its stream next renders.
 class VSTEventQueue {

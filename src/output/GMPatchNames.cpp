@@ -34,9 +34,6 @@ const std::array<const char*, 128> GMPatchNames = {
 
 namespace {
 
-constexpr std::size_t kMelodicEntries = 256;
-constexpr std::size_t kDrumEntries = 11;
-
 std::int32_t FindEntry(const std::vector<PatchEntry>& list, std::int32_t Program, std::int32_t Bank) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].Program == Program && list[i].Bank == Bank) return static_cast<std::int32_t>(i);
@@ -46,8 +43,8 @@ std::int32_t FindEntry(const std::vector<PatchEntry>& list, std::int32_t Program
 }  // namespace
 
 void Init_PatchNames() {
-    if (MelodicPatchList.size() < kMelodicEntries) MelodicPatchList.resize(kMelodicEntries);
-    if (DrumPatchList.size() < kDrumEntries) DrumPatchList.resize(kDrumEntries);
+    if (MelodicPatchList.size() < kMelodicPatchEntries) MelodicPatchList.resize(kMelodicPatchEntries);
+    if (DrumPatchList.size() < kDrumPatchEntries) DrumPatchList.resize(kDrumPatchEntries);
     for (std::size_t i = 0; i < MelodicPatchList.size(); ++i) {
         PatchEntry& e = MelodicPatchList[i];
         if (i < GMPatchNames.size()) {

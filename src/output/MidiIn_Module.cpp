@@ -36,8 +36,9 @@ void ClearStates() {
 }  // namespace
 
 std::string MidiIn_Open(std::int32_t DeviceID) {
-    ClearStates();
+    // Closed first, so that the previous device cannot store a key after the clear.
     MidiIn_Close();
+    ClearStates();
     midi::DeviceHandle handle = 0;
     const midi::OpenError error = midi::OpenIn(DeviceID, &MidiInProc, 0, handle);
     if (error != midi::OpenError::None) return OpenErrorName(error);

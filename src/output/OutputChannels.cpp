@@ -20,10 +20,9 @@ void InitOutputChannels() {
         auto& oc = OutputChannels[static_cast<std::size_t>(n)];
         oc.PatchEnabled = -1;
         oc.IsVSTi = 0;
-        oc.Name = "Channel " + std::to_string(n + 1);
+        oc.Name = DefaultName(n);
         oc.OutputNumber = static_cast<std::uint8_t>(n);
     }
-    OutputChannels[kDrumOutput].Name = DefaultName(kDrumOutput);
     OutputChannels[kDrumOutput].IsDrums = -1;
 }
 

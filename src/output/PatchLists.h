@@ -1,6 +1,7 @@
 #pragma once
 // The two patch lists a channel's patch number indexes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,14 @@ struct PatchEntry {
 extern std::vector<PatchEntry> MelodicPatchList;
 extern std::vector<PatchEntry> DrumPatchList;
 
-// Start-up size: 256 melodic entries and 11 drum entries, all free.
+inline constexpr std::size_t kMelodicPatchEntries = 256;
+inline constexpr std::size_t kDrumPatchEntries = 11;
+
+// Start-up size: kMelodicPatchEntries and kDrumPatchEntries entries, all free.
 void CreatePatchLists();
+
+// Entry `Index` of `List` when it names a sound; nullptr for an index outside
+// the list or a free entry.
+const PatchEntry* PatchAt(const std::vector<PatchEntry>& List, std::int32_t Index);
 
 }  // namespace mvr

@@ -5,7 +5,6 @@
 #include "output/OutputChannels.h"
 #include "output/AudioLibraryCalls.h"
 #include "platform/eventplayer/Corvane.h"
-#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 
 namespace mvr {
@@ -79,7 +78,6 @@ void CloseOutputDevice(bool FreeSynth) {
 }
 
 bool AudioEngine_Init(std::int32_t SampleRate) {
-    if (OutputServices.EmptyEffectSlots) OutputServices.EmptyEffectSlots();
     ChDirToAppPath();
     if ((AudioLib::GetVersion() >> 16) != 0x0203) {
         ui::MsgBox("An incorrect version of BASS.DLL was loaded", ui::Buttons::OK, ui::Icon::Error);
@@ -166,12 +164,12 @@ void EnumMidiDevices() {
     int n = midi::OutDeviceCount();
     if (n > kMaxListedOutDevices) n = kMaxListedOutDevices;
     for (int id = MidiMapperID; id < n; ++id)
-        MidiOutDevices[static_cast<std::size_t>(id + 1)] = {text::TrimBlanks(midi::OutDeviceName(id)), id, 0};
+        MidiOutDevices[static_cast<std::size_t>(id + 1)] = {midi::OutDeviceName(id), id, 0};
 
     int m = midi::InDeviceCount();
     if (m > kMidiDeviceTableSize) m = kMidiDeviceTableSize;
     MidiInLast = m - 1;
-    for (int k = 0; k < m; ++k) MidiInDevices[static_cast<std::size_t>(k)] = {text::TrimBlanks(midi::InDeviceName(k)), k, 0};
+    for (int k = 0; k < m; ++k) MidiInDevices[static_cast<std::size_t>(k)] = {midi::InDeviceName(k), k, 0};
 
     MidiOutLast = n + 1;
     MidiOutDevices[static_cast<std::size_t>(n + 1)] = {kSynthDeviceName, DirectXDeviceID, 1};

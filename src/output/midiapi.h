@@ -54,9 +54,6 @@ struct OutputDeviceServices {
     // The handle of the loaded VST instrument under a key; false when none is
     // loaded under it (unset: none ever is).
     std::function<bool(const std::string& key, std::int32_t& handle)> FindInstrument;
-    // Empties the table of output effect slots before the engine starts (unset:
-    // nothing to empty).
-    std::function<void()> EmptyEffectSlots;
 };
 extern OutputDeviceServices OutputServices;
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/eventplayer/Corvane.h"
+#include "platform/eventplayer/PlayerClock.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
@@ -51,14 +52,25 @@ const TempoMapReader& VGetTickCount::Map() const { return tempoMap_ ? *tempoMap_
 
 std::int64_t VGetTickCount::Now() const { return PausedMode ? PausedMode_TimeMS : now_(); }
 
+corvane::ClockPars VGetTickCount::SegmentPars() const {
+    return {Factor, CurBPM, static_cast<double>(BaseTimeMS), SegStartMS, SegStartBeat};
+}
+
+corvane::ClockPars VGetTickCount::Pars() const {
+    if (UseTempoChanges) return SegmentPars();
+    // At a fixed tempo the position counts from AddValue, so that is where the
+    // one segment starts.
+    return {Factor, CurBPM, static_cast<double>(BaseTimeMS), 0, AddValue};
+}
+
+std::int64_t VGetTickCount::BaseShowing(std::int64_t NowMs, double Beat) const {
+    return ToInt64(static_cast<double>(NowMs) -
+                   corvane::SongMsAtPosition(SegmentPars(), Beat) / static_cast<double>(Factor));
+}
+
 void VGetTickCount::Set_RenderDLL_Clock() {
-    if (UseTempoChanges) {
-        player_(Factor, CurBPM, static_cast<double>(BaseTimeMS), SegStartMS, SegStartBeat);
-    } else {
-        // At a fixed tempo the position counts from AddValue, so that is where the
-        // player's one segment starts.
-        player_(Factor, CurBPM, static_cast<double>(BaseTimeMS), 0, AddValue);
-    }
+    const corvane::ClockPars p = Pars();
+    player_(p.Factor, p.BPM, p.BaseMS, p.SegStartMS, p.SegStartBeat);
 }
 
 std::int32_t VGetTickCount::GetTimeMS() {
@@ -66,10 +78,8 @@ std::int32_t VGetTickCount::GetTimeMS() {
 }
 
 double VGetTickCount::GetTime() {
-    const double ms = GetTimeMS();
-    if (!UseTempoChanges) return ms / MsPerBeat() + AddValue;
-    const double position = (ms - SegStartMS) / MsPerBeat() + SegStartBeat;
-    if (position >= NextChangeBeat) {
+    const double position = corvane::PositionAtSongMs(Pars(), GetTimeMS());
+    if (UseTempoChanges && position >= NextChangeBeat) {
         FindTempoSegment(position);
         Set_RenderDLL_Clock();
     }
@@ -80,8 +90,7 @@ void VGetTickCount::Reset() {
     BaseTimeMS = PausedMode ? 0 : now_();
     if (!UseTempoChanges) return;
     FindTempoSegment(AddValue);
-    BaseTimeMS = ToInt64(static_cast<double>(BaseTimeMS) -
-                         (SegStartMS + (AddValue - SegStartBeat) * MsPerBeat()) / static_cast<double>(Factor));
+    BaseTimeMS = BaseShowing(BaseTimeMS, AddValue);
 }
 
 void VGetTickCount::SetTime(double BeatN) {
@@ -91,8 +100,7 @@ void VGetTickCount::SetTime(double BeatN) {
 
 void VGetTickCount::UpdateClockTempo(double WTime) {
     FindTempoSegment(WTime);
-    BaseTimeMS = ToInt64(static_cast<double>(now_()) -
-                         (SegStartMS + (WTime - SegStartBeat) * MsPerBeat()) / static_cast<double>(Factor));
+    BaseTimeMS = BaseShowing(now_(), WTime);
     Set_RenderDLL_Clock();
 }
 

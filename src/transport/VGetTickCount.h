@@ -10,6 +10,10 @@
 
 #include "transport/TempoMapReader.h"
 
+namespace mvr::corvane {
+struct ClockPars;
+}
+
 namespace mvr {
 
 class VGetTickCount {
@@ -41,7 +45,13 @@ public:
 
 private:
     std::int64_t Now() const;
-    double MsPerBeat() const { return 60000.0 / static_cast<double>(CurBPM); }
+    // The parameters of the current tempo segment, and those the position is read
+    // with (at a fixed tempo one segment from AddValue); the event player gets the
+    // latter and computes with the same formula.
+    corvane::ClockPars SegmentPars() const;
+    corvane::ClockPars Pars() const;
+    // The clock base at which the position shows Beat at source ms NowMs.
+    std::int64_t BaseShowing(std::int64_t NowMs, double Beat) const;
     void FindTempoSegment(double Beat);
     const TempoMapReader& Map() const;
 

@@ -1,7 +1,6 @@
 #include "SongOnsetHarness.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "model/ChannelClass.h"
@@ -13,6 +12,7 @@
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/audio/SynthTiming.h"
 #include "platform/eventplayer/EventPlayer.h"
+#include "platform/eventplayer/SteppedPlayerTime.h"
 #include "platform/eventplayer/SynthSink.h"
 
 namespace mvr::test {
@@ -66,49 +66,6 @@ std::int64_t FirstDifference(const std::vector<float>& a, const std::vector<floa
 }
 
 }  // namespace
-
-// --- SteppedPlayerTime ---------------------------------------------------------------
-
-std::int64_t SteppedPlayerTime::NowUs() {
-    std::lock_guard g(m_);
-    return now_;
-}
-
-void SteppedPlayerTime::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                                  std::int64_t deadlineUs) {
-    {
-        std::lock_guard g(m_);
-        if (now_ >= deadlineUs) return;
-        cv_ = &cv;
-        playerMutex_ = lock.mutex();
-        ++waits_;
-    }
-    sync_.notify_all();
-    cv.wait(lock);  // woken by AdvanceTo (or by a call of the player)
-}
-
-bool SteppedPlayerTime::AdvanceTo(std::int64_t us) {
-    std::condition_variable* cv = nullptr;
-    std::mutex* playerMutex = nullptr;
-    {
-        std::lock_guard g(m_);
-        cv = cv_;
-        playerMutex = playerMutex_;
-    }
-    std::uint64_t seen = 0;
-    {
-        // Holding the player's lock, the thread is asleep (or not yet in its
-        // loop), so the wake-up below cannot be missed.
-        std::unique_lock<std::mutex> playerLock;
-        if (playerMutex) playerLock = std::unique_lock<std::mutex>(*playerMutex);
-        std::lock_guard g(m_);
-        now_ = us;
-        seen = waits_;
-    }
-    if (cv) cv->notify_all();
-    std::unique_lock g(m_);
-    return sync_.wait_for(g, std::chrono::seconds(5), [&] { return waits_ > seen; });
-}
 
 // --- The song --------------------------------------------------------------------------------
 
@@ -165,7 +122,7 @@ std::vector<std::vector<float>> PlaySongOffline(const SongShape& shape, std::str
     const std::int64_t base = 0;
 
     SetupPlayerOutput();
-    SteppedPlayerTime time;
+    SteppedPlayerTime time(1'000'000'000);
     const std::int64_t t0 = time.NowUs();
     corvane::SynthSink sink([t0, base](std::int64_t us) { return base + (us - t0) * kRate / 1'000'000; }, kLeadUs);
     corvane::EventPlayer player(time);

@@ -16,35 +16,11 @@
 // without the melody: both renders are equal, sample for sample, until a melody
 // note starts, and equal again once it has died away.
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioTypes.h"
-#include "platform/eventplayer/PlayerClock.h"
-
 namespace mvr::test {
-
-// The player's time, moved only by AdvanceTo, which returns once the player
-// thread has handed over everything due and gone back to sleep.
-class SteppedPlayerTime final : public corvane::PlayerTimeSource {
-public:
-    explicit SteppedPlayerTime(std::int64_t startUs = 1'000'000'000) : now_(startUs) {}
-    std::int64_t NowUs() override;
-    void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t deadlineUs) override;
-    // False when the player thread did not go back to sleep within 5 s.
-    bool AdvanceTo(std::int64_t us);
-
-private:
-    std::mutex m_;  // guards everything below but now_, which the player reads under its own lock
-    std::condition_variable sync_;
-    std::condition_variable* cv_ = nullptr;
-    std::mutex* playerMutex_ = nullptr;
-    std::uint64_t waits_ = 0;
-    std::int64_t now_;
-};
 
 struct SongShape {
     std::int32_t bpm = 137;

@@ -70,25 +70,22 @@ protected:
         player_.PlayNextEvent(t);
         return Sent();
     }
+    struct StepCase {
+        double t;
+        Strings sent;
+        bool done;
+    };
+    void RunSteps(const std::vector<StepCase>& steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(Step(steps[i].t), steps[i].sent) << "step " << i << " at " << steps[i].t;
+            EXPECT_EQ(player_.Done, steps[i].done) << "step " << i << " at " << steps[i].t;
+        }
+    }
 
     CHannelPlayerClass player_;
     RecordingPlayer library_;
     Log log_;
 };
-
-struct StepCase {
-    double t;
-    Strings sent;
-    bool done;
-};
-
-void RunSteps(const std::function<Strings(double)>& step, const CHannelPlayerClass& p,
-              const std::vector<StepCase>& steps) {
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(step(steps[i].t), steps[i].sent) << "step " << i << " at " << steps[i].t;
-        EXPECT_EQ(p.Done, steps[i].done) << "step " << i << " at " << steps[i].t;
-    }
-}
 
 TEST_F(ChannelPlayerTest, EventsStartOnePerStepFromThePositionAndEndAfterTheirLength) {
     AddNote(2.0, 50, 4.0);  // would still sound at 4, but started before it
@@ -96,8 +93,7 @@ TEST_F(ChannelPlayerTest, EventsStartOnePerStepFromThePositionAndEndAfterTheirLe
     AddNote(4.0, 64, 0.5);  // due together with the one before: the next step
     AddNote(5.0, 65, 1.0);
     Start(4.0);
-    RunSteps([this](double t) { return Step(t); }, player_,
-             {{4.0, {"93 3E 64"}, false},
+    RunSteps({{4.0, {"93 3E 64"}, false},
               {4.0, {"93 40 64"}, false},
               {4.3, {}, false},
               {4.5, {"83 40 64"}, false},
@@ -112,12 +108,10 @@ TEST_F(ChannelPlayerTest, ANoteTheUserHoldsLiveIsLeftAloneUnlessLiveNotesAreIgno
     AddNote(0.0, 64, 1.0);
     LiveNoteCounts[62] = 1;
     Start(0.0, false);
-    std::vector<StepCase> steps = {{0.0, {}, false}, {0.0, {"93 40 64"}, false}, {1.0, {"83 40 64"}, true}};
-    RunSteps([this](double t) { return Step(t); }, player_, steps);
+    RunSteps({{0.0, {}, false}, {0.0, {"93 40 64"}, false}, {1.0, {"83 40 64"}, true}});
 
     Start(0.0, true);
-    steps = {{0.0, {"93 3E 64"}, false}, {0.0, {"93 40 64"}, false}, {1.0, {"83 3E 64", "83 40 64"}, true}};
-    RunSteps([this](double t) { return Step(t); }, player_, steps);
+    RunSteps({{0.0, {"93 3E 64"}, false}, {0.0, {"93 40 64"}, false}, {1.0, {"83 3E 64", "83 40 64"}, true}});
 }
 
 TEST_F(ChannelPlayerTest, VelocitiesFollowTheChannelsIntensityAtEveryStep) {

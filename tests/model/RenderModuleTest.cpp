@@ -246,12 +246,12 @@ TEST_F(StopAndWait, WindowEventsRunUntilThePlayerReportsPaused) {
     EXPECT_EQ(pumps_, 3);
 }
 
-TEST_F(StopAndWait, APlayerThatNeverPausesIsStoppedAgainAndNotWaitedForForever) {
+TEST_F(StopAndWait, APlayerThatNeverPausesIsNotWaitedForForever) {
     player_.pausedAfterAsks = -1;
     EXPECT_FALSE(StopPlayerAndWait());
     EXPECT_GE(now_ - 1000, 5000);
     EXPECT_LT(now_ - 1000, 5010);
-    EXPECT_EQ(player_.stops, 1 + 5000 / 105);  // repeated every 100 ms of a clock moving 7 ms per pass
+    EXPECT_EQ(player_.stops, 1);  // the stop is synchronous: asking again would change nothing
 }
 
 TEST(StopAndWaitLibrary, TheProgramsPlayerIsPausedOnceStopped) {

@@ -201,15 +201,16 @@ TEST_F(OutputDevices, InstrumentOutputsAreHandedOverByTheirLoadedInstrument) {
         return true;
     };
     SetupPlayerOutput();
-    const auto& t = PlayerStreamTable;
+    using Entry = std::array<std::int32_t, 3>;  // {IsVSTi, MidiChannel, Handle}
+    const auto entry = [](std::size_t i) {
+        const corvane::StreamEntry& e = PlayerStreamTable[i];
+        return Entry{e.IsVSTi, e.MidiChannel, e.Handle};
+    };
     const auto stream = [](int i) { return static_cast<std::int32_t>(SynthStreams[static_cast<std::size_t>(i)]); };
-    EXPECT_EQ((std::array<std::int32_t, 3>{t[2].IsVSTi, t[2].MidiChannel, t[2].Handle}),
-              (std::array<std::int32_t, 3>{1, 5, 777}));
-    EXPECT_EQ((std::array<std::int32_t, 3>{t[7].IsVSTi, t[7].MidiChannel, t[7].Handle}),
-              (std::array<std::int32_t, 3>{0, 3, stream(7)}));  // no longer loaded: plays its stream
-    EXPECT_EQ((std::array<std::int32_t, 3>{t[0].IsVSTi, t[0].MidiChannel, t[0].Handle}),
-              (std::array<std::int32_t, 3>{0, 0, stream(0)}));
-    for (std::size_t i = 32; i < corvane::kStreamEntries; ++i) EXPECT_EQ(t[i].Handle, 0);
+    EXPECT_EQ(entry(2), (Entry{1, 5, 777}));
+    EXPECT_EQ(entry(7), (Entry{0, 3, stream(7)}));  // no longer loaded: plays its stream
+    EXPECT_EQ(entry(0), (Entry{0, 0, stream(0)}));
+    for (std::size_t i = 32; i < corvane::kStreamEntries; ++i) EXPECT_EQ(PlayerStreamTable[i].Handle, 0);
     EXPECT_EQ(GetOutChannelHandle(2), 4242u);
     EXPECT_EQ(GetOutChannelHandle(3), SynthStreams[3]);
     EXPECT_EQ(GetOutChannelHandle(32), 0u);

@@ -17,6 +17,8 @@ protected:
     }
 };
 
+std::string DefaultName(int n) { return n == kDrumOutput ? "Channel 10 (Drums)" : "Channel " + std::to_string(n + 1); }
+
 std::string Stored() {
     io::BinaryWriter w;
     WriteOutputChannelSettings(w);
@@ -54,7 +56,7 @@ TEST_F(OutputChannelsTest, StoredFormIsTheUpperBoundThenEachRecordFieldByField) 
             EXPECT_EQ(channel, 2);
             EXPECT_EQ(reserved, 0x1234);
         } else {
-            EXPECT_EQ(name, n == kDrumOutput ? "Channel 10 (Drums)" : "Channel " + std::to_string(n + 1));
+            EXPECT_EQ(name, DefaultName(n));
             EXPECT_EQ(key, "");
         }
     }
@@ -126,7 +128,7 @@ TEST_F(OutputChannelsTest, AClearedProjectDropsInstrumentsAndNames) {
     ClearOutputChannels();
     for (int n = 0; n < kOutputChannelCount; ++n) {
         const auto& oc = OutputChannels[static_cast<std::size_t>(n)];
-        EXPECT_EQ(oc.Name, n == kDrumOutput ? "Channel 10 (Drums)" : "Channel " + std::to_string(n + 1));
+        EXPECT_EQ(oc.Name, DefaultName(n));
         EXPECT_EQ(oc.IsVSTi, 0);
         EXPECT_EQ(oc.VSTiKey, "");
         EXPECT_EQ(oc.VSTiHandle, 0);

@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 #include "platform/numeric/Rounding.h"
@@ -122,6 +123,7 @@ bool EventPlayer::BuildList(const RenderEvent* records, std::int32_t lastIndex, 
     // For each key, the times of the note-ons not yet paired with an off, so that
     // an off at the very time of its on can be kept after it.
     std::vector<std::vector<double>> pendingOns(kPlayerOutputs * 128);
+    std::bitset<kPlayerOutputs * 128> onKeys;
     for (std::int32_t i = 1; i < lastIndex; ++i) {
         const RenderEvent& r = records[i];
         if (!std::isfinite(r.Time) || r.Channel < 0 || r.Channel >= kPlayerOutputs) continue;
@@ -143,6 +145,7 @@ bool EventPlayer::BuildList(const RenderEvent* records, std::int32_t lastIndex, 
                 e.rank = kOn;
                 e.value = static_cast<std::uint8_t>(r.Value);
                 ons.push_back(r.Time);
+                onKeys.set(KeyOf(r.Channel, r.Note));
             } else {
                 e.rank = kOff;
                 if (!ons.empty()) {
@@ -159,6 +162,8 @@ bool EventPlayer::BuildList(const RenderEvent* records, std::int32_t lastIndex, 
         if (a.time != b.time) return a.time < b.time;
         return a.rank < b.rank;
     });
+    // The list only ever holds keys it starts, so the player thread never grows it.
+    out.held.reserve(onKeys.count());
     return true;
 }
 
@@ -181,9 +186,10 @@ std::int16_t EventPlayer::Init_Buffers(std::int32_t LastListIndex, std::int32_t 
 bool EventPlayer::AddEvents(std::int32_t ListNumber, const RenderEvent* Records, std::int32_t LastIndex) {
     PlayList list;
     if (!BuildList(Records, LastIndex, list)) return false;  // built outside the lock
+    PlayList retired;  // freed after the lock is released
     std::lock_guard lock(mutex_);
     if (!buffersReady_ || ListNumber < 0 || ListNumber >= static_cast<std::int32_t>(lists_.size())) return false;
-    ReplaceListLocked(static_cast<std::size_t>(ListNumber), std::move(list));
+    retired = ReplaceListLocked(static_cast<std::size_t>(ListNumber), std::move(list));
     cv_.notify_all();
     return true;
 }
@@ -191,6 +197,7 @@ bool EventPlayer::AddEvents(std::int32_t ListNumber, const RenderEvent* Records,
 bool EventPlayer::Channel_UpdateModded(std::int32_t ListNumber, const RenderEvent* Records, std::int32_t LastIndex) {
     PlayList list;
     if (!BuildList(Records, LastIndex, list)) return false;
+    PlayList retired;  // freed after the lock is released
     std::lock_guard lock(mutex_);
     std::size_t target = lists_.size();
     if (ListNumber >= 0 && ListNumber < static_cast<std::int32_t>(lists_.size()) &&
@@ -205,7 +212,7 @@ bool EventPlayer::Channel_UpdateModded(std::int32_t ListNumber, const RenderEven
             }
     }
     if (target == lists_.size()) return false;
-    ReplaceListLocked(target, std::move(list));
+    retired = ReplaceListLocked(target, std::move(list));
     cv_.notify_all();
     return true;
 }
@@ -225,7 +232,7 @@ std::size_t EventPlayer::ResumeCursorLocked(const PlayList& list) const {
     return std::max(fromStart, afterHanded);
 }
 
-void EventPlayer::ReplaceListLocked(std::size_t index, PlayList&& list) {
+EventPlayer::PlayList EventPlayer::ReplaceListLocked(std::size_t index, PlayList&& list) {
     const std::int64_t now = time_.NowUs();
     PlayList& old = lists_[index];
     list.cursor = ResumeCursorLocked(list);
@@ -256,7 +263,8 @@ void EventPlayer::ReplaceListLocked(std::size_t index, PlayList&& list) {
             if (h.count > keep) ReleaseKeyLocked(h.key, static_cast<std::uint16_t>(h.count - keep), now);
         }
     }
-    old = std::move(list);
+    std::swap(old, list);
+    return std::move(list);
 }
 
 void EventPlayer::Player_SetPos(double Beat) {
@@ -313,15 +321,8 @@ void EventPlayer::clock_SetPars(float Factor, std::int32_t BPM, double BaseMS, s
 std::int32_t EventPlayer::clock_CheckValid(double StartBeat) {
     std::lock_guard lock(mutex_);
     if (!ClockParsUsable(pars_) || !std::isfinite(StartBeat)) return 1;
-    const double pos = PositionAt(pars_, static_cast<double>(time_.NowUs()) / 1000.0);
-    const double msPerBeat = 60000.0 / static_cast<double>(pars_.BPM);
-    const double realMs = std::abs(pos - StartBeat) * msPerBeat / static_cast<double>(pars_.Factor);
-    return realMs <= kClockToleranceMs ? 0 : 1;
-}
-
-ClockPars EventPlayer::CurrentClock() const {
-    std::lock_guard lock(mutex_);
-    return pars_;
+    const double nowMs = static_cast<double>(time_.NowUs()) / 1000.0;
+    return std::abs(MomentOf(pars_, StartBeat) - nowMs) <= kClockToleranceMs ? 0 : 1;
 }
 
 double EventPlayer::PositionAtUs(std::int64_t us) const {

@@ -102,7 +102,8 @@ public:
     void clock_SetPars(float Factor, std::int32_t BPM, double BaseMS, std::int32_t SegStartMS,
                        double SegStartBeat);
     // 1 while the clock is not acceptable for a start at StartBeat (unusable
-    // parameters, or its position now more than kClockToleranceMs away), else 0.
+    // parameters, or it reaches StartBeat more than kClockToleranceMs from now),
+    // else 0.
     std::int32_t clock_CheckValid(double StartBeat);
     void Player_Start();
     void Player_Stop();
@@ -110,7 +111,6 @@ public:
     void Player_CopyRecActiveNotes(const LiveNoteTable& Counts);
 
     // Not calls of the library: for tests and diagnostics.
-    ClockPars CurrentClock() const;
     double PositionAtUs(std::int64_t us) const;
     int SoundingNoteCount() const;
 
@@ -137,7 +137,7 @@ private:
         int slot = 0;
         std::vector<PlayEvent> events;
         std::size_t cursor = 0;
-        std::vector<Held> held;  // notes this list holds sounding
+        std::vector<Held> held;  // notes this list holds sounding (room for every key it starts)
     };
 
     struct Route {
@@ -152,7 +152,8 @@ private:
     void EndListNotesLocked(PlayList& list, std::int64_t nowUs);
     void EndAllNotesLocked(std::int64_t nowUs);
     void ReleaseKeyLocked(std::uint16_t key, std::uint16_t count, std::int64_t dueUs);
-    void ReplaceListLocked(std::size_t index, PlayList&& list);
+    // Puts `list` in place of list `index` and returns the list it replaced.
+    PlayList ReplaceListLocked(std::size_t index, PlayList&& list);
     std::size_t ResumeCursorLocked(const PlayList& list) const;
     void RebuildRoutesLocked();
     std::int64_t MomentUsLocked(double beat) const;

@@ -12,16 +12,26 @@ bool ClockParsUsable(const ClockPars& p) {
            std::isfinite(p.SegStartBeat);
 }
 
+namespace {
+
+double MsPerBeat(const ClockPars& p) { return 60000.0 / static_cast<double>(p.BPM); }
+
+}  // namespace
+
+double PositionAtSongMs(const ClockPars& p, double songMs) {
+    return (songMs - static_cast<double>(p.SegStartMS)) / MsPerBeat(p) + p.SegStartBeat;
+}
+
+double SongMsAtPosition(const ClockPars& p, double beat) {
+    return static_cast<double>(p.SegStartMS) + (beat - p.SegStartBeat) * MsPerBeat(p);
+}
+
 double PositionAt(const ClockPars& p, double nowMs) {
-    const double msPerBeat = 60000.0 / static_cast<double>(p.BPM);
-    const double songMs = static_cast<double>(p.Factor) * (nowMs - p.BaseMS);
-    return (songMs - static_cast<double>(p.SegStartMS)) / msPerBeat + p.SegStartBeat;
+    return PositionAtSongMs(p, static_cast<double>(p.Factor) * (nowMs - p.BaseMS));
 }
 
 double MomentOf(const ClockPars& p, double beat) {
-    const double msPerBeat = 60000.0 / static_cast<double>(p.BPM);
-    const double songMs = static_cast<double>(p.SegStartMS) + (beat - p.SegStartBeat) * msPerBeat;
-    return p.BaseMS + songMs / static_cast<double>(p.Factor);
+    return p.BaseMS + SongMsAtPosition(p, beat) / static_cast<double>(p.Factor);
 }
 
 namespace {

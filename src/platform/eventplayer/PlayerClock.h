@@ -2,11 +2,11 @@
 // The event player's copy of the song clock, and the time source it sleeps on.
 //
 // The song clock hands its parameters over (clock_SetPars); from them the player
-// computes the song position at any moment of the monotonic millisecond clock
-// with the song clock's own formula:
+// computes the song position at any moment of the monotonic millisecond clock:
 //     song ms  = Factor * (now - BaseMS)
 //     position = (song ms - SegStartMS) / (60000 / BPM) + SegStartBeat
-// The song clock rounds song ms to a whole millisecond at each reading; the player
+// The song clock (transport/VGetTickCount) reads its position with these same
+// functions, on song ms rounded to a whole millisecond at each reading; the player
 // keeps the fraction, so the two agree exactly at every whole millisecond when
 // Factor is 1 and within half a song millisecond otherwise.
 
@@ -27,6 +27,10 @@ struct ClockPars {
 
 // Whether a position can be computed at all (positive finite speed and tempo).
 bool ClockParsUsable(const ClockPars& p);
+// Song position in beats at song millisecond `songMs`, and back: the song
+// millisecond at which the position reaches `beat` (BaseMS and Factor unused).
+double PositionAtSongMs(const ClockPars& p, double songMs);
+double SongMsAtPosition(const ClockPars& p, double beat);
 // Song position in beats at `nowMs` (monotonic ms, fraction allowed).
 double PositionAt(const ClockPars& p, double nowMs);
 // The moment (monotonic ms) at which the position reaches `beat`. Only for

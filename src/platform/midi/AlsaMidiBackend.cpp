@@ -21,13 +21,6 @@ constexpr const char* kSequencerNode = "/dev/snd/seq";
 
 bool SequencerPresent() { return ::access(kSequencerNode, R_OK | W_OK) == 0; }
 
-std::string Trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
 // RtMidi reports errors by throwing unless a callback is set; ours records the
 // last error kind and never throws.
 struct ErrorTrap {
@@ -65,7 +58,7 @@ std::vector<std::string> PortNames() {
         ErrorTrap trap;
         rt.setErrorCallback(&ErrorTrap::Callback, &trap);
         const unsigned count = rt.getPortCount();
-        for (unsigned i = 0; i < count; ++i) names.push_back(Trimmed(rt.getPortName(i)));
+        for (unsigned i = 0; i < count; ++i) names.push_back(rt.getPortName(i));
     } catch (const RtMidiError&) {
         names.clear();
     }

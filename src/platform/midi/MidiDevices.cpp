@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/midi/MidiBackend.h"
+#include "platform/text/Encoding.h"
 #include "platform/time/Clock.h"
 
 namespace mvr::midi {
@@ -86,12 +87,9 @@ std::shared_ptr<InEntry> FindIn(DeviceHandle handle) {
     return it == gIns.end() ? nullptr : it->second;
 }
 
-void ReleaseIns(std::map<DeviceHandle, std::shared_ptr<InEntry>>& ins) {
-    for (auto& [h, entry] : ins) {
-        entry->started = false;
-        entry->port.reset();  // no more calls of the procedure after this
-    }
-    ins.clear();
+void Release(InEntry& entry) {
+    entry.started = false;
+    entry.port.reset();  // no more calls of the procedure after this
 }
 
 }  // namespace
@@ -111,14 +109,14 @@ std::string OutDeviceName(int deviceId) {
     std::lock_guard lock(gBackendLock);
     const auto names = Backend().OutNames();
     if (deviceId < 0 || deviceId >= static_cast<int>(names.size())) return {};
-    return names[static_cast<std::size_t>(deviceId)];
+    return text::TrimBlanks(names[static_cast<std::size_t>(deviceId)]);
 }
 
 std::string InDeviceName(int deviceId) {
     std::lock_guard lock(gBackendLock);
     const auto names = Backend().InNames();
     if (deviceId < 0 || deviceId >= static_cast<int>(names.size())) return {};
-    return names[static_cast<std::size_t>(deviceId)];
+    return text::TrimBlanks(names[static_cast<std::size_t>(deviceId)]);
 }
 
 OpenError OpenOut(int deviceId, DeviceHandle& handle) {
@@ -210,8 +208,7 @@ void CloseIn(DeviceHandle handle) {
         entry = std::move(it->second);
         gIns.erase(it);
     }
-    entry->started = false;
-    entry->port.reset();
+    Release(*entry);
 }
 
 void CloseAllDevices() {
@@ -222,7 +219,8 @@ void CloseAllDevices() {
         outs.swap(gOuts);
         ins.swap(gIns);
     }
-    ReleaseIns(ins);
+    for (auto& [h, entry] : ins) Release(*entry);
+    ins.clear();
     outs.clear();
 }
 

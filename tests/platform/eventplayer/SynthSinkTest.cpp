@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "ManualPlayerTime.h"
@@ -28,7 +29,10 @@ protected:
         font = audio::LoadFont(kFont, 0);
         ASSERT_NE(font, 0u);
     }
-    void TearDown() override { audio::Free(); }
+    void TearDown() override {
+        StopPlaying();
+        audio::Free();
+    }
 
     audio::Handle MakeStream() {
         const audio::Handle s = audio::CreateSynthStream(1, audio::kStreamDecode, kRate);
@@ -43,7 +47,40 @@ protected:
         return out;
     }
 
+    // Plays `list` from beat 0 at `bpm` through a synthesizer sink whose frame
+    // clock is the offline streams' own (frame 0 at the start); a lead of 2 s
+    // hands the whole song over at once.
+    void Play(const corvane::OutputHandles& handles, const corvane::StreamTable& table,
+              const std::vector<RenderEvent>& list, int bpm) {
+        StopPlaying();
+        time_ = std::make_unique<test::ManualPlayerTime>();
+        const std::int64_t t0 = time_->NowUs();
+        sink_ = std::make_unique<corvane::SynthSink>([t0](std::int64_t us) { return (us - t0) * kRate / 1'000'000; },
+                                                     2'000'000);
+        player_ = std::make_unique<corvane::EventPlayer>(*time_);
+        player_->SetSynthSink(sink_.get());
+        player_->Init_SetOutput(corvane::kOutputModeSynth, handles);
+        player_->Init_BassStreamData(table);
+        const auto last = static_cast<std::int32_t>(list.size()) - 1;
+        ASSERT_EQ(player_->Init_Buffers(0, last), 1);
+        ASSERT_TRUE(player_->AddEvents(0, list.data(), last));
+        player_->Player_SetPos(0.0);
+        player_->clock_SetPars(1.0f, bpm, static_cast<double>(t0) / 1000.0, 0, 0.0);
+        player_->Player_Start();
+        time_->Settle();
+    }
+    void StopPlaying() {
+        player_.reset();  // stops and ends its notes before the sink and the time go
+        sink_.reset();
+        time_.reset();
+    }
+
     audio::Handle font = 0;
+
+private:
+    std::unique_ptr<test::ManualPlayerTime> time_;
+    std::unique_ptr<corvane::SynthSink> sink_;
+    std::unique_ptr<corvane::EventPlayer> player_;
 };
 
 TEST_F(SynthRender, AScheduledNoteStartsAtItsExactSample) {
@@ -54,27 +91,12 @@ TEST_F(SynthRender, AScheduledNoteStartsAtItsExactSample) {
     } cases[] = {{120, 22050, 33075}, {97, 27278, 40917}};
     for (const auto& c : cases) {
         const audio::Handle played = MakeStream(), reference = MakeStream();
-        test::ManualPlayerTime time;
-        const std::int64_t t0 = time.NowUs();
-        // The offline stream's frame clock starts at t0; a lead of 2 s hands the
-        // whole song over at the start.
-        corvane::SynthSink sink([t0](std::int64_t us) { return (us - t0) * kRate / 1'000'000; }, 2'000'000);
-        corvane::EventPlayer player(time);
-        player.SetSynthSink(&sink);
         corvane::OutputHandles handles{};
         handles[4] = played;
-        player.Init_SetOutput(corvane::kOutputModeSynth, handles);
         corvane::StreamTable table{};
         table[4] = {0, 0, 0};  // no entry of its own: the output's handle plays
-        player.Init_BassStreamData(table);
-
-        const RenderEvent list[] = {{0.0, 0, RenderNote_ListHeader, 0, 0}, {1.0, 4, 60, 100, 0}, {1.5, 4, 60, 0, 0}, {}};
-        ASSERT_EQ(player.Init_Buffers(0, 3), 1);
-        ASSERT_TRUE(player.AddEvents(0, list, 3));
-        player.Player_SetPos(0.0);
-        player.clock_SetPars(1.0f, c.bpm, static_cast<double>(t0) / 1000.0, 0, 0.0);
-        player.Player_Start();
-        time.Settle();
+        ASSERT_NO_FATAL_FAILURE(Play(
+            handles, table, {{0.0, 0, RenderNote_ListHeader, 0, 0}, {1.0, 4, 60, 100, 0}, {1.5, 4, 60, 0, 0}, {}}, c.bpm));
 
         audio::QueueSynthEvent(reference, c.onFrame, audio::SynthEvent::NoteOn(0, 60, 100));
         audio::QueueSynthEvent(reference, c.offFrame, audio::SynthEvent::NoteOff(0, 60));
@@ -91,33 +113,20 @@ TEST_F(SynthRender, AScheduledNoteStartsAtItsExactSample) {
         EXPECT_GE(first, c.onFrame) << c.bpm << " BPM: sound before the note's sample";
         EXPECT_LT(first, c.onFrame + 8) << c.bpm << " BPM: the note starts late";
         EXPECT_TRUE(got == want) << c.bpm << " BPM: differs from the note stamped directly at its frame";
-        player.Player_Stop();
     }
 }
 
 TEST_F(SynthRender, APatchChangeSelectsBankAndProgramBeforeTheNote) {
     const audio::Handle played = MakeStream(), reference = MakeStream();
-    test::ManualPlayerTime time;
-    const std::int64_t t0 = time.NowUs();
-    corvane::SynthSink sink([t0](std::int64_t us) { return (us - t0) * kRate / 1'000'000; }, 2'000'000);
-    corvane::EventPlayer player(time);
-    player.SetSynthSink(&sink);
-    corvane::OutputHandles handles{};
     corvane::StreamTable table{};
-    table[0] = {0, 0, static_cast<std::int32_t>(played)};
-    player.Init_SetOutput(corvane::kOutputModeSynth, handles);
-    player.Init_BassStreamData(table);
-    const RenderEvent list[] = {{0.0, 0, RenderNote_ListHeader, 0, 0},
-                                {0.0, 0, RenderNote_PatchChange, PackPatchValue(0, 40), 0},
-                                {0.5, 0, 72, 90, 0},
-                                {1.0, 0, 72, 0, 0},
-                                {}};
-    ASSERT_EQ(player.Init_Buffers(0, 4), 1);
-    ASSERT_TRUE(player.AddEvents(0, list, 4));
-    player.Player_SetPos(0.0);
-    player.clock_SetPars(1.0f, 120, static_cast<double>(t0) / 1000.0, 0, 0.0);
-    player.Player_Start();
-    time.Settle();
+    table[0] = {0, 0, static_cast<std::int32_t>(played)};  // the stream from the entry, no handles
+    ASSERT_NO_FATAL_FAILURE(Play({}, table,
+                                 {{0.0, 0, RenderNote_ListHeader, 0, 0},
+                                  {0.0, 0, RenderNote_PatchChange, PackPatchValue(0, 40), 0},
+                                  {0.5, 0, 72, 90, 0},
+                                  {1.0, 0, 72, 0, 0},
+                                  {}},
+                                 120));
 
     audio::QueueSynthEvent(reference, 0, audio::SynthEvent::Bank(0, 0));
     audio::QueueSynthEvent(reference, 0, audio::SynthEvent::Program(0, 40));
@@ -130,7 +139,6 @@ TEST_F(SynthRender, APatchChangeSelectsBankAndProgramBeforeTheNote) {
     audio::QueueSynthEvent(piano, 11025, audio::SynthEvent::NoteOn(0, 72, 90));
     audio::QueueSynthEvent(piano, 22050, audio::SynthEvent::NoteOff(0, 72));
     EXPECT_FALSE(got == Render(piano, 30000));
-    player.Player_Stop();
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/midi/LoopbackMidi.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/midi/MidiDevices.h"
 
 using namespace mvr::midi;
@@ -29,6 +32,29 @@ TEST(SystemMidi, WithoutASequencerThereAreNoDevicesAndOpeningFails) {
     auto proc = [](DeviceHandle, InputMessage, std::uintptr_t, std::uint32_t, std::uint32_t) {};
     EXPECT_EQ(OpenIn(0, proc, 0, h), OpenError::BadDeviceId);
     EXPECT_FALSE(SendShortMsg(0, 0x90));
+}
+
+// A backend whose device names carry blanks, as some sequencer ports do.
+class PaddedNames final : public MidiBackend {
+public:
+    std::vector<std::string> OutNames() override { return {"  Synth A ", "B"}; }
+    std::vector<std::string> InNames() override { return {" Keys  "}; }
+    std::unique_ptr<MidiOutPort> OpenOut(int, OpenError& error) override {
+        error = OpenError::Unspecified;
+        return nullptr;
+    }
+    std::unique_ptr<MidiInPort> OpenIn(int, InputBytesProc, void*, OpenError& error) override {
+        error = OpenError::Unspecified;
+        return nullptr;
+    }
+};
+
+TEST(MidiDeviceNames, SurroundingBlanksAreRemovedWhateverTheBackend) {
+    PaddedNames padded;
+    ScopedBackend use(padded);
+    EXPECT_EQ(OutDeviceName(0), "Synth A");
+    EXPECT_EQ(OutDeviceName(1), "B");
+    EXPECT_EQ(InDeviceName(0), "Keys");
 }
 
 TEST(LoopbackMidiDevices, TheMapperOpensTheFirstDeviceAndFailsWithoutOne) {
