@@ -23,19 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stream->chans < 1 || stream->chans > 2) __builtin_trap();
     std::vector<float> out(core::kChunkFrames * 2);
     const core::RenderContext offline;
-    std::size_t total = 0;
     for (int chunk = 0; chunk < 64; ++chunk) {
         std::lock_guard lock(stream->renderLock);
         const std::size_t got = stream->Render(out.data(), core::kChunkFrames, offline);
         for (std::size_t i = 0; i < got * stream->chans; ++i)
             if (!std::isfinite(out[i])) __builtin_trap();
-        total += got;
         if (got < core::kChunkFrames) break;
     }
     if (stream->LengthFrames() >= 0 && stream->SeekFrame(static_cast<std::uint64_t>(stream->LengthFrames() / 2))) {
         std::lock_guard lock(stream->renderLock);
         stream->Render(out.data(), 256, offline);
     }
-    (void)total;
     return 0;
 }

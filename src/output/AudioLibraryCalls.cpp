@@ -16,8 +16,6 @@ std::uint32_t StreamFlags(std::uint32_t flags) {
     return out;
 }
 
-bool KnownFxType(std::int32_t type) { return type == 0 || type == 2 || type == 3 || type == 4 || type == 8; }
-
 }  // namespace
 
 std::uint32_t GetVersion() { return audio::Version(); }
@@ -91,8 +89,8 @@ std::int32_t ChannelIsActive(Handle handle) { return static_cast<std::int32_t>(a
 
 bool ChannelSetPosition(Handle handle, std::uint64_t pos) { return audio::SetPosition(handle, pos); }
 
+// The engine refuses a type it does not have.
 Handle ChannelSetFX(Handle handle, std::int32_t type, std::int32_t priority) {
-    if (!KnownFxType(type)) return 0;
     return audio::SetFx(handle, static_cast<audio::FxType>(type), priority);
 }
 

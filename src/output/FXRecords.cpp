@@ -35,96 +35,84 @@ std::int32_t FXRecordSize(std::int32_t type) {
 
 namespace {
 
-template <class Rec>
-void WriteModDelay(io::BinaryWriter& w, const Rec& r) {
-    w.WriteSingle(r.WetDryMix);
-    w.WriteSingle(r.Depth);
-    w.WriteSingle(r.Feedback);
-    w.WriteSingle(r.Frequency);
-    w.WriteInt32(r.Waveform);
-    w.WriteSingle(r.Delay);
-    w.WriteInt32(r.Phase);
+// Each record's fields in their stored order: `f` is called with every field.
+template <class F>
+void Fields(FXReverbRecord& r, F&& f) {
+    f(r.InGain);
+    f(r.ReverbMix);
+    f(r.ReverbTime);
+    f(r.HighFreqRTRatio);
+}
+template <class Rec, class F>
+void ModDelayFields(Rec& r, F&& f) {
+    f(r.WetDryMix);
+    f(r.Depth);
+    f(r.Feedback);
+    f(r.Frequency);
+    f(r.Waveform);
+    f(r.Delay);
+    f(r.Phase);
+}
+template <class F>
+void Fields(FXChorusRecord& r, F&& f) { ModDelayFields(r, f); }
+template <class F>
+void Fields(FXFlangerRecord& r, F&& f) { ModDelayFields(r, f); }
+template <class F>
+void Fields(FXEchoRecord& r, F&& f) {
+    f(r.WetDryMix);
+    f(r.Feedback);
+    f(r.LeftDelay);
+    f(r.RightDelay);
+    f(r.PanDelay);
+}
+template <class F>
+void Fields(FXDistortionRecord& r, F&& f) {
+    f(r.Gain);
+    f(r.Edge);
+    f(r.PostEQCenterFrequency);
+    f(r.PostEQBandwidth);
+    f(r.PreLowpassCutoff);
 }
 
 template <class Rec>
-void ReadModDelay(io::BinaryReader& r, Rec& out) {
-    if (!r.CanRead(28)) {
+void Write(io::BinaryWriter& w, Rec rec) {
+    struct {
+        io::BinaryWriter& w;
+        void operator()(float v) const { w.WriteSingle(v); }
+        void operator()(std::int32_t v) const { w.WriteInt32(v); }
+    } put{w};
+    Fields(rec, put);
+}
+
+// Every field is 32 bits; a record that does not fit leaves `out` as it was.
+template <class Rec>
+void Read(io::BinaryReader& r, Rec& out) {
+    int fields = 0;
+    Fields(out, [&fields](auto&) { ++fields; });
+    if (!r.CanRead(4 * fields)) {
         r.Fail();
         return;
     }
-    out.WetDryMix = r.ReadSingle();
-    out.Depth = r.ReadSingle();
-    out.Feedback = r.ReadSingle();
-    out.Frequency = r.ReadSingle();
-    out.Waveform = r.ReadInt32();
-    out.Delay = r.ReadSingle();
-    out.Phase = r.ReadInt32();
+    struct {
+        io::BinaryReader& r;
+        void operator()(float& v) const { v = r.ReadSingle(); }
+        void operator()(std::int32_t& v) const { v = r.ReadInt32(); }
+    } get{r};
+    Fields(out, get);
 }
 
 }  // namespace
 
-void WriteRecord(io::BinaryWriter& w, const FXReverbRecord& r) {
-    w.WriteSingle(r.InGain);
-    w.WriteSingle(r.ReverbMix);
-    w.WriteSingle(r.ReverbTime);
-    w.WriteSingle(r.HighFreqRTRatio);
-}
+void WriteRecord(io::BinaryWriter& w, const FXReverbRecord& r) { Write(w, r); }
+void WriteRecord(io::BinaryWriter& w, const FXChorusRecord& r) { Write(w, r); }
+void WriteRecord(io::BinaryWriter& w, const FXFlangerRecord& r) { Write(w, r); }
+void WriteRecord(io::BinaryWriter& w, const FXEchoRecord& r) { Write(w, r); }
+void WriteRecord(io::BinaryWriter& w, const FXDistortionRecord& r) { Write(w, r); }
 
-void WriteRecord(io::BinaryWriter& w, const FXChorusRecord& r) { WriteModDelay(w, r); }
-void WriteRecord(io::BinaryWriter& w, const FXFlangerRecord& r) { WriteModDelay(w, r); }
-
-void WriteRecord(io::BinaryWriter& w, const FXEchoRecord& r) {
-    w.WriteSingle(r.WetDryMix);
-    w.WriteSingle(r.Feedback);
-    w.WriteSingle(r.LeftDelay);
-    w.WriteSingle(r.RightDelay);
-    w.WriteInt32(r.PanDelay);
-}
-
-void WriteRecord(io::BinaryWriter& w, const FXDistortionRecord& r) {
-    w.WriteSingle(r.Gain);
-    w.WriteSingle(r.Edge);
-    w.WriteSingle(r.PostEQCenterFrequency);
-    w.WriteSingle(r.PostEQBandwidth);
-    w.WriteSingle(r.PreLowpassCutoff);
-}
-
-void ReadRecord(io::BinaryReader& r, FXReverbRecord& out) {
-    if (!r.CanRead(16)) {
-        r.Fail();
-        return;
-    }
-    out.InGain = r.ReadSingle();
-    out.ReverbMix = r.ReadSingle();
-    out.ReverbTime = r.ReadSingle();
-    out.HighFreqRTRatio = r.ReadSingle();
-}
-
-void ReadRecord(io::BinaryReader& r, FXChorusRecord& out) { ReadModDelay(r, out); }
-void ReadRecord(io::BinaryReader& r, FXFlangerRecord& out) { ReadModDelay(r, out); }
-
-void ReadRecord(io::BinaryReader& r, FXEchoRecord& out) {
-    if (!r.CanRead(20)) {
-        r.Fail();
-        return;
-    }
-    out.WetDryMix = r.ReadSingle();
-    out.Feedback = r.ReadSingle();
-    out.LeftDelay = r.ReadSingle();
-    out.RightDelay = r.ReadSingle();
-    out.PanDelay = r.ReadInt32();
-}
-
-void ReadRecord(io::BinaryReader& r, FXDistortionRecord& out) {
-    if (!r.CanRead(20)) {
-        r.Fail();
-        return;
-    }
-    out.Gain = r.ReadSingle();
-    out.Edge = r.ReadSingle();
-    out.PostEQCenterFrequency = r.ReadSingle();
-    out.PostEQBandwidth = r.ReadSingle();
-    out.PreLowpassCutoff = r.ReadSingle();
-}
+void ReadRecord(io::BinaryReader& r, FXReverbRecord& out) { Read(r, out); }
+void ReadRecord(io::BinaryReader& r, FXChorusRecord& out) { Read(r, out); }
+void ReadRecord(io::BinaryReader& r, FXFlangerRecord& out) { Read(r, out); }
+void ReadRecord(io::BinaryReader& r, FXEchoRecord& out) { Read(r, out); }
+void ReadRecord(io::BinaryReader& r, FXDistortionRecord& out) { Read(r, out); }
 
 }  // namespace mvr

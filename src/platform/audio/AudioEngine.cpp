@@ -33,14 +33,14 @@ namespace {
 
 thread_local ErrorCode tlsError = ErrorCode::None;
 
-bool Fail(ErrorCode e) {
+// Notes why the calling thread's call failed and gives the call's failure result.
+template <class T>
+T FailWith(ErrorCode e, T result) {
     tlsError = e;
-    return false;
+    return result;
 }
-Handle FailHandle(ErrorCode e) {
-    tlsError = e;
-    return 0;
-}
+bool Fail(ErrorCode e) { return FailWith(e, false); }
+Handle FailHandle(ErrorCode e) { return FailWith<Handle>(e, 0); }
 void Succeeded() { tlsError = ErrorCode::None; }
 
 constexpr std::uint32_t kKnownFlags = kStreamDecode | kStreamFreeWhenDone;
@@ -65,7 +65,6 @@ public:
     std::atomic<bool> started{false};
     std::uint32_t rate = 44100;
     int deviceNumber = 0;
-    std::uint32_t initFlags = 0;
     std::unique_ptr<OutputDevice> device;
     std::unique_ptr<MixerChannel> root;
     std::atomic<int> periodFrames{kDefaultPeriodFrames};
@@ -156,11 +155,9 @@ public:
                 }
             }
             Handle h;
-            std::vector<Handle> done;
-            while (reclaim.Pop(h)) done.push_back(h);
-            for (Handle d : done) {
+            while (reclaim.Pop(h)) {
                 std::lock_guard lock(api);
-                FreeChannelLocked(d);
+                FreeChannelLocked(h);
             }
         }
     }
@@ -190,10 +187,9 @@ public:
                 s->parent.store(nullptr, std::memory_order_release);
             }
         }
-        {
-            std::lock_guard lock(c->renderLock);
-            for (Processor* p : c->chain) handles.Retire(p->handle);
-        }
+        // The chain changes only under api. Not under renderLock: Retire waits for
+        // pins, and a call that pinned an effect may be waiting for that lock.
+        for (Processor* p : c->chain) handles.Retire(p->handle);
         if (c->kind == ChannelKind::FileStream || c->kind == ChannelKind::SynthStream) {
             std::lock_guard io(ioLock);
             files.erase(std::remove(files.begin(), files.end(), c), files.end());
@@ -206,21 +202,6 @@ public:
         { std::lock_guard lock(c->renderLock); }  // nobody renders it any more
         delete c;
         return true;
-    }
-
-    Handle Register(Channel* c) {
-        const Handle h = handles.Insert(c);
-        if (h == 0) {
-            delete c;
-            return FailHandle(ErrorCode::OutOfMemory);
-        }
-        if (c->kind == ChannelKind::FileStream || c->kind == ChannelKind::SynthStream) {
-            std::lock_guard io(ioLock);
-            if (c->kind == ChannelKind::FileStream) files.push_back(static_cast<FileStream*>(c));
-            else synths.push_back(static_cast<SynthStream*>(c));
-        }
-        Succeeded();
-        return h;
     }
 
     void Shutdown() {
@@ -241,10 +222,10 @@ public:
         std::vector<Channel*> channels;
         std::vector<FontObject*> fonts;
         for (Object* o : handles.All()) {
+            handles.Retire(o->handle);
             if (o->objectKind == ObjectKind::Channel) channels.push_back(static_cast<Channel*>(o));
             if (o->objectKind == ObjectKind::Font) fonts.push_back(static_cast<FontObject*>(o));
         }
-        for (Object* o : handles.All()) handles.Retire(o->handle);
         for (Channel* c : channels) delete c;  // synthesizers first: they hold the fonts' data
         for (FontObject* f : fonts) delete f;
         {
@@ -317,7 +298,6 @@ bool Init(int device, std::uint32_t rate, std::uint32_t flags) {
     if (device < kDefaultDevice) return Fail(ErrorCode::NoDevice);
     SilenceFluidSynth();
     e.rate = rate;
-    e.initFlags = flags;
     if (e.pendingBufferMs > 0)
         e.periodFrames.store(std::clamp(static_cast<int>(static_cast<std::int64_t>(e.pendingBufferMs) * rate / 1000),
                                         kMinPeriodFrames, kMaxPeriodFrames));
@@ -466,7 +446,16 @@ Handle RegisterNew(std::unique_ptr<Channel> c) {
     c->state.store(static_cast<int>(c->Decoding() ? ChannelState::Playing : ChannelState::Stopped));
     std::lock_guard lock(e.api);
     if (!e.started.load()) return FailHandle(ErrorCode::NotStarted);
-    return e.Register(c.release());
+    const Handle h = e.handles.Insert(c.get());
+    if (h == 0) return FailHandle(ErrorCode::OutOfMemory);
+    Channel* channel = c.release();  // the handle table owns it now
+    if (channel->kind == ChannelKind::FileStream || channel->kind == ChannelKind::SynthStream) {
+        std::lock_guard io(e.ioLock);
+        if (channel->kind == ChannelKind::FileStream) e.files.push_back(static_cast<FileStream*>(channel));
+        else e.synths.push_back(static_cast<SynthStream*>(channel));
+    }
+    Succeeded();
+    return h;
 }
 
 }  // namespace
@@ -554,10 +543,7 @@ bool Pause(Handle channel) {
 
 ChannelState State(Handle channel) {
     Pinned<Channel> c(E().handles, channel);
-    if (!c) {
-        tlsError = ErrorCode::BadHandle;
-        return ChannelState::Stopped;
-    }
+    if (!c) return FailWith(ErrorCode::BadHandle, ChannelState::Stopped);
     Succeeded();
     if (c->ended.load(std::memory_order_acquire)) return ChannelState::Stopped;
     return static_cast<ChannelState>(c->state.load(std::memory_order_acquire));
@@ -576,10 +562,7 @@ bool GetChannelInfo(Handle channel, ChannelInfo& info) {
 
 std::int64_t GetPosition(Handle channel) {
     Pinned<Channel> c(E().handles, channel);
-    if (!c) {
-        tlsError = ErrorCode::BadHandle;
-        return -1;
-    }
+    if (!c) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
     Succeeded();
     return c->PositionFrames() * FrameBytes(*c.get());
 }
@@ -595,10 +578,7 @@ bool SetPosition(Handle channel, std::uint64_t bytes) {
 
 std::int64_t GetLength(Handle channel) {
     Pinned<Channel> c(E().handles, channel);
-    if (!c) {
-        tlsError = ErrorCode::BadHandle;
-        return -1;
-    }
+    if (!c) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
     Succeeded();
     const std::int64_t frames = c->LengthFrames();
     return frames < 0 ? -1 : frames * FrameBytes(*c.get());
@@ -606,20 +586,14 @@ std::int64_t GetLength(Handle channel) {
 
 double BytesToSeconds(Handle channel, std::int64_t bytes) {
     Pinned<Channel> c(E().handles, channel);
-    if (!c) {
-        tlsError = ErrorCode::BadHandle;
-        return -1.0;
-    }
+    if (!c) return FailWith(ErrorCode::BadHandle, -1.0);
     Succeeded();
     return static_cast<double>(bytes / FrameBytes(*c.get())) / static_cast<double>(c->rate);
 }
 
 std::int64_t SecondsToBytes(Handle channel, double seconds) {
     Pinned<Channel> c(E().handles, channel);
-    if (!c) {
-        tlsError = ErrorCode::BadHandle;
-        return -1;
-    }
+    if (!c) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
     Succeeded();
     if (!(seconds > 0.0)) return 0;
     return std::llround(seconds * c->rate) * FrameBytes(*c.get());
@@ -655,14 +629,8 @@ namespace {
 template <class Sink>
 std::int64_t PullOffline(Handle channel, std::size_t frames, Sink sink) {
     Pinned<Channel> c(E().handles, channel);
-    if (!c) {
-        tlsError = ErrorCode::BadHandle;
-        return -1;
-    }
-    if (!c->Decoding() || c->parent.load() != nullptr) {
-        tlsError = ErrorCode::NotAvailable;
-        return -1;
-    }
+    if (!c) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
+    if (!c->Decoding() || c->parent.load() != nullptr) return FailWith<std::int64_t>(ErrorCode::NotAvailable, -1);
     thread_local std::vector<float> chunk;
     chunk.resize(kChunkFrames * 2);
     std::size_t done = 0;
@@ -681,10 +649,7 @@ std::int64_t PullOffline(Handle channel, std::size_t frames, Sink sink) {
             }
         }
     }
-    if (done == 0 && frames > 0 && ended) {
-        tlsError = ErrorCode::Ended;
-        return -1;
-    }
+    if (done == 0 && frames > 0 && ended) return FailWith<std::int64_t>(ErrorCode::Ended, -1);
     Succeeded();
     return static_cast<std::int64_t>(done);
 }
@@ -759,28 +724,27 @@ Handle MixerOf(Handle source) {
 
 // ---- Effects and DSPs ----------------------------------------------------------
 
-Handle SetFx(Handle channel, FxType type, int priority) {
+namespace {
+
+// Puts the processor `make` builds for the channel (nullptr: the arguments are
+// wrong) into the channel's chain.
+template <class Make>
+Handle AddProcessor(Handle channel, Make make) {
     Engine& e = E();
     std::lock_guard lock(e.api);
     auto* c = PeekAs<Channel>(channel);
     if (c == nullptr) return FailHandle(ErrorCode::BadHandle);
-    auto effect = fx::CreateEffect(type, c->rate, c->chans);
-    if (!effect) return FailHandle(ErrorCode::IllegalParameter);
-    auto* p = new FxProcessor(c, priority, e.order.fetch_add(1), std::move(effect));
-    const Handle h = e.handles.Insert(p);
-    if (h == 0) {
-        delete p;
-        return FailHandle(ErrorCode::OutOfMemory);
-    }
+    std::unique_ptr<Processor> p = make(*c, e.order.fetch_add(1));
+    if (!p) return FailHandle(ErrorCode::IllegalParameter);
+    const Handle h = e.handles.Insert(p.get());
+    if (h == 0) return FailHandle(ErrorCode::OutOfMemory);
     {
         std::lock_guard render(c->renderLock);
-        c->InsertProcessor(p);
+        c->InsertProcessor(p.release());  // the chain owns it now
     }
     Succeeded();
     return h;
 }
-
-namespace {
 
 template <class T>
 bool RemoveProcessor(Handle channel, Handle handle) {
@@ -800,6 +764,14 @@ bool RemoveProcessor(Handle channel, Handle handle) {
 }
 
 }  // namespace
+
+Handle SetFx(Handle channel, FxType type, int priority) {
+    return AddProcessor(channel, [&](Channel& c, std::uint64_t order) -> std::unique_ptr<Processor> {
+        auto effect = fx::CreateEffect(type, c.rate, c.chans);
+        if (!effect) return nullptr;
+        return std::make_unique<FxProcessor>(&c, priority, order, std::move(effect));
+    });
+}
 
 bool RemoveFx(Handle channel, Handle fx) { return RemoveProcessor<FxProcessor>(channel, fx); }
 
@@ -825,32 +797,16 @@ bool GetFxParameters(Handle fx, void* record, std::size_t size) {
 
 std::size_t FxRecordSize(Handle fx) {
     Pinned<FxProcessor> p(E().handles, fx);
-    if (!p) {
-        tlsError = ErrorCode::BadHandle;
-        return 0;
-    }
+    if (!p) return FailWith<std::size_t>(ErrorCode::BadHandle, 0);
     Succeeded();
     return fx::RecordSize(p->effect->Type());
 }
 
 Handle SetDsp(Handle channel, DspProc proc, void* user, int priority) {
-    Engine& e = E();
     if (proc == nullptr) return FailHandle(ErrorCode::IllegalParameter);
-    std::lock_guard lock(e.api);
-    auto* c = PeekAs<Channel>(channel);
-    if (c == nullptr) return FailHandle(ErrorCode::BadHandle);
-    auto* p = new DspProcessor(c, priority, e.order.fetch_add(1), proc, user);
-    const Handle h = e.handles.Insert(p);
-    if (h == 0) {
-        delete p;
-        return FailHandle(ErrorCode::OutOfMemory);
-    }
-    {
-        std::lock_guard render(c->renderLock);
-        c->InsertProcessor(p);
-    }
-    Succeeded();
-    return h;
+    return AddProcessor(channel, [&](Channel& c, std::uint64_t order) {
+        return std::make_unique<DspProcessor>(&c, priority, order, proc, user);
+    });
 }
 
 bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor>(channel, dsp); }
@@ -861,7 +817,6 @@ Handle LoadFont(const std::string& path, std::uint32_t flags) {
     Engine& e = E();
     if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
     if (flags != 0) return FailHandle(ErrorCode::IllegalParameter);
-    SilenceFluidSynth();
     std::error_code ec;
     const std::filesystem::path native = fs::ToPath(path);
     if (!std::filesystem::is_regular_file(native, ec)) return FailHandle(ErrorCode::FileOpen);
@@ -928,7 +883,6 @@ Handle CreateSynthStream(int midiChannels, std::uint32_t flags, std::uint32_t ra
     if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
     if (midiChannels < 1 || midiChannels > 64 || (flags & ~kKnownFlags) != 0) return FailHandle(ErrorCode::IllegalParameter);
     if (rate < 8000 || rate > 192000) return FailHandle(ErrorCode::BadFormat);
-    SilenceFluidSynth();
     auto s = SynthStream::Create(midiChannels, rate, flags, E().synthVoices.load());
     if (!s) return FailHandle(ErrorCode::OutOfMemory);
     return RegisterNew(std::move(s));
@@ -961,10 +915,7 @@ bool SendSynthEvent(Handle stream, const SynthEvent& event) { return QueueSynthE
 
 int ActiveVoices(Handle stream) {
     Pinned<SynthStream> s(E().handles, stream);
-    if (!s) {
-        tlsError = ErrorCode::BadHandle;
-        return -1;
-    }
+    if (!s) return FailWith(ErrorCode::BadHandle, -1);
     std::lock_guard render(s->renderLock);
     Succeeded();
     return s->ActiveVoices();
@@ -1008,10 +959,7 @@ bool QueueSynthEvent(Handle stream, std::int64_t frame, const SynthEvent& event)
 
 std::int64_t SynthStreamFrame(Handle stream) {
     Pinned<SynthStream> s(E().handles, stream);
-    if (!s) {
-        tlsError = ErrorCode::BadHandle;
-        return -1;
-    }
+    if (!s) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
     Succeeded();
     return s->RenderedFrames();
 }

@@ -42,7 +42,7 @@ public:
         return true;
     }
 
-    // Only the consumer calls Pop, Peek and Empty.
+    // Only the consumer calls Pop and PublishConsumed.
     bool Pop(T& out) {
         Cell& cell = cells_[dequeue_ & mask_];
         if (cell.seq.load(std::memory_order_acquire) != dequeue_ + 1) return false;
@@ -51,7 +51,6 @@ public:
         ++dequeue_;
         return true;
     }
-    bool Empty() const { return cells_[dequeue_ & mask_].seq.load(std::memory_order_acquire) != dequeue_ + 1; }
     // A hint for other threads: whether anything may be waiting.
     bool MaybeNonEmpty() const {
         return enqueue_.load(std::memory_order_relaxed) != dequeueShared_.load(std::memory_order_relaxed);

@@ -38,11 +38,8 @@ public:
     std::int64_t PositionFrames() const override { return position_.load(std::memory_order_relaxed); }
     std::int64_t LengthFrames() const override { return length_; }
 
-    // Decodes into the free part of the ring (the I/O thread calls it); returns
-    // whether more could follow later.
+    // Decodes into the free part of the ring (the I/O thread calls it).
     void TopUp();
-    // Frames the ring can take now.
-    std::size_t FreeFrames() const;
 
     struct Source;  // where the bytes come from (file window or memory)
 
@@ -53,6 +50,8 @@ private:
 
     // Under decodeLock_.
     std::size_t Fill(std::size_t maxFrames);
+    // Frames the ring can take now.
+    std::size_t FreeFrames() const;
 
     std::unique_ptr<Source> source_;
     SNDFILE* file_ = nullptr;

@@ -333,7 +333,7 @@ private:
                             font_->instruments_[i]))
                 return false;
 
-        struct Entry { SoundFontData::Preset preset; SoundFontData::Layer layer; std::size_t order; };
+        struct Entry { SoundFontData::Preset preset; SoundFontData::Layer layer; };
         std::vector<Entry> entries;
         const std::size_t presetCount = phdr.size() - 1;
         entries.reserve(presetCount);
@@ -342,7 +342,6 @@ private:
             e.preset.name = phdr[i].name;
             e.preset.bank = phdr[i].bank;
             e.preset.program = phdr[i].program;
-            e.order = i;
             if (!BuildLayer(phdr[i].bag, phdr[i + 1].bag, pbag, pgen, pmod, kGenInstrument, instCount, e.layer))
                 return false;
             entries.push_back(std::move(e));
@@ -429,8 +428,7 @@ private:
         if (!src_.Read(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
             return Fail("sample data unreadable");
         if constexpr (std::endian::native == std::endian::big) {
-            for (std::size_t i = kMargin; i < kMargin + count; ++i)
-                {
+            for (std::size_t i = kMargin; i < kMargin + count; ++i) {
                 const auto u = static_cast<std::uint16_t>(samples[i]);
                 samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
             }

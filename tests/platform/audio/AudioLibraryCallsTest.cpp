@@ -135,6 +135,7 @@ TEST_F(AudioLibraryCallsTest, EffectsByTypeNumberAndRecord) {
         EXPECT_TRUE(lib::ChannelRemoveFX(s, fx));
     }
     EXPECT_EQ(lib::ChannelSetFX(s, 1, 0), 0u);
+    EXPECT_EQ(lib::ErrorGetCode(), lib::kErrorUnknown);
     EXPECT_EQ(lib::ChannelSetFX(s, 5, 0), 0u);
 
     // The program's own records go in byte for byte.

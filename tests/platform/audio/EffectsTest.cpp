@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -92,6 +93,14 @@ TEST_F(EffectsTest, EchoWithPanDelaySwapsSidesAndFollowsNewParameters) {
     std::array<std::uint8_t, fx::kEchoRecordSize> back{};
     ASSERT_TRUE(audio::GetFxParameters(echo, back.data(), back.size()));
     EXPECT_EQ(back, rec);
+    // The right line's echo of frame 2205 comes back 100 ms later on the right
+    // (it would have crossed to the left at 6615); the left line's echo of frame
+    // 4410 follows on the left at 8820.
+    const auto second = Pull(s, 4000);  // frames 6000..9999
+    EXPECT_NEAR(second[2 * 615 + 1], 0.5f, 1e-6);
+    EXPECT_NEAR(second[2 * 615], 0.0f, 1e-6);
+    EXPECT_NEAR(second[2 * 2820], 0.5f, 1e-6);
+    EXPECT_NEAR(second[2 * 2820 + 1], 0.0f, 1e-6);
 }
 
 struct DryCase {
@@ -207,6 +216,15 @@ TEST_F(EffectsTest, EffectsRunInPriorityOrder) {
 
 // ---- Parameter records ----
 
+// Writes a record and reads it back (limited to the effect's ranges).
+template <class P, std::size_t N>
+P ReadBack(const P& in, std::array<std::uint8_t, N> (*write)(const P&), bool (*read)(const void*, std::size_t, P&)) {
+    const auto bytes = write(in);
+    P out;
+    EXPECT_TRUE(read(bytes.data(), bytes.size(), out));
+    return out;
+}
+
 TEST(EffectParams, RecordsKeepTheirLayoutByteForByte) {
     fx::ReverbParams r;
     const auto bytes = fx::WriteReverb(r);
@@ -219,8 +237,7 @@ TEST(EffectParams, RecordsKeepTheirLayoutByteForByte) {
     c.phase = 4;
     c.delay = 12.5f;
     const auto cb = fx::WriteModDelay(c);
-    fx::ModDelayParams back;
-    ASSERT_TRUE(fx::ReadChorus(cb.data(), cb.size(), back));
+    const fx::ModDelayParams back = ReadBack(c, fx::WriteModDelay, fx::ReadChorus);
     EXPECT_EQ(back.waveform, 0);
     EXPECT_EQ(back.phase, 4);
     EXPECT_FLOAT_EQ(back.delay, 12.5f);
@@ -236,9 +253,7 @@ TEST(EffectParams, ReadingLimitsValuesToTheirRanges) {
     e.leftDelay = 0;
     e.rightDelay = 9999;
     e.panDelay = 7;
-    auto eb = fx::WriteEcho(e);
-    fx::EchoParams eo;
-    ASSERT_TRUE(fx::ReadEcho(eb.data(), eb.size(), eo));
+    const fx::EchoParams eo = ReadBack(e, fx::WriteEcho, fx::ReadEcho);
     EXPECT_EQ(eo.wetDryMix, 100.0f);
     EXPECT_EQ(eo.feedback, 0.0f);
     EXPECT_EQ(eo.leftDelay, 1.0f);
@@ -249,10 +264,8 @@ TEST(EffectParams, ReadingLimitsValuesToTheirRanges) {
     f.delay = 10;  // a chorus delay, too long for the flanger
     f.frequency = nan;
     f.phase = -3;
-    auto fb = fx::WriteModDelay(f);
-    fx::ModDelayParams fo, co;
-    ASSERT_TRUE(fx::ReadFlanger(fb.data(), fb.size(), fo));
-    ASSERT_TRUE(fx::ReadChorus(fb.data(), fb.size(), co));
+    const fx::ModDelayParams fo = ReadBack(f, fx::WriteModDelay, fx::ReadFlanger);
+    const fx::ModDelayParams co = ReadBack(f, fx::WriteModDelay, fx::ReadChorus);
     EXPECT_EQ(fo.delay, 4.0f);
     EXPECT_EQ(co.delay, 10.0f);
     EXPECT_EQ(fo.frequency, fx::DefaultFlanger().frequency);
@@ -262,9 +275,7 @@ TEST(EffectParams, ReadingLimitsValuesToTheirRanges) {
     r.reverbTime = 0;
     r.highFreqRTRatio = 1;
     r.inGain = 6;
-    auto rb = fx::WriteReverb(r);
-    fx::ReverbParams ro;
-    ASSERT_TRUE(fx::ReadReverb(rb.data(), rb.size(), ro));
+    const fx::ReverbParams ro = ReadBack(r, fx::WriteReverb, fx::ReadReverb);
     EXPECT_FLOAT_EQ(ro.reverbTime, 0.001f);
     EXPECT_FLOAT_EQ(ro.highFreqRTRatio, 0.999f);
     EXPECT_EQ(ro.inGain, 0.0f);
@@ -272,9 +283,7 @@ TEST(EffectParams, ReadingLimitsValuesToTheirRanges) {
     fx::DistortionParams d;
     d.postEQBandwidth = 50;
     d.gain = -100;
-    auto db = fx::WriteDistortion(d);
-    fx::DistortionParams dout;
-    ASSERT_TRUE(fx::ReadDistortion(db.data(), db.size(), dout));
+    const fx::DistortionParams dout = ReadBack(d, fx::WriteDistortion, fx::ReadDistortion);
     EXPECT_EQ(dout.postEQBandwidth, 100.0f);
     EXPECT_EQ(dout.gain, -60.0f);
 }

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
+#include "platform/audio/effects/EffectParams.h"
 
 namespace mvr::test {
 namespace {
@@ -133,6 +138,30 @@ TEST_F(EngineTest, DspRoutinesRunByPriorityAndChangeTheSamples) {
     EXPECT_EQ(log.marks, "CB");
     EXPECT_FALSE(audio::RemoveDsp(s, a));
     EXPECT_EQ(audio::SetDsp(s, nullptr, nullptr, 0), 0u);
+}
+
+TEST_F(EngineTest, FreeingAChannelWhileItsEffectIsChangedDoesNotHang) {
+    const auto record = audio::fx::WriteEcho(audio::fx::EchoParams{});
+    auto run = std::async(std::launch::async, [&record] {
+        for (int i = 0; i < 200; ++i) {
+            const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+            const Handle echo = audio::SetFx(mixer, audio::FxType::Echo, 0);
+            std::atomic<bool> started{false};
+            std::thread setter([&] {
+                started = true;
+                while (audio::SetFxParameters(echo, record.data(), record.size())) {
+                }
+            });
+            while (!started) std::this_thread::yield();
+            audio::FreeStream(mixer);
+            setter.join();
+        }
+    });
+    if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The engine's locks are stuck: nothing after this could finish.
+        std::fprintf(stderr, "FreeStream and SetFxParameters deadlocked\n");
+        std::abort();
+    }
 }
 
 TEST_F(EngineTest, CallbackStreamEndsWhenItsRoutineSaysSo) {

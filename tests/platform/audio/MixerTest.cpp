@@ -31,6 +31,19 @@ std::vector<std::int16_t> MonoSine(double hz, double rate, std::size_t frames) {
     return s;
 }
 
+// Writes interleaved float frames to a file in a format libsndfile writes.
+bool WriteSoundFile(const std::string& path, int rate, int chans, int format, const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = chans;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr) return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / chans;
+    const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
     for (int i = 0; i < ms / 5; ++i) {
         if (done()) return true;
@@ -129,8 +142,9 @@ TEST_F(MixerTest, SourcesOfOtherRatesAreResampled) {
         SampleFeed feed{MonoSine(441.0, c.rate, c.rate)};
         feed.chans = 1;
         const Handle src = CreateFeedStream(feed, c.rate);
-        if (c.frequencyAttribute != 0)
+        if (c.frequencyAttribute != 0) {
             ASSERT_TRUE(audio::SetAttributes(src, c.frequencyAttribute, audio::kKeepVolume, audio::kKeepPan));
+        }
         const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
         ASSERT_TRUE(audio::MixerAddSource(mixer, src));
         const auto out = Pull(mixer, 16384);
@@ -227,16 +241,9 @@ TEST_F(MixerTest, WavFileGivesItsSamplesBackExactly) {
 
 TEST_F(MixerTest, OggVorbisFileDecodes) {
     const std::string path = dir_ / "tone.ogg";
-    SF_INFO info{};
-    info.samplerate = 32000;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
     std::vector<float> tone(32000 * 2);
     for (int i = 0; i < 32000; ++i) tone[2 * i] = tone[2 * i + 1] = 0.4f * static_cast<float>(std::sin(2 * 3.14159265 * 640.0 * i / 32000.0));
-    sf_writef_float(f, tone.data(), 32000);
-    sf_close(f);
+    ASSERT_TRUE(WriteSoundFile(path, 32000, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS, tone)) << sf_strerror(nullptr);
 
     const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode);
     ASSERT_NE(s, 0u) << static_cast<int>(audio::LastError());
@@ -247,15 +254,8 @@ TEST_F(MixerTest, OggVorbisFileDecodes) {
 
 TEST_F(MixerTest, DamagedFloatSamplesAreKeptFromTheMix) {
     const std::string path = dir_ / "float.wav";
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    const float written[] = {0.5f, std::nanf(""), 1e30f, -INFINITY, -0.25f, 3.0f};
-    sf_writef_float(f, written, 6);
-    sf_close(f);
+    const std::vector<float> written = {0.5f, std::nanf(""), 1e30f, -INFINITY, -0.25f, 3.0f};
+    ASSERT_TRUE(WriteSoundFile(path, 44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, written));
     const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode);
     ASSERT_NE(s, 0u);
     const auto out = Pull(s, 6, 1);

@@ -18,7 +18,7 @@ struct SfSample {
 struct SfZone {
     int sample = 0;
     int keyLo = 0, keyHi = 127;
-    std::vector<std::pair<std::uint16_t, std::int16_t>> gens;  // extra generators
+    std::vector<std::pair<std::uint16_t, std::int16_t>> gens{};  // extra generators
 };
 
 struct SfPreset {

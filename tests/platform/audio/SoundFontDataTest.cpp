@@ -36,7 +36,7 @@ TEST(SoundFontData, PresetsAreSortedByBankThenProgram) {
     EXPECT_EQ(font->Find(128, 0), 3);
     EXPECT_EQ(font->Find(0, 2), 0);
     EXPECT_EQ(font->Find(0, 3), -1);
-    EXPECT_EQ(font->SampleBytes() >= s.data.size() * 2, true);
+    EXPECT_GE(font->SampleBytes(), s.data.size() * 2);
 }
 
 TEST(SoundFontData, ReadsTheGeneralMidiFont) {
@@ -54,6 +54,7 @@ TEST(SoundFontData, ReadsTheGeneralMidiFont) {
 struct Damage {
     const char* name;
     std::function<void(std::string&)> apply;
+    bool refused = true;  // false: the font is read without the damaged part
 };
 
 TEST(SoundFontData, DamagedFilesAreRefused) {
@@ -65,7 +66,8 @@ TEST(SoundFontData, DamagedFilesAreRefused) {
         {"cut in the sample data", [&](std::string& b) { b.resize(at("smpl") + 40); }},
         {"cut in the preset tables", [&](std::string& b) { b.resize(at("shdr") + 20); }},
         {"preset table not whole records", [&](std::string& b) { b[at("phdr") + 4] = 37; }},
-        {"instrument index out of range", [&](std::string& b) { b[at("pgen") + 8 + 2] = 9; }},
+        // An instrument index out of range only drops that zone.
+        {"instrument index out of range", [&](std::string& b) { b[at("pgen") + 8 + 2] = 9; }, false},
         {"bag index out of range", [&](std::string& b) { b[at("phdr") + 8 + 38 + 24] = 100; }},
         {"generator index out of range", [&](std::string& b) { b[at("ibag") + 8 + 4] = 120; }},
         {"no sample data", [&](std::string& b) { b.replace(at("smpl"), 4, "smpx"); }},
@@ -77,9 +79,8 @@ TEST(SoundFontData, DamagedFilesAreRefused) {
         d.apply(bytes);
         std::string error;
         auto font = SoundFontData::Parse(bytes, &error);
-        // An instrument index out of range only drops that zone.
-        if (std::string(d.name) == "instrument index out of range") {
-            ASSERT_TRUE(font);
+        if (!d.refused) {
+            ASSERT_TRUE(font) << error;
             EXPECT_EQ(font->Presets().size(), 1u);
             continue;
         }

@@ -140,7 +140,9 @@ TEST_F(SynthStreamTest, ProgramBankAndDrumsPickThePreset) {
         SCOPED_TRACE(c.name);
         const Handle s = Stream();
         SetFonts(s, {{font, -1, 0}});
-        if (c.drums) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Drums(0, true)));
+        if (c.drums) {
+            ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Drums(0, true)));
+        }
         ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Bank(0, c.bank)));
         ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Program(0, c.program)));
         ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
@@ -221,7 +223,9 @@ TEST_F(SynthStreamTest, VoicesMatchFluidSynthsOwnReader) {
         SCOPED_TRACE(testing::Message() << "bank " << c.bank << " program " << c.program << " key " << c.key);
         const Handle s = Stream();
         SetFonts(s, {{font, -1, 0}});
-        if (c.bank == 128) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Drums(0, true)));
+        if (c.bank == 128) {
+            ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Drums(0, true)));
+        }
         ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Program(0, c.program)));
         ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, c.key, c.velocity)));
         const auto ours = Pull(s, 16384);

@@ -42,11 +42,6 @@ public:
         }
     }
 
-    void Clear() override {
-        for (auto& f : pre_) f.Clear();
-        for (auto& f : post_) f.Clear();
-    }
-
 private:
     void Apply() {
         const double rate = static_cast<double>(rate_);

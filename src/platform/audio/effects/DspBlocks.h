@@ -1,7 +1,6 @@
 #pragma once
 // Small building blocks of the effects: a delay line and a two-pole filter.
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -24,11 +23,6 @@ public:
         mask_ = size - 1;
         write_ = 0;
     }
-    void Clear() {
-        std::fill(buf_.begin(), buf_.end(), 0.0f);
-        write_ = 0;
-    }
-    std::size_t Capacity() const { return buf_.empty() ? 0 : buf_.size() - 4; }
     // The sample written `delay` samples ago (1 = the previous one).
     float Tap(std::size_t delay) const { return buf_[(write_ - delay) & mask_]; }
     // The same at a fractional delay (>= 1), linearly interpolated.
@@ -72,7 +66,6 @@ public:
         z2_ = Flush(b2_ * x - a2_ * y);
         return y;
     }
-    void Clear() { z1_ = z2_ = 0.0f; }
 
 private:
     static double Limit(double freq, double rate) { return std::fmin(std::fmax(freq, 10.0), rate * 0.45); }

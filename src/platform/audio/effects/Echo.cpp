@@ -62,10 +62,6 @@ public:
         }
     }
 
-    void Clear() override {
-        for (auto& l : lines_) l.Clear();
-    }
-
 private:
     void Apply() {
         mix_ = params_.wetDryMix / 100.0f;

@@ -21,8 +21,6 @@ public:
     // Writes the current record (RecordSize(Type()) bytes).
     virtual void GetRecord(void* bytes) const = 0;
     virtual void Process(float* samples, std::size_t frames) = 0;
-    // Forgets what the effect holds (delay lines, filter states).
-    virtual void Clear() = 0;
 };
 
 // nullptr for a type the engine does not have, or a channel count other than 1 or 2.

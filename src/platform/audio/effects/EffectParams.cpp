@@ -18,31 +18,72 @@ float LimitF(float v, float lo, float hi, float fallback) {
 
 std::int32_t LimitI(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
 
-io::BinaryReader ReaderOf(const void* bytes, std::size_t size) {
-    return io::BinaryReader(std::string(static_cast<const char*>(bytes), size));
+// Each record's fields in their stored order: `f` is called with every field.
+template <class F>
+void Fields(ReverbParams& p, F&& f) {
+    f(p.inGain);
+    f(p.reverbMix);
+    f(p.reverbTime);
+    f(p.highFreqRTRatio);
+}
+template <class F>
+void Fields(ModDelayParams& p, F&& f) {
+    f(p.wetDryMix);
+    f(p.depth);
+    f(p.feedback);
+    f(p.frequency);
+    f(p.waveform);
+    f(p.delay);
+    f(p.phase);
+}
+template <class F>
+void Fields(EchoParams& p, F&& f) {
+    f(p.wetDryMix);
+    f(p.feedback);
+    f(p.leftDelay);
+    f(p.rightDelay);
+    f(p.panDelay);
+}
+template <class F>
+void Fields(DistortionParams& p, F&& f) {
+    f(p.gain);
+    f(p.edge);
+    f(p.postEQCenterFrequency);
+    f(p.postEQBandwidth);
+    f(p.preLowpassCutoff);
 }
 
-template <std::size_t N>
-std::array<std::uint8_t, N> ToArray(const io::BinaryWriter& w) {
-    std::array<std::uint8_t, N> out{};
-    std::memcpy(out.data(), w.Data().data(), std::min(N, w.Data().size()));
-    return out;
-}
+struct FieldReader {
+    io::BinaryReader& r;
+    void operator()(float& v) const { v = r.ReadSingle(); }
+    void operator()(std::int32_t& v) const { v = r.ReadInt32(); }
+};
 
-bool ReadModDelay(const void* bytes, std::size_t size, ModDelayParams& out) {
-    if (bytes == nullptr || size != kChorusRecordSize) return false;
-    auto r = ReaderOf(bytes, size);
-    ModDelayParams p;
-    p.wetDryMix = r.ReadSingle();
-    p.depth = r.ReadSingle();
-    p.feedback = r.ReadSingle();
-    p.frequency = r.ReadSingle();
-    p.waveform = r.ReadInt32();
-    p.delay = r.ReadSingle();
-    p.phase = r.ReadInt32();
+struct FieldWriter {
+    io::BinaryWriter& w;
+    void operator()(float v) const { w.WriteSingle(v); }
+    void operator()(std::int32_t v) const { w.WriteInt32(v); }
+};
+
+// Reads a record of exactly `Size` bytes and limits it to its ranges.
+template <std::size_t Size, class P>
+bool ReadRecord(const void* bytes, std::size_t size, P& out, P (*limit)(const P&)) {
+    if (bytes == nullptr || size != Size) return false;
+    io::BinaryReader r(std::string(static_cast<const char*>(bytes), size));
+    P p;
+    Fields(p, FieldReader{r});
     if (!r.Ok()) return false;
-    out = p;
+    out = limit(p);
     return true;
+}
+
+template <std::size_t Size, class P>
+std::array<std::uint8_t, Size> WriteRecord(P p) {
+    io::BinaryWriter w;
+    Fields(p, FieldWriter{w});
+    std::array<std::uint8_t, Size> out{};
+    std::memcpy(out.data(), w.Data().data(), std::min(Size, w.Data().size()));
+    return out;
 }
 
 ModDelayParams LimitModDelay(const ModDelayParams& p, const ModDelayParams& defaults, float maxDelay) {
@@ -85,99 +126,26 @@ ModDelayParams DefaultFlanger() {
 }
 
 bool ReadReverb(const void* bytes, std::size_t size, ReverbParams& out) {
-    if (bytes == nullptr || size != kReverbRecordSize) return false;
-    auto r = ReaderOf(bytes, size);
-    ReverbParams p;
-    p.inGain = r.ReadSingle();
-    p.reverbMix = r.ReadSingle();
-    p.reverbTime = r.ReadSingle();
-    p.highFreqRTRatio = r.ReadSingle();
-    if (!r.Ok()) return false;
-    out = Limit(p);
-    return true;
+    return ReadRecord<kReverbRecordSize>(bytes, size, out, Limit);
 }
-
 bool ReadChorus(const void* bytes, std::size_t size, ModDelayParams& out) {
-    ModDelayParams p;
-    if (!ReadModDelay(bytes, size, p)) return false;
-    out = LimitChorus(p);
-    return true;
+    return ReadRecord<kChorusRecordSize>(bytes, size, out, LimitChorus);
 }
-
 bool ReadFlanger(const void* bytes, std::size_t size, ModDelayParams& out) {
-    ModDelayParams p;
-    if (!ReadModDelay(bytes, size, p)) return false;
-    out = LimitFlanger(p);
-    return true;
+    return ReadRecord<kFlangerRecordSize>(bytes, size, out, LimitFlanger);
 }
-
 bool ReadEcho(const void* bytes, std::size_t size, EchoParams& out) {
-    if (bytes == nullptr || size != kEchoRecordSize) return false;
-    auto r = ReaderOf(bytes, size);
-    EchoParams p;
-    p.wetDryMix = r.ReadSingle();
-    p.feedback = r.ReadSingle();
-    p.leftDelay = r.ReadSingle();
-    p.rightDelay = r.ReadSingle();
-    p.panDelay = r.ReadInt32();
-    if (!r.Ok()) return false;
-    out = Limit(p);
-    return true;
+    return ReadRecord<kEchoRecordSize>(bytes, size, out, Limit);
 }
-
 bool ReadDistortion(const void* bytes, std::size_t size, DistortionParams& out) {
-    if (bytes == nullptr || size != kDistortionRecordSize) return false;
-    auto r = ReaderOf(bytes, size);
-    DistortionParams p;
-    p.gain = r.ReadSingle();
-    p.edge = r.ReadSingle();
-    p.postEQCenterFrequency = r.ReadSingle();
-    p.postEQBandwidth = r.ReadSingle();
-    p.preLowpassCutoff = r.ReadSingle();
-    if (!r.Ok()) return false;
-    out = Limit(p);
-    return true;
+    return ReadRecord<kDistortionRecordSize>(bytes, size, out, Limit);
 }
 
-std::array<std::uint8_t, kReverbRecordSize> WriteReverb(const ReverbParams& p) {
-    io::BinaryWriter w;
-    w.WriteSingle(p.inGain);
-    w.WriteSingle(p.reverbMix);
-    w.WriteSingle(p.reverbTime);
-    w.WriteSingle(p.highFreqRTRatio);
-    return ToArray<kReverbRecordSize>(w);
-}
-
-std::array<std::uint8_t, kChorusRecordSize> WriteModDelay(const ModDelayParams& p) {
-    io::BinaryWriter w;
-    w.WriteSingle(p.wetDryMix);
-    w.WriteSingle(p.depth);
-    w.WriteSingle(p.feedback);
-    w.WriteSingle(p.frequency);
-    w.WriteInt32(p.waveform);
-    w.WriteSingle(p.delay);
-    w.WriteInt32(p.phase);
-    return ToArray<kChorusRecordSize>(w);
-}
-
-std::array<std::uint8_t, kEchoRecordSize> WriteEcho(const EchoParams& p) {
-    io::BinaryWriter w;
-    w.WriteSingle(p.wetDryMix);
-    w.WriteSingle(p.feedback);
-    w.WriteSingle(p.leftDelay);
-    w.WriteSingle(p.rightDelay);
-    w.WriteInt32(p.panDelay);
-    return ToArray<kEchoRecordSize>(w);
-}
-
+std::array<std::uint8_t, kReverbRecordSize> WriteReverb(const ReverbParams& p) { return WriteRecord<kReverbRecordSize>(p); }
+std::array<std::uint8_t, kChorusRecordSize> WriteModDelay(const ModDelayParams& p) { return WriteRecord<kChorusRecordSize>(p); }
+std::array<std::uint8_t, kEchoRecordSize> WriteEcho(const EchoParams& p) { return WriteRecord<kEchoRecordSize>(p); }
 std::array<std::uint8_t, kDistortionRecordSize> WriteDistortion(const DistortionParams& p) {
-    io::BinaryWriter w;
-    w.WriteSingle(p.gain);
-    w.WriteSingle(p.edge);
-    w.WriteSingle(p.postEQCenterFrequency);
-    w.WriteSingle(p.postEQBandwidth);
-    w.WriteSingle(p.preLowpassCutoff);
-    return ToArray<kDistortionRecordSize>(w);
+    return WriteRecord<kDistortionRecordSize>(p);
 }
 
 ReverbParams Limit(const ReverbParams& p) {

@@ -62,11 +62,6 @@ public:
         }
     }
 
-    void Clear() override {
-        for (auto& l : lines_) l.Clear();
-        phase_ = 0.0;
-    }
-
 private:
     float Wave(double p) const {
         if (params_.waveform == 0) return static_cast<float>(4.0 * std::fabs(p - 0.5) - 1.0);  // triangle

@@ -98,16 +98,6 @@ public:
         }
     }
 
-    void Clear() override {
-        for (auto& side : combs_)
-            for (auto& comb : side) {
-                comb.line.Clear();
-                comb.store = 0.0f;
-            }
-        for (auto& side : allpasses_)
-            for (auto& ap : side) ap.line.Clear();
-    }
-
 private:
     void Apply() {
         inGain_ = DbToGain(params_.inGain);
