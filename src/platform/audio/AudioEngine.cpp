@@ -272,7 +272,9 @@ std::int64_t FrameBytes(const Channel& c) { return static_cast<std::int64_t>(c.c
 namespace core {
 
 void QueueReclaim(Channel* c) {
-    if (!c->reclaimQueued.exchange(true, std::memory_order_acq_rel)) E().reclaim.Push(c->handle);
+    // A full queue leaves the channel unqueued, so the next block asks again.
+    if (!c->reclaimQueued.exchange(true, std::memory_order_acq_rel) && !E().reclaim.Push(c->handle))
+        c->reclaimQueued.store(false, std::memory_order_release);
 }
 
 }  // namespace core
