@@ -8,6 +8,7 @@
 #include "input/NotesStuff.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
+#include "platform/text/Encoding.h"
 
 namespace mvr {
 namespace {
@@ -50,28 +51,18 @@ std::int32_t AppendSlot(S& store, std::int32_t grow) {
     return slot;
 }
 
-bool AsciiEqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The QChord's name moved to root r: the longest note name (in any spelling,
 // case-insensitive) that starts the name is replaced by r's name in the current
 // notation; a name that starts with no note name is kept.
 void RenameChord(QChordData& q, std::int32_t r) {
     if (NoteNameTable[0][0].empty()) InitNoteNames();
-    std::string t(q.Name.data(), q.Name.size());
-    const auto first = t.find_first_not_of(' ');
-    t = first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') - first + 1);
+    const std::string t = text::TrimBlanks(std::string_view(q.Name.data(), q.Name.size()));
     std::size_t matched = 0;
     for (std::size_t s = 0; s < 4; ++s) {
         for (std::size_t p = 0; p < 12; ++p) {
             const std::string& n = NoteNameTable[s][p];
-            if (n.size() > matched && n.size() <= t.size() && AsciiEqualNoCase(n, t.substr(0, n.size())))
+            if (n.size() > matched && n.size() <= t.size() &&
+                text::EqualsNoCase(n, std::string_view(t).substr(0, n.size())))
                 matched = n.size();
         }
     }
@@ -132,7 +123,6 @@ void ChannelClass::MoveFrom(ChannelClass& other) {
     modIDs_ = std::move(other.modIDs_);
     modTypes_ = std::move(other.modTypes_);
     // The index is rebuilt for this object when needed; the one left behind starts empty.
-    orderIt_.assign(events_.size(), order_.end());
     MarkOrderFromChain();
     other.ResetToEmpty();
 }
@@ -159,10 +149,7 @@ void ChannelClass::ResetToEmpty(bool keepBufferAndLog) {
         TotalMods = -1;
         Channel_Was_Modified = false;
     }
-    DropOrderIndex();
-    orderIt_.assign(events_.size(), order_.end());
-    orderState_ = OrderState::Pending;
-    tiesInSlotOrder_ = true;
+    ResetOrder(OrderState::Pending);
 }
 
 // --- IDs and the log ------------------------------------------------------------
@@ -301,8 +288,8 @@ void ChannelClass::FreeData(std::int32_t type, std::int32_t index) {
     }
 }
 
-std::int32_t ChannelClass::StoreCountFor(std::int32_t type) const {
-    switch (type) {
+std::int32_t ChannelClass::GetStoreCount(std::int32_t EventType) const {
+    switch (EventType) {
         case EventType_Note: return notes_.count;
         case EventType_QChord: return qchords_.count;
         case EventType_Block: return blocks_.count;
@@ -311,8 +298,6 @@ std::int32_t ChannelClass::StoreCountFor(std::int32_t type) const {
         default: return -1;
     }
 }
-
-std::int32_t ChannelClass::GetStoreCount(std::int32_t EventType) const { return StoreCountFor(EventType); }
 
 std::int32_t ChannelClass::GetStoreUpperBound(std::int32_t EventType) const {
     switch (EventType) {
@@ -340,15 +325,15 @@ EventData ChannelClass::DataAddress(std::int32_t type, std::int32_t index) const
 
 // --- The order index --------------------------------------------------------------
 
-void ChannelClass::InvalidateOrder() {
-    orderState_ = OrderState::None;
-    DropOrderIndex();
+void ChannelClass::ResetOrder(OrderState state) {
+    order_.clear();
+    orderPool_->release();
+    orderState_ = state;
+    tiesInSlotOrder_ = true;
 }
 
 void ChannelClass::MarkOrderFromChain() {
-    DropOrderIndex();
-    orderState_ = OrderState::Pending;
-    tiesInSlotOrder_ = true;
+    ResetOrder(OrderState::Pending);
     std::int32_t visited = 0;
     std::int32_t prev = -1;
     double last = -std::numeric_limits<double>::infinity();
@@ -373,7 +358,7 @@ void ChannelClass::MarkOrderFromChain() {
 bool ChannelClass::EnsureOrderIndex() {
     if (orderState_ == OrderState::Built) return true;
     if (orderState_ == OrderState::None) return false;
-    DropOrderIndex();
+    // Pending: the index is empty.
     orderIt_.assign(events_.size(), order_.end());
     for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI)
         orderIt_[static_cast<std::size_t>(s)] =
@@ -440,13 +425,8 @@ void ChannelClass::LinkNewEvent(std::int32_t slot, double t) {
     std::int32_t succ = -1;
     OrderIndex::iterator hint = order_.end();
     bool indexed = false;
-    if (FirstEventI == -1) {
-        // An empty list starts a fresh index.
-        DropOrderIndex();
-        orderIt_.assign(events_.size(), order_.end());
-        orderState_ = OrderState::Built;
-        tiesInSlotOrder_ = true;
-    }
+    // An empty list starts a fresh index.
+    if (FirstEventI == -1) ResetOrder(OrderState::Pending);
     // The new slot lies above every valid one and goes after every event with
     // the same start, so equal starts stay in slot order.
     if (std::isfinite(t) && EnsureOrderIndex()) {
@@ -548,7 +528,7 @@ bool ChannelClass::ValidEventI(std::int32_t Index) const {
     if (!ExistsEventI(Index)) return false;
     const ChannelEvent& e = events_[static_cast<std::size_t>(Index)];
     if (!IsKnownEventType(e.EventType)) return false;
-    const std::int32_t count = StoreCountFor(e.EventType);
+    const std::int32_t count = GetStoreCount(e.EventType);
     if (count < 0) return true;  // patch change and type 2 keep no record
     return e.DataIndex >= 0 && e.DataIndex < count;
 }
@@ -616,11 +596,10 @@ void ChannelClass::RequestDelete(std::int32_t EventID) {
 }
 
 bool ChannelClass::Set_Event_StartTime(std::int32_t ID, double NewTime, double AddTime, std::int32_t Index) {
-    ForgetEnd();
-    const std::int32_t slot = Index == -1 ? FindSlot(ID) : Index;
+    const std::int32_t slot = Index == -1 ? GetEvent_I(ID) : Index;
     if (!ExistsEventI(slot)) return true;
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
-    lengthCache_ = -1.0;
+    LengthChanged();
     e.StartTime = AddTime == Const_NoValueD ? NewTime : e.StartTime + AddTime;
     OrderStartChanged(slot);
     if (e.StartTime >= 0.0) {
@@ -632,10 +611,9 @@ bool ChannelClass::Set_Event_StartTime(std::int32_t ID, double NewTime, double A
 }
 
 void ChannelClass::Set_Event_Length(std::int32_t ID, double NewLength, double AddTime) {
-    ForgetEnd();
-    const std::int32_t slot = FindSlot(ID);
+    const std::int32_t slot = GetEvent_I(ID);
     if (slot < 0) return;
-    lengthCache_ = -1.0;
+    LengthChanged();
     AddMod(ID, ModType_Length);
     if (!ValidEventI(slot)) return;
     const ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
@@ -653,9 +631,8 @@ void ChannelClass::Set_Event_Length(std::int32_t ID, double NewLength, double Ad
 }
 
 void ChannelClass::Set_Event_Properties(std::int32_t ID, const EventData& NewData_Offset) {
-    ForgetEnd();
-    lengthCache_ = -1.0;
-    const std::int32_t slot = FindSlot(ID);
+    LengthChanged();
+    const std::int32_t slot = GetEvent_I(ID);
     if (slot < 0) return;
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     if (!DataMatchesType(e.EventType, NewData_Offset)) return;
@@ -696,7 +673,7 @@ void ChannelClass::Set_Event_Properties(std::int32_t ID, const EventData& NewDat
 }
 
 void ChannelClass::Set_Event_Volume(std::int32_t ID, std::int32_t newvol, std::int32_t AddVol) {
-    const std::int32_t slot = FindSlot(ID);
+    const std::int32_t slot = GetEvent_I(ID);
     if (!ValidEventI(slot)) return;
     const ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     const std::size_t d = static_cast<std::size_t>(e.DataIndex);
@@ -711,7 +688,7 @@ void ChannelClass::Set_Event_Volume(std::int32_t ID, std::int32_t newvol, std::i
 
 bool ChannelClass::Set_Event_ChordType(std::int32_t ID, std::int32_t NewType) {
     ForgetEnd();
-    const std::int32_t slot = FindSlot(ID);
+    const std::int32_t slot = GetEvent_I(ID);
     if (slot < 0) return true;
     const ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     if (e.EventType == EventType_QChord && ValidEventI(slot)) {
@@ -725,7 +702,7 @@ bool ChannelClass::Set_Event_ChordType(std::int32_t ID, std::int32_t NewType) {
 
 bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::int32_t AddNote) {
     ForgetEnd();
-    const std::int32_t slot = FindSlot(ID);
+    const std::int32_t slot = GetEvent_I(ID);
     if (slot < 0) return true;
     const ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     const std::int32_t eventID = e.ID;
@@ -790,7 +767,6 @@ bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::in
 }
 
 void ChannelClass::ReSort_StartTime() {
-    ForgetEnd();
     // A chain already in (start, slot) order is the order a re-sort makes: then
     // compaction only renumbers its links.
     const bool keepLinks = orderState_ != OrderState::None && tiesInSlotOrder_;
@@ -831,9 +807,7 @@ void ChannelClass::ReSort_StartTime() {
         FirstEventI = FirstEventI >= 0 && static_cast<std::size_t>(FirstEventI) < moved.size()
                           ? moved[static_cast<std::size_t>(FirstEventI)]
                           : -1;
-        DropOrderIndex();
-        orderIt_.assign(events_.size(), order_.end());
-        orderState_ = OrderState::Pending;
+        ResetOrder(OrderState::Pending);
         return;
     }
     std::vector<std::int32_t> order(static_cast<std::size_t>(kept));
@@ -857,14 +831,10 @@ void ChannelClass::ReSort_StartTime() {
     for (std::size_t k = 0; k + 1 < order.size(); ++k)
         events_[static_cast<std::size_t>(order[k])].NextI = order[k + 1];
     if (kept > 0) events_[static_cast<std::size_t>(order.back())].NextI = -1;
-    DropOrderIndex();
-    orderIt_.assign(events_.size(), order_.end());
-    orderState_ = finite ? OrderState::Pending : OrderState::None;
-    tiesInSlotOrder_ = true;
+    ResetOrder(finite ? OrderState::Pending : OrderState::None);
 }
 
 void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
-    ForgetEnd();
     std::int32_t slot = -1;
     if (EventI != -1) {
         if (!ExistsEventI(EventI)) return;
@@ -875,7 +845,7 @@ void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
         if (slot < 0) return;
     }
     AddMod(EventID, ModType_Deleted);
-    lengthCache_ = -1.0;
+    LengthChanged();
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     FreeData(e.EventType, e.DataIndex);
     e.Valid = 0;
@@ -924,7 +894,7 @@ std::int32_t ChannelClass::ReadEvent_RecMode(std::int32_t Index, double& StarTim
     if (Index < 0 || Index >= recCount_) return -1;
     const RecEvent& r = recEvents_[static_cast<std::size_t>(Index)];
     if (r.Valid == 0 || !IsKnownEventType(r.EventType)) return -1;
-    const std::int32_t count = StoreCountFor(r.EventType);
+    const std::int32_t count = GetStoreCount(r.EventType);
     if (count >= 0 && (r.DataIndex < 0 || r.DataIndex >= count)) return -1;
     StarTime = r.StartTime;
     EventType = r.EventType;
@@ -934,11 +904,10 @@ std::int32_t ChannelClass::ReadEvent_RecMode(std::int32_t Index, double& StarTim
 }
 
 void ChannelClass::CopyRecEvents() {
-    ForgetEnd();
     for (std::int32_t k = 0; k < recCount_; ++k) {
         const RecEvent r = recEvents_[static_cast<std::size_t>(k)];
         ++lastEventI_;
-        lengthCache_ = -1.0;
+        LengthChanged();
         GrowEventsFor(nextFreeI_);
         if (FirstEventI == -1) nextFreeI_ = 0;
         LinkNewEvent(nextFreeI_, r.StartTime);
@@ -981,19 +950,13 @@ bool ChannelClass::CheckList(bool requireStartOrder) const {
         const ChannelEvent& e = events_[static_cast<std::size_t>(s)];
         if (e.Valid == 0) return false;
         if (requireStartOrder && e.StartTime < last) return false;
+        // A pending index will be built from the chain: it must be in start order.
+        if (orderState_ == OrderState::Pending && !(e.StartTime >= last)) return false;
         last = e.StartTime;
         seen[static_cast<std::size_t>(s)] = true;
         ++visited;
     }
     if (visited != valid) return false;
-    if (orderState_ == OrderState::Pending) {
-        std::vector<std::int32_t> chain;
-        double last = -std::numeric_limits<double>::infinity();
-        for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
-            if (!(events_[static_cast<std::size_t>(s)].StartTime >= last)) return false;
-            last = events_[static_cast<std::size_t>(s)].StartTime;
-        }
-    }
     if (orderState_ == OrderState::Built) {
         if (order_.size() != static_cast<std::size_t>(valid)) return false;
         std::int32_t s = FirstEventI;

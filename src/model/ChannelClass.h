@@ -165,21 +165,17 @@ private:
     std::int32_t AddMCEventData(const MCEventData* src);
     std::int32_t AddAudioClipData(const AudioClipData* src);
     void FreeData(std::int32_t type, std::int32_t index);
-    std::int32_t StoreCountFor(std::int32_t type) const;
     EventData DataAddress(std::int32_t type, std::int32_t index) const;
     void RequestDelete(std::int32_t EventID);
-    std::int32_t FindSlot(std::int32_t ID) const { return GetEvent_I(ID); }
 
     // Order index. None: the chain may be out of start order (moves pending a
     // re-sort); Pending: the chain is in start order and the index is built when
-    // first needed; Built: the index mirrors the chain.
+    // first needed; Built: the index mirrors the chain. Every change of state but
+    // the build goes through ResetOrder.
     enum class OrderState { None, Pending, Built };
-    void InvalidateOrder();
-    // Empties the index and hands its memory back.
-    void DropOrderIndex() {
-        order_.clear();
-        orderPool_->release();
-    }
+    // Empties the index, hands its memory back and enters `state` (not Built).
+    void ResetOrder(OrderState state);
+    void InvalidateOrder() { ResetOrder(OrderState::None); }
     // Pending when the chain is complete and in start order, else None.
     void MarkOrderFromChain();
     // Builds a pending index; true when the index is built.
@@ -191,6 +187,13 @@ private:
     bool ChainInSortOrder(std::vector<std::int32_t>& chain) const;
 
     void MoveFrom(ChannelClass& other);
+
+    // Project payloads; v1 for the older form.
+    bool SaveProjectPayload(io::BinaryWriter& FileN, std::int64_t FilePos, bool v1);
+    LoadResult LoadProjectPayload(io::BinaryReader& FileN, std::int64_t FilePos, bool v1);
+    // The events, the next ID and the stores of a payload of `events` events;
+    // false when the bytes cannot hold them.
+    bool ReadProjectStores(io::BinaryReader& FileN, std::int64_t events, bool v1);
 
     // File helpers.
     // Empties the list and its stores as at creation (the recording buffer and
@@ -222,6 +225,11 @@ private:
     double endMemo_ = 0.0;
     bool endMemoValid_ = false;
     void ForgetEnd() { endMemoValid_ = false; }
+    // A start or length changed, or an event came or went: LengthCache is -1.
+    void LengthChanged() {
+        lengthCache_ = -1.0;
+        ForgetEnd();
+    }
 
     Store<NoteData> notes_;
     Store<QChordData> qchords_;
@@ -240,6 +248,7 @@ private:
     std::unique_ptr<std::pmr::unsynchronized_pool_resource> orderPool_ =
         std::make_unique<std::pmr::unsynchronized_pool_resource>();
     OrderIndex order_{orderPool_.get()};
+    // Each valid slot's node while Built (sized to events_ by the build).
     std::vector<OrderIndex::iterator> orderIt_;
     OrderState orderState_ = OrderState::Pending;
     // While the chain is in start order: whether events with equal starts are

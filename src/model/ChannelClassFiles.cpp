@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "model/ChannelClass.h"
-#include "model/ModelGlobals.h"
 #include "project/Convert_V1.h"
 
 namespace mvr {
@@ -14,7 +13,6 @@ namespace {
 
 constexpr std::int32_t kFirstEventID = std::numeric_limits<std::int32_t>::min();
 constexpr double kLatestStart = 268435455.0;
-constexpr int kChannelEventV1Bytes = 19;
 
 bool PlayableStart(double t) { return std::isfinite(t) && t >= 0.0 && t <= kLatestStart; }
 
@@ -96,7 +94,6 @@ void ChannelClass::UnshareEventData() {
         mc(mcEvents_.recs.size(), 0), clips(audioClips_.recs.size(), 0);
     const auto claim = [](std::vector<std::uint8_t>& claimed, auto& store, std::int32_t& dataIndex, auto append) {
         if (dataIndex < 0 || dataIndex >= store.count) return;
-        if (claimed.size() < store.recs.size()) claimed.resize(store.recs.size(), 0);
         if (!claimed[static_cast<std::size_t>(dataIndex)]) {
             claimed[static_cast<std::size_t>(dataIndex)] = 1;
             return;
@@ -198,23 +195,44 @@ bool ChannelClass::MendIDs() {
     return false;
 }
 
-// --- Version 2 -------------------------------------------------------------------------
+// --- Project payloads ------------------------------------------------------------------
+//
+// Version 1 holds the events and the QChord and note records of the program's
+// first generation (times in milliseconds) and ends after the block store; its
+// writer writes the version-2 layout up to the same point.
 
 bool ChannelClass::SaveData_To_File_V2(io::BinaryWriter& FileN, std::int64_t FilePos) {
-    ForgetEnd();
+    return SaveProjectPayload(FileN, FilePos, false);
+}
+
+bool ChannelClass::SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) {
+    return SaveProjectPayload(FileN, FilePos, true);
+}
+
+LoadResult ChannelClass::LoadData_From_File_V2(io::BinaryReader& FileN, std::int64_t FilePos) {
+    return LoadProjectPayload(FileN, FilePos, false);
+}
+
+LoadResult ChannelClass::LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
+    return LoadProjectPayload(FileN, FilePos, true);
+}
+
+bool ChannelClass::SaveProjectPayload(io::BinaryWriter& FileN, std::int64_t FilePos, bool v1) {
     if (FilePos < 1) return false;
     ReSort_StartTime();
     Defrag_Data();
-    // The payload's size is known: the writer is sized once, then filled.
-    const std::int64_t size = 8 + (lastEventI_ >= 0
-        ? static_cast<std::int64_t>(lastEventI_ + 1) * kChannelEventBytes + 4 + 5 * 4 +
-              static_cast<std::int64_t>(qchords_.count) * kQChordDataBytes +
-              static_cast<std::int64_t>(notes_.count) * kNoteDataBytes +
-              static_cast<std::int64_t>(blocks_.count) * kEventBlockBytes +
-              static_cast<std::int64_t>(mcEvents_.count) * kMCEventDataBytes +
-              static_cast<std::int64_t>(audioClips_.count) * kAudioClipDataBytes
-        : 0);
-    if (FileN.Size() < FilePos - 1 + size) FileN.Seek(FilePos + size);
+    // The payload's size is known: room for it is made once.
+    std::int64_t size = 8;
+    if (lastEventI_ >= 0) {
+        size += static_cast<std::int64_t>(lastEventI_ + 1) * kChannelEventBytes + 4 +
+                (4 + static_cast<std::int64_t>(qchords_.count) * kQChordDataBytes) +
+                (4 + static_cast<std::int64_t>(notes_.count) * kNoteDataBytes) +
+                (4 + static_cast<std::int64_t>(blocks_.count) * kEventBlockBytes);
+        if (!v1)
+            size += (4 + static_cast<std::int64_t>(mcEvents_.count) * kMCEventDataBytes) +
+                    (4 + static_cast<std::int64_t>(audioClips_.count) * kAudioClipDataBytes);
+    }
+    FileN.Reserve(FilePos - 1 + size);
     FileN.Seek(FilePos);
     FileN.WriteInt32(lastEventI_);
     FileN.WriteInt32(ChannelID);
@@ -228,34 +246,47 @@ bool ChannelClass::SaveData_To_File_V2(io::BinaryWriter& FileN, std::int64_t Fil
     WriteTrimmedStore(FileN, qchords_.recs, qchords_.inUse, qchords_.count, WriteQChordData);
     WriteTrimmedStore(FileN, notes_.recs, notes_.inUse, notes_.count, WriteNoteData);
     WriteTrimmedStore(FileN, blocks_.recs, blocks_.inUse, blocks_.count, WriteEventBlock);
+    if (v1) return true;
     WriteTrimmedStore(FileN, mcEvents_.recs, mcEvents_.inUse, mcEvents_.count, WriteMCEventData);
     WriteTrimmedStore(FileN, audioClips_.recs, audioClips_.inUse, audioClips_.count, WriteAudioClipData);
     return true;
 }
 
-bool ChannelClass::SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) {
-    ForgetEnd();
-    if (FilePos < 1) return false;
-    ReSort_StartTime();
-    Defrag_Data();
-    FileN.Seek(FilePos);
-    FileN.WriteInt32(lastEventI_);
-    FileN.WriteInt32(ChannelID);
-    if (lastEventI_ == -1) return true;
-    for (std::int32_t k = 0; k <= lastEventI_; ++k) {
-        ChannelEvent copy = events_[static_cast<std::size_t>(k)];
-        copy.ID = kFirstEventID + k;
-        WriteChannelEvent(FileN, copy);
+bool ChannelClass::ReadProjectStores(io::BinaryReader& FileN, std::int64_t events, bool v1) {
+    // The events, the next ID and the store counts must fit in what remains.
+    const int stores = v1 ? 3 : 5;
+    if (!FileN.CanRead(events * (v1 ? kChannelEventV1Bytes : kChannelEventBytes) + 4 + stores * 4)) return false;
+    events_.assign(static_cast<std::size_t>(events), ChannelEvent{});
+    for (auto& e : events_) e = v1 ? ReadChannelEventV1(FileN) : ReadChannelEvent(FileN);
+    nextEventID_ = FileN.ReadInt32();
+    // Each store: its count, its records, and the counts of the stores after it.
+    const auto read = [&FileN](auto& store, int recordBytes, int storesAfter, auto readRecord) {
+        const std::int32_t count = FileN.ReadInt32();
+        if (!ReadStoreRecords(FileN, count, recordBytes, 4 * storesAfter, store.recs, store.inUse, readRecord))
+            return false;
+        store.count = count;
+        return true;
+    };
+    if (v1) {
+        return read(qchords_, kQChordDataV1Bytes, 2, [](io::BinaryReader& r) {
+                   QChordData q;
+                   Convert_QChordData_V1(ReadQChordDataV1(r), q);
+                   return q;
+               }) &&
+               read(notes_, kNoteDataV1Bytes, 1, [](io::BinaryReader& r) {
+                   NoteData n;
+                   Convert_NoteData_V1(ReadNoteDataV1(r), n);
+                   return n;
+               }) &&
+               read(blocks_, kEventBlockBytes, 0, ReadEventBlock);
     }
-    FileN.WriteInt32(kFirstEventID + lastEventI_ + 1);
-    WriteTrimmedStore(FileN, qchords_.recs, qchords_.inUse, qchords_.count, WriteQChordData);
-    WriteTrimmedStore(FileN, notes_.recs, notes_.inUse, notes_.count, WriteNoteData);
-    WriteTrimmedStore(FileN, blocks_.recs, blocks_.inUse, blocks_.count, WriteEventBlock);
-    return true;
+    return read(qchords_, kQChordDataBytes, 4, ReadQChordData) && read(notes_, kNoteDataBytes, 3, ReadNoteData) &&
+           read(blocks_, kEventBlockBytes, 2, ReadEventBlock) &&
+           read(mcEvents_, kMCEventDataBytes, 1, ReadMCEventData) &&
+           read(audioClips_, kAudioClipDataBytes, 0, ReadAudioClipData);
 }
 
-LoadResult ChannelClass::LoadData_From_File_V2(io::BinaryReader& FileN, std::int64_t FilePos) {
-    ForgetEnd();
+LoadResult ChannelClass::LoadProjectPayload(io::BinaryReader& FileN, std::int64_t FilePos, bool v1) {
     ResetToEmpty();
     LoadResult result;
     const auto refuse = [this] {
@@ -270,109 +301,11 @@ LoadResult ChannelClass::LoadData_From_File_V2(io::BinaryReader& FileN, std::int
     if (last < -1) return refuse();
     if (last >= 0) {
         const std::int64_t n = static_cast<std::int64_t>(last) + 1;
-        // The events, the next ID and five counts must fit in what remains.
-        if (!FileN.CanRead(n * kChannelEventBytes + 4 + 5 * 4)) return refuse();
-        events_.assign(static_cast<std::size_t>(n), ChannelEvent{});
-        for (auto& e : events_) e = ReadChannelEvent(FileN);
-        nextEventID_ = FileN.ReadInt32();
-        std::int32_t count = FileN.ReadInt32();
-        if (!ReadStoreRecords(FileN, count, kQChordDataBytes, 16, qchords_.recs, qchords_.inUse, ReadQChordData))
-            return refuse();
-        qchords_.count = count;
-        count = FileN.ReadInt32();
-        if (!ReadStoreRecords(FileN, count, kNoteDataBytes, 12, notes_.recs, notes_.inUse, ReadNoteData))
-            return refuse();
-        notes_.count = count;
-        count = FileN.ReadInt32();
-        if (!ReadStoreRecords(FileN, count, kEventBlockBytes, 8, blocks_.recs, blocks_.inUse, ReadEventBlock))
-            return refuse();
-        blocks_.count = count;
-        count = FileN.ReadInt32();
-        if (!ReadStoreRecords(FileN, count, kMCEventDataBytes, 4, mcEvents_.recs, mcEvents_.inUse, ReadMCEventData))
-            return refuse();
-        mcEvents_.count = count;
-        count = FileN.ReadInt32();
-        if (!ReadStoreRecords(FileN, count, kAudioClipDataBytes, 0, audioClips_.recs, audioClips_.inUse,
-                              ReadAudioClipData))
-            return refuse();
-        audioClips_.count = count;
-        if (!FileN.Ok()) return refuse();
-        lastEventI_ = last;
-        nextFreeI_ = static_cast<std::int32_t>(n);
+        if (!ReadProjectStores(FileN, n, v1) || !FileN.Ok()) return refuse();
         // Every slot of the payload is an event; a free one is damage.
         std::int32_t valid = 0;
         for (const auto& e : events_) valid += e.Valid != 0 ? 1 : 0;
-        if (valid != n) {
-            result.repaired += static_cast<std::int32_t>(n - valid);
-            lastEventI_ = valid - 1;
-        }
-    }
-    InvalidateOrder();  // the links of the payload are not trusted: the re-sort links afresh
-    DropUnplayableEvents(result);
-    const std::int32_t before = lastEventI_;
-    RemoveInvalidEvents();
-    result.repaired += before - lastEventI_;
-    ReSort_StartTime();
-    Defrag_Data();
-    if (MendIDs()) ++result.repaired;
-    MarkOrderFromChain();
-    return result;
-}
-
-// --- Version 1 --------------------------------------------------------------------------------
-
-LoadResult ChannelClass::LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
-    ForgetEnd();
-    ResetToEmpty();
-    LoadResult result;
-    const auto refuse = [this] {
-        ResetToEmpty();
-        return LoadResult{false, 0};
-    };
-    if (!FileN.Seek(FilePos)) return refuse();
-    const std::int32_t last = FileN.ReadInt32();
-    const std::int32_t id = FileN.ReadInt32();
-    if (!FileN.Ok()) return refuse();
-    ChannelID = id;
-    if (last < -1) return refuse();
-    if (last >= 0) {
-        const std::int64_t n = static_cast<std::int64_t>(last) + 1;
-        if (!FileN.CanRead(n * kChannelEventV1Bytes + 4 + 3 * 4)) return refuse();
-        events_.assign(static_cast<std::size_t>(n), ChannelEvent{});
-        const double msPerBeat = 60000.0 / SongBPM;
-        for (auto& e : events_) {
-            e.ID = FileN.ReadInt32();
-            e.StartTime = FileN.ReadInt32() / msPerBeat;
-            e.EventType = FileN.ReadByte();
-            e.DataIndex = FileN.ReadInt32();
-            e.Valid = FileN.ReadInt16();
-            e.NextI = FileN.ReadInt32();
-        }
-        nextEventID_ = FileN.ReadInt32();
-        std::int32_t count = FileN.ReadInt32();
-        if (count < 0 || !FileN.CanRead(static_cast<std::int64_t>(count) * kQChordDataV1Bytes + 8)) return refuse();
-        if (count > 0) {
-            qchords_.recs.assign(static_cast<std::size_t>(count), QChordData{});
-            qchords_.inUse.assign(qchords_.recs.size(), 0);
-            for (auto& q : qchords_.recs) Convert_QChordData_V1(ReadQChordDataV1(FileN), q);
-        }
-        qchords_.count = count;
-        count = FileN.ReadInt32();
-        if (count < 0 || !FileN.CanRead(static_cast<std::int64_t>(count) * kNoteDataV1Bytes + 4)) return refuse();
-        if (count > 0) {
-            notes_.recs.assign(static_cast<std::size_t>(count), NoteData{});
-            notes_.inUse.assign(notes_.recs.size(), 0);
-            for (auto& note : notes_.recs) Convert_NoteData_V1(ReadNoteDataV1(FileN), note);
-        }
-        notes_.count = count;
-        count = FileN.ReadInt32();
-        if (!ReadStoreRecords(FileN, count, kEventBlockBytes, 0, blocks_.recs, blocks_.inUse, ReadEventBlock))
-            return refuse();
-        blocks_.count = count;
-        if (!FileN.Ok()) return refuse();
-        std::int32_t valid = 0;
-        for (const auto& e : events_) valid += e.Valid != 0 ? 1 : 0;
-        if (valid != n) result.repaired += static_cast<std::int32_t>(n - valid);
+        result.repaired += static_cast<std::int32_t>(n - valid);
         lastEventI_ = valid - 1;
         nextFreeI_ = static_cast<std::int32_t>(n);
     }
@@ -382,7 +315,8 @@ LoadResult ChannelClass::LoadData_From_File_V1(io::BinaryReader& FileN, std::int
     RemoveInvalidEvents();
     result.repaired += before - lastEventI_;
     ReSort_StartTime();
-    RecomputeStoreUse(true);
+    if (v1) RecomputeStoreUse(true);
+    else Defrag_Data();
     if (MendIDs()) ++result.repaired;
     MarkOrderFromChain();
     return result;
@@ -391,7 +325,6 @@ LoadResult ChannelClass::LoadData_From_File_V1(io::BinaryReader& FileN, std::int
 // --- Undo image --------------------------------------------------------------------------
 
 void ChannelClass::UNDO_SaveData_To_File(io::BinaryWriter& FileN) {
-    ForgetEnd();
     UnshareEventData();
     FileN.WriteInt32(lastEventI_);
     FileN.WriteInt32(ChannelID);
@@ -408,7 +341,6 @@ void ChannelClass::UNDO_SaveData_To_File(io::BinaryWriter& FileN) {
 }
 
 LoadResult ChannelClass::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
-    ForgetEnd();
     ResetToEmpty(true);
     LoadResult result;
     const auto refuse = [this] {
@@ -447,8 +379,7 @@ LoadResult ChannelClass::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
         ChannelEvent& e = events_[i];
         if (e.Valid == 0) continue;
         e.Valid = -1;
-        if (!IsKnownEventType(e.EventType) || !PlayableStart(e.StartTime) ||
-            !ValidEventI(static_cast<std::int32_t>(i))) {
+        if (!PlayableStart(e.StartTime) || !ValidEventI(static_cast<std::int32_t>(i))) {
             e.Valid = 0;
             dropped = true;
             ++result.repaired;

@@ -99,7 +99,6 @@ void ChannelClass::DefragMCEvents() {
 }
 
 void ChannelClass::Defrag_Data() {
-    ForgetEnd();
     // Compaction moves one record per event: shared records are split first.
     // Afterwards the stores hold exactly the records that events (or the
     // recording buffer) refer to: a record nothing refers to counts as free.
@@ -113,12 +112,11 @@ void ChannelClass::Defrag_Data() {
 }
 
 void ChannelClass::Project_ChangeSpeed(float Factor) {
-    ForgetEnd();
     const double f = Factor;
     for (auto& e : events_) {
         if (e.Valid == 0) continue;
         e.StartTime *= f;
-        const std::int32_t count = StoreCountFor(e.EventType);
+        const std::int32_t count = GetStoreCount(e.EventType);
         if (e.DataIndex < 0 || e.DataIndex >= count) continue;
         const std::size_t d = static_cast<std::size_t>(e.DataIndex);
         switch (e.EventType) {
@@ -128,7 +126,7 @@ void ChannelClass::Project_ChangeSpeed(float Factor) {
             default: break;
         }
     }
-    lengthCache_ = -1.0;
+    LengthChanged();
     MarkOrderFromChain();
 }
 

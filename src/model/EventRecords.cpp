@@ -1,28 +1,10 @@
 #include "model/EventRecords.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/text/Encoding.h"
 
 namespace mvr {
-namespace {
-
-template <std::size_t N, typename T>
-void WriteRaw(io::BinaryWriter& w, const std::array<T, N>& a) {
-    static_assert(sizeof(T) == 1);
-    w.WriteBytes(std::string_view(reinterpret_cast<const char*>(a.data()), N));
-}
-
-template <std::size_t N, typename T>
-void ReadRaw(io::BinaryReader& r, std::array<T, N>& a) {
-    static_assert(sizeof(T) == 1);
-    const std::string bytes = r.ReadBytes(static_cast<std::int64_t>(N));
-    a.fill(T{});
-    if (bytes.size() == N) std::memcpy(a.data(), bytes.data(), N);
-}
-
-}  // namespace
 
 std::string QChordData::NameText() const {
     return text::Cp1252ToUtf8(std::string_view(Name.data(), Name.size()));
@@ -70,53 +52,53 @@ NoteData ReadNoteData(io::BinaryReader& r) {
 
 void WriteQChordData(io::BinaryWriter& w, const QChordData& q) {
     w.WriteByte(q.Count);
-    WriteRaw(w, q.Name);
+    WriteRawArray(w, q.Name);
     w.WriteByte(q.Octave);
     w.WriteInt16(q.Guitar);
     w.WriteDouble(q.Length);
     w.WriteByte(q.Root);
     w.WriteByte(q.ChordType);
-    WriteRaw(w, q.Notes);
+    WriteRawArray(w, q.Notes);
     w.WriteByte(q.Repeat);
     w.WriteByte(q.Volume);
     w.WriteInt16(q.Picking);
     w.WriteInt16(q.PatternNumber);
     w.WriteByte(q.StepCount);
-    WriteRaw(w, q.Steps);
+    WriteRawArray(w, q.Steps);
     w.WriteInt16(q.StepTime);
 }
 
 QChordData ReadQChordData(io::BinaryReader& r) {
     QChordData q;
     q.Count = r.ReadByte();
-    ReadRaw(r, q.Name);
+    ReadRawArray(r, q.Name);
     q.Octave = r.ReadByte();
     q.Guitar = r.ReadInt16();
     q.Length = r.ReadDouble();
     q.Root = r.ReadByte();
     q.ChordType = r.ReadByte();
-    ReadRaw(r, q.Notes);
+    ReadRawArray(r, q.Notes);
     q.Repeat = r.ReadByte();
     q.Volume = r.ReadByte();
     q.Picking = r.ReadInt16();
     q.PatternNumber = r.ReadInt16();
     q.StepCount = r.ReadByte();
-    ReadRaw(r, q.Steps);
+    ReadRawArray(r, q.Steps);
     q.StepTime = r.ReadInt16();
     return q;
 }
 
 void WriteEventBlock(io::BinaryWriter& w, const EventBlock& b) {
     w.WriteInt16(b.Used);
-    WriteRaw(w, b.Name);
-    WriteRaw(w, b.Payload);
+    WriteRawArray(w, b.Name);
+    WriteRawArray(w, b.Payload);
 }
 
 EventBlock ReadEventBlock(io::BinaryReader& r) {
     EventBlock b;
     b.Used = r.ReadInt16();
-    ReadRaw(r, b.Name);
-    ReadRaw(r, b.Payload);
+    ReadRawArray(r, b.Name);
+    ReadRawArray(r, b.Payload);
     return b;
 }
 
@@ -127,7 +109,7 @@ void WriteMCEventData(io::BinaryWriter& w, const MCEventData& m) {
     w.WriteDouble(m.PrePatternLength);
     w.WriteInt16(m.Used);
     w.WriteByte(m.Style);
-    WriteRaw(w, m.CtrlData);
+    WriteRawArray(w, m.CtrlData);
 }
 
 MCEventData ReadMCEventData(io::BinaryReader& r) {
@@ -138,7 +120,7 @@ MCEventData ReadMCEventData(io::BinaryReader& r) {
     m.PrePatternLength = r.ReadDouble();
     m.Used = r.ReadInt16();
     m.Style = r.ReadByte();
-    ReadRaw(r, m.CtrlData);
+    ReadRawArray(r, m.CtrlData);
     return m;
 }
 

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/files/BinaryFile.h"
@@ -108,6 +110,22 @@ inline constexpr int kAudioClipDataBytes = 20;
 // An event of type 2 carries nothing.
 using EventData = std::variant<std::monostate, std::int32_t, const NoteData*, const QChordData*,
                                const BlockPayload*, const MCEventData*, const AudioClipData*>;
+
+// A fixed array of single bytes (fixed texts, notes, payloads) as its raw bytes;
+// a short read leaves zeros.
+template <std::size_t N, typename T>
+void WriteRawArray(io::BinaryWriter& w, const std::array<T, N>& a) {
+    static_assert(sizeof(T) == 1);
+    w.WriteBytes(std::string_view(reinterpret_cast<const char*>(a.data()), N));
+}
+
+template <std::size_t N, typename T>
+void ReadRawArray(io::BinaryReader& r, std::array<T, N>& a) {
+    static_assert(sizeof(T) == 1);
+    const std::string bytes = r.ReadBytes(static_cast<std::int64_t>(N));
+    a.fill(T{});
+    if (bytes.size() == N) std::memcpy(a.data(), bytes.data(), N);
+}
 
 // Stored forms. A reader reads exactly the record's bytes; on a short read the
 // reader is marked failed and the fields read as zeros.

@@ -7,6 +7,7 @@
 
 #include "model/ModelGlobals.h"
 #include "platform/numeric/Rounding.h"
+#include "project/Convert_V1.h"
 
 namespace mvr {
 namespace {
@@ -16,6 +17,7 @@ constexpr std::int32_t kLastPointID = kFirstPointID + 1;
 constexpr double kEndMarker = -1.0;
 constexpr std::size_t kInitialSlots = 21;
 constexpr std::int32_t kGrowBy = 100;
+constexpr int kPanVolPointV1Bytes = 20;  // the time as whole milliseconds
 
 std::int16_t ClampValue127(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, 0, 127)); }
 
@@ -339,8 +341,7 @@ bool PanVol_Class::CheckShape() const {
     }
 }
 
-LoadResult PanVol_Class::Adopt(std::vector<PanVolPoint> slots, std::int32_t total, std::int32_t nextID,
-                               bool /*keepIDs*/) {
+LoadResult PanVol_Class::Adopt(std::vector<PanVolPoint> slots, std::int32_t total, std::int32_t nextID) {
     points_ = slots;
     TotalPoints = total;
     nextFreeIndex_ = total + 1;
@@ -381,13 +382,13 @@ LoadResult PanVol_Class::LoadData_From_File_V2(io::BinaryReader& FileN, std::int
     }
     std::vector<PanVolPoint> slots(static_cast<std::size_t>(total) + 1);
     for (auto& p : slots) p = ReadPoint(FileN);
-    return Adopt(std::move(slots), total, nextID, true);
+    return Adopt(std::move(slots), total, nextID);
 }
 
 LoadResult PanVol_Class::LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
     const std::int32_t total = FileN.Seek(FilePos) ? FileN.ReadInt32() : 0;
     const std::int32_t nextID = FileN.ReadInt32();
-    if (!FileN.Ok() || total < 1 || !FileN.CanRead((static_cast<std::int64_t>(total) + 1) * 20)) {
+    if (!FileN.Ok() || total < 1 || !FileN.CanRead((static_cast<std::int64_t>(total) + 1) * kPanVolPointV1Bytes)) {
         Reset();
         return {false, 0};
     }
@@ -400,9 +401,9 @@ LoadResult PanVol_Class::LoadData_From_File_V1(io::BinaryReader& FileN, std::int
         p.PrevI = FileN.ReadInt32();
         p.NextI = FileN.ReadInt32();
         const std::int32_t ms = FileN.ReadInt32();
-        p.TimePos = ms >= 1 ? ms / (60000.0 / SongBPM) : static_cast<double>(ms);
+        p.TimePos = ms >= 1 ? MillisecondsToBeatsAtSongTempo(ms) : static_cast<double>(ms);
     }
-    return Adopt(std::move(slots), total, nextID, true);
+    return Adopt(std::move(slots), total, nextID);
 }
 
 LoadResult PanVol_Class::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
@@ -430,7 +431,7 @@ LoadResult PanVol_Class::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
         }
         slots = std::move(used);
     }
-    LoadResult r = Adopt(std::move(slots), total, nextID, true);
+    LoadResult r = Adopt(std::move(slots), total, nextID);
     r.repaired += extra.repaired;
     return r;
 }

@@ -80,7 +80,7 @@ private:
     void FindInsertPlace(double t, std::int32_t& prev, std::int32_t& next) const;
     void Reset();
     // Rebuilds the curve from a checked set of points; see the loaders.
-    LoadResult Adopt(std::vector<PanVolPoint> slots, std::int32_t total, std::int32_t nextID, bool keepIDs);
+    LoadResult Adopt(std::vector<PanVolPoint> slots, std::int32_t total, std::int32_t nextID);
 
     std::vector<PanVolPoint> points_;
     std::int32_t nextFreeIndex_ = 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "model/ModelGlobals.h"
 #include "platform/numeric/Rounding.h"
@@ -92,35 +93,36 @@ void TempoChangeClass::AddTempoChange(double BeatN, std::int32_t TempoBPM) {
     UpdateListed();
 }
 
+const TempoChangeRecord* TempoChangeClass::FindUsed(std::int32_t ID) const {
+    for (const auto& s : slots_)
+        if (s.Used != 0 && s.ID == ID) return &s;
+    return nullptr;
+}
+
+TempoChangeRecord* TempoChangeClass::FindUsed(std::int32_t ID) {
+    return const_cast<TempoChangeRecord*>(std::as_const(*this).FindUsed(ID));
+}
+
 void TempoChangeClass::DeleteTempoChange(std::int32_t ID) {
-    for (auto& s : slots_) {
-        if (s.Used != 0 && s.ID == ID) {
-            s.Used = 0;
-            UpdateListed();
-            return;
-        }
-    }
+    TempoChangeRecord* s = FindUsed(ID);
+    if (!s) return;
+    s->Used = 0;
+    UpdateListed();
 }
 
 void TempoChangeClass::SetTempoChange(std::int32_t ID, double BeatN, std::int32_t TempoBPM) {
-    for (auto& s : slots_) {
-        if (s.Used != 0 && s.ID == ID) {
-            if (BeatN != -1.0) s.BeatN = BeatN;
-            if (TempoBPM != -1) s.TempoBPM = ToInteger(TempoBPM);
-            UpdateListed();
-            return;
-        }
-    }
+    TempoChangeRecord* s = FindUsed(ID);
+    if (!s) return;
+    if (BeatN != -1.0) s->BeatN = BeatN;
+    if (TempoBPM != -1) s->TempoBPM = ToInteger(TempoBPM);
+    UpdateListed();
 }
 
 void TempoChangeClass::GetTempoChange_byID(std::int32_t ID, double& BeatN, std::int32_t& TempoBPM) const {
-    for (const auto& s : slots_) {
-        if (s.Used != 0 && s.ID == ID) {
-            BeatN = s.BeatN;
-            TempoBPM = s.TempoBPM;
-            return;
-        }
-    }
+    const TempoChangeRecord* s = FindUsed(ID);
+    if (!s) return;
+    BeatN = s->BeatN;
+    TempoBPM = s->TempoBPM;
 }
 
 void TempoChangeClass::UpdateListed() {
@@ -156,15 +158,6 @@ double TempoChangeClass::ValidTempoBeatN(double BeatN) const {
     return -1.0;
 }
 
-std::int32_t TempoChangeClass::TempoAt(double Beat, std::int32_t SongBpm) const {
-    std::int32_t bpm = SongBpm;
-    for (const auto& c : ListedChanges()) {
-        if (c.BeatN > Beat) break;
-        bpm = c.TempoBPM;
-    }
-    return bpm;
-}
-
 bool TempoChangeClass::Save_to_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) const {
     if (FilePos < 1) return false;
     FileN.Seek(FilePos);
@@ -178,7 +171,7 @@ bool TempoChangeClass::Save_to_File_V1(io::BinaryWriter& FileN, std::int64_t Fil
     return true;
 }
 
-bool TempoChangeClass::Repair(std::vector<TempoChangeRecord>& slots, std::int32_t& nextID, bool keepNextID) {
+void TempoChangeClass::Repair(std::vector<TempoChangeRecord>& slots, std::int32_t& nextID, bool keepNextID) {
     // A used slot needs a finite beat at 0 or later and a tempo above 0: the clock
     // divides by the tempo.
     for (auto& s : slots) {
@@ -202,10 +195,9 @@ bool TempoChangeClass::Repair(std::vector<TempoChangeRecord>& slots, std::int32_
         for (auto& s : slots)
             if (s.Used != 0) s.ID = id++;
         nextID = id;
-        return true;
+        return;
     }
     if (!seen.empty() && nextID <= highest) nextID = static_cast<std::int32_t>(highest + 1);
-    return true;
 }
 
 bool TempoChangeClass::Load_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
@@ -214,7 +206,7 @@ bool TempoChangeClass::Load_From_File_V1(io::BinaryReader& FileN, std::int64_t F
     if (!ReadSlots(FileN, 4, slots)) return false;
     std::int32_t nextID = FileN.ReadInt32();
     if (!FileN.Ok()) return false;
-    if (!Repair(slots, nextID, false)) return false;
+    Repair(slots, nextID, false);
     slots_ = std::move(slots);
     nextID_ = nextID;
     UpdateListed();
@@ -230,7 +222,7 @@ bool TempoChangeClass::UNDO_LoadFrom(io::BinaryReader& r) {
     std::vector<TempoChangeRecord> slots;
     if (!ReadSlots(r, 0, slots)) return false;
     std::int32_t nextID = nextID_;
-    if (!Repair(slots, nextID, true)) return false;
+    Repair(slots, nextID, true);
     slots_ = std::move(slots);
     nextID_ = nextID;
     UpdateListed();

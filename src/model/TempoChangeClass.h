@@ -57,18 +57,18 @@ public:
     // several at one beat only the lowest slot; none at 99000000 beats or later).
     // Kept up to date by every change to the map, so reading never writes.
     const std::vector<TempoChangeRecord>& ListedChanges() const { return listed_; }
-    // The tempo in force at a beat: the last listed change at or before it, or
-    // SongBpm when there is none.
-    std::int32_t TempoAt(double Beat, std::int32_t SongBpm) const;
 
     // An empty map of 11 slots with its first ID, as created with a project.
     void Clear();
 
 private:
     std::int32_t TakeNextID();
+    // The used slot with this ID; nullptr when none has it.
+    TempoChangeRecord* FindUsed(std::int32_t ID);
+    const TempoChangeRecord* FindUsed(std::int32_t ID) const;
     void UpdateListed();
-    // Checks and mends slots read from a file; false when they cannot be used.
-    static bool Repair(std::vector<TempoChangeRecord>& slots, std::int32_t& nextID, bool keepNextID);
+    // Mends slots read from a file: unusable changes are freed and IDs made unique.
+    static void Repair(std::vector<TempoChangeRecord>& slots, std::int32_t& nextID, bool keepNextID);
 
     std::vector<TempoChangeRecord> slots_;
     std::vector<TempoChangeRecord> listed_;

@@ -1,23 +1,21 @@
 #include "project/Convert_V1.h"
 
-#include <cstring>
-#include <string>
-
 #include "model/ModelGlobals.h"
 
 namespace mvr {
-namespace {
-
-template <std::size_t N, typename T>
-void ReadRaw(io::BinaryReader& r, std::array<T, N>& a) {
-    const std::string bytes = r.ReadBytes(static_cast<std::int64_t>(N));
-    a.fill(T{});
-    if (bytes.size() == N) std::memcpy(a.data(), bytes.data(), N);
-}
 
 double MillisecondsToBeatsAtSongTempo(std::int32_t ms) { return ms / (60000.0 / SongBPM); }
 
-}  // namespace
+ChannelEvent ReadChannelEventV1(io::BinaryReader& r) {
+    ChannelEvent e;
+    e.ID = r.ReadInt32();
+    e.StartTime = MillisecondsToBeatsAtSongTempo(r.ReadInt32());
+    e.EventType = r.ReadByte();
+    e.DataIndex = r.ReadInt32();
+    e.Valid = r.ReadInt16();
+    e.NextI = r.ReadInt32();
+    return e;
+}
 
 NoteDataV1 ReadNoteDataV1(io::BinaryReader& r) {
     NoteDataV1 n;
@@ -30,17 +28,17 @@ NoteDataV1 ReadNoteDataV1(io::BinaryReader& r) {
 QChordDataV1 ReadQChordDataV1(io::BinaryReader& r) {
     QChordDataV1 q;
     q.Count = r.ReadByte();
-    ReadRaw(r, q.Name);
+    ReadRawArray(r, q.Name);
     q.Octave = r.ReadByte();
     q.Guitar = r.ReadInt16();
     q.Length = r.ReadInt32();
     q.Root = r.ReadByte();
     q.ChordType = r.ReadByte();
-    ReadRaw(r, q.Notes);
+    ReadRawArray(r, q.Notes);
     q.Repeat = r.ReadByte();
     q.Volume = r.ReadByte();
     q.StepCount = r.ReadByte();
-    ReadRaw(r, q.Steps);
+    ReadRawArray(r, q.Steps);
     q.StepTime = r.ReadInt16();
     return q;
 }

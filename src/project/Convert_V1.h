@@ -1,7 +1,7 @@
 #pragma once
-// Note and QChord records of the program's first generation, whose lengths are in
-// milliseconds, and their conversion into the current records (lengths in beats
-// at the project tempo SongBPM, so callers set the tempo before converting).
+// Records of the program's first generation, whose times and lengths are in
+// milliseconds, and their conversion into the current records (beats at the
+// project tempo SongBPM, so callers set the tempo before converting).
 
 #include <array>
 #include <cstdint>
@@ -36,9 +36,16 @@ struct QChordDataV1 {
     std::int16_t StepTime = 0;
 };
 
+inline constexpr int kChannelEventV1Bytes = 19;
 inline constexpr int kNoteDataV1Bytes = 6;
 inline constexpr int kQChordDataV1Bytes = 41;
 
+// Milliseconds to beats at SongBPM.
+double MillisecondsToBeatsAtSongTempo(std::int32_t ms);
+
+// An event slot: a ChannelEvent whose start is stored as whole milliseconds;
+// the start read is converted to beats.
+ChannelEvent ReadChannelEventV1(io::BinaryReader& r);
 NoteDataV1 ReadNoteDataV1(io::BinaryReader& r);
 QChordDataV1 ReadQChordDataV1(io::BinaryReader& r);
 

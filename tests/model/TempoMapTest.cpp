@@ -39,8 +39,6 @@ TEST_F(Tempo, ChangesAreListedByBeat) {
     EXPECT_EQ(ListedBeats(map), (std::vector<double>{4, 8, 16}));
     EXPECT_EQ(map.ValidTempoBeatN(8), 0);
     EXPECT_EQ(map.ValidTempoBeatN(9), -1);
-    EXPECT_EQ(map.TempoAt(10, 80), 140);
-    EXPECT_EQ(map.TempoAt(3, 80), 80);
 }
 
 TEST_F(Tempo, EditingAndSlots) {
