@@ -247,6 +247,7 @@ std::int32_t BeatsToMilliseconds(const TempoChangeClass& map, std::int32_t songB
     double segMS = 0.0;
     for (const auto& c : map.ListedChanges()) {
         if (c.BeatN > TimePos) break;
+        if (c.TempoBPM <= 0) continue;  // no length per beat: passed over, as the song clock does
         segMS = RoundHalfEven((c.BeatN - segBeat) * 60000.0 / bpm + segMS);
         bpm = c.TempoBPM;
         segBeat = c.BeatN;
@@ -259,6 +260,7 @@ double MillisecondsToBeats(const TempoChangeClass& map, std::int32_t songBpm, st
     double segBeat = 0.0;
     double segMS = 0.0;
     for (const auto& c : map.ListedChanges()) {
+        if (c.TempoBPM <= 0) continue;
         const double at = (c.BeatN - segBeat) * 60000.0 / bpm + segMS;
         if (at > TimeMS) break;
         segMS = RoundHalfEven(at);

@@ -170,6 +170,12 @@ TEST_F(Tempo, BeatsAndMillisecondsThroughTheMap) {
     TempoMap.Clear();
     EXPECT_EQ(TimePos_To_TimeMS(0.0008), 0);  // 0.5 ms
     EXPECT_EQ(TimePos_To_TimeMS(0.0024), 2);  // 1.5 ms
+    // A change to 0 BPM has no length per beat: passed over both ways, as the
+    // song clock passes it over.
+    SongBPM = 120;
+    TempoMap.AddTempoChange(4, 0);
+    EXPECT_EQ(TimePos_To_TimeMS(8), 4000);
+    EXPECT_DOUBLE_EQ(TimeMS_To_TimePos(4000), 8);
 }
 
 }  // namespace
