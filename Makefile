@@ -1,16 +1,21 @@
 # make run   installs what is missing, builds and starts Melvora2
 # make test  the same set-up, then every test
 # make bench the benchmarks in release mode
-# make fuzz  the libFuzzer targets, each for FUZZ_SECONDS
+# make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (a timed search, for developers)
+# make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI)
+# make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# make tsan  the tests under ThreadSanitizer
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
 FUZZ_DIR    ?= build-fuzz
+ASAN_DIR    ?= build-asan
+TSAN_DIR    ?= build-tsan
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz fuzz-build fuzz-replay sanitize tsan clean
 
 all: build
 
@@ -36,11 +41,28 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run-all.sh $(BENCH_DIR)
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DMELVORA_BUILD_TESTS=OFF -DMELVORA_BUILD_GUI=OFF -DMELVORA_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
 	fuzz/run-all.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+fuzz-replay: fuzz-build
+	fuzz/replay-all.sh $(FUZZ_DIR)
+
+sanitize: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=address,undefined $(CMAKE_FLAGS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=thread $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --output-on-failure -j $(JOBS) --timeout 900
+
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR)
