@@ -10,7 +10,7 @@ libfluidsynth-dev fluidsynth timgm6mb-soundfont
 librtaudio-dev librtmidi-dev libsndfile1-dev
 libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-clang libclang-rt-14-dev locales
+clang libclang-rt-14-dev locales python3
 "
 
 missing=""

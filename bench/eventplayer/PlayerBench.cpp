@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/RenderEvent.h"
+#include "platform/eventplayer/RenderEvent.h"
 #include "platform/eventplayer/EventPlayer.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "platform/time/Clock.h"

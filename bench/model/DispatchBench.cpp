@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "core/MsgManager.h"
+#include "program/MsgManager.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
-#include "output/OutputChannels.h"
-#include "output/PatchLists.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
 
 namespace {
 

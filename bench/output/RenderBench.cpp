@@ -15,10 +15,10 @@
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
-#include "model/RenderModule.h"
+#include "output/RenderModule.h"
 #include "output/GCM_Midi.h"
-#include "output/OutputChannels.h"
-#include "output/PatchLists.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
 #include "platform/eventplayer/Corvane.h"
 
 using namespace mvr;

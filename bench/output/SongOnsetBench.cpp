@@ -18,8 +18,8 @@
 #include "model/ModelGlobals.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/GCM_Midi.h"
-#include "output/OutputChannels.h"
-#include "output/PatchLists.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
 #include "output/midiapi.h"
 
 using namespace mvr;

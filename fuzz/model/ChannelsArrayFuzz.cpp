@@ -6,7 +6,7 @@
 
 #include "ModelFuzzChecks.h"
 #include "model/GlobalChannelsManager.h"
-#include "output/OutputChannels.h"
+#include "model/OutputChannels.h"
 
 namespace {
 

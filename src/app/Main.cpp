@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "core/Startup.h"
-#include "core/windows/frmStartUp.h"
+#include "program/Startup.h"
+#include "program/windows/frmStartUp.h"
 #include "ui/main/frmMain.h"
 
 namespace mvr {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Settings.h"
-#include "input/NotesStuff.h"
+#include "base/Settings.h"
+#include "base/NoteNames.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
 #include "platform/text/Encoding.h"

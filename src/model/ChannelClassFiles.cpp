@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "model/ChannelClass.h"
-#include "project/Convert_V1.h"
+#include "model/Convert_V1.h"
 
 namespace mvr {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/TextRoutines.h"
-#include "input/NotesStuff.h"
+#include "base/TextRoutines.h"
+#include "base/NoteNames.h"
 #include "model/ChannelClass.h"
 #include "model/ModelGlobals.h"
 #include "platform/ui/Ui.h"

@@ -5,7 +5,7 @@
 
 #include <bitset>
 
-#include "output/OutputChannels.h"
+#include "model/OutputChannels.h"
 #include "platform/text/Encoding.h"
 
 namespace mvr {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "model/GlobalChannelsManager.h"
-#include "output/OutputChannels.h"
-#include "output/PatchLists.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
 #include "platform/numeric/ParseNumber.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"

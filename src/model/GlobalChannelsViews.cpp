@@ -1,7 +1,7 @@
 // The song length, the marks and the fan-out of changes to every open editor.
 
-#include "core/Settings.h"
-#include "core/TextRoutines.h"
+#include "base/Settings.h"
+#include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/TempoChangeClass.h"
 

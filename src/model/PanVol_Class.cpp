@@ -7,7 +7,7 @@
 
 #include "model/ModelGlobals.h"
 #include "platform/numeric/Rounding.h"
-#include "project/Convert_V1.h"
+#include "model/Convert_V1.h"
 
 namespace mvr {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "model/GlobalChannelsManager.h"
 #include "output/MidiCapture.h"
-#include "output/OutputChannels.h"
-#include "output/PatchLists.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/midi/MidiDevices.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "output/PatchLists.h"
+#include "model/PatchLists.h"
 
 namespace mvr {
 

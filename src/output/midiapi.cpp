@@ -1,8 +1,8 @@
 #include "output/midiapi.h"
 
-#include "core/Settings.h"
-#include "core/TextRoutines.h"
-#include "output/OutputChannels.h"
+#include "base/Settings.h"
+#include "base/TextRoutines.h"
+#include "model/OutputChannels.h"
 #include "output/AudioLibraryCalls.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/ui/Ui.h"

@@ -5,7 +5,7 @@
 
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
-#include "model/RenderModule.h"
+#include "output/RenderModule.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/midiapi.h"
 #include "platform/audio/AudioEngine.h"

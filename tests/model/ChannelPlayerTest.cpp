@@ -8,7 +8,7 @@
 
 #include "../output/SoundOutputFixture.h"
 #include "SoundModelFakes.h"
-#include "model/CHannelPlayerClass.h"
+#include "output/CHannelPlayerClass.h"
 #include "model/ChannelClass.h"
 
 namespace mvr::test {

@@ -1,5 +1,5 @@
 #include "ModelTestSupport.h"
-#include "project/Convert_V1.h"
+#include "model/Convert_V1.h"
 
 using namespace mvr;
 using namespace mvr::test;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Settings.h"
-#include "input/NotesStuff.h"
+#include "base/Settings.h"
+#include "base/NoteNames.h"
 #include "model/ChannelClass.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"

@@ -5,7 +5,7 @@
 
 #include "ChannelViewFakes.h"
 #include "ModelTestSupport.h"
-#include "core/Settings.h"
+#include "base/Settings.h"
 
 namespace mvr::test {
 namespace {

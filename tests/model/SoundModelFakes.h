@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/PartPlayers.h"
-#include "model/RenderModule.h"
+#include "output/PartPlayers.h"
+#include "output/RenderModule.h"
 #include "transport/VGetTickCount.h"
 
 namespace mvr::test {

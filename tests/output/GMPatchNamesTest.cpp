@@ -6,7 +6,7 @@
 #include <string>
 
 #include "output/GMPatchNames.h"
-#include "output/PatchLists.h"
+#include "model/PatchLists.h"
 
 namespace mvr {
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 #include <thread>
 
-#include "core/Settings.h"
+#include "base/Settings.h"
 #include "output/AudioLibraryCalls.h"
-#include "output/OutputChannels.h"
+#include "model/OutputChannels.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/midi/LoopbackMidi.h"

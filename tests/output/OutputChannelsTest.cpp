@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/OutputChannels.h"
+#include "model/OutputChannels.h"
 #include "platform/files/BinaryFile.h"
 
 using namespace mvr;

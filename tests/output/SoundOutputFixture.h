@@ -17,8 +17,8 @@
 #include "model/ModelGlobals.h"
 #include "output/GCM_Midi.h"
 #include "output/MidiCapture.h"
-#include "output/OutputChannels.h"
-#include "output/PatchLists.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
 #include "output/midiapi.h"
 #include "platform/midi/LoopbackMidi.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "model/RenderEvent.h"
+#include "platform/eventplayer/RenderEvent.h"
 #include "platform/eventplayer/EventPlayer.h"
 
 namespace mvr::corvane {

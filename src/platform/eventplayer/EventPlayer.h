@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/RenderEvent.h"
+#include "platform/eventplayer/RenderEvent.h"
 #include "platform/eventplayer/MidiOutSink.h"
 #include "platform/eventplayer/PlayerClock.h"
 #include "platform/eventplayer/PlayerSink.h"

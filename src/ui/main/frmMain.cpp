@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "core/AppPaths_Class.h"
-#include "core/Settings.h"
-#include "core/windows/WindowRoutines.h"
-#include "core/windows/frmAbout.h"
-#include "core/windows/frmConsole.h"
-#include "core/windows/frmStartUp.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "program/windows/WindowRoutines.h"
+#include "program/windows/frmAbout.h"
+#include "program/windows/frmConsole.h"
+#include "program/windows/frmStartUp.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"

@@ -10,7 +10,7 @@
 #include "output/AudioLibraryCalls.h"
 #include "output/FXRecords.h"
 #include "platform/audio/AudioEngine.h"
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ManualPlayerTime.h"
-#include "model/RenderEvent.h"
+#include "platform/eventplayer/RenderEvent.h"
 #include "platform/eventplayer/EventPlayer.h"
 #include "platform/midi/LoopbackMidi.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ManualPlayerTime.h"
-#include "model/RenderEvent.h"
+#include "platform/eventplayer/RenderEvent.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
 #include "platform/eventplayer/EventPlayer.h"

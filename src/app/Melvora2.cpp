@@ -1,0 +1,63 @@
+// Melvora2: turns the PC keyboard or a MIDI keyboard into a playable instrument.
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/Main.h"
+#include "program/Startup.h"
+#include "program/windows/QtUi.h"
+#include "ui/main/frmMain.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(gSignalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A second start while one runs ends at once, touching nothing.
+    if (!mvr::Startup_IsOnlyInstance()) return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Melvora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    mvr::QtUi ui;
+    mvr::ui::InstallUi(&ui);
+
+    // A terminal's Ctrl+C or a session's end closes the main window as the user
+    // would; a request that comes during the start-up closes it once it is up.
+    std::unique_ptr<mvr::frmMain> main;
+    bool closeRequested = false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&main, &closeRequested] {
+            char c;
+            [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
+            closeRequested = true;
+            if (main) main->close();
+        });
+        std::signal(SIGINT, OnTerminate);
+        std::signal(SIGTERM, OnTerminate);
+    }
+
+    const std::string commandLine = mvr::JoinCommandLine(argc, argv);
+    main.reset(mvr::Main(commandLine));
+    if (!main) return 1;
+    if (closeRequested) {
+        main->close();
+        if (main->Unloaded()) return 0;  // no event loop to leave yet
+    }
+
+    const int rc = QApplication::exec();
+    mvr::ui::InstallUi(nullptr);
+    return rc;
+}

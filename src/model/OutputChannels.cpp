@@ -1,0 +1,77 @@
+#include "model/OutputChannels.h"
+
+namespace mvr {
+
+std::array<OutputChannelRecord, kOutputChannelCount> OutputChannels;
+
+namespace {
+
+constexpr std::int32_t kStoredUpperBound = kOutputChannelCount - 1;
+
+std::string DefaultName(int index) {
+    if (index == kDrumOutput) return "Channel 10 (Drums)";
+    return "Channel " + std::to_string(index + 1);
+}
+
+}  // namespace
+
+void InitOutputChannels() {
+    for (int n = 0; n < kOutputChannelCount; ++n) {
+        auto& oc = OutputChannels[static_cast<std::size_t>(n)];
+        oc.PatchEnabled = -1;
+        oc.IsVSTi = 0;
+        oc.Name = DefaultName(n);
+        oc.OutputNumber = static_cast<std::uint8_t>(n);
+    }
+    OutputChannels[kDrumOutput].IsDrums = -1;
+}
+
+void ClearOutputChannels() {
+    for (int n = 0; n < kOutputChannelCount; ++n) {
+        auto& oc = OutputChannels[static_cast<std::size_t>(n)];
+        oc.IsVSTi = 0;
+        oc.VSTiHandle = 0;
+        oc.VSTiKey.clear();
+        oc.Name = DefaultName(n);
+        oc.VSTiMidiChannel = 0;
+    }
+    OutputChannels[kDrumOutput].IsDrums = -1;
+}
+
+void WriteOutputChannelSettings(io::BinaryWriter& w) {
+    w.WriteInt32(kStoredUpperBound);
+    for (const auto& oc : OutputChannels) {
+        w.WriteText16(oc.Name);
+        w.WriteInt16(oc.PatchEnabled);
+        w.WriteInt16(oc.IsDrums);
+        w.WriteInt16(oc.IsVSTi);
+        w.WriteText16(oc.VSTiKey);
+        w.WriteInt32(oc.VSTiHandle);
+        w.WriteByte(oc.OutputNumber);
+        w.WriteByte(oc.VSTiMidiChannel);
+        w.WriteInt16(oc.Reserved);
+    }
+}
+
+bool ReadOutputChannelSettings(io::BinaryReader& r) {
+    if (r.ReadInt32() != kStoredUpperBound || !r.Ok()) return false;
+    std::array<OutputChannelRecord, kOutputChannelCount> read;
+    for (int n = 0; n < kOutputChannelCount; ++n) {
+        auto& oc = read[static_cast<std::size_t>(n)];
+        oc.Name = r.ReadText16();
+        oc.PatchEnabled = r.ReadInt16();
+        oc.IsDrums = r.ReadInt16();
+        oc.IsVSTi = r.ReadInt16();
+        oc.VSTiKey = r.ReadText16();
+        oc.VSTiHandle = r.ReadInt32();
+        (void)r.ReadByte();  // the stored output number; a record's number is its index
+        oc.OutputNumber = static_cast<std::uint8_t>(n);
+        oc.VSTiMidiChannel = r.ReadByte();
+        oc.Reserved = r.ReadInt16();
+        if (!r.Ok()) return false;
+    }
+    OutputChannels = std::move(read);
+    return true;
+}
+
+}  // namespace mvr

@@ -1,0 +1,68 @@
+#include "program/Startup.h"
+
+#include <filesystem>
+
+#include "audio/AudioRecorder.h"
+#include "base/AppPaths_Class.h"
+#include "program/MsgManager.h"
+#include "base/TextRoutines.h"
+#include "base/NoteNames.h"
+#include "libs/melvora/LevelMeter.h"
+#include "output/GCM_Midi.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
+#include "platform/eventplayer/Corvane.h"
+#include "platform/files/PathUtil.h"
+#include "platform/process/Process.h"
+#include "platform/ui/Ui.h"
+#include "transport/ProjectTempoMap.h"
+
+namespace mvr {
+
+bool Startup_IsOnlyInstance() { return process::AcquireSingleInstance(kInstanceLockName); }
+
+bool Startup_LoadNamedFolders() {
+    if (!AppPaths().LoadPaths(fs::Join(fs::ProgramFolder(), "paths.cfg"), true)) {
+        ui::MsgBox("Couldn't find paths setup. Melvora will now exit", ui::Buttons::OK, ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+void Startup_CreateMutex() { process::CreateNamedMarker(kStartupMutexName); }
+
+bool Startup_EnsureConfigFolder() {
+    std::string config;
+    try {
+        config = AppPaths().GetPath("config");
+    } catch (const PathLookupError&) {
+        return false;  // GetPath has shown its message
+    }
+    if (fs::Exists(config)) return true;
+    if (!fs::CreateFolder(config)) {
+        ui::MsgBox("Can't create forlder: " + config + "\r\nMelvora will now exit", ui::Buttons::OK,
+                   ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool Startup_PrepareTables() {
+    ChDirToAppPath();
+    (void)melvora::get_GetLevelDSP_memaddress();
+    if (!corvane::InitDLL()) {
+        ui::MsgBox("The event player could not be started. Melvora will now exit", ui::Buttons::OK,
+                   ui::Icon::Error);
+        return false;
+    }
+    CreatePatchLists();
+    Init_AudioRecorder();
+    Init_CymbalNotes();
+    InitNoteNames();
+    InitOutputChannels();
+    UseProjectTempoMap();
+    InstallMsgManager();
+    return true;
+}
+
+}  // namespace mvr

@@ -1,0 +1,100 @@
+#include "program/windows/QtUi.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+#include "program/windows/frmConsole.h"
+#include "program/windows/WindowRoutines.h"
+
+namespace mvr {
+
+QString DisplayText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QWidget* DialogOwner() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return MainWindowWidget();
+}
+
+ui::Answer QtUi::ShowMessage(const ui::Message& message) {
+    QMessageBox box(DialogOwner());
+    box.setWindowTitle(QString::fromStdString(message.title));
+    box.setText(DisplayText(message.text));
+    switch (message.icon) {
+        case ui::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case ui::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+        case ui::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case ui::Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case ui::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons buttons;
+    switch (message.buttons) {
+        case ui::Buttons::OK: buttons = QMessageBox::Ok; break;
+        case ui::Buttons::OKCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case ui::Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+        case ui::Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case ui::Buttons::RetryCancel: buttons = QMessageBox::Retry | QMessageBox::Cancel; break;
+        case ui::Buttons::AbortRetryIgnore: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+    }
+    box.setStandardButtons(buttons);
+    switch (box.exec()) {
+        case QMessageBox::Ok: return ui::Answer::OK;
+        case QMessageBox::Yes: return ui::Answer::Yes;
+        case QMessageBox::No: return ui::Answer::No;
+        case QMessageBox::Retry: return ui::Answer::Retry;
+        case QMessageBox::Abort: return ui::Answer::Abort;
+        case QMessageBox::Ignore: return ui::Answer::Ignore;
+        default: break;
+    }
+    // Closing the box answers as its cancel button would.
+    switch (message.buttons) {
+        case ui::Buttons::OK: return ui::Answer::OK;
+        case ui::Buttons::YesNo: return ui::Answer::No;
+        case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
+        default: return ui::Answer::Cancel;
+    }
+}
+
+std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogOwner(), QString::fromStdString(request.title),
+                                               DisplayText(request.prompt), QLineEdit::Normal,
+                                               QString::fromStdString(request.defaultText), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+void QtUi::ProcessEvents() { QApplication::processEvents(); }
+
+void QtUi::ConsoleLog(const std::string& line) {
+    if (frmConsole* console = frmConsole::Instance()) {
+        console->AppendLine(QString::fromStdString(line));
+        QApplication::processEvents();
+    }
+}
+
+bool QtUi::OpenExternal(const std::string& address) {
+    return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
+}
+
+std::optional<ui::ScreenInfo> QtUi::Screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return std::nullopt;
+    ui::ScreenInfo info;
+    info.dpiX = static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5);
+    info.dpiY = static_cast<std::int32_t>(screen->logicalDotsPerInchY() + 0.5);
+    const qreal ratio = screen->devicePixelRatio();
+    info.widthPx = static_cast<std::int32_t>(screen->geometry().width() * ratio);
+    info.heightPx = static_cast<std::int32_t>(screen->geometry().height() * ratio);
+    return info;
+}
+
+}  // namespace mvr

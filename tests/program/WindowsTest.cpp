@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+
+#include "program/windows/QtUi.h"
+#include "program/windows/WindowRoutines.h"
+#include "program/windows/frmAbout.h"
+#include "program/windows/frmConsole.h"
+#include "program/windows/frmHTMLView.h"
+#include "program/windows/frmStartUp.h"
+#include "program/windows/frmStatus.h"
+#include "input/KeyAccessTable.h"
+#include "platform/files/PathUtil.h"
+#include "platform/time/Clock.h"
+#include "support/MemoryStore.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+
+using namespace mvr;
+
+TEST(Splash, ShowsTheVersionAndClosesTwoSecondsAfterItsLoadOnceEnabled) {
+    auto* splash = new frmStartUp();
+    splash->show();
+    EXPECT_EQ(splash->VersionLabel(0)->text(), "Version: 2.5.1");
+    EXPECT_EQ(splash->VersionLabel(1)->text(), "Version: 2.5.1");
+    EXPECT_FALSE(splash->LabelVST()->isVisible());
+    ShowVSTScanStatus("Scanning VST: Reverb.so");
+    EXPECT_TRUE(splash->LabelVST()->isVisible());
+    EXPECT_EQ(splash->LabelVST()->text(), "Scanning VST: Reverb.so");
+
+    // Without the main window's go-ahead it never closes.
+    QTest::qWait(50);
+    EXPECT_EQ(frmStartUp::Instance(), splash);
+    splash->Timer1()->start();
+    const std::int64_t loaded = splash->LoadTimeMs();
+    QTRY_VERIFY_WITH_TIMEOUT(frmStartUp::Instance() == nullptr, 5000);
+    EXPECT_GE(clock::MonotonicMs() - loaded, 2000);
+}
+
+TEST(StatusWindow, EscStopsOnlyAnExportThatAllowsIt) {
+    frmStatus status;
+    std::atomic<bool> running{true};
+    status.SetCancelFlag(&running);
+    status.show();
+    QTest::keyClick(&status, Qt::Key_Escape);
+    EXPECT_TRUE(running.load());  // a MIDI export or a project load
+    QTest::keyClick(&status, Qt::Key_A);
+    status.Esc_CancelsRecording = true;
+    QTest::keyClick(&status, Qt::Key_A);
+    EXPECT_TRUE(running.load());
+    QTest::keyClick(&status, Qt::Key_Escape);
+    EXPECT_FALSE(running.load());
+}
+
+TEST(AboutWindow, VersionAndOk) {
+    auto* about = new frmAbout();
+    about->show();
+    EXPECT_EQ(about->windowTitle(), "About Melvora");
+    EXPECT_EQ(about->lblVersion()->text(), QString::fromLatin1(kVersionText));
+    QPointer<frmAbout> guard(about);
+    QTest::mouseClick(about->cmdOK(), Qt::LeftButton);
+    QTRY_VERIFY(guard.isNull());  // unloaded
+}
+
+TEST(AboutWindow, SystemInformationFromTheRegistryOrUnavailable) {
+    test::RecordingUi ui;
+    test::MemoryStore store;
+    test::TempDir dir;
+    {
+        test::ScopedEnv path("PATH", dir.Path());
+        frmAbout about;
+        QTest::mouseClick(about.cmdSysInfo(), Qt::LeftButton);
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"System Information Is Unavailable At This Time"});
+    }
+    const std::string tool = dir.Write("sysinfo.sh", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    store.WriteValue(registry::Root::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", tool);
+    frmAbout about;
+    QTest::mouseClick(about.cmdSysInfo(), Qt::LeftButton);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    QTRY_VERIFY(std::filesystem::exists(dir / "ran"));
+}
+
+TEST(Console, LogsOnlyWhenItExists) {
+    QtUi qtUi;
+    ui::UiSeam* previous = ui::InstallUi(&qtUi);
+    ui::Ui().ConsoleLog("before");  // no console: nothing happens
+    {
+        frmConsole console;
+        EXPECT_EQ(console.windowTitle(), "Melvora Console");
+        ui::Ui().ConsoleLog("VST Plugins enabled");
+        EXPECT_EQ(console.Text(), "VST Plugins enabled");
+    }
+    ui::Ui().ConsoleLog("after");
+    ui::InstallUi(previous);
+}
+
+TEST(WindowRoutines, DialogsDisableAndEnableTheMainWindows) {
+    QWidget main;
+    QWidget pane(&main);
+    QWidget creator;
+    QTimer hotKeys;
+    RegisterMainWindow(&main, &pane, &hotKeys);
+    RegisterMusicCreatorWindow(&creator);
+    DisableMainWindows();
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_FALSE(creator.isEnabled());
+    EnableMainWindows();
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(creator.isEnabled());
+
+    hotKeys.start(1000);
+    KeyAccessRequest.DialogClosedTime = 0;
+    MarkDialogClosed();
+    EXPECT_FALSE(hotKeys.isActive());
+    EXPECT_NEAR(static_cast<double>(KeyAccessRequest.DialogClosedTime), static_cast<double>(clock::TickCount32()), 100.0);
+    RegisterMainWindow(nullptr, nullptr, nullptr);
+    RegisterMusicCreatorWindow(nullptr);
+}
+
+TEST(WindowRoutines, LockUpdateLocksOneWindowAtATime) {
+    QWidget a, b;
+    EXPECT_EQ(LockUpdate(&a), 1);
+    EXPECT_FALSE(a.updatesEnabled());
+    EXPECT_EQ(LockUpdate(&a), 0);  // already the locked one
+    EXPECT_EQ(LockUpdate(&b), 1);
+    EXPECT_TRUE(a.updatesEnabled());
+    EXPECT_EQ(LockUpdate(nullptr), 1);
+    EXPECT_TRUE(b.updatesEnabled());
+    EXPECT_EQ(LockedWindow(), nullptr);
+}
+
+TEST(WindowRoutines, HelpPagesComeFromTheHelpFolder) {
+    test::TempDir dir;
+    fs::SetProgramFolder(dir.Path());
+    dir.Write("help/contents.html", "<html><body>Contents</body></html>");
+    ShowHelpPage("contents");
+    frmHTMLView* view = frmHTMLView::Instance(nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->CurrentFile().toStdString(), dir / "help/contents.html");
+    view->close();
+}
+
+TEST(WindowRoutines, MenuPicturesAndColours) {
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu("File");
+    file->addAction("New");
+    QAction* open = file->addAction("Open");
+    QMenu* sub = file->addMenu("Recent");
+    sub->addAction("a.mvr");
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    SetMenuItemBitmap(&window, {0, 1}, picture, 0x00FFFFFF);
+    EXPECT_FALSE(open->icon().isNull());
+    EXPECT_TRUE(file->actions()[0]->icon().isNull());
+    EXPECT_NE(file->styleSheet().indexOf("#ffffff"), -1);
+    EXPECT_NE(sub->styleSheet().indexOf("#ffffff"), -1);  // submenus take the colour too
+    SetMenuItemBitmap(&window, {5, 0}, picture, 0);        // no such menu: nothing happens
+    SetMenuBackColor(file, 0x000000FF);                    // red in the lowest byte
+    EXPECT_NE(file->styleSheet().indexOf("#ff0000"), -1);
+
+    SetTopMost(&window);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    SetNotTopMost(&window);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A clean project with the dispatcher hooked into the model, recording doubles
+// for every window and for the undo pushes, and a clock the test moves.
+
+#include <gtest/gtest.h>
+
+#include "program/MsgManager.h"
+#include "model/ChannelViewFakes.h"
+#include "model/ModelTestSupport.h"
+
+namespace mvr::test {
+
+class DispatcherTest : public ChannelTableTest {
+protected:
+    void SetUp() override {
+        ChannelTableTest::SetUp();
+        views.Install();
+        ResetMsgManager();
+        MsgServices().NowMs = [this] { return now; };
+        MsgServices().ClearOutChannelFX = [this](std::int32_t slot) { services.push_back("ClearOutChannelFX(" + Num(slot) + ")"); };
+        MsgServices().AddAudioChannelFxChain = [this](std::int32_t id) {
+            services.push_back("AddAudioChannelFxChain(" + Num(id) + ")");
+        };
+        MsgServices().RebuildAudioRouting = [this](bool decode, std::int32_t reserved) {
+            services.push_back("RebuildAudioRouting(" + Num(decode) + "," + Num(reserved) + ")");
+        };
+    }
+    void TearDown() override {
+        ResetMsgManager();
+        ChannelTableTest::TearDown();
+    }
+
+    // A channel added as the channel list adds one; returns its ID.
+    std::int32_t NewChannel(bool audio = false) { return SendMsg(Msg_AddChannel, audio, false, false, MsgArg(), 0); }
+    static ChannelClass& CCOf(std::int32_t id) { return *ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].ChannelClass; }
+    static std::string Ev(std::int32_t id, const std::string& call) { return "ev" + std::to_string(id) + "." + call; }
+    static std::string Au(std::int32_t id, const std::string& call) { return "au" + std::to_string(id) + "." + call; }
+
+    RecordingViews views;
+    FakeUndo undo;
+    CallLog services;
+    std::int64_t now = 1000000;
+};
+
+// Runs a message and returns the kind of failure it ended with.
+template <typename F>
+std::optional<FailureKind> FailureOf(F&& send) {
+    try {
+        send();
+    } catch (const ModelError& e) {
+        return e.Kind();
+    }
+    return std::nullopt;
+}
+
+}  // namespace mvr::test
