@@ -255,10 +255,12 @@ bool IsDebugMode() { return fs::IsFile(fs::Join(fs::ProgramFolder(), "debug.txt"
 void ConsoleLog(const std::string& text) { ui::Ui().ConsoleLog(text); }
 
 void WaitSeconds(float seconds) {
+    static bool waiting = false;
+    const ui::PumpGuard guard(waiting);
     const std::int64_t start = clock::MonotonicMs();
     const auto wait = static_cast<std::int64_t>(std::ceil(static_cast<double>(seconds) * 1000.0));
     while (clock::MonotonicMs() - start < wait) {
-        ui::DoEvents();
+        guard.DoEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -188,10 +188,15 @@ std::string ChannelClass::Dbg_EventListText() const {
 }
 
 void ChannelClass::Dbg_PrintEventList() const {
+    static bool listing = false;
     if (lastEventI_ <= 0) return;
-    // Built line by line, letting the windows breathe between lines.
+    const ui::PumpGuard guard(listing);
+    if (guard.Nested()) return;  // a listing is already on its way to the clipboard
+    // Built line by line, letting the windows breathe between lines. The channel may
+    // be deleted while events run, so nothing of it is read after the text is made.
     const std::string text = Dbg_EventListText();
-    for (std::int32_t k = 0; k <= lastEventI_; ++k) ui::DoEvents();
+    const std::int32_t lines = lastEventI_;
+    for (std::int32_t k = 0; k <= lines; ++k) guard.DoEvents();
     if (Services().SetClipboardText) Services().SetClipboardText(text);
 }
 

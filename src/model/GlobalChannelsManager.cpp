@@ -5,6 +5,7 @@
 
 #include <bitset>
 
+#include "base/TextRoutines.h"
 #include "model/OutputChannels.h"
 #include "platform/text/Encoding.h"
 
@@ -49,7 +50,9 @@ void ForgetEventList(const ChannelClass* cc) {
         e->CC = nullptr;
         try {
             e->UpdateEventsView();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ConsoleLog(std::string("A curve editor failed to redraw after its event list was released: ") +
+                       e.what());
         }
     };
     for (auto& s : OutputPanEditors) forget(s.Editor.get());

@@ -222,12 +222,14 @@ void RenderModifiedChannel(std::int32_t SlotIndex) {
 }
 
 bool StopPlayerAndWait() {
+    static bool waiting = false;
+    const ui::PumpGuard guard(waiting);
     RenderPlayerCalls& player = Player();
     player.Player_Stop();
     const std::int64_t begun = NowMs();
     while (player.Player_IsPaused() == 0) {
         if (NowMs() - begun >= kStopGiveUpMs) return false;
-        ProcessEvents();
+        if (!guard.Nested()) ProcessEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

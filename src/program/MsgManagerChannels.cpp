@@ -4,6 +4,7 @@
 
 #include "program/MsgManagerHandlers.h"
 #include "model/GlobalChannelsManager.h"
+#include "base/TextRoutines.h"
 #include "model/UndoPush.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/ui/Ui.h"
@@ -16,7 +17,8 @@ template <typename F>
 void Skippable(F&& step) {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ConsoleLog(std::string("Msg_AddChannel: a step of filling the new channel was skipped: ") + e.what());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "program/MsgManagerHandlers.h"
 #include "model/GlobalChannelsManager.h"
+#include "base/TextRoutines.h"
 #include "model/UndoPush.h"
 
 namespace mvr::msg {
@@ -79,8 +80,9 @@ void AddEvent(const MsgArgs& a) {
         } else if (EventsEditorView* ed = c.EventsEditor()) {
             ed->AddEvent(0, index, false, select);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The event is added even when its editor cannot show it.
+        ConsoleLog(std::string("Msg_AddEvent: the editor could not show the new event: ") + e.what());
     }
 }
 

@@ -1,4 +1,8 @@
 #include "ModelTestSupport.h"
+#include <functional>
+#include <memory>
+
+#include "support/RecordingUi.h"
 
 using namespace mvr;
 using namespace mvr::test;
@@ -196,6 +200,36 @@ TEST_F(Compaction, UsedAudioFilesAreMarked) {
     cc.AddNewEvent(EventType_AudioClip, 0, &clip);
     cc.wGen_CC_UsedWav_List();
     EXPECT_EQ(marked, (std::vector<std::int32_t>{8, 3}));  // slot order
+}
+
+// Lets a test act while the listing lets window events run.
+class PumpingUi : public RecordingUi {
+public:
+    void ProcessEvents() override {
+        ++pumps;
+        if (onPump) onPump();
+    }
+    std::function<void()> onPump;
+    int pumps = 0;
+};
+
+TEST_F(Compaction, TheDeveloperListingSurvivesItsChannelBeingDeletedAndASecondRequestMeanwhile) {
+    std::vector<std::string> clipboard;
+    Services().SetClipboardText = [&](const std::string& t) { clipboard.push_back(t); };
+    PumpingUi ui;
+    auto cc = std::make_unique<ChannelClass>();
+    ChannelClass* const raw = cc.get();
+    for (int k = 0; k < 4; ++k) AddNote(*cc, k, 60 + k);
+    ui.onPump = [&] {
+        if (ui.pumps != 1) return;
+        raw->Dbg_PrintEventList();  // asked again from the menu while the first runs
+        cc.reset();                 // and the channel deleted
+    };
+    raw->Dbg_PrintEventList();
+    EXPECT_EQ(cc, nullptr);
+    ASSERT_EQ(clipboard.size(), 1u);  // only the first request produced a listing
+    EXPECT_NE(clipboard[0].find("Note: 63"), std::string::npos);
+    EXPECT_EQ(ui.pumps, 4);  // one pass per line of the list, none for the nested request
 }
 
 TEST_F(Compaction, DeveloperListing) {

@@ -2,6 +2,7 @@
 // hand-over: list numbers, buffer sizes, the replacement of an edited channel's
 // list, and the stop-and-wait.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "../output/SoundOutputFixture.h"
@@ -252,6 +253,25 @@ TEST_F(StopAndWait, APlayerThatNeverPausesIsNotWaitedForForever) {
     EXPECT_GE(now_ - 1000, 5000);
     EXPECT_LT(now_ - 1000, 5010);
     EXPECT_EQ(player_.stops, 1);  // the stop is synchronous: asking again would change nothing
+}
+
+TEST_F(StopAndWait, AStopAskedForWhileWaitingWaitsWithoutLettingEventsRunAgain) {
+    player_.pausedAfterAsks = 4;
+    int depth = 0;
+    int deepest = 0;
+    bool innerStopped = false;
+    RenderModuleServices().ProcessEvents = [&] {
+        ++pumps_;
+        now_ += 7;
+        deepest = std::max(deepest, ++depth);
+        if (pumps_ == 1) innerStopped = StopPlayerAndWait();  // a second Stop clicked meanwhile
+        --depth;
+    };
+    EXPECT_TRUE(StopPlayerAndWait());
+    EXPECT_TRUE(innerStopped);
+    EXPECT_EQ(deepest, 1);  // the inner wait let no events run
+    EXPECT_EQ(pumps_, 1);   // and the outer one found the player paused when it came back
+    EXPECT_EQ(player_.stops, 2);
 }
 
 TEST(StopAndWaitLibrary, TheProgramsPlayerIsPausedOnceStopped) {

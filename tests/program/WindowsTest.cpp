@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -170,4 +171,19 @@ TEST(WindowRoutines, MenuPicturesAndColours) {
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     SetNotTopMost(&window);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(MessageBoxes, EveryWrittenLineBreakShowsAsOne) {
+    QtUi ui;
+    for (const char* text : {"first\r\nsecond", "first\nsecond", "first\rsecond"}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(ui.ShowMessage({text, "Melvora", ui::Icon::Information, ui::Buttons::OK}), ui::Answer::OK);
+        EXPECT_EQ(shown, QStringLiteral("first\nsecond")) << "for " << text;
+    }
 }

@@ -72,4 +72,27 @@ std::optional<std::string> InputBox(const std::string& prompt, const std::string
                                     const std::string& defaultText = {});
 void DoEvents();
 
+// Marks a loop that lets pending window events run. A window event handled inside
+// the loop may start the same loop again (a second click, a timer): the inner run
+// sees `Nested()` and must do its work without letting events run, so the loops
+// never stack up and nothing the outer loop still uses is pulled from under it.
+class PumpGuard {
+public:
+    explicit PumpGuard(bool& busy) : busy_(busy), nested_(busy) { busy_ = true; }
+    ~PumpGuard() {
+        if (!nested_) busy_ = false;
+    }
+    PumpGuard(const PumpGuard&) = delete;
+    PumpGuard& operator=(const PumpGuard&) = delete;
+    bool Nested() const { return nested_; }
+    // Lets pending events run unless this is a nested run.
+    void DoEvents() const {
+        if (!nested_) ui::DoEvents();
+    }
+
+private:
+    bool& busy_;
+    bool nested_;
+};
+
 }  // namespace mvr::ui

@@ -14,7 +14,9 @@ namespace mvr {
 
 QString DisplayText(const std::string& text) {
     QString s = QString::fromStdString(text);
+    // A break may be written "\r\n", "\n" or a lone "\r": each shows as one line break.
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
 }
 
