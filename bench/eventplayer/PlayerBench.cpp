@@ -3,6 +3,11 @@
 //   player_midi_jitter_p99_ms   how late (99th percentile) messages reach a loopback
 //                               MIDI-out device against the moment the clock formula
 //                               gives, over 60 s of dense events on 16 outputs
+//   timer_floor_p99_ms          how late (99th percentile) a bare thread with the
+//                               player's priority and wait call wakes against
+//                               absolute deadlines every millisecond, over the same
+//                               seconds: the machine's own floor
+//   player_jitter_over_floor_ratio  the first over the second (goal <= 1.2)
 //   player_idle_cpu_percent     CPU the player takes, as a share of one core, the
 //                               larger of: stopped, and playing a sparse song
 //
@@ -24,8 +29,10 @@
 #include "platform/eventplayer/EventPlayer.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "platform/time/Clock.h"
+#include "support/TimerFloor.h"
 
 using namespace mvr;
+using bench::Percentile;
 
 namespace {
 
@@ -97,20 +104,15 @@ struct Run {
     }
 };
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
-}
-
 void Jitter(double seconds) {
     const double beats = seconds * kBpm / 60.0;
     Song song = MakeSong(16, 1.0 / 16.0, beats);  // 16 outputs, a note every 31.25 ms on each
     Run run;
+    bench::TimerFloorProbe floor;  // the machine's own lateness, over the same seconds
     run.Start(song);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds + 0.5));
     run.player.Player_Stop();
+    floor.Stop();
 
     std::vector<double> lateMs;
     std::size_t unmatched = 0;
@@ -130,7 +132,15 @@ void Jitter(double seconds) {
     const double earliest = lateMs.empty() ? 0.0 : *std::min_element(lateMs.begin(), lateMs.end());
     std::printf("player_midi_early_max_ms: %.3f ms\n", earliest < 0.0 ? -earliest : 0.0);
     std::printf("player_midi_jitter_p50_ms: %.3f ms\n", Percentile(lateMs, 50));
-    std::printf("player_midi_jitter_p99_ms: %.3f ms\n", Percentile(lateMs, 99));
+    const double p99 = Percentile(lateMs, 99);
+    const double floorP99 = Percentile(floor.LateMs(), 99);
+    std::printf("player_midi_jitter_p99_ms: %.3f ms\n", p99);
+    std::printf("timer_floor_p99_ms: %.3f ms\n", floorP99);
+    std::printf("timer_floor_wakeups: %zu count\n", floor.LateMs().size());
+    // How much the player adds to what the machine gives: its lateness over the
+    // floor's. Both are fractions of a millisecond on a quiet machine, so a floor
+    // below 0.01 ms counts as 0.01 ms rather than magnifying noise.
+    std::printf("player_jitter_over_floor_ratio: %.3f x\n", p99 / std::max(floorP99, 0.01));
     std::printf("player_midi_jitter_max_ms: %.3f ms\n", lateMs.empty() ? 0.0 : *std::max_element(lateMs.begin(), lateMs.end()));
 }
 

@@ -1,9 +1,5 @@
 #include "platform/eventplayer/EventPlayer.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <bitset>
 #include <cmath>
@@ -18,16 +14,6 @@ namespace {
 constexpr double kBeatEpsilon = 1e-9;
 
 std::uint16_t KeyOf(int output, int note) { return static_cast<std::uint16_t>(output * 128 + note); }
-
-// Asks for what a real-time thread wants: a precise timer and, where the system
-// allows it, a real-time priority. Either may be refused; the player works anyway.
-void SetRealTimeHints() {
-    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    ::pthread_setname_np(::pthread_self(), "mvr-player");
-    sched_param param{};
-    param.sched_priority = std::min(20, ::sched_get_priority_max(SCHED_FIFO));
-    (void)::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param);
-}
 
 }  // namespace
 
@@ -482,7 +468,7 @@ std::int64_t EventPlayer::DispatchDueLocked(std::int64_t nowUs) {
 }
 
 void EventPlayer::ThreadMain() {
-    SetRealTimeHints();
+    SetRealTimeHints("mvr-player");
     std::unique_lock lock(mutex_);
     while (!quit_) {
         std::int64_t deadline = kNoDeadline;
