@@ -189,9 +189,12 @@ std::string ChannelClass::Dbg_EventListText() const {
 
 void ChannelClass::Dbg_PrintEventList() const {
     if (lastEventI_ <= 0) return;
-    // Built line by line, letting the windows breathe between lines.
+    // Built line by line, letting the windows breathe between lines. A window
+    // event may remove this channel meanwhile: nothing of it is read after the
+    // text is built.
     const std::string text = Dbg_EventListText();
-    for (std::int32_t k = 0; k <= lastEventI_; ++k) ui::DoEvents();
+    const std::int32_t lines = lastEventI_ + 1;
+    for (std::int32_t k = 0; k < lines; ++k) ui::DoEvents();
     if (Services().SetClipboardText) Services().SetClipboardText(text);
 }
 

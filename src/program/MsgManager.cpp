@@ -298,16 +298,6 @@ std::int32_t SendMsg(std::int32_t Code, MsgArg A1, MsgArg A2, MsgArg A3, MsgArg 
 
 DispatcherServices& MsgServices() { return g_services; }
 
-void InstallMsgManager() {
-    Services().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
-        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
-    };
-    Services().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
-    ChannelServices().SendSetChannelPatch = [](std::int32_t ChannelID, std::int32_t PatchIndex) {
-        SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
-    };
-}
-
 void ResetMsgManager() {
     LastMsgArg1 = 0;
     PrevMsgCode = 0;
@@ -318,7 +308,6 @@ void ResetMsgManager() {
     PendingSeekPos = -1.0;
     UpdateSongLength_Enabled = true;
     g_services = DispatcherServices{};
-    InstallMsgManager();
 }
 
 }  // namespace mvr
