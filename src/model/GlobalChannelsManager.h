@@ -18,6 +18,7 @@
 #include "model/ModelError.h"
 #include "model/PanVol_Class.h"
 #include "model/ViewInterfaces.h"
+#include "base/ServiceHooks.h"
 #include "platform/files/BinaryFile.h"
 
 namespace mvr {
@@ -136,6 +137,16 @@ struct ChannelManagerServices {
     // Unset: every chain is empty.
     EffectChainStore* EffectChains = nullptr;
 };
+
+// Every member of ChannelManagerServices, for the start-up wiring's check.
+inline constexpr auto kChannelServiceHooks = hooks::List(
+    hooks::Hook("SendSetChannelPatch", &ChannelManagerServices::SendSetChannelPatch),
+    hooks::Hook("IsRecording", &ChannelManagerServices::IsRecording),
+    hooks::Hook("IsSongPlaying", &ChannelManagerServices::IsSongPlaying),
+    hooks::Hook("IsRecordingWithPlayback", &ChannelManagerServices::IsRecordingWithPlayback),
+    hooks::Hook("EffectChains", &ChannelManagerServices::EffectChains));
+static_assert(hooks::ListsEveryMember<ChannelManagerServices>(kChannelServiceHooks),
+              "list every member of ChannelManagerServices");
 ChannelManagerServices& ChannelServices();
 
 // An empty table and a new project's curves (both fixed points of every output

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "base/ServiceHooks.h"
+
 namespace mvr {
 
 struct QChordData;
@@ -50,6 +52,16 @@ struct ModelServices {
     // Replaces the text of the system clipboard. Without it nothing happens.
     std::function<void(const std::string& Text)> SetClipboardText;
 };
+
+// Every member of ModelServices, for the start-up wiring's check.
+inline constexpr auto kModelServiceHooks = hooks::List(
+    hooks::Hook("SendDeleteEvent", &ModelServices::SendDeleteEvent),
+    hooks::Hook("SendUpdateSongLength", &ModelServices::SendUpdateSongLength),
+    hooks::Hook("BuildQChord", &ModelServices::BuildQChord),
+    hooks::Hook("MCEventData_Update", &ModelServices::MCEventData_Update),
+    hooks::Hook("Mark_AudioFileUsed", &ModelServices::Mark_AudioFileUsed),
+    hooks::Hook("SetClipboardText", &ModelServices::SetClipboardText));
+static_assert(hooks::ListsEveryMember<ModelServices>(kModelServiceHooks), "list every member of ModelServices");
 
 ModelServices& Services();
 void ResetModelServices();

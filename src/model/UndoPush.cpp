@@ -11,6 +11,8 @@ UndoPushTarget* InstallUndoPushTarget(UndoPushTarget* target) {
     return previous;
 }
 
+UndoPushTarget* InstalledUndoPushTarget() { return g_target; }
+
 void UndoPush_ChannelEvents(std::int32_t ChannelIndex, const std::string& Caption) {
     if (g_target) g_target->UndoPush_ChannelEvents(ChannelIndex, Caption);
 }

@@ -39,6 +39,8 @@ public:
 
 // Installs the target (not owned; nullptr: pushes do nothing). Returns the previous one.
 UndoPushTarget* InstallUndoPushTarget(UndoPushTarget* target);
+// The installed target; nullptr when none is.
+UndoPushTarget* InstalledUndoPushTarget();
 
 void UndoPush_ChannelEvents(std::int32_t ChannelIndex, const std::string& Caption);
 void UndoPush_MusicCreator(const std::string& Caption);

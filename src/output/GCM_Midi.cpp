@@ -61,16 +61,16 @@ void StreamEvent(std::int32_t n, std::int32_t event, std::uint32_t param) {
     const AudioLib::Handle stream = GetSynthStream(n);
     if (gServices.StreamEvent)
         gServices.StreamEvent(stream, event, param);
-    else if (stream != 0)
-        AudioLib::MIDI_StreamEvent(stream, 0, event, param);
+    else
+        SynthStreamEvent(stream, event, param);
 }
 
 void StreamSetFont(std::int32_t n, const AudioLib::MidiFont& font) {
     const AudioLib::Handle stream = GetSynthStream(n);
     if (gServices.StreamSetFont)
         gServices.StreamSetFont(stream, font);
-    else if (stream != 0)
-        AudioLib::MIDI_StreamSetFonts(stream, &font, 1);
+    else
+        SynthStreamSetFont(stream, font);
 }
 
 void InstrumentEvent(std::int32_t n, std::int32_t event, std::int32_t param) {
@@ -176,6 +176,14 @@ void PlayCurveStep(std::array<PanVol_Class, 32>& curves, std::array<std::int32_t
 }  // namespace
 
 MidiSendServices& MidiServices() { return gServices; }
+
+void SynthStreamEvent(AudioLib::Handle Stream, std::int32_t Event, std::uint32_t Param) {
+    if (Stream != 0) AudioLib::MIDI_StreamEvent(Stream, 0, Event, Param);
+}
+
+void SynthStreamSetFont(AudioLib::Handle Stream, const AudioLib::MidiFont& Font) {
+    if (Stream != 0) AudioLib::MIDI_StreamSetFonts(Stream, &Font, 1);
+}
 
 // --- Senders ---------------------------------------------------------------------------
 

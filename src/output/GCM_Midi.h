@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/ServiceHooks.h"
 #include "output/AudioLibraryCalls.h"
 
 namespace mvr {
@@ -84,7 +85,23 @@ struct MidiSendServices {
     // event player).
     std::function<void(const LiveNoteCountTable& Counts)> HandLiveNotes;
 };
+
+// Every member of MidiSendServices, for the start-up wiring's check.
+inline constexpr auto kMidiSendHooks = hooks::List(
+    hooks::Hook("Instruments", &MidiSendServices::Instruments),
+    hooks::Hook("UpdateOutput", &MidiSendServices::UpdateOutput),
+    hooks::Hook("StreamEvent", &MidiSendServices::StreamEvent),
+    hooks::Hook("StreamSetFont", &MidiSendServices::StreamSetFont),
+    hooks::Hook("ShowNote", &MidiSendServices::ShowNote),
+    hooks::Hook("HideNote", &MidiSendServices::HideNote),
+    hooks::Hook("HandLiveNotes", &MidiSendServices::HandLiveNotes));
+static_assert(hooks::ListsEveryMember<MidiSendServices>(kMidiSendHooks), "list every member of MidiSendServices");
 MidiSendServices& MidiServices();
+
+// The audio library's side of StreamEvent and StreamSetFont, as the program
+// installs them; stream 0 (no stream) takes nothing.
+void SynthStreamEvent(AudioLib::Handle Stream, std::int32_t Event, std::uint32_t Param);
+void SynthStreamSetFont(AudioLib::Handle Stream, const AudioLib::MidiFont& Font);
 
 // --- Senders, by output number --------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ServiceHooks.h"
 #include "model/EventRecords.h"
 #include "output/RenderModule.h"
 
@@ -75,6 +76,14 @@ struct PartPlayerServices {
     // opening with its header (unset: no lists).
     std::function<std::vector<Render_MidiEventColClass>()> MC_RenderSong;
 };
+
+// Every member of PartPlayerServices, for the start-up wiring's check.
+inline constexpr auto kPartPlayerHooks = hooks::List(
+    hooks::Hook("NewQChord", &PartPlayerServices::NewQChord),
+    hooks::Hook("NewMCPart", &PartPlayerServices::NewMCPart),
+    hooks::Hook("MC_PreparePlayback", &PartPlayerServices::MC_PreparePlayback),
+    hooks::Hook("MC_RenderSong", &PartPlayerServices::MC_RenderSong));
+static_assert(hooks::ListsEveryMember<PartPlayerServices>(kPartPlayerHooks), "list every member of PartPlayerServices");
 PartPlayerServices& PartPlayers();
 void ResetPartPlayers();
 

@@ -43,10 +43,7 @@ public:
 RenderServices gServices;
 PartPlayerServices gPartPlayers;
 
-RenderPlayerCalls& Player() {
-    static LibraryCalls library;
-    return gServices.Player ? *gServices.Player : library;
-}
+RenderPlayerCalls& Player() { return gServices.Player ? *gServices.Player : EventPlayerCalls(); }
 
 std::int64_t NowMs() { return gServices.NowMs ? gServices.NowMs() : clock::MonotonicMs(); }
 
@@ -98,6 +95,11 @@ void RenderMCEvent(Render_MidiEventColClass& list, std::int32_t slot, double sta
 }
 
 }  // namespace
+
+RenderPlayerCalls& EventPlayerCalls() {
+    static LibraryCalls library;
+    return library;
+}
 
 RenderServices& RenderModuleServices() { return gServices; }
 

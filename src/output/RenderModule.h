@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/ServiceHooks.h"
 #include "platform/eventplayer/RenderEvent.h"
 
 namespace mvr {
@@ -78,6 +79,9 @@ public:
     virtual std::int16_t Player_IsPaused() = 0;
 };
 
+// The program's event player.
+RenderPlayerCalls& EventPlayerCalls();
+
 struct RenderServices {
     // Unset: the program's event player.
     RenderPlayerCalls* Player = nullptr;
@@ -86,6 +90,12 @@ struct RenderServices {
     // Monotonic milliseconds (unset: the program's clock).
     std::function<std::int64_t()> NowMs;
 };
+
+// Every member of RenderServices, for the start-up wiring's check.
+inline constexpr auto kRenderServiceHooks = hooks::List(hooks::Hook("Player", &RenderServices::Player),
+                                                        hooks::Hook("ProcessEvents", &RenderServices::ProcessEvents),
+                                                        hooks::Hook("NowMs", &RenderServices::NowMs));
+static_assert(hooks::ListsEveryMember<RenderServices>(kRenderServiceHooks), "list every member of RenderServices");
 RenderServices& RenderModuleServices();
 void ResetRenderModule();
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "base/ServiceHooks.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/eventplayer/EventPlayer.h"
 #include "platform/midi/MidiDevices.h"
@@ -55,6 +56,11 @@ struct OutputDeviceServices {
     // loaded under it (unset: none ever is).
     std::function<bool(const std::string& key, std::int32_t& handle)> FindInstrument;
 };
+
+// Every member of OutputDeviceServices, for the start-up wiring's check.
+inline constexpr auto kOutputDeviceHooks = hooks::List(hooks::Hook("FindInstrument", &OutputDeviceServices::FindInstrument));
+static_assert(hooks::ListsEveryMember<OutputDeviceServices>(kOutputDeviceHooks),
+              "list every member of OutputDeviceServices");
 extern OutputDeviceServices OutputServices;
 
 // How an output sounds: on the MIDI-out device while the synthesizer is not the

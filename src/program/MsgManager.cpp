@@ -78,6 +78,20 @@ std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
     switch (code) {
         case Msg_AddChannel: return msg::AddChannel(a);
         case Msg_DeleteChannel: msg::DeleteChannel(a); break;
+        case Msg_SetChannelPatch: msg::SetChannelPatch(a); break;
+        case Msg_SetChannelIntensity: msg::SetChannelIntensity(a); break;
+        case Msg_SetChannelName: msg::SetChannelName(a); break;
+        case Msg_SetChannelPan: msg::SetChannelPan(a); break;
+        case Msg_SoloOn: msg::SetSolo(a, msg::FlagChange::On); break;
+        case Msg_SoloOff: msg::SetSolo(a, msg::FlagChange::Off); break;
+        case Msg_SoloToggle: msg::SetSolo(a, msg::FlagChange::Toggle); break;
+        case Msg_MuteOn: msg::SetMute(a, msg::FlagChange::On); break;
+        case Msg_MuteOff: msg::SetMute(a, msg::FlagChange::Off); break;
+        case Msg_MuteToggle: msg::SetMute(a, msg::FlagChange::Toggle); break;
+        case Msg_SetOutputChannel: msg::SetOutputChannel(a); break;
+        case Msg_SetChannelPatchSlot: msg::SetChannelPatchSlot(a); break;
+        case Msg_SetChannelVolume: msg::SetChannelVolume(a); break;
+        case Msg_SelectChannel: msg::SelectChannel(a); break;
         case Msg_AddRecordedEvent: msg::AddRecordedEvent(a); break;
         case Msg_AddEvent: msg::AddEvent(a); break;
         case Msg_AddEventsDone: msg::AddEventsDone(a); break;
@@ -101,25 +115,11 @@ std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
         // Handled by the windows' and engines' own issues; routed here so that
         // the codes already move the dispatcher state.
         case Msg_MoveTempoChange:
-        case Msg_SetChannelPatch:
-        case Msg_SetChannelIntensity:
-        case Msg_SetChannelName:
-        case Msg_SetChannelPan:
-        case Msg_SoloOn:
-        case Msg_SoloOff:
-        case Msg_SoloToggle:
-        case Msg_MuteOn:
-        case Msg_MuteOff:
-        case Msg_MuteToggle:
-        case Msg_SetOutputChannel:
         case Msg_ChannelVolumeFromMap:
-        case Msg_SetChannelPatchSlot:
-        case Msg_SetChannelVolume:
         case Msg_ChannelPanFromMap:
         case Msg_SetRecStart:
         case Msg_SetRecEnd:
         case Msg_SetPlayPos:
-        case Msg_SelectChannel:
         case Msg_AddMark:
         case Msg_DeleteMark:
         case Msg_RenameMark:
@@ -298,16 +298,6 @@ std::int32_t SendMsg(std::int32_t Code, MsgArg A1, MsgArg A2, MsgArg A3, MsgArg 
 
 DispatcherServices& MsgServices() { return g_services; }
 
-void InstallMsgManager() {
-    Services().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
-        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
-    };
-    Services().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
-    ChannelServices().SendSetChannelPatch = [](std::int32_t ChannelID, std::int32_t PatchIndex) {
-        SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
-    };
-}
-
 void ResetMsgManager() {
     LastMsgArg1 = 0;
     PrevMsgCode = 0;
@@ -318,7 +308,6 @@ void ResetMsgManager() {
     PendingSeekPos = -1.0;
     UpdateSongLength_Enabled = true;
     g_services = DispatcherServices{};
-    InstallMsgManager();
 }
 
 }  // namespace mvr

@@ -20,6 +20,7 @@
 #include <string>
 #include <variant>
 
+#include "base/ServiceHooks.h"
 #include "model/EventRecords.h"
 #include "model/ModelError.h"
 
@@ -211,14 +212,20 @@ struct DispatcherServices {
     // Rebuilds the mixer graph (unset: nothing to rebuild).
     std::function<void(bool DecodeMode, std::int32_t Reserved)> RebuildAudioRouting;
 };
+
+// Every member of DispatcherServices, for the start-up wiring's check.
+inline constexpr auto kDispatcherServiceHooks = hooks::List(
+    hooks::Hook("NowMs", &DispatcherServices::NowMs),
+    hooks::Hook("ClearOutChannelFX", &DispatcherServices::ClearOutChannelFX),
+    hooks::Hook("AddAudioChannelFxChain", &DispatcherServices::AddAudioChannelFxChain),
+    hooks::Hook("RebuildAudioRouting", &DispatcherServices::RebuildAudioRouting));
+static_assert(hooks::ListsEveryMember<DispatcherServices>(kDispatcherServiceHooks),
+              "list every member of DispatcherServices");
 DispatcherServices& MsgServices();
 
-// Hooks the dispatcher into the model: the event lists send their delete and
-// song-length messages, and the channel table its set-patch message, through
-// SendMsg.
-void InstallMsgManager();
-// The state of a program start (and the hooks installed): dispatcher state 0,
-// no pending requests, song-length updates on, default services.
+// The state of a program start: dispatcher state 0, no pending requests,
+// song-length updates on, no services. The start-up wiring (program/Wiring.h)
+// hooks the dispatcher into the model and fills its services.
 void ResetMsgManager();
 
 }  // namespace mvr

@@ -1,13 +1,20 @@
-// The channel messages that add and delete a channel.
+// The channel messages: one channel's settings, adding, deleting and selecting a
+// channel. Each records its undo step first, changes the channel table, sends
+// what the output needs, then tells the open windows.
 
 #include <exception>
 
-#include "program/MsgManagerHandlers.h"
+#include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "base/TextRoutines.h"
+#include "model/PatchLists.h"
 #include "model/UndoPush.h"
+#include "output/GCM_Midi.h"
+#include "output/GMPatchNames.h"
+#include "platform/eventplayer/Corvane.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/ui/Ui.h"
+#include "program/MsgManagerHandlers.h"
 
 namespace mvr::msg {
 namespace {
@@ -25,6 +32,40 @@ void Skippable(F&& step) {
 std::int32_t RefuseNewChannel() {
     ui::MsgBox(kMaxChannelsMessage, ui::Buttons::OK, ui::Icon::Warning);
     return Const_NoValue;
+}
+
+constexpr std::int16_t kTrue = -1;
+constexpr std::int32_t kPatchSlots = 11;
+
+ChannelRecord& Record(std::int32_t slot) { return ChannelTable[static_cast<std::size_t>(slot)]; }
+
+// The optional no-undo flag (A3): the step is recorded unless it is given and non-zero.
+bool RecordsUndo(const MsgArg& flag) { return !ArgFlag(flag); }
+
+// Solo and mute: the model operation and the four views told of the new state.
+struct ChannelFlag {
+    std::int16_t (*Set)(std::int32_t ChannelID, std::int16_t Value, std::int16_t Toggle);
+    void (ChannelPropertiesView::*PropertiesChanged)(std::int32_t ChannelID, bool State);
+    void (ChannelsListView::*ListChanged)(std::int32_t ChannelID, bool State);
+    void (MainWindowView::*MainChanged)();
+    void (MusicCreatorView::*MusicCreatorChanged)(std::int32_t ChannelID, bool State);
+};
+constexpr ChannelFlag kSolo{SetChannelSolo, &ChannelPropertiesView::SoloChanged, &ChannelsListView::Channel_Solo_Changed,
+                            &MainWindowView::ChannelSoloChanged, &MusicCreatorView::msgSoloStatusChanged};
+constexpr ChannelFlag kMute{SetChannelMute, &ChannelPropertiesView::MuteChanged, &ChannelsListView::Channel_Mute_Changed,
+                            &MainWindowView::ChannelMuteChanged, &MusicCreatorView::msgMuteStatusChanged};
+
+void SetFlag(const ChannelFlag& flag, const MsgArgs& a, FlagChange change) {
+    const std::int32_t id = ArgLong(a[1]);
+    bool state = change == FlagChange::On;
+    if (change == FlagChange::Toggle)
+        state = flag.Set(id, 0, kTrue) != 0;
+    else
+        flag.Set(id, state ? kTrue : 0, 0);
+    if (ChannelPropertiesView* props = Views().ChannelProperties) (props->*flag.PropertiesChanged)(id, state);
+    if (ChannelsListView* list = Views().ChannelsList) (list->*flag.ListChanged)(id, state);
+    if (MainWindowView* main = Views().Main) (main->*flag.MainChanged)();
+    if (MusicCreatorView* mc = Views().MusicCreator) (mc->*flag.MusicCreatorChanged)(id, state);
 }
 
 }  // namespace
@@ -54,7 +95,7 @@ std::int32_t AddChannel(const MsgArgs& a) {
     });
     const std::int32_t volume = 114;
 
-    SetChannelVolume(newID, ClampToLong(RoundHalfEven(volume * 1.27)));
+    mvr::SetChannelVolume(newID, ClampToLong(RoundHalfEven(volume * 1.27)));
     if (ChannelsListView* list = Views().ChannelsList) list->AddNew_Channel(newID, ArgBoolean(a[2]));
     if (isAudio && MsgServices().AddAudioChannelFxChain) MsgServices().AddAudioChannelFxChain(newID);
     if (!hidden) UndoPush_Item(UndoKind_ChannelAdded, GetChannelIndex(newID), "Add channel");
@@ -76,6 +117,119 @@ void DeleteChannel(const MsgArgs& a) {
     if (RecorderView* rec = Views().Recorder) rec->ChannelDeleted(id);
     SendMsg(Msg_UpdateSongLength);
     EvEditors_HideChannelEvents(id);
+}
+
+void SetChannelPatch(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(RequireChannelIndex(id), "Change patch");
+    const std::int32_t patch = ArgLong(a[2]);
+    SetOutputPatch(id, patch);
+    if (ChannelsListView* list = Views().ChannelsList) list->UpdatePatches_From_GlobalChannels();
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->PatchChanged(id, patch);
+    if (MusicCreatorView* mc = Views().MusicCreator) mc->msgPatchChanged(id, patch);
+    const std::int32_t slot = RequireChannelIndex(id);
+    // An audio channel has no output: its slot would name output 0, another
+    // channel's sound.
+    if (!IsAudioChannel(Record(slot))) Channel_SetPatch(slot, patch);
+}
+
+void SetChannelIntensity(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    const std::int32_t slot = RequireChannelIndex(id);
+    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(slot, "Change channel intensity");
+    const std::uint8_t intensity = ArgByte(a[2]);
+    Record(slot).Intensity = intensity;
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->IntensityChanged(id, intensity);
+    // A running player scales the channel's velocities from now on.
+    if (IsBusy() && Global_UseThreadEngine != 0)
+        corvane::Channel_SetVolFactor(slot, static_cast<float>(intensity) / 100.0f);
+}
+
+void SetChannelName(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    if (RecordsUndo(a[3])) UndoPush_ChannelName(RequireChannelIndex(id));
+    const std::string name = ArgString(a[2]);
+    mvr::SetChannelName(id, name);
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->NameChanged(id, name);
+    if (ChannelsListView* list = Views().ChannelsList) list->UpdateChannelsName(id, name);
+    if (RecorderView* rec = Views().Recorder) rec->NameChanged(id);
+}
+
+void SetChannelPan(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    const std::int32_t pan = ArgLong(a[2]);
+    mvr::SetChannelPan(id, pan, true);
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->PanChanged(id, pan);
+    if (MusicCreatorView* mc = Views().MusicCreator) mc->msgUpdateAllPanValues();
+}
+
+void SetSolo(const MsgArgs& a, FlagChange change) { SetFlag(kSolo, a, change); }
+
+void SetMute(const MsgArgs& a, FlagChange change) { SetFlag(kMute, a, change); }
+
+void SetOutputChannel(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    UndoPush_ChannelRecord(RequireChannelIndex(id), "Change output channel");
+    const std::int32_t out = ArgLong(a[2]);
+    // Sends Msg_SetChannelPatch with the patch the channel keeps on its new output.
+    SetChannelOutput(id, out, ArgBoolean(a[3]));
+    if (ChannelPropertiesView* props = Views().ChannelProperties) {
+        props->OutputChannel_Changed(id, out);
+        props->UpdateVSTDsp(id);
+    }
+    if (MsgServices().RebuildAudioRouting) MsgServices().RebuildAudioRouting(false, 0);
+}
+
+void SetChannelPatchSlot(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    const std::int32_t slot = RequireChannelIndex(id);
+    const std::int32_t patchSlot = ArgLong(a[2]);
+    if (patchSlot < 0 || patchSlot >= kPatchSlots)
+        throw ModelError(FailureKind::IndexOutOfRange, "patch slot " + std::to_string(patchSlot) + " is outside 0..10");
+    const std::int32_t index = ArgLong(a[3]);
+    if (index < 0 || static_cast<std::size_t>(index) >= MelodicPatchList.size())
+        throw ModelError(FailureKind::IndexOutOfRange, "patch " + std::to_string(index) + " is outside the list");
+    const PatchEntry& e = MelodicPatchList[static_cast<std::size_t>(index)];
+    Record(slot).CustomInt[static_cast<std::size_t>(patchSlot)] = PackPatchRef(index, e.Program, e.Bank);
+    ChannelPropertiesView* props = Views().ChannelProperties;
+    if (props && props->CurrentChannelID == id) props->UpdateChannelProperties();
+}
+
+void SetChannelVolume(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(RequireChannelIndex(id), "Change channel volume");
+    const std::int32_t volume = ArgLong(a[2]);
+    mvr::SetChannelVolume(id, volume);
+    if (ChannelsListView* list = Views().ChannelsList) list->UpdateVolume_From_GlobalChannels();
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->VolumeChanged(id, volume);
+    if (MusicCreatorView* mc = Views().MusicCreator) mc->msgVolumeChanged(id, ClampToLong(RoundHalfEven(volume / 1.27)));
+    ApplyVolumeAutomationStart();
+}
+
+void SelectChannel(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    KeyboardSetupView* kb = Views().KeyboardSetup;
+    const std::int32_t previous = CurrentPropertiesChannelID();
+    if (kb) {
+        kb->SaveStyleSettings(previous);
+        const std::int32_t previousSlot = previous == Const_NoValue ? -1 : GetChannelIndex(previous);
+        if (previousSlot >= 0 && !IsAudioChannel(Record(previousSlot)))
+            Record(previousSlot).KeyboardSetupFile = kb->CurSettingsFile();
+    }
+    if (ChannelPropertiesView* props = Views().ChannelProperties) {
+        props->ShowPanel();
+        props->CurrentChannelID = id;
+        props->UpdateChannelProperties();
+    }
+    const ChannelRecord& r = Record(RequireChannelIndex(id));
+    if (kb && !IsAudioChannel(r)) {
+        const std::string settingsFile = r.KeyboardSetupFile;
+        kb->UpdateChannelStyle(r.Style, id, false);
+        kb->LoadKeyboardSettings(settingsFile);
+    }
+    if (ChannelsListView* list = Views().ChannelsList) list->UpdateChannelsView();
+    if (RecorderView* rec = Views().Recorder) rec->UpdateTitle(id);
+    if (kb) kb->ChannelSelected_Changed = true;
 }
 
 }  // namespace mvr::msg

@@ -34,5 +34,16 @@ void EventChordTypeDone(const MsgArgs& a);
 // Channel messages.
 std::int32_t AddChannel(const MsgArgs& a);
 void DeleteChannel(const MsgArgs& a);
+void SetChannelPatch(const MsgArgs& a);
+void SetChannelIntensity(const MsgArgs& a);
+void SetChannelName(const MsgArgs& a);
+void SetChannelPan(const MsgArgs& a);
+enum class FlagChange { On, Off, Toggle };
+void SetSolo(const MsgArgs& a, FlagChange change);
+void SetMute(const MsgArgs& a, FlagChange change);
+void SetOutputChannel(const MsgArgs& a);
+void SetChannelPatchSlot(const MsgArgs& a);
+void SetChannelVolume(const MsgArgs& a);
+void SelectChannel(const MsgArgs& a);
 
 }  // namespace mvr::msg

@@ -4,7 +4,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "base/AppPaths_Class.h"
-#include "program/MsgManager.h"
+#include "program/Wiring.h"
 #include "base/TextRoutines.h"
 #include "base/NoteNames.h"
 #include "libs/melvora/LevelMeter.h"
@@ -15,7 +15,6 @@
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
-#include "transport/ProjectTempoMap.h"
 
 namespace mvr {
 
@@ -60,8 +59,7 @@ bool Startup_PrepareTables() {
     Init_CymbalNotes();
     InitNoteNames();
     InitOutputChannels();
-    UseProjectTempoMap();
-    InstallMsgManager();
+    InstallProgramWiring();
     return true;
 }
 

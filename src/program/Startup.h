@@ -20,7 +20,8 @@ void Startup_CreateMutex();
 // start-up must end.
 bool Startup_EnsureConfigFolder();
 // Steps 6 to 10: program folder as current folder, the level list, the event
-// player, the patch lists, cymbal notes, note names and the output channels.
+// player, the patch lists, cymbal notes, note names and the output channels;
+// then the program's wiring (program/Wiring.h).
 // False (after a message) when the event player cannot start.
 bool Startup_PrepareTables();
 

@@ -21,6 +21,8 @@ public:
 // the empty map).
 void SetSongTempoMap(const TempoMapReader* map);
 const TempoMapReader& SongTempoMap();
+// The map set with SetSongTempoMap; nullptr when none is.
+const TempoMapReader* InstalledSongTempoMap();
 
 // A map held in a list, for tests and for owners with a tempo of their own.
 class FixedTempoMap final : public TempoMapReader {

@@ -34,6 +34,8 @@ std::int64_t ToInt64(double x) {
 
 void SetSongTempoMap(const TempoMapReader* map) { gSongTempoMap = map; }
 
+const TempoMapReader* InstalledSongTempoMap() { return gSongTempoMap; }
+
 const TempoMapReader& SongTempoMap() {
     static const FixedTempoMap empty;
     return gSongTempoMap ? *gSongTempoMap : empty;

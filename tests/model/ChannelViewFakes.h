@@ -295,10 +295,12 @@ struct UndoSteps {
     CallLog steps;
 };
 
-// The undo pushes, written to `steps` without a name in front.
+// The undo pushes, written to `steps` without a name in front, or to a shared
+// log as "undo.Push(...)" where their order among the windows' calls matters.
 class FakeUndo : public UndoPushTarget, public UndoSteps, Recorder {
 public:
     FakeUndo() : Recorder(steps, "") { previous_ = InstallUndoPushTarget(this); }
+    explicit FakeUndo(CallLog& log) : Recorder(log, "undo") { previous_ = InstallUndoPushTarget(this); }
     ~FakeUndo() override { InstallUndoPushTarget(previous_); }
 
     void UndoPush_ChannelEvents(std::int32_t i, const std::string& c) override { Log("ChannelEvents", i, c); }

@@ -4,6 +4,10 @@
 
 #include "support/RecordingUi.h"
 
+#include <memory>
+
+#include "support/RecordingUi.h"
+
 using namespace mvr;
 using namespace mvr::test;
 
@@ -251,6 +255,21 @@ TEST_F(Compaction, DeveloperListing) {
               "1:1.0 - Note: 60 C4 (Data index 0)\r\n"
               "1:1.0 - : 0 C (Data index 33)\r\n"
               "2:2.5 - MC Event: 50 D3 (Data index 0)\r\n");
+}
+
+TEST_F(Compaction, AChannelRemovedWhileTheListingLetsWindowsRunIsNotReadAgain) {
+    RecordingUi ui;
+    std::vector<std::string> clipboard;
+    Services().SetClipboardText = [&](const std::string& t) { clipboard.push_back(t); };
+    auto cc = std::make_unique<ChannelClass>();
+    for (double start : {0.0, 1.0, 2.0}) AddNote(*cc, start);
+    const std::string text = cc->Dbg_EventListText();
+    ChannelClass* listed = cc.get();
+    // The first pending window event deletes the channel.
+    ui.onProcessEvents = [&cc] { cc.reset(); };
+    listed->Dbg_PrintEventList();
+    EXPECT_EQ(ui.eventRuns, 3);
+    EXPECT_EQ(clipboard, std::vector<std::string>{text});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // answers from a script (or with the first button when the script is empty).
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
         return true;
     }
     std::optional<ui::ScreenInfo> Screen() override { return screen; }
+    void SetClipboardText(const std::string& text) override { clipboard.push_back(text); }
+    void ProcessEvents() override {
+        ++eventRuns;
+        if (onProcessEvents) onProcessEvents();
+    }
 
     // Next answers to give, in order.
     std::deque<ui::Answer> answers;
@@ -32,6 +38,9 @@ public:
     std::vector<ui::InputRequest> inputs;
     std::vector<std::string> log;
     std::vector<std::string> opened;
+    std::vector<std::string> clipboard;  // every text put on the clipboard
+    int eventRuns = 0;                   // times pending window events were let run
+    std::function<void()> onProcessEvents;  // what a pending window event does
     std::optional<ui::ScreenInfo> screen;
 
     // The texts of the messages shown, in order.

@@ -113,6 +113,12 @@ void Player_CopyRecActiveNotes(const LiveNoteTable& Counts) {
     WithPlayer([&](EventPlayer& p) { p.Player_CopyRecActiveNotes(Counts); });
 }
 
+float Channel_GetVolFactor(std::int32_t Slot) {
+    float factor = 1.0f;
+    WithPlayer([&](EventPlayer& p) { factor = p.ChannelVolFactor(Slot); });
+    return factor;
+}
+
 void SetSynthSink(PlayerSink* sink) {
     std::lock_guard lock(gLock);
     gSynthSink = sink;

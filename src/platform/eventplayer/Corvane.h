@@ -43,4 +43,8 @@ void Player_CopyRecActiveNotes(const LiveNoteTable& Counts);
 void SetSynthSink(PlayerSink* sink);
 void SetInstrumentSink(PlayerSink* sink);
 
+// Not a call of the library: the velocity factor the player holds for a channel
+// slot (1 without a player), for tests and diagnostics.
+float Channel_GetVolFactor(std::int32_t Slot);
+
 }  // namespace mvr::corvane

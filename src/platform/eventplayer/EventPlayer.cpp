@@ -353,6 +353,12 @@ std::int16_t EventPlayer::Player_IsPaused() {
     return playing_ ? 0 : 1;
 }
 
+float EventPlayer::ChannelVolFactor(std::int32_t Slot) const {
+    if (Slot < 0 || Slot > kMaxListSlot) return 1.0f;
+    std::lock_guard lock(mutex_);
+    return slotFactor_[static_cast<std::size_t>(Slot)];
+}
+
 int EventPlayer::SoundingNoteCount() const {
     std::lock_guard lock(mutex_);
     int n = 0;

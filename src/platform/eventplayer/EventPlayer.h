@@ -113,6 +113,8 @@ public:
     // Not calls of the library: for tests and diagnostics.
     double PositionAtUs(std::int64_t us) const;
     int SoundingNoteCount() const;
+    // The velocity factor of a channel slot; 1 for a slot outside the table.
+    float ChannelVolFactor(std::int32_t Slot) const;
 
 private:
     enum Rank : std::uint8_t { kOff = 0, kPatch = 1, kOn = 2, kLateOff = 3 };

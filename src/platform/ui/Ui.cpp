@@ -49,6 +49,21 @@ std::optional<std::string> InputBox(const std::string& prompt, const std::string
     return Ui().AskText(InputRequest{prompt, title, defaultText});
 }
 
-void DoEvents() { Ui().ProcessEvents(); }
+namespace {
+bool gProcessingEvents = false;
+}  // namespace
+
+void DoEvents() {
+    if (gProcessingEvents) return;
+    gProcessingEvents = true;
+    struct Done {
+        ~Done() { gProcessingEvents = false; }
+    } done;
+    Ui().ProcessEvents();
+}
+
+bool ProcessingEvents() { return gProcessingEvents; }
+
+void SetClipboardText(const std::string& text) { Ui().SetClipboardText(text); }
 
 }  // namespace mvr::ui

@@ -45,7 +45,9 @@ public:
     virtual Answer ShowMessage(const Message& message) = 0;
     // Shows an input box; nullopt when cancelled.
     virtual std::optional<std::string> AskText(const InputRequest& request) = 0;
-    // Lets pending window events run once.
+    // Lets pending window events run once. The user's input (clicks, keys) and
+    // other sources that start commands wait for the main loop, so that a wait
+    // inside a command cannot start a second one. Called through DoEvents.
     virtual void ProcessEvents() {}
     // Appends a line to the console window when it exists.
     virtual void ConsoleLog(const std::string& line) {}
@@ -53,6 +55,8 @@ public:
     virtual bool OpenExternal(const std::string& address) { return false; }
     // Resolution and size of the primary screen; nullopt when no screen is known.
     virtual std::optional<ScreenInfo> Screen() { return std::nullopt; }
+    // Replaces the text of the system clipboard.
+    virtual void SetClipboardText(const std::string& text) {}
 };
 
 // Installs the seam (not owned; nullptr restores the default). Returns the previous one.
@@ -70,7 +74,13 @@ inline void ShowWarning(const std::string& text, const std::string& title = kPro
 }
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title = kProgramTitle,
                                     const std::string& defaultText = {});
+// Lets pending window events run once (main thread only). A call made while
+// they run (by an event handler that itself waits) returns at once: the queue
+// is never drained from two depths.
 void DoEvents();
+// Whether DoEvents is running pending window events.
+bool ProcessingEvents();
+void SetClipboardText(const std::string& text);
 
 // Marks a loop that lets pending window events run. A window event handled inside
 // the loop may start the same loop again (a second click, a timer): the inner run

@@ -1,6 +1,7 @@
 #include "program/windows/QtUi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -74,17 +75,25 @@ std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
     return text.toStdString();
 }
 
-void QtUi::ProcessEvents() { QApplication::processEvents(); }
+void QtUi::ProcessEvents() {
+    // Paints, timers and posted events run; clicks, keys and the termination
+    // signal's notifier wait for the main loop.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
 
 void QtUi::ConsoleLog(const std::string& line) {
     if (frmConsole* console = frmConsole::Instance()) {
         console->AppendLine(QString::fromStdString(line));
-        QApplication::processEvents();
+        ui::DoEvents();
     }
 }
 
 bool QtUi::OpenExternal(const std::string& address) {
     return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
+}
+
+void QtUi::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 std::optional<ui::ScreenInfo> QtUi::Screen() {

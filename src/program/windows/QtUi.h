@@ -1,6 +1,7 @@
 #pragma once
 // The windows' answer to what the model and the engines ask of the user: message
-// boxes, input boxes, the console log and the screen's resolution.
+// boxes, input boxes, the console log, the screen's resolution, the clipboard and
+// the pending window events.
 
 #include "platform/ui/Ui.h"
 
@@ -16,6 +17,7 @@ public:
     void ConsoleLog(const std::string& line) override;
     bool OpenExternal(const std::string& address) override;
     std::optional<ui::ScreenInfo> Screen() override;
+    void SetClipboardText(const std::string& text) override;
 };
 
 // The window message boxes are owned by: the active window, else the main window.

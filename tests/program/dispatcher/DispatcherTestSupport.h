@@ -1,10 +1,12 @@
 #pragma once
-// A clean project with the dispatcher hooked into the model, recording doubles
-// for every window and for the undo pushes, and a clock the test moves.
+// A clean project under the program's own wiring, with recording doubles for
+// every window, for the undo pushes and for the services whose subsystems are
+// not built yet, and a clock the test moves.
 
 #include <gtest/gtest.h>
 
 #include "program/MsgManager.h"
+#include "program/Wiring.h"
 #include "model/ChannelViewFakes.h"
 #include "model/ModelTestSupport.h"
 
@@ -16,6 +18,7 @@ protected:
         ChannelTableTest::SetUp();
         views.Install();
         ResetMsgManager();
+        InstallProgramWiring();
         MsgServices().NowMs = [this] { return now; };
         MsgServices().ClearOutChannelFX = [this](std::int32_t slot) { services.push_back("ClearOutChannelFX(" + Num(slot) + ")"); };
         MsgServices().AddAudioChannelFxChain = [this](std::int32_t id) {
@@ -26,6 +29,7 @@ protected:
         };
     }
     void TearDown() override {
+        ResetProgramWiring();
         ResetMsgManager();
         ChannelTableTest::TearDown();
     }

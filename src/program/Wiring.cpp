@@ -1,0 +1,118 @@
+#include "program/Wiring.h"
+
+#include <array>
+
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/UndoPush.h"
+#include "output/AudioLibraryCalls.h"
+#include "output/GCM_Midi.h"
+#include "output/PartPlayers.h"
+#include "output/RenderModule.h"
+#include "output/midiapi.h"
+#include "platform/eventplayer/Corvane.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/Ui.h"
+#include "program/MsgManager.h"
+#include "transport/ProjectTempoMap.h"
+#include "transport/TempoMapReader.h"
+
+namespace mvr {
+namespace {
+
+constexpr const char* kQChordPlayers = "the QChord players and chord tables";
+constexpr const char* kMusicCreator = "the Music Creator";
+constexpr const char* kRecorder = "the recorder and the song player";
+constexpr const char* kVSTChains = "the VST effect chains";
+constexpr const char* kVSTInstruments = "the VST instruments";
+
+constexpr std::array kPending = {
+    PendingHook{"ModelServices.BuildQChord", kQChordPlayers},
+    PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
+    PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
+    PendingHook{"ChannelManagerServices.IsRecording", kRecorder},
+    PendingHook{"ChannelManagerServices.IsSongPlaying", kRecorder},
+    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kRecorder},
+    PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
+    PendingHook{"DispatcherServices.ClearOutChannelFX", "the output effects"},
+    PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
+    PendingHook{"DispatcherServices.RebuildAudioRouting", kVSTChains},
+    PendingHook{"PartPlayerServices.NewQChord", kQChordPlayers},
+    PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
+    PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
+    PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
+    PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
+    PendingHook{"MidiSendServices.Instruments", kVSTInstruments},
+    PendingHook{"MidiSendServices.ShowNote", "the recording piano window"},
+    PendingHook{"MidiSendServices.HideNote", "the recording piano window"},
+    PendingHook{"UndoPush.Target", "the undo and redo stacks"},
+};
+
+// The model's and the channel table's messages go through the dispatcher.
+void InstallDispatcherSends() {
+    Services().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
+        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
+    };
+    Services().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
+    ChannelServices().SendSetChannelPatch = [](std::int32_t ChannelID, std::int32_t PatchIndex) {
+        SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
+    };
+}
+
+void InstallUserInterface() {
+    Services().SetClipboardText = [](const std::string& Text) { ui::SetClipboardText(Text); };
+    RenderModuleServices().ProcessEvents = [] { ui::DoEvents(); };
+}
+
+void InstallClock() {
+    MsgServices().NowMs = clock::MonotonicMs;
+    RenderModuleServices().NowMs = clock::MonotonicMs;
+}
+
+void InstallOutput() {
+    MidiServices().UpdateOutput = [] { AudioLib::Update(); };
+    MidiServices().StreamEvent = SynthStreamEvent;
+    MidiServices().StreamSetFont = SynthStreamSetFont;
+    MidiServices().HandLiveNotes = corvane::Player_CopyRecActiveNotes;
+    RenderModuleServices().Player = &EventPlayerCalls();
+    UseProjectTempoMap();
+}
+
+}  // namespace
+
+void InstallProgramWiring() {
+    InstallDispatcherSends();
+    InstallUserInterface();
+    InstallClock();
+    InstallOutput();
+}
+
+void ResetProgramWiring() {
+    Services() = ModelServices{};
+    ChannelServices() = ChannelManagerServices{};
+    MsgServices() = DispatcherServices{};
+    PartPlayers() = PartPlayerServices{};
+    OutputServices = OutputDeviceServices{};
+    RenderModuleServices() = RenderServices{};
+    MidiServices() = MidiSendServices{};
+    InstallUndoPushTarget(nullptr);
+    SetSongTempoMap(nullptr);
+}
+
+std::vector<hooks::HookState> ProgramHooks() {
+    std::vector<hooks::HookState> out;
+    hooks::AppendStates(out, "ModelServices", Services(), kModelServiceHooks);
+    hooks::AppendStates(out, "ChannelManagerServices", ChannelServices(), kChannelServiceHooks);
+    hooks::AppendStates(out, "DispatcherServices", MsgServices(), kDispatcherServiceHooks);
+    hooks::AppendStates(out, "PartPlayerServices", PartPlayers(), kPartPlayerHooks);
+    hooks::AppendStates(out, "OutputDeviceServices", OutputServices, kOutputDeviceHooks);
+    hooks::AppendStates(out, "RenderServices", RenderModuleServices(), kRenderServiceHooks);
+    hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
+    out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
+    out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
+    return out;
+}
+
+std::span<const PendingHook> PendingHooks() { return kPending; }
+
+}  // namespace mvr

@@ -1,0 +1,111 @@
+// The program's own wiring as the start-up preparation installs it: every hook
+// is filled but the ones whose subsystems are not built yet, those are named,
+// and the filled ones reach the program's own services.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "model/ChannelClass.h"
+#include "model/ModelGlobals.h"
+#include "output/RenderModule.h"
+#include "platform/eventplayer/Corvane.h"
+#include "platform/files/PathUtil.h"
+#include "platform/time/Clock.h"
+#include "program/MsgManager.h"
+#include "program/Startup.h"
+#include "program/Wiring.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "transport/TempoMapReader.h"
+
+using namespace mvr;
+
+namespace {
+
+struct WiringTest : ::testing::Test {
+    test::TempDir dir;
+    test::RecordingUi ui;
+    void SetUp() override {
+        fs::SetProgramFolder(dir / "prog");
+        std::filesystem::create_directories(dir / "prog");
+        ResetProgramWiring();
+    }
+    void TearDown() override {
+        ResetProgramWiring();
+        ResetMsgManager();
+        ResetModelGlobals();
+        corvane::FreeDLL();
+    }
+    static const PendingHook* Pending(const std::string& name) {
+        for (const PendingHook& p : PendingHooks())
+            if (name == p.Name) return &p;
+        return nullptr;
+    }
+};
+
+TEST_F(WiringTest, TheStartUpFillsEveryHookButThePendingOnes) {
+    // Nothing is filled before: each hook below is filled by the start-up itself.
+    for (const hooks::HookState& h : ProgramHooks()) EXPECT_FALSE(h.Installed) << h.Name;
+
+    ASSERT_TRUE(Startup_PrepareTables());
+    for (const hooks::HookState& h : ProgramHooks()) {
+        if (const PendingHook* p = Pending(h.Name))
+            EXPECT_FALSE(h.Installed) << h.Name << " is filled now: take it off the pending list (" << p->Subsystem << ")";
+        else
+            EXPECT_TRUE(h.Installed) << h.Name << " stays empty after the start-up";
+    }
+}
+
+TEST_F(WiringTest, ThePendingListNamesOnlyHooksThatExistOnce) {
+    std::set<std::string> names;
+    for (const hooks::HookState& h : ProgramHooks()) EXPECT_TRUE(names.insert(h.Name).second) << "named twice: " << h.Name;
+    std::set<std::string> pending;
+    for (const PendingHook& p : PendingHooks()) {
+        EXPECT_EQ(names.count(p.Name), 1u) << p.Name << " names no hook";
+        EXPECT_TRUE(pending.insert(p.Name).second) << p.Name << " is listed twice";
+        EXPECT_STRNE(p.Subsystem, "") << p.Name;
+    }
+}
+
+TEST_F(WiringTest, TheFilledHooksReachTheProgramsOwnServices) {
+    ASSERT_TRUE(Startup_PrepareTables());
+
+    // The developer listing goes to the clipboard of the user interface, and
+    // lets the windows run through it between lines.
+    ChannelClass cc;
+    for (double start : {0.0, 1.0}) {
+        NoteData n;
+        n.Note = 60;
+        n.Length = 1.0;
+        cc.AddNewEvent(EventType_Note, start, &n, false);
+    }
+    cc.Dbg_PrintEventList();
+    EXPECT_EQ(ui.clipboard, std::vector<std::string>{cc.Dbg_EventListText()});
+    EXPECT_EQ(ui.eventRuns, 2);
+
+    // The model's messages go through the dispatcher.
+    Services().SendUpdateSongLength();
+    EXPECT_EQ(CurMsgCode, Msg_UpdateSongLength);
+
+    // The song clock reads the project's tempo.
+    SongBPM = 133;
+    EXPECT_EQ(SongTempoMap().SongTempo(), 133);
+
+    // The waits read the program's monotonic clock.
+    const std::int64_t before = clock::MonotonicMs();
+    const std::int64_t render = RenderModuleServices().NowMs();
+    const std::int64_t dispatcher = MsgServices().NowMs();
+    const std::int64_t after = clock::MonotonicMs();
+    EXPECT_GE(render, before);
+    EXPECT_LE(dispatcher, after);
+    EXPECT_LE(render, dispatcher);
+
+    // Stopping the player waits on the program's event player, which is not playing.
+    EXPECT_EQ(RenderModuleServices().Player, &EventPlayerCalls());
+    EXPECT_TRUE(StopPlayerAndWait());
+}
+
+}  // namespace
