@@ -54,7 +54,7 @@ bool ReadWholeStore(io::BinaryReader& r, int recordBytes, std::int64_t after, st
                     std::vector<std::uint8_t>& inUse, std::int32_t& count, ReadFn read) {
     count = r.ReadInt32();
     const std::int32_t upper = r.ReadInt32();
-    if (!r.Ok() || upper < 0 || count < 0 || count > upper + 1) return false;
+    if (!r.Ok() || upper < 0 || count < 0 || count > static_cast<std::int64_t>(upper) + 1) return false;
     if (!r.CanRead((static_cast<std::int64_t>(upper) + 1) * recordBytes + after)) return false;
     recs.assign(static_cast<std::size_t>(upper) + 1, T{});
     for (auto& rec : recs) rec = read(r);

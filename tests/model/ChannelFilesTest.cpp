@@ -1,4 +1,6 @@
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "ModelTestSupport.h"
 
@@ -396,6 +398,23 @@ TEST_F(ChannelFiles, DamagedUndoImages) {
         EXPECT_EQ(damaged.GetTotalEvents(), -1);
         EXPECT_TRUE(damaged.CheckList());
     }
+    // A store bound of 2^31 - 1: the check of the count against it must not
+    // overflow (the saved input once did, under UBSan), and the records it
+    // claims are not there.
+    std::string huge = image;
+    const std::size_t noteBound = 24 + 51 * 23 + 4 + 8 + 31 * 49 + 4;
+    huge.replace(noteBound, 4, Bytes().i32(std::numeric_limits<std::int32_t>::max()).str());
+    std::ifstream saved(MELVORA_SOURCE_DIR "/fuzz/corpus/channel_undo/store-bound-overflow.bin", std::ios::binary);
+    ASSERT_TRUE(saved.is_open());
+    const std::string found{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    for (const std::string& input : {huge, found}) {
+        ChannelClass refused;
+        io::BinaryReader r(input);
+        EXPECT_FALSE(refused.UNDO_LoadData_From_File(r).ok);
+        EXPECT_EQ(refused.GetTotalEvents(), -1);
+        EXPECT_TRUE(refused.CheckList());
+    }
+
     // A chain that loops back is linked afresh by start.
     std::string looped = image;
     const std::size_t nextOfSlot2 = 24 + 2 * 23 + 19;
