@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <random>
 
+#include "ChannelClassTestAccess.h"
 #include "ModelTestSupport.h"
 
 using namespace mvr;
@@ -70,6 +71,49 @@ TEST_F(EventList, AddingWhileMovesArePendingFollowsTheWalk) {
     cc.ReSort_StartTime();
     EXPECT_EQ(ChainIDs(cc), (std::vector<std::int32_t>{b, d, c, a}));
     EXPECT_TRUE(cc.CheckList());
+}
+
+// No operation of the list makes a chain that loops back or leaves events out;
+// should one arise, every walk still ends after one step per slot, compaction
+// keeps each record with its event and within its store, and the re-sort links
+// every event afresh.
+TEST_F(EventList, ABrokenChainEndsEveryWalkAndTheReSortMendsIt) {
+    const struct {
+        const char* name;
+        std::int32_t slot, next;
+    } breaks[] = {{"loop back", 7, 5}, {"event left out", 5, 7}, {"loop onto itself", 6, 6}};
+    for (const auto& b : breaks) {
+        SCOPED_TRACE(b.name);
+        ChannelClass cc;
+        for (int k = 0; k < 4; ++k) AddNote(cc, k, static_cast<std::uint8_t>(60 + k));
+        std::vector<std::int32_t> parts;
+        for (int k = 0; k < 4; ++k) {
+            MCEventData m;
+            m.Style = static_cast<std::uint8_t>(10 + k);
+            m.Length = 1;
+            parts.push_back(IdOf(cc, cc.AddNewEvent(EventType_MCEvent, 4 + k, &m)));
+        }
+        cc.DeleteEvent(parts[0], -1);  // the first Music Creator record is free
+        ChannelClassTestAccess::SetNextI(cc, b.slot, b.next);
+        EXPECT_FALSE(cc.CheckList(false));
+
+        cc.Defrag_Data();
+        EXPECT_EQ(cc.GetStoreCount(EventType_MCEvent), 3);
+        for (int k = 1; k < 4; ++k) {
+            const MCEventData* m = RecordOf<MCEventData>(cc, parts[static_cast<std::size_t>(k)]);
+            ASSERT_NE(m, nullptr) << k;
+            EXPECT_EQ(m->Style, 10 + k);
+            EXPECT_LT(cc.GetEventSlot(cc.GetEvent_I(parts[static_cast<std::size_t>(k)])).DataIndex, 3);
+        }
+        const std::string listing = cc.Dbg_EventListText();
+        EXPECT_LE(std::count(listing.begin(), listing.end(), '\n'), cc.GetEventsUpperBound() + 2);
+
+        cc.ReSort_StartTime();
+        EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 1, 2, 3, 5, 6, 7}));
+        EXPECT_TRUE(cc.CheckList());
+        AddNote(cc, 4.5);
+        EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 1, 2, 3, 4.5, 5, 6, 7}));
+    }
 }
 
 TEST_F(EventList, AnEmptiedListReusesSlotZero) {

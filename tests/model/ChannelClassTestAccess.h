@@ -1,0 +1,17 @@
+#pragma once
+// Direct access to a channel's links, for building chains that no operation of
+// the list makes (a loop, an event left out) and checking that every walk ends.
+
+#include <cstdint>
+
+#include "model/ChannelClass.h"
+
+namespace mvr {
+
+struct ChannelClassTestAccess {
+    static void SetNextI(ChannelClass& cc, std::int32_t slot, std::int32_t next) {
+        cc.events_.at(static_cast<std::size_t>(slot)).NextI = next;
+    }
+};
+
+}  // namespace mvr
