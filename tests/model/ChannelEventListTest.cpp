@@ -116,6 +116,24 @@ TEST_F(EventList, ABrokenChainEndsEveryWalkAndTheReSortMendsIt) {
     }
 }
 
+// An append at the end goes after the chain's last event, which need not be
+// the slot filled last: linking after an event inside the chain would cut off
+// the events after it.
+TEST_F(EventList, AnAppendAtTheEndGoesAfterTheChainsLastEvent) {
+    ChannelClass cc;
+    AddNote(cc, 0);
+    AddNote(cc, 5);
+    AddNote(cc, 2);  // slot 2, inside the chain
+    const NoteData n = Note(60);
+    const std::int32_t appended = cc.AddNewEvent(EventType_Note, 9, &n, true);
+    EXPECT_EQ(appended, 3);
+    EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 5, 9}));
+    cc.DeleteEvent(Const_NoValue, appended);  // the slot filled last is free
+    EXPECT_EQ(cc.AddNewEvent(EventType_Note, 7, &n, true), 4);
+    EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 5, 7}));
+    EXPECT_TRUE(cc.CheckList(false));
+}
+
 TEST_F(EventList, AnEmptiedListReusesSlotZero) {
     ChannelClass cc;
     const std::int32_t a = IdOf(cc, AddNote(cc, 2));
