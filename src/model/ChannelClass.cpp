@@ -471,9 +471,11 @@ std::int32_t ChannelClass::AddNewEvent(std::int32_t EventType, double StartTime,
         std::int32_t pred = nextFreeI_ - 1;
         if (!ExistsEventI(pred) || events_[static_cast<std::size_t>(pred)].NextI != -1) {
             pred = FirstEventI;
-            for (std::size_t steps = 1; steps < events_.size() && ExistsEventI(events_[static_cast<std::size_t>(pred)].NextI);
-                 ++steps)
-                pred = events_[static_cast<std::size_t>(pred)].NextI;
+            for (std::size_t steps = 1; steps < events_.size(); ++steps) {
+                const std::int32_t next = events_[static_cast<std::size_t>(pred)].NextI;
+                if (!ExistsEventI(next)) break;
+                pred = next;
+            }
         }
         events_[static_cast<std::size_t>(nextFreeI_)].NextI = -1;
         events_[static_cast<std::size_t>(pred)].NextI = nextFreeI_;

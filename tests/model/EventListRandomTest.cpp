@@ -374,7 +374,8 @@ private:
         const std::size_t k = AnyEvent();
         RefEvent& e = ref_.chain[k];
         const bool relative = Below(2) == 0;
-        const std::int32_t value = relative ? static_cast<std::int32_t>(Below(41)) - 20 : static_cast<std::int32_t>(Below(140)) - 6;
+        const std::int32_t value =
+            relative ? static_cast<std::int32_t>(Below(41)) - 20 : static_cast<std::int32_t>(Below(140)) - 6;
         const std::int32_t to = relative ? e.pitch + value : value;
         bool kept = true;
         switch (e.type) {
