@@ -461,7 +461,6 @@ void ChannelClass::LinkNewEvent(std::int32_t slot, double t) {
 std::int32_t ChannelClass::AddNewEvent(std::int32_t EventType, double StartTime, const EventData& EventData_Offset,
                                        bool Add_At_LastI) {
     if (!DataMatchesType(EventType, EventData_Offset)) return -1;
-    ++lastEventI_;
     lengthCache_ = -1.0;
     GrowEventsFor(nextFreeI_);
     if (Add_At_LastI && FirstEventI != -1 && nextFreeI_ > 0) {
@@ -484,6 +483,9 @@ std::int32_t ChannelClass::AddNewEvent(std::int32_t EventType, double StartTime,
         if (FirstEventI == -1) nextFreeI_ = 0;
         LinkNewEvent(nextFreeI_, StartTime);
     }
+    // Counted once linked: an index built while linking checks the chain
+    // against the count.
+    ++lastEventI_;
     const std::int32_t slot = nextFreeI_;
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     e.ID = NewEventID();
@@ -839,6 +841,9 @@ void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
     }
     AddMod(EventID, ModType_Deleted);
     LengthChanged();
+    // The predecessor is found through the index, built (when pending) from the
+    // chain as it stands, before the event leaves it.
+    const bool indexed = slot != FirstEventI && EnsureOrderIndex();
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     FreeData(e.EventType, e.DataIndex);
     e.Valid = 0;
@@ -847,7 +852,7 @@ void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
         FirstEventI = e.NextI;
     } else {
         std::int32_t pred = -1;
-        if (EnsureOrderIndex()) {
+        if (indexed) {
             auto it = orderIt_[static_cast<std::size_t>(slot)];
             if (it != order_.end() && it != order_.begin()) pred = std::prev(it)->second;
         }
@@ -899,11 +904,11 @@ std::int32_t ChannelClass::ReadEvent_RecMode(std::int32_t Index, double& StarTim
 void ChannelClass::CopyRecEvents() {
     for (std::int32_t k = 0; k < recCount_; ++k) {
         const RecEvent r = recEvents_[static_cast<std::size_t>(k)];
-        ++lastEventI_;
         LengthChanged();
         GrowEventsFor(nextFreeI_);
         if (FirstEventI == -1) nextFreeI_ = 0;
         LinkNewEvent(nextFreeI_, r.StartTime);
+        ++lastEventI_;
         ChannelEvent& e = events_[static_cast<std::size_t>(nextFreeI_)];
         e.EventType = r.EventType;
         e.StartTime = r.StartTime;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "ChannelClassTestAccess.h"
@@ -132,6 +133,54 @@ TEST_F(EventList, AnAppendAtTheEndGoesAfterTheChainsLastEvent) {
     EXPECT_EQ(cc.AddNewEvent(EventType_Note, 7, &n, true), 4);
     EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 5, 7}));
     EXPECT_TRUE(cc.CheckList(false));
+}
+
+// The index beside the chain keeps adds and deletions from walking a long list.
+// After a compaction (or an undo image read back) it waits to be built; the next
+// add, deletion or move that keeps the chain in order must build it, not leave
+// it dropped.
+TEST_F(EventList, TheOrderIndexIsBuiltAgainAfterEveryCompaction) {
+    using Step = std::function<void(ChannelClass&)>;
+    const std::pair<const char*, Step> compactions[] = {
+        {"re-sort", [](ChannelClass& cc) { cc.ReSort_StartTime(); }},
+        {"save", [](ChannelClass& cc) {
+             io::BinaryWriter w;
+             cc.SaveData_To_File_V2(w, 1);
+         }},
+        {"load", [](ChannelClass& cc) {
+             io::BinaryWriter w;
+             cc.SaveData_To_File_V2(w, 1);
+             io::BinaryReader r(w.Take());
+             cc.LoadData_From_File_V2(r, 1);
+         }},
+        {"undo image read back", [](ChannelClass& cc) {
+             io::BinaryWriter w;
+             cc.UNDO_SaveData_To_File(w);
+             io::BinaryReader r(w.Take());
+             cc.UNDO_LoadData_From_File(r);
+         }},
+    };
+    // On the chain 0, 2, 3, 4, 5: the event at 3 goes, or moves to 3.5.
+    const auto at3 = [](const ChannelClass& cc) { return ChainSlots(cc).at(2); };
+    const std::pair<const char*, Step> edits[] = {
+        {"add", [](ChannelClass& cc) { AddNote(cc, 2.5); }},
+        {"delete", [&](ChannelClass& cc) { cc.DeleteEvent(Const_NoValue, at3(cc)); }},
+        {"move in place",
+         [&](ChannelClass& cc) { cc.Set_Event_StartTime(cc.GetEvent_ID(at3(cc)), 3.5, Const_NoValueD); }},
+    };
+    for (const auto& [compaction, compact] : compactions) {
+        for (const auto& [edit, apply] : edits) {
+            SCOPED_TRACE(std::string(compaction) + ", then " + edit);
+            ChannelClass cc;
+            for (int k = 0; k < 6; ++k) AddNote(cc, k);
+            cc.DeleteEvent(Const_NoValue, 1);
+            compact(cc);
+            ASSERT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 3, 4, 5}));
+            apply(cc);
+            EXPECT_TRUE(ChannelClassTestAccess::Indexed(cc));
+            EXPECT_TRUE(cc.CheckList());
+        }
+    }
 }
 
 TEST_F(EventList, AnEmptiedListReusesSlotZero) {
