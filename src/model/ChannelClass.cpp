@@ -334,17 +334,19 @@ void ChannelClass::ResetOrder(OrderState state) {
 template <typename Visit>
 bool ChannelClass::WalkChainInStartOrder(Visit&& visit) const {
     // A walk that ends within LastEventI + 1 steps comes to no slot twice, so
-    // it has visited every valid event exactly once.
+    // it has visited every valid event exactly once. The last link is -1, as
+    // the stored form writes it.
     std::int32_t visited = 0;
     double last = -std::numeric_limits<double>::infinity();
-    for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
+    std::int32_t s = FirstEventI;
+    for (; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
         if (static_cast<std::size_t>(s) >= events_.size() || visited > lastEventI_) return false;
         const ChannelEvent& e = events_[static_cast<std::size_t>(s)];
         if (e.Valid == 0 || !std::isfinite(e.StartTime) || e.StartTime < last || !visit(s)) return false;
         last = e.StartTime;
         ++visited;
     }
-    return visited == lastEventI_ + 1;
+    return s == -1 && visited == lastEventI_ + 1;
 }
 
 void ChannelClass::MarkOrderFromChain() {
@@ -943,7 +945,8 @@ bool ChannelClass::CheckList(bool requireStartOrder) const {
     std::vector<bool> seen(events_.size(), false);
     std::int32_t visited = 0;
     double last = -std::numeric_limits<double>::infinity();
-    for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
+    std::int32_t s = FirstEventI;
+    for (; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
         if (static_cast<std::size_t>(s) >= events_.size() || seen[static_cast<std::size_t>(s)]) return false;
         const ChannelEvent& e = events_[static_cast<std::size_t>(s)];
         if (e.Valid == 0) return false;
@@ -954,10 +957,10 @@ bool ChannelClass::CheckList(bool requireStartOrder) const {
         seen[static_cast<std::size_t>(s)] = true;
         ++visited;
     }
-    if (visited != valid) return false;
+    if (s != -1 || visited != valid) return false;
     if (orderState_ == OrderState::Built) {
         if (order_.size() != static_cast<std::size_t>(valid)) return false;
-        std::int32_t s = FirstEventI;
+        s = FirstEventI;
         for (const auto& [t, slot] : order_) {
             if (slot != s || events_[static_cast<std::size_t>(slot)].StartTime != t) return false;
             s = events_[static_cast<std::size_t>(slot)].NextI;

@@ -128,8 +128,8 @@ public:
     std::int32_t GetRecCount() const { return recCount_; }
     // Whether the chain, counts and stores hold the list's invariants: the chain
     // from FirstEventI visits every valid event once, in start order (unless
-    // moves are pending a re-sort), every data index lies below its store's count,
-    // and NextFreeI lies above every valid slot.
+    // moves are pending a re-sort), and ends with -1; every data index lies
+    // below its store's count, and NextFreeI lies above every valid slot.
     bool CheckList(bool requireStartOrder = true) const;
 
 private:

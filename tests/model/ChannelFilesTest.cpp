@@ -415,17 +415,24 @@ TEST_F(ChannelFiles, DamagedUndoImages) {
         EXPECT_TRUE(refused.CheckList());
     }
 
-    // A chain that loops back is linked afresh by start.
-    std::string looped = image;
-    const std::size_t nextOfSlot2 = 24 + 2 * 23 + 19;
-    looped.replace(nextOfSlot2, 4, Bytes().i32(0).str());
-    ChannelClass relinked;
-    io::BinaryReader r(looped);
-    const LoadResult result = relinked.UNDO_LoadData_From_File(r);
-    ASSERT_TRUE(result.ok);
-    EXPECT_GT(result.repaired, 0);
-    EXPECT_EQ(ChainIDs(relinked), ChainIDs(cc));
-    EXPECT_TRUE(relinked.CheckList());
+    // A chain that loops back, or ends with a link other than -1, is linked
+    // afresh by start.
+    const struct {
+        std::int32_t slot, next;
+    } links[] = {{2, 0}, {3, -1790}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.next);
+        std::string damaged = image;
+        damaged.replace(24 + static_cast<std::size_t>(link.slot) * 23 + 19, 4, Bytes().i32(link.next).str());
+        ChannelClass relinked;
+        io::BinaryReader r(damaged);
+        const LoadResult result = relinked.UNDO_LoadData_From_File(r);
+        ASSERT_TRUE(result.ok);
+        EXPECT_GT(result.repaired, 0);
+        EXPECT_EQ(ChainIDs(relinked), ChainIDs(cc));
+        EXPECT_EQ(relinked.GetEventSlot(3).NextI, -1);
+        EXPECT_TRUE(relinked.CheckList());
+    }
 }
 
 }  // namespace
