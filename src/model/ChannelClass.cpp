@@ -329,40 +329,45 @@ void ChannelClass::ResetOrder(OrderState state) {
     order_.clear();
     orderPool_->release();
     orderState_ = state;
-    tiesInSlotOrder_ = true;
+}
+
+template <typename Visit>
+bool ChannelClass::WalkChainInStartOrder(Visit&& visit) const {
+    // A walk that ends within LastEventI + 1 steps comes to no slot twice, so
+    // it has visited every valid event exactly once. The last link is -1, as
+    // the stored form writes it.
+    std::int32_t visited = 0;
+    double last = -std::numeric_limits<double>::infinity();
+    std::int32_t s = FirstEventI;
+    for (; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
+        if (static_cast<std::size_t>(s) >= events_.size() || visited > lastEventI_) return false;
+        const ChannelEvent& e = events_[static_cast<std::size_t>(s)];
+        if (e.Valid == 0 || !std::isfinite(e.StartTime) || e.StartTime < last || !visit(s)) return false;
+        last = e.StartTime;
+        ++visited;
+    }
+    return s == -1 && visited == lastEventI_ + 1;
 }
 
 void ChannelClass::MarkOrderFromChain() {
-    ResetOrder(OrderState::Pending);
-    std::int32_t visited = 0;
-    std::int32_t prev = -1;
-    double last = -std::numeric_limits<double>::infinity();
-    for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
-        if (static_cast<std::size_t>(s) >= events_.size() || visited > lastEventI_) {
-            orderState_ = OrderState::None;
-            return;
-        }
-        const ChannelEvent& e = events_[static_cast<std::size_t>(s)];
-        if (e.Valid == 0 || !std::isfinite(e.StartTime) || e.StartTime < last) {
-            orderState_ = OrderState::None;
-            return;
-        }
-        if (e.StartTime == last && s < prev) tiesInSlotOrder_ = false;
-        last = e.StartTime;
-        prev = s;
-        ++visited;
-    }
-    if (visited != lastEventI_ + 1) orderState_ = OrderState::None;
+    ResetOrder(WalkChainInStartOrder([](std::int32_t) { return true; }) ? OrderState::Pending : OrderState::None);
 }
 
 bool ChannelClass::EnsureOrderIndex() {
     if (orderState_ == OrderState::Built) return true;
     if (orderState_ == OrderState::None) return false;
-    // Pending: the index is empty.
+    // Pending: the index is empty. It is built from the chain, which is checked
+    // on the way: a chain that is not what Pending promises leaves no index.
     orderIt_.assign(events_.size(), order_.end());
-    for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI)
+    const bool ordered = WalkChainInStartOrder([this](std::int32_t s) {
         orderIt_[static_cast<std::size_t>(s)] =
             order_.emplace_hint(order_.end(), events_[static_cast<std::size_t>(s)].StartTime, s);
+        return true;
+    });
+    if (!ordered) {
+        InvalidateOrder();
+        return false;
+    }
     orderState_ = OrderState::Built;
     return true;
 }
@@ -371,17 +376,16 @@ bool ChannelClass::ChainInSortOrder(std::vector<std::int32_t>& chain) const {
     chain.clear();
     if (orderState_ == OrderState::None) return false;
     chain.reserve(static_cast<std::size_t>(lastEventI_ + 1));
-    for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
-        if (static_cast<std::int32_t>(chain.size()) > lastEventI_) return false;
-        if (!chain.empty()) {
-            const std::int32_t p = chain.back();
-            const double tp = events_[static_cast<std::size_t>(p)].StartTime;
-            const double ts = events_[static_cast<std::size_t>(s)].StartTime;
-            if (!(tp < ts || (tp == ts && p < s))) return false;
-        }
+    // Equal starts must come in slot order too.
+    const bool ordered = WalkChainInStartOrder([this, &chain](std::int32_t s) {
+        if (!chain.empty() && chain.back() > s &&
+            events_[static_cast<std::size_t>(chain.back())].StartTime == events_[static_cast<std::size_t>(s)].StartTime)
+            return false;
         chain.push_back(s);
-    }
-    return static_cast<std::int32_t>(chain.size()) == lastEventI_ + 1;
+        return true;
+    });
+    if (!ordered) chain.clear();
+    return ordered;
 }
 
 void ChannelClass::OrderErase(std::int32_t slot) {
@@ -391,9 +395,13 @@ void ChannelClass::OrderErase(std::int32_t slot) {
     orderIt_[static_cast<std::size_t>(slot)] = order_.end();
 }
 
-void ChannelClass::OrderStartChanged(std::int32_t slot) {
-    if (!EnsureOrderIndex()) return;
-    const double t = events_[static_cast<std::size_t>(slot)].StartTime;
+void ChannelClass::MoveStart(std::int32_t slot, double t) {
+    // A pending index is built from the chain before the start changes: built
+    // afterwards, it would take the moved start for the event's place in the
+    // chain and call an out-of-order chain ordered.
+    const bool indexed = EnsureOrderIndex();
+    events_[static_cast<std::size_t>(slot)].StartTime = t;
+    if (!indexed) return;
     auto it = orderIt_[static_cast<std::size_t>(slot)];
     auto next = std::next(it);
     const bool fitsBefore = it == order_.begin() || std::prev(it)->first <= t;
@@ -403,9 +411,6 @@ void ChannelClass::OrderStartChanged(std::int32_t slot) {
         InvalidateOrder();
         return;
     }
-    if ((it != order_.begin() && std::prev(it)->first == t && std::prev(it)->second > slot) ||
-        (next != order_.end() && next->first == t && next->second < slot))
-        tiesInSlotOrder_ = false;
     auto node = order_.extract(it);
     node.key() = t;
     orderIt_[static_cast<std::size_t>(slot)] = order_.insert(next, std::move(node));
@@ -458,12 +463,21 @@ void ChannelClass::LinkNewEvent(std::int32_t slot, double t) {
 std::int32_t ChannelClass::AddNewEvent(std::int32_t EventType, double StartTime, const EventData& EventData_Offset,
                                        bool Add_At_LastI) {
     if (!DataMatchesType(EventType, EventData_Offset)) return -1;
-    ++lastEventI_;
     lengthCache_ = -1.0;
     GrowEventsFor(nextFreeI_);
     if (Add_At_LastI && FirstEventI != -1 && nextFreeI_ > 0) {
-        // Straight after the slot filled last.
-        const std::int32_t pred = nextFreeI_ - 1;
+        // At the end of the chain. While events are only appended that is the
+        // slot filled last; after a deletion or a move it may not be, and
+        // linking after an event inside the chain would cut off its successors.
+        std::int32_t pred = nextFreeI_ - 1;
+        if (!ExistsEventI(pred) || events_[static_cast<std::size_t>(pred)].NextI != -1) {
+            pred = FirstEventI;
+            for (std::size_t steps = 1; steps < events_.size(); ++steps) {
+                const std::int32_t next = events_[static_cast<std::size_t>(pred)].NextI;
+                if (!ExistsEventI(next)) break;
+                pred = next;
+            }
+        }
         events_[static_cast<std::size_t>(nextFreeI_)].NextI = -1;
         events_[static_cast<std::size_t>(pred)].NextI = nextFreeI_;
         InvalidateOrder();
@@ -471,6 +485,9 @@ std::int32_t ChannelClass::AddNewEvent(std::int32_t EventType, double StartTime,
         if (FirstEventI == -1) nextFreeI_ = 0;
         LinkNewEvent(nextFreeI_, StartTime);
     }
+    // Counted once linked: an index built while linking checks the chain
+    // against the count.
+    ++lastEventI_;
     const std::int32_t slot = nextFreeI_;
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     e.ID = NewEventID();
@@ -600,8 +617,7 @@ bool ChannelClass::Set_Event_StartTime(std::int32_t ID, double NewTime, double A
     if (!ExistsEventI(slot)) return true;
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     LengthChanged();
-    e.StartTime = AddTime == Const_NoValueD ? NewTime : e.StartTime + AddTime;
-    OrderStartChanged(slot);
+    MoveStart(slot, AddTime == Const_NoValueD ? NewTime : e.StartTime + AddTime);
     if (e.StartTime >= 0.0) {
         AddMod(ID, ModType_Start);
         return true;
@@ -767,19 +783,13 @@ bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::in
 }
 
 void ChannelClass::ReSort_StartTime() {
-    // A chain already in (start, slot) order is the order a re-sort makes: then
-    // compaction only renumbers its links.
-    const bool keepLinks = orderState_ != OrderState::None && tiesInSlotOrder_;
-    // Slots 0..NextFreeI - 1 all valid: already compact, nothing moves.
-    if (keepLinks && lastEventI_ + 1 == nextFreeI_) return;
+    // A chain that visits every valid event in (start, slot) order is the order
+    // a re-sort makes: then compaction only renumbers its links. What the walk
+    // shows decides, not the state of the index.
     std::vector<std::int32_t> chain;
-    const bool ordered = !keepLinks && ChainInSortOrder(chain);
-    std::vector<std::int32_t> links;
-    if (keepLinks) {
-        links.resize(events_.size(), -1);
-        for (std::size_t j = 0; j < events_.size(); ++j)
-            if (events_[j].Valid != 0) links[j] = events_[j].NextI;
-    }
+    const bool ordered = ChainInSortOrder(chain);
+    // Slots 0..NextFreeI - 1 all valid: already compact, nothing moves.
+    if (ordered && lastEventI_ + 1 == nextFreeI_) return;
     // Compact the valid slots to the front, keeping their order.
     std::vector<std::int32_t> moved(events_.size(), -1);
     std::int32_t kept = 0;
@@ -797,19 +807,6 @@ void ChannelClass::ReSort_StartTime() {
     lastEventI_ = kept - 1;
     nextFreeI_ = kept;
     // Link in start order; equal starts keep slot order.
-    if (keepLinks) {
-        for (std::size_t j = 0; j < events_.size(); ++j) {
-            if (moved[j] < 0) continue;
-            const std::int32_t next = links[j];
-            events_[static_cast<std::size_t>(moved[j])].NextI =
-                next >= 0 && static_cast<std::size_t>(next) < moved.size() ? moved[static_cast<std::size_t>(next)] : -1;
-        }
-        FirstEventI = FirstEventI >= 0 && static_cast<std::size_t>(FirstEventI) < moved.size()
-                          ? moved[static_cast<std::size_t>(FirstEventI)]
-                          : -1;
-        ResetOrder(OrderState::Pending);
-        return;
-    }
     std::vector<std::int32_t> order(static_cast<std::size_t>(kept));
     bool finite = true;
     if (ordered) {
@@ -846,6 +843,9 @@ void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
     }
     AddMod(EventID, ModType_Deleted);
     LengthChanged();
+    // The predecessor is found through the index, built (when pending) from the
+    // chain as it stands, before the event leaves it.
+    const bool indexed = slot != FirstEventI && EnsureOrderIndex();
     ChannelEvent& e = events_[static_cast<std::size_t>(slot)];
     FreeData(e.EventType, e.DataIndex);
     e.Valid = 0;
@@ -854,7 +854,7 @@ void ChannelClass::DeleteEvent(std::int32_t EventID, std::int32_t EventI) {
         FirstEventI = e.NextI;
     } else {
         std::int32_t pred = -1;
-        if (EnsureOrderIndex()) {
+        if (indexed) {
             auto it = orderIt_[static_cast<std::size_t>(slot)];
             if (it != order_.end() && it != order_.begin()) pred = std::prev(it)->second;
         }
@@ -906,11 +906,11 @@ std::int32_t ChannelClass::ReadEvent_RecMode(std::int32_t Index, double& StarTim
 void ChannelClass::CopyRecEvents() {
     for (std::int32_t k = 0; k < recCount_; ++k) {
         const RecEvent r = recEvents_[static_cast<std::size_t>(k)];
-        ++lastEventI_;
         LengthChanged();
         GrowEventsFor(nextFreeI_);
         if (FirstEventI == -1) nextFreeI_ = 0;
         LinkNewEvent(nextFreeI_, r.StartTime);
+        ++lastEventI_;
         ChannelEvent& e = events_[static_cast<std::size_t>(nextFreeI_)];
         e.EventType = r.EventType;
         e.StartTime = r.StartTime;
@@ -945,7 +945,8 @@ bool ChannelClass::CheckList(bool requireStartOrder) const {
     std::vector<bool> seen(events_.size(), false);
     std::int32_t visited = 0;
     double last = -std::numeric_limits<double>::infinity();
-    for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
+    std::int32_t s = FirstEventI;
+    for (; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
         if (static_cast<std::size_t>(s) >= events_.size() || seen[static_cast<std::size_t>(s)]) return false;
         const ChannelEvent& e = events_[static_cast<std::size_t>(s)];
         if (e.Valid == 0) return false;
@@ -956,10 +957,10 @@ bool ChannelClass::CheckList(bool requireStartOrder) const {
         seen[static_cast<std::size_t>(s)] = true;
         ++visited;
     }
-    if (visited != valid) return false;
+    if (s != -1 || visited != valid) return false;
     if (orderState_ == OrderState::Built) {
         if (order_.size() != static_cast<std::size_t>(valid)) return false;
-        std::int32_t s = FirstEventI;
+        s = FirstEventI;
         for (const auto& [t, slot] : order_) {
             if (slot != s || events_[static_cast<std::size_t>(slot)].StartTime != t) return false;
             s = events_[static_cast<std::size_t>(slot)].NextI;

@@ -128,11 +128,15 @@ public:
     std::int32_t GetRecCount() const { return recCount_; }
     // Whether the chain, counts and stores hold the list's invariants: the chain
     // from FirstEventI visits every valid event once, in start order (unless
-    // moves are pending a re-sort), every data index lies below its store's count,
-    // and NextFreeI lies above every valid slot.
+    // moves are pending a re-sort), and ends with -1; every data index lies
+    // below its store's count, and NextFreeI lies above every valid slot.
     bool CheckList(bool requireStartOrder = true) const;
 
 private:
+    // Tests build chains that no operation makes (a loop, a lost event) to check
+    // that every walk of the chain ends.
+    friend struct ChannelClassTestAccess;
+
     template <typename T>
     struct Store {
         std::vector<T> recs;                // slots 0..upper bound
@@ -176,11 +180,17 @@ private:
     // Empties the index, hands its memory back and enters `state` (not Built).
     void ResetOrder(OrderState state);
     void InvalidateOrder() { ResetOrder(OrderState::None); }
+    // Walks the chain while `visit(slot)` says true; true when the walk visited
+    // every valid event once, with finite starts in start order.
+    template <typename Visit>
+    bool WalkChainInStartOrder(Visit&& visit) const;
     // Pending when the chain is complete and in start order, else None.
     void MarkOrderFromChain();
     // Builds a pending index; true when the index is built.
     bool EnsureOrderIndex();
-    void OrderStartChanged(std::int32_t slot);
+    // Sets the slot's start and keeps a built index in step (or drops it when
+    // the move takes the event out of its place in the chain).
+    void MoveStart(std::int32_t slot, double t);
     void OrderErase(std::int32_t slot);
     // The chain's slots when it visits every valid event ordered by start and,
     // among equal starts, by slot (the order a re-sort makes); else empty.
@@ -251,9 +261,6 @@ private:
     // Each valid slot's node while Built (sized to events_ by the build).
     std::vector<OrderIndex::iterator> orderIt_;
     OrderState orderState_ = OrderState::Pending;
-    // While the chain is in start order: whether events with equal starts are
-    // chained in slot order too (then a re-sort keeps the chain as it is).
-    bool tiesInSlotOrder_ = true;
 };
 
 }  // namespace mvr

@@ -54,7 +54,7 @@ bool ReadWholeStore(io::BinaryReader& r, int recordBytes, std::int64_t after, st
                     std::vector<std::uint8_t>& inUse, std::int32_t& count, ReadFn read) {
     count = r.ReadInt32();
     const std::int32_t upper = r.ReadInt32();
-    if (!r.Ok() || upper < 0 || count < 0 || count > upper + 1) return false;
+    if (!r.Ok() || upper < 0 || count < 0 || count > static_cast<std::int64_t>(upper) + 1) return false;
     if (!r.CanRead((static_cast<std::int64_t>(upper) + 1) * recordBytes + after)) return false;
     recs.assign(static_cast<std::size_t>(upper) + 1, T{});
     for (auto& rec : recs) rec = read(r);
@@ -393,13 +393,15 @@ LoadResult ChannelClass::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
     for (std::size_t i = 0; i < events_.size(); ++i)
         if (events_[i].Valid != 0) nextFreeI_ = static_cast<std::int32_t>(i) + 1;
 
-    // The chain must reach every valid event once; else it is linked afresh in
-    // start order (equal starts in slot order), keeping slots and IDs.
+    // The chain must reach every valid event once and end with -1; else it is
+    // linked afresh in start order (equal starts in slot order), keeping slots
+    // and IDs.
     bool chainOk = !dropped;
     if (chainOk) {
         std::vector<bool> seen(events_.size(), false);
         std::int32_t visited = 0;
-        for (std::int32_t s = FirstEventI; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
+        std::int32_t s = FirstEventI;
+        for (; s >= 0; s = events_[static_cast<std::size_t>(s)].NextI) {
             if (static_cast<std::size_t>(s) >= events_.size() || seen[static_cast<std::size_t>(s)] ||
                 events_[static_cast<std::size_t>(s)].Valid == 0) {
                 chainOk = false;
@@ -408,8 +410,7 @@ LoadResult ChannelClass::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
             seen[static_cast<std::size_t>(s)] = true;
             ++visited;
         }
-        if (chainOk && FirstEventI < -1) chainOk = false;
-        if (visited != valid) chainOk = false;
+        if (s != -1 || visited != valid) chainOk = false;
     }
     if (!chainOk) {
         std::vector<std::int32_t> order;

@@ -68,9 +68,23 @@ void ChannelClass::DefragMCEvents() {
         if (e.Valid != 0 && e.EventType == EventType_MCEvent && store.Used(e.DataIndex))
             owner[static_cast<std::size_t>(e.DataIndex)] = static_cast<std::int32_t>(s);
     }
+    // The records take the order of their events in the chain. Each event is
+    // placed once: a chain that does not reach every event (or comes back to
+    // one) cannot hand out more places than there are records, and the events
+    // it misses follow in slot order.
+    std::vector<std::uint8_t> placed(events_.size(), 0);
+    std::vector<std::int32_t> visit;
+    for (std::int32_t s = FirstEventI; s >= 0 && static_cast<std::size_t>(s) < events_.size() &&
+                                       !placed[static_cast<std::size_t>(s)];
+         s = events_[static_cast<std::size_t>(s)].NextI) {
+        placed[static_cast<std::size_t>(s)] = 1;
+        visit.push_back(s);
+    }
+    for (std::size_t s = 0; s < events_.size(); ++s)
+        if (!placed[s]) visit.push_back(static_cast<std::int32_t>(s));
     std::int32_t n = 0;
-    std::size_t steps = 0;
-    for (std::int32_t s = FirstEventI; s >= 0 && steps < events_.size(); s = events_[static_cast<std::size_t>(s)].NextI, ++steps) {
+    for (const std::int32_t s : visit) {
+        if (n >= store.count) break;  // every record is placed
         ChannelEvent& e = events_[static_cast<std::size_t>(s)];
         if (e.Valid == 0 || e.EventType != EventType_MCEvent || !store.Used(e.DataIndex)) continue;
         const std::int32_t d = e.DataIndex;

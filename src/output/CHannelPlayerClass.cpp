@@ -71,14 +71,18 @@ void CHannelPlayerClass::SetTimePos(double TimePos) {
     NextLeadIn = 0;
     const ChannelClass* cc = CC();
     if (!cc) return;
-    for (std::int32_t slot = cc->FirstEventI; slot >= 0; slot = cc->Get_NextEventI(slot)) {
+    // Each walk takes at most one step per slot, whatever the links say.
+    const std::int32_t slots = cc->GetEventsUpperBound() + 1;
+    std::int32_t steps = 0;
+    for (std::int32_t slot = cc->FirstEventI; slot >= 0 && steps < slots; slot = cc->Get_NextEventI(slot), ++steps) {
         if (!cc->ValidEventI(slot)) continue;
         if (cc->GetEventSlot(slot).StartTime >= TimePos) {
             NextEventI = slot;
             break;
         }
     }
-    for (std::int32_t slot = NextEventI; slot >= 0; slot = cc->Get_NextEventI(slot)) {
+    steps = 0;
+    for (std::int32_t slot = NextEventI; slot >= 0 && steps < slots; slot = cc->Get_NextEventI(slot), ++steps) {
         double start = 0.0;
         std::int32_t type = -1, id = 0;
         EventData data;

@@ -162,7 +162,10 @@ Render_MidiEventColClass RenderChannel(std::int32_t SlotIndex) {
     if (!cc) return list;
     const std::int32_t output = ChannelOutputNumber(SlotIndex);
 
-    for (std::int32_t slot = cc->FirstEventI; slot >= 0; slot = cc->Get_NextEventI(slot)) {
+    // One step per slot at most, whatever the links say.
+    const std::int32_t slots = cc->GetEventsUpperBound() + 1;
+    std::int32_t steps = 0;
+    for (std::int32_t slot = cc->FirstEventI; slot >= 0 && steps < slots; slot = cc->Get_NextEventI(slot), ++steps) {
         double start = 0.0;
         std::int32_t type = -1, id = 0;
         EventData data;

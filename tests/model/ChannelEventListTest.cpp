@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <functional>
 #include <random>
 
+#include "ChannelClassTestAccess.h"
 #include "ModelTestSupport.h"
 
 using namespace mvr;
@@ -70,6 +72,115 @@ TEST_F(EventList, AddingWhileMovesArePendingFollowsTheWalk) {
     cc.ReSort_StartTime();
     EXPECT_EQ(ChainIDs(cc), (std::vector<std::int32_t>{b, d, c, a}));
     EXPECT_TRUE(cc.CheckList());
+}
+
+// No operation of the list makes a chain that loops back or leaves events out;
+// should one arise, every walk still ends after one step per slot, compaction
+// keeps each record with its event and within its store, and the re-sort links
+// every event afresh.
+TEST_F(EventList, ABrokenChainEndsEveryWalkAndTheReSortMendsIt) {
+    const struct {
+        const char* name;
+        std::int32_t slot, next;
+    } breaks[] = {{"loop back", 7, 5}, {"event left out", 5, 7}, {"loop onto itself", 6, 6}};
+    for (const auto& b : breaks) {
+        SCOPED_TRACE(b.name);
+        ChannelClass cc;
+        for (int k = 0; k < 4; ++k) AddNote(cc, k, static_cast<std::uint8_t>(60 + k));
+        std::vector<std::int32_t> parts;
+        for (int k = 0; k < 4; ++k) {
+            MCEventData m;
+            m.Style = static_cast<std::uint8_t>(10 + k);
+            m.Length = 1;
+            parts.push_back(IdOf(cc, cc.AddNewEvent(EventType_MCEvent, 4 + k, &m)));
+        }
+        cc.DeleteEvent(parts[0], -1);  // the first Music Creator record is free
+        ChannelClassTestAccess::SetNextI(cc, b.slot, b.next);
+        EXPECT_FALSE(cc.CheckList(false));
+
+        cc.Defrag_Data();
+        EXPECT_EQ(cc.GetStoreCount(EventType_MCEvent), 3);
+        for (int k = 1; k < 4; ++k) {
+            const MCEventData* m = RecordOf<MCEventData>(cc, parts[static_cast<std::size_t>(k)]);
+            ASSERT_NE(m, nullptr) << k;
+            EXPECT_EQ(m->Style, 10 + k);
+            EXPECT_LT(cc.GetEventSlot(cc.GetEvent_I(parts[static_cast<std::size_t>(k)])).DataIndex, 3);
+        }
+        const std::string listing = cc.Dbg_EventListText();
+        EXPECT_LE(std::count(listing.begin(), listing.end(), '\n'), cc.GetEventsUpperBound() + 2);
+
+        cc.ReSort_StartTime();
+        EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 1, 2, 3, 5, 6, 7}));
+        EXPECT_TRUE(cc.CheckList());
+        AddNote(cc, 4.5);
+        EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 1, 2, 3, 4.5, 5, 6, 7}));
+    }
+}
+
+// An append at the end goes after the chain's last event, which need not be
+// the slot filled last: linking after an event inside the chain would cut off
+// the events after it.
+TEST_F(EventList, AnAppendAtTheEndGoesAfterTheChainsLastEvent) {
+    ChannelClass cc;
+    AddNote(cc, 0);
+    AddNote(cc, 5);
+    AddNote(cc, 2);  // slot 2, inside the chain
+    const NoteData n = Note(60);
+    const std::int32_t appended = cc.AddNewEvent(EventType_Note, 9, &n, true);
+    EXPECT_EQ(appended, 3);
+    EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 5, 9}));
+    cc.DeleteEvent(Const_NoValue, appended);  // the slot filled last is free
+    EXPECT_EQ(cc.AddNewEvent(EventType_Note, 7, &n, true), 4);
+    EXPECT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 5, 7}));
+    EXPECT_TRUE(cc.CheckList(false));
+}
+
+// The index beside the chain keeps adds and deletions from walking a long list.
+// After a compaction (or an undo image read back) it waits to be built; the next
+// add, deletion or move that keeps the chain in order must build it, not leave
+// it dropped.
+TEST_F(EventList, TheOrderIndexIsBuiltAgainAfterEveryCompaction) {
+    using Step = std::function<void(ChannelClass&)>;
+    const std::pair<const char*, Step> compactions[] = {
+        {"re-sort", [](ChannelClass& cc) { cc.ReSort_StartTime(); }},
+        {"save", [](ChannelClass& cc) {
+             io::BinaryWriter w;
+             cc.SaveData_To_File_V2(w, 1);
+         }},
+        {"load", [](ChannelClass& cc) {
+             io::BinaryWriter w;
+             cc.SaveData_To_File_V2(w, 1);
+             io::BinaryReader r(w.Take());
+             cc.LoadData_From_File_V2(r, 1);
+         }},
+        {"undo image read back", [](ChannelClass& cc) {
+             io::BinaryWriter w;
+             cc.UNDO_SaveData_To_File(w);
+             io::BinaryReader r(w.Take());
+             cc.UNDO_LoadData_From_File(r);
+         }},
+    };
+    // On the chain 0, 2, 3, 4, 5: the event at 3 goes, or moves to 3.5.
+    const auto at3 = [](const ChannelClass& cc) { return ChainSlots(cc).at(2); };
+    const std::pair<const char*, Step> edits[] = {
+        {"add", [](ChannelClass& cc) { AddNote(cc, 2.5); }},
+        {"delete", [&](ChannelClass& cc) { cc.DeleteEvent(Const_NoValue, at3(cc)); }},
+        {"move in place",
+         [&](ChannelClass& cc) { cc.Set_Event_StartTime(cc.GetEvent_ID(at3(cc)), 3.5, Const_NoValueD); }},
+    };
+    for (const auto& [compaction, compact] : compactions) {
+        for (const auto& [edit, apply] : edits) {
+            SCOPED_TRACE(std::string(compaction) + ", then " + edit);
+            ChannelClass cc;
+            for (int k = 0; k < 6; ++k) AddNote(cc, k);
+            cc.DeleteEvent(Const_NoValue, 1);
+            compact(cc);
+            ASSERT_EQ(ChainStarts(cc), (std::vector<double>{0, 2, 3, 4, 5}));
+            apply(cc);
+            EXPECT_TRUE(ChannelClassTestAccess::Indexed(cc));
+            EXPECT_TRUE(cc.CheckList());
+        }
+    }
 }
 
 TEST_F(EventList, AnEmptiedListReusesSlotZero) {

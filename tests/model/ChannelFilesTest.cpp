@@ -1,4 +1,6 @@
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "ModelTestSupport.h"
 
@@ -396,17 +398,41 @@ TEST_F(ChannelFiles, DamagedUndoImages) {
         EXPECT_EQ(damaged.GetTotalEvents(), -1);
         EXPECT_TRUE(damaged.CheckList());
     }
-    // A chain that loops back is linked afresh by start.
-    std::string looped = image;
-    const std::size_t nextOfSlot2 = 24 + 2 * 23 + 19;
-    looped.replace(nextOfSlot2, 4, Bytes().i32(0).str());
-    ChannelClass relinked;
-    io::BinaryReader r(looped);
-    const LoadResult result = relinked.UNDO_LoadData_From_File(r);
-    ASSERT_TRUE(result.ok);
-    EXPECT_GT(result.repaired, 0);
-    EXPECT_EQ(ChainIDs(relinked), ChainIDs(cc));
-    EXPECT_TRUE(relinked.CheckList());
+    // A store bound of 2^31 - 1: the check of the count against it must not
+    // overflow (the saved input once did, under UBSan), and the records it
+    // claims are not there.
+    std::string huge = image;
+    const std::size_t noteBound = 24 + 51 * 23 + 4 + 8 + 31 * 49 + 4;
+    huge.replace(noteBound, 4, Bytes().i32(std::numeric_limits<std::int32_t>::max()).str());
+    std::ifstream saved(MELVORA_SOURCE_DIR "/fuzz/corpus/channel_undo/store-bound-overflow.bin", std::ios::binary);
+    ASSERT_TRUE(saved.is_open());
+    const std::string found{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    for (const std::string& input : {huge, found}) {
+        ChannelClass refused;
+        io::BinaryReader r(input);
+        EXPECT_FALSE(refused.UNDO_LoadData_From_File(r).ok);
+        EXPECT_EQ(refused.GetTotalEvents(), -1);
+        EXPECT_TRUE(refused.CheckList());
+    }
+
+    // A chain that loops back, or ends with a link other than -1, is linked
+    // afresh by start.
+    const struct {
+        std::int32_t slot, next;
+    } links[] = {{2, 0}, {3, -1790}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.next);
+        std::string damaged = image;
+        damaged.replace(24 + static_cast<std::size_t>(link.slot) * 23 + 19, 4, Bytes().i32(link.next).str());
+        ChannelClass relinked;
+        io::BinaryReader r(damaged);
+        const LoadResult result = relinked.UNDO_LoadData_From_File(r);
+        ASSERT_TRUE(result.ok);
+        EXPECT_GT(result.repaired, 0);
+        EXPECT_EQ(ChainIDs(relinked), ChainIDs(cc));
+        EXPECT_EQ(relinked.GetEventSlot(3).NextI, -1);
+        EXPECT_TRUE(relinked.CheckList());
+    }
 }
 
 }  // namespace

@@ -82,9 +82,11 @@ protected:
         }
     }
 
-    CHannelPlayerClass player_;
-    RecordingPlayer library_;
+    // The part players the player holds write to the log as they are freed, and
+    // the event player is its render target: both outlive the player.
     Log log_;
+    RecordingPlayer library_;
+    CHannelPlayerClass player_;
 };
 
 TEST_F(ChannelPlayerTest, EventsStartOnePerStepFromThePositionAndEndAfterTheirLength) {

@@ -1,5 +1,7 @@
 #include "ModelTestSupport.h"
 
+#include <algorithm>
+
 using namespace mvr;
 using namespace mvr::test;
 
@@ -293,6 +295,71 @@ TEST_F(Editing, ReSortLinksByStartWithEqualStartsInSlotOrder) {
     EXPECT_EQ(ChainIDs(cc), (std::vector<std::int32_t>{c, a}));
     EXPECT_EQ(cc.GetEvent_I(c), 1);
     EXPECT_TRUE(cc.CheckList());
+}
+
+// A compaction (a deletion then a re-sort, a save, a load) leaves the order
+// index to be built from the chain when first needed. A move made then must not
+// slip into that index: the re-sort after the moves puts the chain in start
+// order, and an event added before the re-sort goes where the walk of the chain
+// puts it, without losing an event or closing a loop.
+TEST_F(Editing, MovesAfterACompactionAreReSortedAndNewEventsFollowTheChain) {
+    enum class Compaction { DeleteAndReSort, Save, Load };
+    struct Case {
+        const char* name;
+        double from, to;                 // the move
+        double added;                    // the event added after the move
+        bool reSortFirst;                // the done message comes before the add
+        std::vector<double> afterAdd;    // the chain's starts after the add
+        std::vector<double> afterReSort; // and after the last re-sort
+    };
+    const std::vector<Case> cases = {
+        {"earlier, done, then add", 1, 0.5, 2.5, true, {0.5, 2, 2.5, 3}, {0.5, 2, 2.5, 3}},
+        {"later, done, then add", 1, 2.5, 2.75, true, {2, 2.5, 2.75, 3}, {2, 2.5, 2.75, 3}},
+        {"later, add first", 1, 5, 4, false, {4, 5, 2, 3}, {2, 3, 4, 5}},
+        {"later, add after it", 1, 2.5, 2.75, false, {2.5, 2, 2.75, 3}, {2, 2.5, 2.75, 3}},
+        {"later, add before the moved one", 1, 5, 0.5, false, {0.5, 5, 2, 3}, {0.5, 2, 3, 5}},
+        {"later, add between", 1, 2.5, 2.25, false, {2.25, 2.5, 2, 3}, {2, 2.25, 2.5, 3}},
+    };
+    for (Compaction how : {Compaction::DeleteAndReSort, Compaction::Save, Compaction::Load}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", compaction " + std::to_string(static_cast<int>(how)));
+            ChannelClass built;
+            AddNote(built, 1);
+            const std::int32_t gone = IdOf(built, AddNote(built, 1.5));
+            AddNote(built, 2);
+            AddNote(built, 3);
+            built.DeleteEvent(gone, -1);
+            io::BinaryWriter w;
+            ChannelClass cc;
+            if (how == Compaction::DeleteAndReSort) {
+                built.ReSort_StartTime();
+                cc = std::move(built);
+            } else {
+                ASSERT_TRUE(built.SaveData_To_File_V2(w, 1));
+                if (how == Compaction::Save) {
+                    cc = std::move(built);
+                } else {
+                    io::BinaryReader r(w.Take());
+                    ASSERT_TRUE(cc.LoadData_From_File_V2(r, 1).ok);
+                }
+            }
+            ASSERT_EQ(ChainStarts(cc), (std::vector<double>{1, 2, 3}));
+            const std::int32_t moved = ChainIDs(cc)[0];
+            ASSERT_TRUE(cc.Set_Event_StartTime(moved, c.to, Const_NoValueD));
+            if (c.reSortFirst) {
+                cc.ReSort_StartTime();
+                std::vector<double> sorted = {c.to, 2, 3};
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_EQ(ChainStarts(cc), sorted);
+            }
+            AddNote(cc, c.added);
+            EXPECT_EQ(ChainStarts(cc), c.afterAdd);
+            EXPECT_TRUE(cc.CheckList(false));
+            cc.ReSort_StartTime();
+            EXPECT_EQ(ChainStarts(cc), c.afterReSort);
+            EXPECT_TRUE(cc.CheckList());
+        }
+    }
 }
 
 TEST_F(Editing, DeletingRelinksTheChain) {

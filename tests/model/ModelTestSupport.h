@@ -53,10 +53,12 @@ inline std::int32_t AddNote(ChannelClass& cc, double start, std::uint8_t note = 
 
 inline std::int32_t IdOf(const ChannelClass& cc, std::int32_t slot) { return cc.GetEvent_ID(slot); }
 
-// The slots in chain order.
+// The slots in chain order. A chain that closes a loop shows one slot more than
+// the array holds.
 inline std::vector<std::int32_t> ChainSlots(const ChannelClass& cc) {
     std::vector<std::int32_t> slots;
-    for (std::int32_t s = cc.FirstEventI; s >= 0 && slots.size() < 1000000; s = cc.Get_NextEventI(s))
+    const std::size_t limit = static_cast<std::size_t>(cc.GetEventsUpperBound()) + 2;
+    for (std::int32_t s = cc.FirstEventI; s >= 0 && slots.size() < limit; s = cc.Get_NextEventI(s))
         slots.push_back(s);
     return slots;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../output/SoundOutputFixture.h"
+#include "ChannelClassTestAccess.h"
 #include "SoundModelFakes.h"
 #include "model/ChannelClass.h"
 #include "platform/eventplayer/Corvane.h"
@@ -67,6 +68,19 @@ TEST_F(RenderTest, TwoNotesOfAChannelRenderAsTheirOnAndOffRecords) {
     EXPECT_EQ(player_.lists[0].number, 0);
     EXPECT_EQ(Recs(player_.lists[0].records),
               (Strings{"{0,0,3000,5}", "{0,3,60,100}", "{1,3,60,0}", "{1,3,62,90}", "{2,3,62,0}", "{0,0,0,0}"}));
+}
+
+// No operation of the list closes its chain into a loop; should one arise, the
+// rendering still ends, after one step per slot of the list at most.
+TEST_F(RenderTest, ALoopedChainStillEndsItsRendering) {
+    MidiChannel(5, 3);
+    AddNote(5, 0.0, 60, 100, 1.0);
+    AddNote(5, 1.0, 62, 90, 1.0);
+    ChannelClassTestAccess::SetNextI(CC(5), 1, 0);
+    const Render_MidiEventColClass list = RenderChannel(5);
+    const std::int32_t slots = CC(5).GetEventsUpperBound() + 1;
+    EXPECT_LE(list.TotalEvents(), 1 + 2 * slots);
+    EXPECT_EQ(Recs(list.Records()).at(1), "{0,3,60,100}");
 }
 
 TEST_F(RenderTest, NotesOfAThousandthOfABeatOrLessProduceNothing) {

@@ -21,7 +21,7 @@ protected:
         SendMsg(Msg_AddEvent, id, EventType_Note, start, &n);
         const ChannelClass& cc = CCOf(id);
         std::int32_t last = -1;
-        for (std::int32_t s = cc.FirstEventI; s >= 0; s = cc.Get_NextEventI(s))
+        for (std::int32_t s : ChainSlots(cc))
             if (cc.GetEventSlot(s).StartTime == start) last = s;
         return cc.GetEvent_ID(last);
     }
