@@ -167,8 +167,8 @@ void VirtualDC::BlitTo(QPaintDevice* dest, std::int32_t destX, std::int32_t dest
 void VirtualDC::Paint(QPaintDevice* TargetDC, std::int32_t X, std::int32_t Y, std::int32_t TargetWidth,
                       std::int32_t TargetHeight, std::int32_t OffsetX, std::int32_t OffsetY) {
     if (!surface_) return;
-    BlitTo(TargetDC ? TargetDC : parent_, X, Y, TargetWidth < 0 ? width_ : TargetWidth,
-           TargetHeight < 0 ? height_ : TargetHeight, OffsetX, OffsetY);
+    BlitTo(TargetDC ? TargetDC : parent_, X, Y, OffsetX, OffsetY, TargetWidth < 0 ? width_ : TargetWidth,
+           TargetHeight < 0 ? height_ : TargetHeight);
 }
 
 void VirtualDC::CopyEntireAreaToHDC(QPaintDevice* DestHDC) {

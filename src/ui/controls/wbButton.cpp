@@ -175,6 +175,8 @@ void wbButton::mousePressEvent(QMouseEvent* event) {
 
 void wbButton::mouseDoubleClickEvent(QMouseEvent* event) {
     if (AcceptsDBLClick) {
+        // The platform reports the second press as a double click, and its release clicks nothing.
+        pressInside_ = false;
         if (!OnPicture(event->position())) Q_EMIT DblClick();
         return;
     }
