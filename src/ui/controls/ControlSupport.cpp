@@ -64,6 +64,10 @@ QFont CaptionSerifFont() {
 
 QFont DefaultControlFont() { return QApplication::font(); }
 
+QFont HostFont(const QWidget* control) {
+    return control->parentWidget() ? control->parentWidget()->font() : DefaultControlFont();
+}
+
 QFont ToQFont(const FontDescription& d) {
     QFont f(QString::fromStdString(d.name));
     f.setPointSizeF(d.size > 0 ? d.size : 8.25);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
 #include <cstdint>
 
 #include "base/DesignStore.h"
@@ -26,8 +27,10 @@ QColor PlainQColor(std::uint32_t colour);
 // The captions' fixed font: "Times New Roman" 9.75 points bold, mapped by fontconfig to
 // the closest serif face the system has (Liberation Serif where installed), at 96 dots per inch.
 QFont CaptionSerifFont();
-// The platform's default control font (what a hosting window's font defaults to).
+// The platform's default control font, and the font of the window hosting a control
+// (the default font of the controls' "Font" properties).
 QFont DefaultControlFont();
+QFont HostFont(const QWidget* control);
 
 QFont ToQFont(const FontDescription& description);
 FontDescription ToFontDescription(const QFont& font);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::int32_t kBoxColour = 0x707070;
 constexpr std::int32_t kShadowColour = 0xBABABA;
-constexpr std::int32_t kSysButtonText = static_cast<std::int32_t>(0x80000012u);
 
 QRect ToQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 

@@ -65,7 +65,7 @@ private:
     bool dropShadow_ = true;
     std::int32_t backColor_ = 0xE0E0E0;
     std::int32_t borderColor_ = 0x808080;
-    std::int32_t foreColor_ = static_cast<std::int32_t>(0x80000012u);
+    std::int32_t foreColor_ = kSysButtonText;
     // Last release over the background, the caption and the check picture.
     std::int16_t releaseBackground_ = 0;
     std::int16_t releaseCaption_ = 0;

@@ -9,11 +9,6 @@
 #include "ui/controls/ControlsLogic.h"
 
 namespace mvr::controls {
-namespace {
-constexpr std::int32_t kSysWindowText = static_cast<std::int32_t>(0x80000008u);
-constexpr std::int32_t kSysButtonText = static_cast<std::int32_t>(0x80000012u);
-}  // namespace
-
 CoolHBar::CoolHBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 std::int32_t CoolHBar::FillCount() const { return hbar::FillCount(width(), maxValue_, value_); }

@@ -93,8 +93,8 @@ private:
     std::int32_t rgb1_ = 0;
     std::int32_t rgb2_ = 0;
     std::int32_t backColor_ = 0x808080;
-    std::int32_t borderColor_ = static_cast<std::int32_t>(0x80000008u);
-    std::int32_t foreColor_ = static_cast<std::int32_t>(0x80000012u);
+    std::int32_t borderColor_ = kSysWindowText;
+    std::int32_t foreColor_ = kSysButtonText;
     QString toolTip2_;
     std::vector<Rgb> columns_;
     bool readoutShown_ = false;

@@ -7,7 +7,6 @@
 
 namespace mvr::controls {
 namespace {
-constexpr std::uint32_t kSysButtonFace = 0x8000000Fu;
 constexpr std::int32_t kCaptionHeight = 12;
 
 void Row(QPainter& p, const Rgb& c, int y, int x1, int x2) {
@@ -56,7 +55,7 @@ void CoolTab::WriteProperties(DesignStore& s) const {
 void CoolTab::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int W = width(), H = height();
-    p.fillRect(rect(), ToQColor(kSysButtonFace));
+    p.fillRect(rect(), ToQColor(static_cast<std::uint32_t>(kSysButtonFace)));
     const auto rows = tabs::Rows(colours_[2], colours_[3], H);
     for (std::size_t i = 0; i < rows.size(); ++i) Row(p, rows[i], static_cast<int>(i) + 1, 1, W);
     if (rows.empty()) return;  // under 2 pixels high there is nothing to draw

@@ -8,9 +8,6 @@
 namespace mvr::controls {
 namespace {
 
-constexpr std::int32_t kSysButtonText = static_cast<std::int32_t>(0x80000012u);
-constexpr std::int32_t kSysWindowText = static_cast<std::int32_t>(0x80000008u);
-constexpr std::int32_t kSysWindow = static_cast<std::int32_t>(0x80000005u);
 constexpr std::int32_t kBackColor1Default = 0xFFFFFF;
 constexpr std::int32_t kBackColor2Default = 0xE0E0E0;
 constexpr std::int32_t kOverShapeShadowDefault = 0xF0F0F0;
@@ -21,7 +18,6 @@ constexpr const char* kSlotPrefixes[7] = {"ButtonsDataA", "ButtonsDataB", "Butto
 std::string SlotKey(int prefix, std::int32_t index) { return kSlotPrefixes[prefix] + std::to_string(index); }
 std::string PictureKey(std::int32_t index) { return "zImg" + std::to_string(index); }
 
-QFont HostFont(const QWidget* w) { return w->parentWidget() ? w->parentWidget()->font() : DefaultControlFont(); }
 
 }  // namespace
 

@@ -6,9 +6,6 @@
 namespace mvr::controls {
 namespace {
 
-constexpr std::int32_t kSysWindowText = static_cast<std::int32_t>(0x80000008u);
-constexpr std::int32_t kSysWindow = static_cast<std::int32_t>(0x80000005u);
-
 std::int16_t To16(std::int32_t v) {
     // Callers pass pixel values far inside 16 bits; anything beyond is held at the edge.
     return static_cast<std::int16_t>(

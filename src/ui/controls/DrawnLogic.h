@@ -26,6 +26,12 @@ Rgb SplitRGB(std::int32_t colour);
 std::int32_t ComposeRGB(std::int32_t red, std::int32_t green, std::int32_t blue);
 inline std::int32_t ComposeRGB(const Rgb& c) { return ComposeRGB(c.r, c.g, c.b); }
 
+// The system colours the controls' defaults name.
+inline constexpr std::int32_t kSysWindow = static_cast<std::int32_t>(0x80000005u);      // window background
+inline constexpr std::int32_t kSysWindowText = static_cast<std::int32_t>(0x80000008u);  // window text
+inline constexpr std::int32_t kSysButtonFace = static_cast<std::int32_t>(0x8000000Fu);  // button face
+inline constexpr std::int32_t kSysButtonText = static_cast<std::int32_t>(0x80000012u);  // button text
+
 inline bool IsSystemColor(std::uint32_t colour) { return (colour & 0x80000000u) != 0; }
 inline std::int32_t SystemColorIndex(std::uint32_t colour) { return static_cast<std::int32_t>(colour & 0xFFu); }
 // The colour value as a signed 32-bit number, as the designs store it.

@@ -9,7 +9,6 @@ namespace mvr::controls {
 namespace {
 constexpr std::int32_t kFillColour = 0x00C0C000;
 constexpr std::int32_t kFillOutline = 0x00400000;
-constexpr std::int32_t kBackDefault = static_cast<std::int32_t>(0x8000000Fu);
 }  // namespace
 
 NHScrollbar::NHScrollbar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
@@ -124,7 +123,7 @@ void NHScrollbar::paintEvent(QPaintEvent*) {
 }
 
 void NHScrollbar::ReadProperties(const DesignStore& s) {
-    backColor_ = s.ReadLong("BackColor", kBackDefault);
+    backColor_ = s.ReadLong("BackColor", kSysButtonFace);
     barColor_ = s.ReadLong("BarColor", 0x8000);
     centerMarkColor_ = s.ReadLong("CenterMarkColor", 0x80);
     useNewLayout_ = s.ReadBool("UseNewLayout", true);
@@ -134,7 +133,7 @@ void NHScrollbar::ReadProperties(const DesignStore& s) {
 }
 
 void NHScrollbar::WriteProperties(DesignStore& s) const {
-    s.WriteUnlessDefault("BackColor", backColor_, kBackDefault);
+    s.WriteUnlessDefault("BackColor", backColor_, kSysButtonFace);
     s.WriteUnlessDefault("BarColor", barColor_, std::int32_t{0x8000});
     s.WriteUnlessDefault("CenterMarkColor", centerMarkColor_, std::int32_t{0x80});
     s.WriteUnlessDefault("MaxValue", maxValue_, std::int32_t{100});

@@ -74,7 +74,7 @@ private:
     bool enabled_ = true;
     bool useNewLayout_ = true;
     bool writing_ = false;
-    std::int32_t backColor_ = static_cast<std::int32_t>(0x8000000Fu);
+    std::int32_t backColor_ = kSysButtonFace;
     std::int32_t barColor_ = 0x8000;
     std::int32_t centerMarkColor_ = 0x80;
     std::int32_t barLeft_ = 0;

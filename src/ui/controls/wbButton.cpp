@@ -8,13 +8,6 @@
 #include "ui/controls/ControlsLogic.h"
 
 namespace mvr::controls {
-namespace {
-
-constexpr std::int32_t kSysButtonText = static_cast<std::int32_t>(0x80000012u);
-
-QFont HostFont(const QWidget* w) { return w->parentWidget() ? w->parentWidget()->font() : DefaultControlFont(); }
-
-}  // namespace
 
 wbButton::wbButton(QWidget* parent) : QWidget(parent), captionFont_(HostFont(this)), standard_(new QPushButton(this)) {
     setMouseTracking(true);

@@ -123,7 +123,7 @@ private:
     std::int32_t hBorderColor_ = 0xFFFFFF;
     std::int32_t borderColor_ = 0;
     std::int32_t hForeColor_ = 0xFFFFFF;
-    std::int32_t foreColor_ = static_cast<std::int32_t>(0x80000012u);
+    std::int32_t foreColor_ = kSysButtonText;
     bool allowRightClick_ = false;
     bool centerImage_ = false;
     std::int32_t imageTop_ = 0;
@@ -131,7 +131,7 @@ private:
     std::int16_t backStyle_ = 1;
     // What is painted now.
     std::int32_t faceColor_ = 0xFFC0C0;
-    std::int32_t captionColor_ = static_cast<std::int32_t>(0x80000012u);
+    std::int32_t captionColor_ = kSysButtonText;
     std::int32_t currentBorder_ = 0;
     ControlPicture picture_;
     QPoint picturePos_;

@@ -16,20 +16,7 @@
 using namespace mvr;
 using namespace mvr::controls;
 
-namespace {
-
-template <typename Control>
-struct Shown {
-    QWidget host;
-    Control* control;
-    Shown(int w, int h) : control(new Control(&host)) {
-        host.resize(w + 20, h + 20);
-        control->setGeometry(0, 0, w, h);
-        host.show();
-    }
-};
-
-}  // namespace
+using test::Shown;
 
 // ---- level bar ----------------------------------------------------------------------------------
 
@@ -83,7 +70,7 @@ TEST(CoolHBarWindow, DragsRaiseChangedAndChangedMouseUp) {
     bar.RaiseOnMouseMove = true;
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(1, 8));
     QTest::mouseMove(&bar, QPoint(50, 8));
-    QTest::mouseMove(&bar, QPoint(50, 8));  // raised again with the same value
+    QTest::mouseMove(&bar, QPoint(50, 9));  // raised again with the same value
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(-5, 8));
     ASSERT_EQ(changed.count(), 3);
     EXPECT_EQ(changed[0].at(0).toInt(), 0);
@@ -221,7 +208,7 @@ TEST(NHScrollbarWindow, SetValueDragsAndReadouts) {
     changed.clear();
     QTest::mousePress(&pan, Qt::LeftButton, Qt::NoModifier, QPoint(30, 5));
     QTest::mouseMove(&pan, QPoint(300, 5));
-    QTest::mouseMove(&pan, QPoint(300, 5));  // raised again with the same value
+    QTest::mouseMove(&pan, QPoint(301, 5));  // raised again with the same value
     QTest::mouseRelease(&pan, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
     EXPECT_EQ(downs.count(), 1);
     EXPECT_EQ(changed.count(), 3);

@@ -14,20 +14,16 @@ using namespace mvr::controls;
 
 namespace {
 
-struct ShownButton {
-    QWidget host;
+// A button of 80 x 23 in an active window, beside another widget that can take the focus.
+struct ShownButton : test::Shown<wbButton> {
     wbButton* button;
     QWidget* other;
-    ShownButton() : button(new wbButton(&host)), other(new QWidget(&host)) {
-        host.resize(200, 60);
-        button->setGeometry(10, 10, 80, 23);
+    ShownButton() : test::Shown<wbButton>(80, 23, true), button(control), other(new QWidget(&host)) {
         button->InitProperties();
         button->SetBackColor(0xFFC0C0);
-        other->setGeometry(120, 10, 20, 20);
+        other->setGeometry(90, 0, 10, 10);
         other->setFocusPolicy(Qt::StrongFocus);
-        host.show();
-        host.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+        other->show();
     }
 };
 
@@ -118,10 +114,10 @@ TEST(wbButtonWindow, HoverColoursAndCaptionPlaces) {
     b.SetBorderColor(0x400000);
     b.SetHForeColor(0x00FFFF);
     b.SetHBorderColor(0xFFFFFF);
-    QTest::mouseMove(&b, QPoint(10, 10));
+    test::MoveTo(b, QPoint(10, 10));
     EXPECT_FALSE(b.Hovering());  // HMouseover off
     b.HMouseover = true;
-    QTest::mouseMove(&b, QPoint(11, 10));
+    test::MoveTo(b, QPoint(11, 10));
     EXPECT_TRUE(b.Hovering());
     EXPECT_EQ(b.CaptionColor(), 0x00FFFF);
     EXPECT_EQ(test::PixelAt(b, 0, 10), 0xFFFFFF);
@@ -149,7 +145,7 @@ TEST(wbButtonWindow, HoverColoursAndCaptionPlaces) {
     QSignalSpy clicks(&b, &wbButton::Click);
     QTest::mouseClick(b.StandardButton(), Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 1);
-    QTest::mouseMove(&b, QPoint(10, 10));
+    test::MoveTo(b, QPoint(10, 10));
     test::SendLeave(b);
     EXPECT_FALSE(b.Hovering());
 }
@@ -176,17 +172,10 @@ TEST(wbButtonWindow, DesignDefaultsAreNotWritten) {
 
 namespace {
 
-struct ShownCheck {
-    QWidget host;
+// A check box captioned "Mute" in an active window.
+struct ShownCheck : test::Shown<CoolCheckBut> {
     CoolCheckBut* box;
-    ShownCheck() : box(new CoolCheckBut(&host)) {
-        host.resize(200, 40);
-        box->setGeometry(5, 5, 150, 20);
-        box->SetCaption("Mute");
-        host.show();
-        host.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
-    }
+    ShownCheck() : test::Shown<CoolCheckBut>(150, 20, true), box(control) { box->SetCaption("Mute"); }
 };
 
 }  // namespace

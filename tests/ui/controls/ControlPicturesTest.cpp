@@ -89,21 +89,10 @@ QImage Icon(QColor c, bool round) {
     return img;
 }
 
-template <typename Control>
-struct Host {
-    QWidget window;
-    Control* control;
-    Host(int w, int h) : control(new Control(&window)) {
-        window.resize(w + 10, h + 10);
-        control->setGeometry(0, 0, w, h);
-        window.show();
-    }
-};
-
 }  // namespace
 
 TEST(ControlPictures, ImageToolbar) {
-    Host<CoolToolBar> h(230, 28);
+    test::Shown<CoolToolBar> h(230, 28);
     CoolToolBar& bar = *h.control;
     bar.InitProperties();
     bar.AddButton(0, 4, 3, 24, 22, "Record", 0);
@@ -115,7 +104,7 @@ TEST(ControlPictures, ImageToolbar) {
     bar.SetzImg(2, Icon(Qt::darkBlue, false));
     Sheet sheet;
     sheet.Add("idle", bar);
-    QTest::mouseMove(&bar, QPoint(44, 14));
+    test::MoveTo(bar, QPoint(44, 14));
     sheet.Add("hover on Play", bar);
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(44, 14));
     sheet.Add("Play pressed", bar);
@@ -130,14 +119,14 @@ TEST(ControlPictures, ImageToolbar) {
     design.Write("BackColor1", std::int32_t{0xFFF0E0});
     design.Write("BackColor2", std::int32_t{0xC08060});
     design.Write("ButtonsShape", std::int32_t{kShapeRectangle});
-    Host<CoolToolBar> raised(230, 28);
+    test::Shown<CoolToolBar> raised(230, 28);
     raised.control->ReadProperties(design);
     sheet.Add("raised look, square outlines, blue gradient", *raised.control);
     sheet.Save("CoolToolBar");
 }
 
 TEST(ControlPictures, PushButton) {
-    Host<wbButton> h(90, 23);
+    test::Shown<wbButton> h(90, 23);
     wbButton& b = *h.control;
     b.InitProperties();
     b.SetCaption("Play");
@@ -147,7 +136,7 @@ TEST(ControlPictures, PushButton) {
     b.SetHBorderColor(0x0000C0);
     Sheet sheet;
     sheet.Add("idle", b);
-    QTest::mouseMove(&b, QPoint(10, 10));
+    test::MoveTo(b, QPoint(10, 10));
     sheet.Add("hover", b);
     QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     sheet.Add("pressed", b);
@@ -165,7 +154,7 @@ TEST(ControlPictures, PushButton) {
 }
 
 TEST(ControlPictures, LevelBar) {
-    Host<CoolHBar> h(120, 16);
+    test::Shown<CoolHBar> h(120, 16);
     CoolHBar& bar = *h.control;
     bar.ReadProperties(DesignStore{});
     bar.SetRGB1(0x00A000);
@@ -187,11 +176,9 @@ TEST(ControlPictures, LevelBar) {
 }
 
 TEST(ControlPictures, CheckBox) {
-    Host<CoolCheckBut> h(110, 20);
+    test::Shown<CoolCheckBut> h(110, 20, true);
     CoolCheckBut& c = *h.control;
     c.SetCaption("Reverb");
-    h.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.window));
     c.clearFocus();
     Sheet sheet;
     sheet.Add("unchecked", c);
@@ -208,7 +195,7 @@ TEST(ControlPictures, CheckBox) {
 }
 
 TEST(ControlPictures, TabStrip) {
-    Host<CoolTab> h(260, 20);
+    test::Shown<CoolTab> h(260, 20);
     CoolTab& tab = *h.control;
     tab.SetTabs("-1;Properties;-1; Fx ;-1;Fx (VST);-1;Tools");
     Sheet sheet;
@@ -221,7 +208,7 @@ TEST(ControlPictures, TabStrip) {
 }
 
 TEST(ControlPictures, PanSlider) {
-    Host<NHScrollbar> h(110, 14);
+    test::Shown<NHScrollbar> h(110, 14);
     NHScrollbar& pan = *h.control;
     pan.SetMaxValue(127);
     pan.SetBackColor(0xE0E0E0);
@@ -240,7 +227,7 @@ TEST(ControlPictures, PanSlider) {
 }
 
 TEST(ControlPictures, LongScrollBarAndSurface) {
-    Host<LongScrollbar> h(200, 17);
+    test::Shown<LongScrollbar> h(200, 17);
     LongScrollbar& sb = *h.control;
     sb.ReadProperties(DesignStore{});
     sb.SetMax(100000);

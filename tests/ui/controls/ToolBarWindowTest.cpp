@@ -122,9 +122,9 @@ TEST(CoolToolBarWindow, ClicksFollowTheHighlightWithEveryMouseButton) {
     bar.AddButton(1, 30, 2, 22, 22, "B", 0);
     QSignalSpy clicks(&bar, &CoolToolBar::ButtonClicked);
 
-    QTest::mouseMove(&bar, QPoint(10, 10));
+    test::MoveTo(bar, QPoint(10, 10));
     EXPECT_EQ(bar.Model().HoverIndex(), 0);
-    QTest::mouseMove(&bar, QPoint(40, 10));
+    test::MoveTo(bar, QPoint(40, 10));
     EXPECT_EQ(bar.Model().HoverIndex(), 1);
     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
     ASSERT_EQ(clicks.count(), 1);
@@ -141,18 +141,18 @@ TEST(CoolToolBarWindow, ClicksFollowTheHighlightWithEveryMouseButton) {
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(54, 10));
     EXPECT_EQ(clicks.count(), 1);
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
-    QTest::mouseMove(&bar, QPoint(120, 10));
+    test::MoveTo(bar, QPoint(120, 10));
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(120, 10));
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(bar.Model().HoverIndex(), -1);
 
     // The pointer leaving the toolbar ends the highlight; Enabled changes nothing of this.
     bar.SetEnabled(false);
-    QTest::mouseMove(&bar, QPoint(10, 10));
+    test::MoveTo(bar, QPoint(10, 10));
     EXPECT_EQ(bar.Model().HoverIndex(), 0);
     test::SendLeave(bar);
     EXPECT_EQ(bar.Model().HoverIndex(), -1);
-    QTest::mouseMove(&bar, QPoint(11, 10));  // (a move to the same point is not reported again)
+    test::MoveTo(bar, QPoint(11, 10));
     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(11, 10));
     EXPECT_EQ(clicks.count(), 2);
 }
@@ -166,7 +166,7 @@ TEST(CoolToolBarWindow, HighlightAndPressArePainted) {
     bar.SetMouseOver_BackColor(0x00FF00);
     bar.AddButton(0, 10, 2, 22, 20, "A", 0);
     EXPECT_EQ(test::PixelAt(bar, 10, 10), 0);  // the black outline
-    QTest::mouseMove(&bar, QPoint(20, 10));
+    test::MoveTo(bar, QPoint(20, 10));
     EXPECT_EQ(test::PixelAt(bar, 10, 10), 0x0000FF);                        // hover mark
     EXPECT_EQ(test::PixelAt(bar, 20, 12), 0xF0F0F0);                       // the raised face
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
@@ -188,9 +188,9 @@ TEST(CoolToolBarWindow, HighlightedButtonShowsItsSecondPicture) {
     bar.SetzImg(12, Solid(12, 12, Qt::green));
     const int x3 = 2 + 12 - 6 + 3, x4 = 40 + 12 - 6 + 3, y = 2 + 11 - 6 + 3;
     EXPECT_EQ(test::PixelAt(bar, x3, y), 0x0000FF);
-    QTest::mouseMove(&bar, QPoint(10, 10));
+    test::MoveTo(bar, QPoint(10, 10));
     EXPECT_EQ(test::PixelAt(bar, x3, y), 0xFF0000);
-    QTest::mouseMove(&bar, QPoint(50, 10));
+    test::MoveTo(bar, QPoint(50, 10));
     EXPECT_EQ(test::PixelAt(bar, x3, y), 0x0000FF);
     EXPECT_EQ(test::PixelAt(bar, x4, y), 0x00FF00);
 }
