@@ -153,17 +153,32 @@ void wbButton::paintEvent(QPaintEvent*) {
 
 // ---- mouse --------------------------------------------------------------------------------------
 
+void wbButton::UserControl_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y) {
+    Q_EMIT MouseDown(Button, Shift, X, Y);
+    pressedButton_ = Button;
+    if (button::ButtonPresses(Button, allowRightClick_)) {
+        faceColor_ = hlColor_;
+        update();
+    }
+}
+
+void wbButton::UserControl_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y) {
+    Q_EMIT MouseUp(Button, Shift, X, Y);
+    if (button::ButtonPresses(Button, allowRightClick_)) {
+        faceColor_ = backColor_;
+        update();
+    }
+    if (!AcceptsDBLClick && button::ReleaseClicks(Button, pressedButton_, allowRightClick_, X, Y, width(), height())) {
+        Q_EMIT Click();
+    }
+}
+
 void wbButton::mousePressEvent(QMouseEvent* event) {
     std::int16_t button = ButtonCode(event->button());
     std::int16_t shift = ShiftCode(event->modifiers());
     float x = static_cast<float>(event->position().x()), y = static_cast<float>(event->position().y());
-    Q_EMIT MouseDown(button, shift, x, y);
-    pressedButton_ = button;
     pressInside_ = !OnPicture(event->position());
-    if (button::ButtonPresses(button, allowRightClick_)) {
-        faceColor_ = hlColor_;
-        update();
-    }
+    UserControl_MouseDown(button, shift, x, y);
 }
 
 void wbButton::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -181,17 +196,9 @@ void wbButton::mouseReleaseEvent(QMouseEvent* event) {
     std::int16_t button = ButtonCode(event->button());
     std::int16_t shift = ShiftCode(event->modifiers());
     float x = static_cast<float>(event->position().x()), y = static_cast<float>(event->position().y());
-    Q_EMIT MouseUp(button, shift, x, y);
-    if (button::ButtonPresses(button, allowRightClick_)) {
-        faceColor_ = backColor_;
-        update();
-    }
-    if (!AcceptsDBLClick) {
-        if (button::ReleaseClicks(button, pressedButton_, allowRightClick_, x, y, width(), height())) Q_EMIT Click();
-        return;
-    }
-    // The platform's click: a left press and release on the face or the caption.
-    if (button == kLeftButton && pressInside_ && rect().contains(event->position().toPoint()) &&
+    UserControl_MouseUp(button, shift, x, y);
+    // With double clicks the platform's click counts: a left press and release on the face or the caption.
+    if (AcceptsDBLClick && button == kLeftButton && pressInside_ && rect().contains(event->position().toPoint()) &&
         !OnPicture(event->position())) {
         Q_EMIT Click();
     }

@@ -27,6 +27,10 @@ public:
     // True: platform clicks and double-clicks raise Click and DblClick, releases raise none.
     bool AcceptsDBLClick = false;
 
+    // The press and release handling; the owners' hot keys and the caption and picture call them.
+    void UserControl_MouseDown(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y);
+    void UserControl_MouseUp(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y);
+
     std::int32_t HLcolor() const { return hlColor_; }
     void SetHLcolor(std::int32_t v) { hlColor_ = v; }
     QString Caption() const { return caption_; }
