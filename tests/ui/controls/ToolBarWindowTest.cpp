@@ -41,7 +41,9 @@ TEST(CoolToolBarWindow, DesignRoundTripsAllSeventeenSlotsAndPictures) {
     a.AddButton(1, 26, 2, 22, 22, "4", 1);
     a.AddButton(16, 200, 2, 22, 22, "Last", 0);
     a.AddButton(5, 90, 3, 20, 18, "Gone", 1);
-    a.DeleteButton(5);  // a free slot that keeps its data
+    a.SetzImg(5, Solid(12, 12, Qt::green));
+    a.DeleteButton(5);  // a free slot that keeps its data, without its picture
+    EXPECT_TRUE(a.zImg(5).isNull());
     a.SetzImg(0, Solid(12, 12, Qt::red));
     a.SetzImg(15, Solid(14, 18, Qt::blue));
     a.SetBackColor1(0x00FFE0E0);
