@@ -82,9 +82,10 @@ protected:
         }
     }
 
+    // The log outlives the player: a chord the player still holds logs its release as it goes.
+    Log log_;
     CHannelPlayerClass player_;
     RecordingPlayer library_;
-    Log log_;
 };
 
 TEST_F(ChannelPlayerTest, EventsStartOnePerStepFromThePositionAndEndAfterTheirLength) {
