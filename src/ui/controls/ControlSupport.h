@@ -1,0 +1,59 @@
+#pragma once
+// Qt helpers the drawn controls share: colour values to QColor (system colours
+// from the application palette), the fixed caption font, fonts and pictures to
+// and from their design form, drawing the six shape kinds, and the key and
+// mouse-button codes the controls report.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <cstdint>
+
+#include "base/DesignStore.h"
+#include "ui/controls/DrawnLogic.h"
+
+namespace mvr::controls {
+
+// A colour value (0x00BBGGRR, or 0x800000nn for system colour nn) as Qt's colour.
+QColor ToQColor(std::uint32_t colour);
+inline QColor ToQColor(const Rgb& c) { return QColor(c.r & 255, c.g & 255, c.b & 255); }
+// A plain colour value with the top byte ignored, as drawing calls that do not
+// look up system colours take it.
+QColor PlainQColor(std::uint32_t colour);
+
+// The captions' fixed font: "Times New Roman" 9.75 points bold, mapped by fontconfig to
+// the closest serif face the system has (Liberation Serif where installed), at 96 dots per inch.
+QFont CaptionSerifFont();
+// The platform's default control font, and the font of the window hosting a control
+// (the default font of the controls' "Font" properties).
+QFont DefaultControlFont();
+QFont HostFont(const QWidget* control);
+
+QFont ToQFont(const FontDescription& description);
+FontDescription ToFontDescription(const QFont& font);
+
+// A picture with the image file it came from, so a design writes back the same bytes.
+struct ControlPicture {
+    QImage image;
+    DesignPicture stored;
+    bool IsNull() const { return image.isNull(); }
+};
+ControlPicture PictureFromDesign(const DesignPicture& stored);
+ControlPicture PictureFromImage(const QImage& image);
+
+// Draws a shape kind in the element's rectangle: a one-pixel outline covering the
+// rectangle's pixels, filled inside when `fill` is valid.
+void DrawShape(QPainter& painter, std::int32_t kind, const Rect& element, const QColor& border, const QColor& fill);
+
+// The code of the mouse button of an event (1 left, 2 right, 4 middle), or of all buttons held.
+std::int16_t ButtonCode(Qt::MouseButton button);
+std::int16_t ButtonsCode(Qt::MouseButtons buttons);
+// Shift state: 1 shift, 2 control, 4 alt.
+std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers);
+// The key code of a key event as the controls report it (the platform's virtual-key numbering).
+std::int16_t KeyCodeOf(int qtKey);
+
+}  // namespace mvr::controls
