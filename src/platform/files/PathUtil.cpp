@@ -205,8 +205,17 @@ std::string RuntimeFolder() {
     const char* v = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
     if (v != nullptr && *v != '\0' && std::filesystem::is_directory(v, ec)) return ToNative(v);
-    std::string folder = "/tmp/melvora-" + std::to_string(::getuid());
+    return UserTempFolder().value_or(std::string());
+}
+
+std::optional<std::string> UserTempFolder() {
+    const uid_t uid = ::getuid();
+    const std::string folder = "/tmp/melvora-" + std::to_string(uid);
     ::mkdir(folder.c_str(), 0700);
+    // /tmp is shared: another user may have made the name first, or put a link there.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) return std::nullopt;
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::nullopt;
     return folder;
 }
 
