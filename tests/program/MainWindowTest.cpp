@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/Main.h"
@@ -79,6 +80,23 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     }
     EXPECT_NE(ini.find("InstallationID="), std::string::npos);
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The splash covers the start-up over the main window: owned by it (a window
+// manager keeps an owned window above its owner) and asking to stay on top.
+TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    frmStartUp* splash = frmStartUp::Instance();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(splash->parentWidget(), main.get());
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    EXPECT_EQ(splash->windowHandle()->transientParent(), main->windowHandle());
+    main->close();
+    delete frmStartUp::Instance();
 }
 
 TEST_F(MainWindowFixture, HelpMenuOpensTheAboutWindowModal) {

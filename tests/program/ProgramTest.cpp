@@ -1,8 +1,10 @@
-// Runs the real program: one instance per user and an orderly close on a
-// termination request.
+// Runs the real program: one instance per user, an orderly close on a
+// termination request, and the splash window over the main window on a real X
+// server.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "platform/files/PathUtil.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
 extern char** environ;
 
@@ -132,6 +135,15 @@ bool WaitUntil(const std::function<bool()>& condition, int ms) {
     return true;
 }
 
+// The first viewable window of the program of the given type ("Splash",
+// "Normal", "Dialog") and its place in the stack (0 is the top), or -1.
+int StackPlace(const std::vector<mvr::test::XTopLevel>& windows, const std::string& type) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].viewable && windows[i].type == type) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
 TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
@@ -162,4 +174,42 @@ TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
     ::kill(first.pid, SIGTERM);
     EXPECT_EQ(WaitFor(first, 20000), 0);
     EXPECT_NE(dir.Read("cfg/Melvora/Melvora.ini").find("Global_FirstRun=0"), std::string::npos);
+}
+
+TEST(Program, TheSplashStaysAboveTheMainWindowUntilItCloses) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    // A start-up slower than the splash's two seconds (a busy machine) leaves no
+    // time with both windows up: such a start is tried again, twice at most. The
+    // look that first finds the main window may still catch the moment between
+    // its mapping and the splash's raise; every later one must find the splash on top.
+    std::vector<bool> splashOnTop;  // at each look that finds both windows
+    for (int start = 0; start < 3 && splashOnTop.size() < 2; ++start) {
+        splashOnTop.clear();
+        ProgramDir dir;
+        Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
+        ASSERT_GT(p.pid, 0);
+        bool splashSeen = false;
+        bool splashGone = false;
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < end && WaitFor(p, 0) == -1) {
+            const auto windows = mvr::test::StackedWindows(x.Name(), "Melvora");
+            const int splash = StackPlace(windows, "Splash");
+            const int main = StackPlace(windows, "Normal");
+            if (splash >= 0) splashSeen = true;
+            if (splashSeen && splash < 0 && main >= 0) {
+                splashGone = true;
+                break;
+            }
+            if (splash >= 0 && main >= 0) splashOnTop.push_back(splash < main);
+        }
+        EXPECT_TRUE(splashSeen);
+        EXPECT_TRUE(splashGone);
+        ::kill(p.pid, SIGTERM);
+        EXPECT_EQ(WaitFor(p, 20000), 0);
+    }
+    ASSERT_GE(splashOnTop.size(), 2u);
+    const auto below = std::count(splashOnTop.begin() + 1, splashOnTop.end(), false);
+    EXPECT_EQ(below, 0) << "of " << splashOnTop.size() << " looks at both windows";
 }
