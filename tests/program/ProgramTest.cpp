@@ -1,6 +1,6 @@
-// Runs the real program: one instance per user, an orderly close on a
-// termination request, and the splash window over the main window on a real X
-// server.
+// Runs the real program: one instance per user, an orderly close on a termination
+// request (also while a start-up message is open), and the splash window over the
+// main window on a real X server.
 
 #include <gtest/gtest.h>
 
@@ -212,4 +212,38 @@ TEST(Program, TheSplashStaysAboveTheMainWindowUntilItCloses) {
     ASSERT_GE(splashOnTop.size(), 2u);
     const auto below = std::count(splashOnTop.begin() + 1, splashOnTop.end(), false);
     EXPECT_EQ(below, 0) << "of " << splashOnTop.size() << " looks at both windows";
+}
+
+// A termination request while a start-up message waits for its OK: the message
+// closes, the program ends, and it saves its settings when the main window had
+// read them.
+TEST(Program, ATerminationDuringAStartUpMessageClosesInOrder) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const struct {
+        const char* what;
+        std::string paths;
+        std::string settings;
+        bool savesSettings;
+    } cases[] = {
+        {"the config folder cannot be created", "config = {AppEXE}\\missing\\config\n", "", false},
+        {"the output device cannot be opened", kPaths, "[Config]\nGlobal_MidiSetup_OutDevice=0\n", true},
+    };
+    for (const auto& c : cases) {
+        ProgramDir dir(c.paths);
+        if (!c.settings.empty()) dir.Write("cfg/Melvora/Melvora.ini", c.settings);
+        Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
+        ASSERT_GT(p.pid, 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; }, 20000))
+            << c.what;
+        ::kill(p.pid, SIGTERM);
+        EXPECT_EQ(WaitFor(p, 20000), c.savesSettings ? 0 : 1) << c.what;
+        const std::string ini = dir.Read("cfg/Melvora/Melvora.ini");
+        EXPECT_EQ(ini.find("Global_FirstRun=0") != std::string::npos, c.savesSettings) << c.what;
+        if (c.savesSettings) {
+            EXPECT_NE(ini.find("Global_MidiSetup_OutDevice=0"), std::string::npos) << c.what;
+        }
+        }
 }

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -100,6 +102,39 @@ TEST(Console, LogsOnlyWhenItExists) {
     }
     ui::Ui().ConsoleLog("after");
     ui::InstallUi(previous);
+}
+
+// Once a message box is open: records its text and clicks one of its buttons.
+void ClickWhenOpen(QMessageBox::StandardButton button, QString* shown = nullptr) {
+    QTimer::singleShot(0, [button, shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (shown != nullptr) *shown = box->text();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        }
+    });
+}
+
+// A program asked to end before it is up: the box open closes, and later ones
+// answer at once as closing them would, until the boxes are shown again.
+TEST(MessageBoxes, DismissedBoxesCloseAndLaterOnesDoNotWait) {
+    QtUi qtUi;
+    bool sawBox = false;
+    QTimer::singleShot(0, [&] {
+        sawBox = QApplication::activeModalWidget() != nullptr;
+        qtUi.DismissBoxes(true);
+    });
+    EXPECT_EQ(qtUi.ShowMessage({"Can't open Output device", "Melvora", ui::Icon::Error, ui::Buttons::OK}),
+              ui::Answer::OK);
+    EXPECT_TRUE(sawBox);
+    EXPECT_EQ(qtUi.ShowMessage({"Save changes ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNoCancel}),
+              ui::Answer::Cancel);
+    EXPECT_EQ(qtUi.ShowMessage({"Replace ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNo}), ui::Answer::No);
+    EXPECT_EQ(qtUi.AskText({"Name:", "Melvora", "x"}), std::nullopt);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    qtUi.DismissBoxes(false);
+    ClickWhenOpen(QMessageBox::Yes);
+    EXPECT_EQ(qtUi.ShowMessage({"Replace ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNo}), ui::Answer::Yes);
 }
 
 TEST(WindowRoutines, DialogsDisableAndEnableTheMainWindows) {

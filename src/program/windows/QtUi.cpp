@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <cstdio>
 
 #include "program/windows/frmConsole.h"
 #include "program/windows/WindowRoutines.h"
@@ -24,7 +25,30 @@ QWidget* DialogOwner() {
     return MainWindowWidget();
 }
 
+void QtUi::DismissBoxes(bool on) {
+    dismiss_ = on;
+    if (!on) return;
+    // Each box ends its own wait once this handler has returned.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+    }
+}
+
 ui::Answer QtUi::ShowMessage(const ui::Message& message) {
+    // Closing the box answers as its cancel button would.
+    const auto closedAnswer = [&message] {
+        switch (message.buttons) {
+            case ui::Buttons::OK: return ui::Answer::OK;
+            case ui::Buttons::YesNo: return ui::Answer::No;
+            case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
+            default: return ui::Answer::Cancel;
+        }
+    };
+    if (dismiss_) {
+        std::fprintf(stderr, "%s\n", message.text.c_str());
+        return closedAnswer();
+    }
     QMessageBox box(DialogOwner());
     box.setWindowTitle(QString::fromStdString(message.title));
     box.setText(DisplayText(message.text));
@@ -54,16 +78,14 @@ ui::Answer QtUi::ShowMessage(const ui::Message& message) {
         case QMessageBox::Ignore: return ui::Answer::Ignore;
         default: break;
     }
-    // Closing the box answers as its cancel button would.
-    switch (message.buttons) {
-        case ui::Buttons::OK: return ui::Answer::OK;
-        case ui::Buttons::YesNo: return ui::Answer::No;
-        case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
-        default: return ui::Answer::Cancel;
-    }
+    return closedAnswer();
 }
 
 std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
+    if (dismiss_) {
+        std::fprintf(stderr, "%s\n", request.prompt.c_str());
+        return std::nullopt;
+    }
     bool ok = false;
     const QString text = QInputDialog::getText(DialogOwner(), QString::fromStdString(request.title),
                                                DisplayText(request.prompt), QLineEdit::Normal,

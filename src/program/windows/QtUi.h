@@ -16,6 +16,14 @@ public:
     void ConsoleLog(const std::string& line) override;
     bool OpenExternal(const std::string& address) override;
     std::optional<ui::ScreenInfo> Screen() override;
+
+    // While on, no message or input box waits for the user: those open are closed
+    // and later ones are not shown, each answering as closing it would; their texts
+    // go to standard error. For a program asked to end before it is up.
+    void DismissBoxes(bool on);
+
+private:
+    bool dismiss_ = false;
 };
 
 // The window message boxes are owned by: the active window, else the main window.
