@@ -1,6 +1,6 @@
 // Runs the real program: one instance per user, an orderly close on a termination
-// request (also while a start-up message is open), and the splash window over the
-// main window on a real X server.
+// request (also while a start-up message is open), the splash window over the
+// main window on a real X server, and a paths file with a huge value.
 
 #include <gtest/gtest.h>
 
@@ -246,4 +246,21 @@ TEST(Program, ATerminationDuringAStartUpMessageClosesInOrder) {
             EXPECT_NE(ini.find("Global_MidiSetup_OutDevice=0"), std::string::npos) << c.what;
         }
         }
+}
+
+// A paths file of 10 MB: the message that the config folder cannot be created
+// comes without a long freeze, and names the folder.
+TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    ProgramDir dir("config = {AppEXE}\\" + std::string(10'000'000, 'a') + "\ntemp = {AppEXE}\\temp\n");
+    for (int i = 0; i < 50; ++i) dir.Write("prog/file" + std::to_string(i), "x");
+    Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
+    ASSERT_GT(p.pid, 0);
+    // Far more than the second or so it needs; it froze for minutes before.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; }, 15000));
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(p, 20000), 1);
 }

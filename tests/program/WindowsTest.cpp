@@ -114,6 +114,35 @@ void ClickWhenOpen(QMessageBox::StandardButton button, QString* shown = nullptr)
     });
 }
 
+TEST(MessageBoxes, AHugeTextIsShownShortenedAroundItsMiddle) {
+    QtUi qtUi;
+    QString shown;
+    ClickWhenOpen(QMessageBox::Ok, &shown);
+    const std::string folder = "/" + std::string(300'000, 'a') + "z";
+    const ui::Message huge{"Can't create forlder: " + folder + "\r\nMelvora will now exit", "Melvora", ui::Icon::Error,
+                           ui::Buttons::OK};
+    EXPECT_EQ(qtUi.ShowMessage(huge), ui::Answer::OK);
+    const QStringList lines = shown.split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_LE(lines[0].size(), 1024);
+    EXPECT_TRUE(lines[0].startsWith("Can't create forlder: /aaa"));
+    EXPECT_TRUE(lines[0].endsWith("aaaz"));
+    EXPECT_TRUE(lines[0].contains(QChar(0x2026)));
+    EXPECT_EQ(lines[1], "Melvora will now exit");
+
+    // A normal text is shown whole; of very many lines the first and last 50.
+    EXPECT_EQ(LimitForDisplay("Can't open Output device\nTry configuring the Output device"),
+              "Can't open Output device\nTry configuring the Output device");
+    QStringList many;
+    for (int i = 0; i < 500; ++i) many << QString::number(i);
+    const QStringList kept = LimitForDisplay(many.join('\n')).split('\n');
+    ASSERT_EQ(kept.size(), 101);
+    EXPECT_EQ(kept[49], "49");
+    EXPECT_EQ(kept[50], QString(QChar(0x2026)));
+    EXPECT_EQ(kept[51], "450");
+    EXPECT_EQ(kept[100], "499");
+}
+
 // A program asked to end before it is up: the box open closes, and later ones
 // answer at once as closing them would, until the boxes are shown again.
 TEST(MessageBoxes, DismissedBoxesCloseAndLaterOnesDoNotWait) {

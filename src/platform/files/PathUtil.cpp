@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -78,11 +79,15 @@ std::optional<std::string> FindNoCase(std::string_view path) {
             built /= part;
             continue;
         }
+        // No name in a folder is longer than NAME_MAX bytes, and lowering keeps
+        // the length: a longer part names nothing.
+        if (want.size() > NAME_MAX) return std::nullopt;
+        const std::string wantLower = text::ToLower(want);
         bool found = false;
         std::string bestName;
         for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
             const std::string name = entry.path().filename().string();
-            if (text::EqualsNoCase(name, want) && (!found || name < bestName)) {
+            if (text::ToLower(name) == wantLower && (!found || name < bestName)) {
                 bestName = name;
                 found = true;
             }

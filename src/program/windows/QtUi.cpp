@@ -19,6 +19,22 @@ QString DisplayText(const std::string& text) {
     return s;
 }
 
+QString LimitForDisplay(const QString& text) {
+    constexpr qsizetype kMaxLine = 1024;
+    constexpr qsizetype kKeptLines = 50;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 2 * kKeptLines) {
+        lines = lines.mid(0, kKeptLines) + QStringList{QStringLiteral("\u2026")} + lines.mid(lines.size() - kKeptLines);
+    }
+    for (QString& line : lines) {
+        if (line.size() > kMaxLine) {
+            const qsizetype kept = (kMaxLine - 1) / 2;
+            line = line.left(kept) + QStringLiteral("\u2026") + line.right(kept);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QWidget* DialogOwner() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
@@ -51,7 +67,7 @@ ui::Answer QtUi::ShowMessage(const ui::Message& message) {
     }
     QMessageBox box(DialogOwner());
     box.setWindowTitle(QString::fromStdString(message.title));
-    box.setText(DisplayText(message.text));
+    box.setText(LimitForDisplay(DisplayText(message.text)));
     switch (message.icon) {
         case ui::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case ui::Icon::Error: box.setIcon(QMessageBox::Critical); break;

@@ -32,4 +32,9 @@ QWidget* DialogOwner();
 // "\r\n" as the program writes line breaks, shown as one line break.
 QString DisplayText(const std::string& text);
 
+// A text as a box can lay it out at once: a line of more than 1024 characters
+// keeps its start and end around "…", and of more than 100 lines the first and
+// last 50 are kept.
+QString LimitForDisplay(const QString& text);
+
 }  // namespace mvr
