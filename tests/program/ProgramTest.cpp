@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -96,6 +97,10 @@ Program Start(const ProgramDir& dir, const Env& changes = {}) {
                {"MELVORA_INSTANCE_TAG", dir.Tag()},
                {"MELVORA_AUDIO_DEVICE", "nosound"},
                {"PATH", "/usr/bin:/bin"}};
+    // A sanitizer build's program keeps the options the tests run with.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env[name] = value;
+    }
     for (const auto& [name, value] : changes) env[name] = value;
     std::filesystem::create_directories(dir / "run");
     std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
