@@ -11,6 +11,7 @@ librtaudio-dev librtmidi-dev libsndfile1-dev
 libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev locales python3
+xvfb x11-utils
 "
 
 missing=""

@@ -7,6 +7,22 @@
 #include "ui/main/frmMain.h"
 
 namespace mvr {
+namespace {
+
+// Windows the load showed over the main window (the splash, help, the console)
+// go back on top of it now that it is shown: without a window manager nothing
+// keeps an owned window above its owner, and the main window's own window, made
+// after theirs, lies over them. The splash goes last, over them all.
+void KeepOwnedWindowsOver(QWidget* main) {
+    frmStartUp* splash = frmStartUp::Instance();
+    for (QObject* child : main->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w != nullptr && w != splash && w->isWindow() && w->isVisible()) w->raise();
+    }
+    if (splash != nullptr && splash->isVisible()) splash->raise();
+}
+
+}  // namespace
 
 std::string JoinCommandLine(int argc, char** argv) {
     std::string line;
@@ -39,6 +55,7 @@ frmMain* Main(const std::string& commandLine) {
     }
     QApplication::processEvents();
     main->show();
+    KeepOwnedWindowsOver(main);
     return main;
 }
 

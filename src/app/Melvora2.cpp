@@ -34,16 +34,22 @@ int main(int argc, char** argv) {
     mvr::ui::InstallUi(&ui);
 
     // A terminal's Ctrl+C or a session's end closes the main window as the user
-    // would; a request that comes during the start-up closes it once it is up.
+    // would. A request that comes during the start-up closes the message box the
+    // start-up waits on (and lets no other one wait), and closes the main window
+    // once it is up.
     std::unique_ptr<mvr::frmMain> main;
     bool closeRequested = false;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
         auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, [&main, &closeRequested] {
+        QObject::connect(notifier, &QSocketNotifier::activated, [&main, &closeRequested, &ui] {
             char c;
             [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
             closeRequested = true;
-            if (main) main->close();
+            if (main) {
+                main->close();
+            } else {
+                ui.DismissBoxes(true);
+            }
         });
         std::signal(SIGINT, OnTerminate);
         std::signal(SIGTERM, OnTerminate);
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
     const std::string commandLine = mvr::JoinCommandLine(argc, argv);
     main.reset(mvr::Main(commandLine));
     if (!main) return 1;
+    ui.DismissBoxes(false);
     if (closeRequested) {
         main->close();
         if (main->Unloaded()) return 0;  // no event loop to leave yet

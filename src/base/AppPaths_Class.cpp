@@ -1,6 +1,7 @@
 #include "base/AppPaths_Class.h"
 
 #include <fstream>
+#include <utility>
 
 #include "base/TextRoutines.h"
 #include "platform/files/PathUtil.h"
@@ -10,19 +11,20 @@
 namespace mvr {
 namespace {
 
-// Replaces every occurrence of `what` (compared without regard to case) by `with`.
-// Lower-casing keeps every byte position, so positions found in the lowered
-// text hold in the original.
-std::string ReplaceNoCase(const std::string& text, const std::string& what, const std::string& with) {
-    const std::string lowerText = text::ToLower(text);
+// Replaces every occurrence of the placeholder `what` (compared without regard to
+// case) by `with`. A placeholder starts with "{", which has no case: only the text
+// from each "{" on is compared, and lowering keeps the length.
+std::string ReplacePlaceholder(std::string text, const std::string& what, const std::string& with) {
     const std::string lowerWhat = text::ToLower(what);
     std::string out;
     std::size_t i = 0;
-    for (std::size_t at = lowerText.find(lowerWhat); at != std::string::npos; at = lowerText.find(lowerWhat, i)) {
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+        if (at < i || text::ToLower(std::string_view(text).substr(at, what.size())) != lowerWhat) continue;
         out.append(text, i, at - i);
         out += with;
         i = at + what.size();
     }
+    if (i == 0) return text;  // nothing replaced
     out.append(text, i, std::string::npos);
     return out;
 }
@@ -89,11 +91,11 @@ std::string ExpandPathVars(const std::string& text) {
     const std::string appData = GetSpecialFolder(CSIDL_APPDATA);
     const std::string commonAppData = GetSpecialFolder(CSIDL_COMMON_APPDATA);
     const std::string localAppData = GetSpecialFolder(CSIDL_LOCAL_APPDATA);
-    std::string out = ReplaceNoCase(text, "{AppEXE}", fs::ProgramFolder());
-    out = ReplaceNoCase(out, "{MyDocuments}", documents);
-    out = ReplaceNoCase(out, "{ApplicationData}", appData);
-    out = ReplaceNoCase(out, "{CommonApplicationData}", commonAppData);
-    out = ReplaceNoCase(out, "{LocalApplicationData}", localAppData);
+    std::string out = ReplacePlaceholder(text, "{AppEXE}", fs::ProgramFolder());
+    out = ReplacePlaceholder(std::move(out), "{MyDocuments}", documents);
+    out = ReplacePlaceholder(std::move(out), "{ApplicationData}", appData);
+    out = ReplacePlaceholder(std::move(out), "{CommonApplicationData}", commonAppData);
+    out = ReplacePlaceholder(std::move(out), "{LocalApplicationData}", localAppData);
     return out;
 }
 

@@ -159,6 +159,8 @@ void Load_Settings() {
     }
     ReadLong("Global_WMAExport_Bitrate", 128, Global_WMAExport_Bitrate);
     ReadLong("Global_ShowHelpOnStartUp", 0, Global_ShowHelpOnStartUp);
+    // The save writes the tick back: a value that opens help keeps it.
+    MenuChecks.Options_ShowHelpOnStartUp = Global_ShowHelpOnStartUp == 1;
     ReadLong("Global_MC_ShowHelp", 1, Global_MC_ShowHelp);
     ReadLong("Global_MC_StartWindowState", 1, Global_MC_StartWindowState);
     ReadBool("Keyboard_Match_SongKey", true, MenuChecks.KeyboardTuning_MatchSongKey);

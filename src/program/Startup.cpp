@@ -1,5 +1,6 @@
 #include "program/Startup.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "audio/AudioRecorder.h"
@@ -18,7 +19,14 @@
 
 namespace mvr {
 
-bool Startup_IsOnlyInstance() { return process::AcquireSingleInstance(kInstanceLockName); }
+bool Startup_IsOnlyInstance() {
+    // Programs started side by side on purpose (the tests of the whole program)
+    // each name their own instance.
+    const char* tag = std::getenv("MELVORA_INSTANCE_TAG");
+    std::string name = kInstanceLockName;
+    if (tag != nullptr && *tag != '\0') name += std::string("-") + tag;
+    return process::AcquireSingleInstance(name);
+}
 
 bool Startup_LoadNamedFolders() {
     if (!AppPaths().LoadPaths(fs::Join(fs::ProgramFolder(), "paths.cfg"), true)) {

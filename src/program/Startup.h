@@ -9,7 +9,9 @@ namespace mvr {
 inline constexpr const char* kInstanceLockName = "Melvora2";
 inline constexpr const char* kStartupMutexName = "Melvora2EXE";
 
-// Step 1: false when another instance of the program runs for this user.
+// Step 1: false when another instance of the program runs for this user. The
+// environment variable MELVORA_INSTANCE_TAG, when set, gives the instance a name
+// of its own, so that separate runs (tests) do not see one another.
 bool Startup_IsOnlyInstance();
 // Step 2: reads paths.cfg beside the executable; shows the message and returns
 // false when it cannot.

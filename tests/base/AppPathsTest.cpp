@@ -73,3 +73,19 @@ TEST_F(PathsFixture, ValuesAreKeptUnexpandedWhenAsked) {
     ASSERT_TRUE(paths.LoadPaths(dir.Write("p.cfg", "config={AppEXE}\\c\n"), false));
     EXPECT_EQ(paths.GetPath("config"), "{AppEXE}\\c");
 }
+
+TEST_F(PathsFixture, PlaceholdersExpandWhereverAndHoweverOftenTheyStand) {
+    const std::string prog = dir / "prog";
+    const struct {
+        const char* text;
+        std::string expanded;
+    } cases[] = {
+        {"{AppEXE}{appexe}", prog + prog},
+        {"{{AppEXE}}", "{" + prog + "}"},
+        {"a{AppEX", "a{AppEX"},
+        {"{MyDocuments", "{MyDocuments"},
+        {"x{APPLICATIONDATA}y{ApplicationData}", "x" + (dir / "cfg") + "y" + (dir / "cfg")},
+        {"no placeholder", "no placeholder"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandPathVars(c.text), c.expanded) << c.text;
+}

@@ -122,6 +122,20 @@ TEST_F(SettingsFixture, SaveWritesEveryValueInOrderAndForm) {
     EXPECT_EQ(Global_ShowHelpOnStartUp, 1);
 }
 
+TEST_F(SettingsFixture, HelpOnStartUpSurvivesAReadAndASave) {
+    const struct {
+        const char* stored;
+        const char* saved;
+    } cases[] = {{"1", "1"}, {"0", "0"}, {"2", "0"}, {"x", "0"}};
+    for (const auto& c : cases) {
+        ResetSettings();
+        store.Set("Global_ShowHelpOnStartUp", c.stored);
+        Load_Settings();
+        Save_Settings();
+        EXPECT_EQ(store.Value("Global_ShowHelpOnStartUp"), c.saved) << c.stored;
+    }
+}
+
 TEST_F(SettingsFixture, RecentFilesCloseGapsOnRead) {
     store.Set("LRU0", "A");
     store.Set("LRU2", "B");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <unistd.h>
 
+#include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "support/TempDir.h"
 
@@ -35,10 +37,21 @@ TEST(Process, AMissingProgramIsReportedWithTheSystemsReason) {
     EXPECT_FALSE(r.errorText.empty());
 }
 
-TEST(Process, OnlyOneHolderOfTheInstanceLock) {
+TEST(Process, OnlyOneHolderOfTheInstanceLockWhateverTheRuntimeFolder) {
     mvr::test::TempDir dir;
-    mvr::test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path());
-    const std::string name = "melvora-test-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    mvr::test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "a");
+    const std::string name = "melvora-test/" + std::to_string(::getpid());  // '/' is no folder
     EXPECT_TRUE(process::AcquireSingleInstance(name));
-    EXPECT_FALSE(process::AcquireSingleInstance(name));
+    for (const std::optional<std::string>& other : {std::optional<std::string>(dir / "a"),
+                                                   std::optional<std::string>(dir / "b"),
+                                                   std::optional<std::string>()}) {
+        mvr::test::ScopedEnv again("XDG_RUNTIME_DIR", other);
+        EXPECT_FALSE(process::AcquireSingleInstance(name)) << other.value_or("unset");
+    }
+    EXPECT_TRUE(process::AcquireSingleInstance(name + "-other"));
+    for (const char* lock : {".lock", "-other.lock"}) {
+        std::filesystem::remove(*mvr::fs::UserTempFolder() + "/melvora-test_" + std::to_string(::getpid()) + lock);
+    }
 }

@@ -5,12 +5,14 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
 #include "program/windows/frmConsole.h"
+#include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
 #include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
@@ -79,6 +81,59 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     }
     EXPECT_NE(ini.find("InstallationID="), std::string::npos);
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The splash covers the start-up over the main window: owned by it (a window
+// manager keeps an owned window above its owner) and asking to stay on top.
+TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    frmStartUp* splash = frmStartUp::Instance();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(splash->parentWidget(), main.get());
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    EXPECT_EQ(splash->windowHandle()->transientParent(), main->windowHandle());
+    main->close();
+    delete frmStartUp::Instance();
+}
+
+// The help window found among the windows, or nullptr.
+frmHTMLView* ShownHelpWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* help = qobject_cast<frmHTMLView*>(w); help != nullptr && help->isVisible()) return help;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindowFixture, HelpOnStartUpOpensTheIntroductionAndIsKept) {
+    for (const char* value : {"1", "0"}) {
+        dir.Write("cfg/Melvora/Melvora.ini", std::string("[Config]\nGlobal_ShowHelpOnStartUp=") + value + "\n");
+        ResetSettings();
+        AppPaths().Clear();
+        std::unique_ptr<frmMain> main(Main(""));
+        ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+        frmHTMLView* help = ShownHelpWindow();
+        if (std::string(value) == "1") {
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->parentWidget(), main.get());
+            EXPECT_EQ(help->CurrentFile().toStdString(), dir / "prog/help/intro.html");
+            // Placed low over the main window, 60 and 6900 twips in (give or take the
+            // frame, which the main window gets once shown).
+            const QPoint in = help->frameGeometry().topLeft() - main->frameGeometry().topLeft();
+            EXPECT_NEAR(in.x(), 4, 4);
+            EXPECT_NEAR(in.y(), 460, 4);
+        } else {
+            EXPECT_EQ(help, nullptr);
+        }
+        main->close();
+        EXPECT_NE(dir.Read("cfg/Melvora/Melvora.ini").find(std::string("Global_ShowHelpOnStartUp=") + value),
+                  std::string::npos)
+            << value;
+        delete frmStartUp::Instance();
+    }
 }
 
 TEST_F(MainWindowFixture, HelpMenuOpensTheAboutWindowModal) {

@@ -1,77 +1,271 @@
-// Runs the real program: one instance per user, and an orderly close on a
-// termination request.
+// Runs the real program: one instance per user, an orderly close on a termination
+// request (also while a start-up message is open), the splash window over the
+// main window on a real X server, and a paths file with a huge value.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
+#include "platform/files/PathUtil.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
 extern char** environ;
 
 namespace {
 
-struct Program {
-    pid_t pid = -1;
+using Env = std::map<std::string, std::string>;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPaths =
+    "config = {ApplicationData}\\Melvora\n"
+    "templates = {AppEXE}\\templates\n"
+    "patterns = {AppEXE}\\patterns\n"
+    "temp = {ApplicationData}\\Melvora\\temp\n"
+    "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
+    "projectsaudio = {AppEXE}\\audio\n";
+
+// A folder of the test's own holding a program folder (the built program and its
+// files, with the test's paths file beside them) and the program's home. The
+// programs started from it name their instance after it.
+class ProgramDir : public mvr::test::TempDir {
+public:
+    explicit ProgramDir(const std::string& pathsFile = kPaths) {
+        namespace sfs = std::filesystem;
+        const sfs::path from = MELVORA_OUTPUT_DIR;
+        const sfs::path to = *this / "prog";
+        sfs::create_directories(to);
+        for (const char* name : {"Melvora2", "libmelvora.so"}) {
+            std::error_code ec;
+            sfs::create_hard_link(from / name, to / name, ec);
+            if (ec) sfs::copy_file(from / name, to / name, sfs::copy_options::overwrite_existing);
+        }
+        sfs::copy(from / "data", to / "data", sfs::copy_options::recursive);
+        Write("prog/paths.cfg", pathsFile);
+    }
+    ~ProgramDir() {
+        // The instance lock the programs left behind.
+        std::string lock = "Melvora2-" + Tag() + ".lock";
+        for (char& c : lock) {
+            if (c == '/') c = '_';
+        }
+        if (const auto folder = mvr::fs::UserTempFolder()) std::filesystem::remove(*folder + "/" + lock);
+    }
+    std::string Tag() const { return Path(); }
 };
 
-Program Start(const mvr::test::TempDir& dir) {
-    const std::string exe = std::string(MELVORA_OUTPUT_DIR) + "/Melvora2";
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
-                                    "HOME=" + dir.Path(),
-                                    "XDG_CONFIG_HOME=" + (dir / "cfg"),
-                                    "XDG_DATA_HOME=" + (dir / "share"),
-                                    "XDG_RUNTIME_DIR=" + dir.Path(),
-                                    "PATH=/usr/bin:/bin"};
+// A started program; one the test left running is killed at the end of its scope.
+struct Program {
+    pid_t pid = -1;
+    int exitCode = -1;  // once it has ended
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    Program(Program&& o) noexcept : pid(std::exchange(o.pid, -1)), exitCode(o.exitCode) {}
+    ~Program();
+};
+
+// The exit code, or -1 when the program did not end within the time.
+int WaitFor(Program& p, int ms);
+
+Program::~Program() {
+    if (pid > 0 && WaitFor(*this, 0) == -1) {
+        ::kill(pid, SIGKILL);
+        WaitFor(*this, 5000);
+    }
+}
+
+// Starts the program of the test's folder with a private home; `changes` adds to
+// or replaces the environment (an empty value removes the variable).
+Program Start(const ProgramDir& dir, const Env& changes = {}) {
+    Env env = {{"QT_QPA_PLATFORM", "offscreen"},
+               {"HOME", dir.Path()},
+               {"XDG_CONFIG_HOME", dir / "cfg"},
+               {"XDG_DATA_HOME", dir / "share"},
+               {"XDG_RUNTIME_DIR", dir / "run"},
+               {"MELVORA_INSTANCE_TAG", dir.Tag()},
+               {"MELVORA_AUDIO_DEVICE", "nosound"},
+               {"PATH", "/usr/bin:/bin"}};
+    // A sanitizer build's program keeps the options the tests run with.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env[name] = value;
+    }
+    for (const auto& [name, value] : changes) env[name] = value;
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : env) {
+        if (!value.empty()) lines.push_back(name + "=" + value);
+    }
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : lines) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string arg0 = exe;
-    char* argv[] = {arg0.data(), nullptr};
+    std::string exe = dir / "prog/Melvora2";
+    char* argv[] = {exe.data(), nullptr};
     Program p;
     if (::posix_spawn(&p.pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) p.pid = -1;
     return p;
 }
 
-// The exit code, or -1 when the program did not end within the time.
-int WaitFor(const Program& p, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
+int WaitFor(Program& p, int ms) {
+    for (int waited = 0;; waited += 20) {
+        if (p.exitCode >= 0 || p.pid <= 0) return p.exitCode;
         int status = 0;
-        const pid_t r = ::waitpid(p.pid, &status, WNOHANG);
-        if (r == p.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (::waitpid(p.pid, &status, WNOHANG) == p.pid) {
+            p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return p.exitCode;
+        }
+        if (waited >= ms) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The first viewable window of the program of the given type ("Splash",
+// "Normal", "Dialog") and its place in the stack (0 is the top), or -1.
+int StackPlace(const std::vector<mvr::test::XTopLevel>& windows, const std::string& type) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].viewable && windows[i].type == type) return static_cast<int>(i);
     }
     return -1;
 }
 
 }  // namespace
 
-TEST(Program, ASecondStartEndsAtOnceAndTheFirstSavesItsSettingsOnClose) {
-    mvr::test::TempDir dir;
-    std::filesystem::create_directories(dir / "cfg");
+TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
+    ProgramDir dir;
     Program first = Start(dir);
     ASSERT_GT(first.pid, 0);
     // The first instance is up once it has written its installation ID.
     const std::string ini = dir / "cfg/Melvora/Melvora.ini";
-    for (int i = 0; i < 500 && !std::filesystem::exists(ini); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(std::filesystem::exists(ini));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ini); }, 10000));
     const auto before = std::filesystem::last_write_time(ini);
 
-    Program second = Start(dir);
-    ASSERT_GT(second.pid, 0);
-    EXPECT_EQ(WaitFor(second, 10000), 0);
+    std::filesystem::create_directories(dir / "other-run");
+    std::filesystem::permissions(dir / "other-run", std::filesystem::perms::owner_all);
+    const struct {
+        const char* what;
+        Env env;
+    } seconds[] = {{"the same runtime folder", {}},
+                   {"another runtime folder", {{"XDG_RUNTIME_DIR", dir / "other-run"}}},
+                   {"no runtime folder", {{"XDG_RUNTIME_DIR", ""}}}};
+    for (const auto& c : seconds) {
+        Program second = Start(dir, c.env);
+        ASSERT_GT(second.pid, 0);
+        EXPECT_EQ(WaitFor(second, 10000), 0) << c.what;
+    }
     EXPECT_EQ(std::filesystem::last_write_time(ini), before);  // touched nothing
     EXPECT_EQ(WaitFor(first, 0), -1);                         // the first still runs
 
     ::kill(first.pid, SIGTERM);
     EXPECT_EQ(WaitFor(first, 20000), 0);
     EXPECT_NE(dir.Read("cfg/Melvora/Melvora.ini").find("Global_FirstRun=0"), std::string::npos);
+}
+
+TEST(Program, TheSplashStaysAboveTheMainWindowUntilItCloses) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    // A start-up slower than the splash's two seconds (a busy machine) leaves no
+    // time with both windows up: such a start is tried again, twice at most. The
+    // look that first finds the main window may still catch the moment between
+    // its mapping and the splash's raise; every later one must find the splash on top.
+    std::vector<bool> splashOnTop;  // at each look that finds both windows
+    for (int start = 0; start < 3 && splashOnTop.size() < 2; ++start) {
+        splashOnTop.clear();
+        ProgramDir dir;
+        Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
+        ASSERT_GT(p.pid, 0);
+        bool splashSeen = false;
+        bool splashGone = false;
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < end && WaitFor(p, 0) == -1) {
+            const auto windows = mvr::test::StackedWindows(x.Name(), "Melvora");
+            const int splash = StackPlace(windows, "Splash");
+            const int main = StackPlace(windows, "Normal");
+            if (splash >= 0) splashSeen = true;
+            if (splashSeen && splash < 0 && main >= 0) {
+                splashGone = true;
+                break;
+            }
+            if (splash >= 0 && main >= 0) splashOnTop.push_back(splash < main);
+        }
+        EXPECT_TRUE(splashSeen);
+        EXPECT_TRUE(splashGone);
+        ::kill(p.pid, SIGTERM);
+        EXPECT_EQ(WaitFor(p, 20000), 0);
+    }
+    ASSERT_GE(splashOnTop.size(), 2u);
+    const auto below = std::count(splashOnTop.begin() + 1, splashOnTop.end(), false);
+    EXPECT_EQ(below, 0) << "of " << splashOnTop.size() << " looks at both windows";
+}
+
+// A termination request while a start-up message waits for its OK: the message
+// closes, the program ends, and it saves its settings when the main window had
+// read them.
+TEST(Program, ATerminationDuringAStartUpMessageClosesInOrder) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const struct {
+        const char* what;
+        std::string paths;
+        std::string settings;
+        bool savesSettings;
+    } cases[] = {
+        {"the config folder cannot be created", "config = {AppEXE}\\missing\\config\n", "", false},
+        {"the output device cannot be opened", kPaths, "[Config]\nGlobal_MidiSetup_OutDevice=0\n", true},
+    };
+    for (const auto& c : cases) {
+        ProgramDir dir(c.paths);
+        if (!c.settings.empty()) dir.Write("cfg/Melvora/Melvora.ini", c.settings);
+        Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
+        ASSERT_GT(p.pid, 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; }, 20000))
+            << c.what;
+        ::kill(p.pid, SIGTERM);
+        EXPECT_EQ(WaitFor(p, 20000), c.savesSettings ? 0 : 1) << c.what;
+        const std::string ini = dir.Read("cfg/Melvora/Melvora.ini");
+        EXPECT_EQ(ini.find("Global_FirstRun=0") != std::string::npos, c.savesSettings) << c.what;
+        if (c.savesSettings) {
+            EXPECT_NE(ini.find("Global_MidiSetup_OutDevice=0"), std::string::npos) << c.what;
+        }
+        }
+}
+
+// A paths file of 10 MB: the message that the config folder cannot be created
+// comes without a long freeze, and names the folder.
+TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    ProgramDir dir("config = {AppEXE}\\" + std::string(10'000'000, 'a') + "\ntemp = {AppEXE}\\temp\n");
+    for (int i = 0; i < 50; ++i) dir.Write("prog/file" + std::to_string(i), "x");
+    Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
+    ASSERT_GT(p.pid, 0);
+    // Far more than the second or so it needs; it froze for minutes before.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; }, 15000));
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(p, 20000), 1);
 }

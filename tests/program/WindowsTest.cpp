@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -101,6 +102,68 @@ TEST(Console, LogsOnlyWhenItExists) {
     }
     ui::Ui().ConsoleLog("after");
     ui::InstallUi(previous);
+}
+
+// Once a message box is open: records its text and clicks one of its buttons.
+void ClickWhenOpen(QMessageBox::StandardButton button, QString* shown = nullptr) {
+    QTimer::singleShot(0, [button, shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (shown != nullptr) *shown = box->text();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        }
+    });
+}
+
+TEST(MessageBoxes, AHugeTextIsShownShortenedAroundItsMiddle) {
+    QtUi qtUi;
+    QString shown;
+    ClickWhenOpen(QMessageBox::Ok, &shown);
+    const std::string folder = "/" + std::string(300'000, 'a') + "z";
+    const ui::Message huge{"Can't create forlder: " + folder + "\r\nMelvora will now exit", "Melvora", ui::Icon::Error,
+                           ui::Buttons::OK};
+    EXPECT_EQ(qtUi.ShowMessage(huge), ui::Answer::OK);
+    const QStringList lines = shown.split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_LE(lines[0].size(), 1024);
+    EXPECT_TRUE(lines[0].startsWith("Can't create forlder: /aaa"));
+    EXPECT_TRUE(lines[0].endsWith("aaaz"));
+    EXPECT_TRUE(lines[0].contains(QChar(0x2026)));
+    EXPECT_EQ(lines[1], "Melvora will now exit");
+
+    // A normal text is shown whole; of very many lines the first and last 50.
+    EXPECT_EQ(LimitForDisplay("Can't open Output device\nTry configuring the Output device"),
+              "Can't open Output device\nTry configuring the Output device");
+    QStringList many;
+    for (int i = 0; i < 500; ++i) many << QString::number(i);
+    const QStringList kept = LimitForDisplay(many.join('\n')).split('\n');
+    ASSERT_EQ(kept.size(), 101);
+    EXPECT_EQ(kept[49], "49");
+    EXPECT_EQ(kept[50], QString(QChar(0x2026)));
+    EXPECT_EQ(kept[51], "450");
+    EXPECT_EQ(kept[100], "499");
+}
+
+// A program asked to end before it is up: the box open closes, and later ones
+// answer at once as closing them would, until the boxes are shown again.
+TEST(MessageBoxes, DismissedBoxesCloseAndLaterOnesDoNotWait) {
+    QtUi qtUi;
+    bool sawBox = false;
+    QTimer::singleShot(0, [&] {
+        sawBox = QApplication::activeModalWidget() != nullptr;
+        qtUi.DismissBoxes(true);
+    });
+    EXPECT_EQ(qtUi.ShowMessage({"Can't open Output device", "Melvora", ui::Icon::Error, ui::Buttons::OK}),
+              ui::Answer::OK);
+    EXPECT_TRUE(sawBox);
+    EXPECT_EQ(qtUi.ShowMessage({"Save changes ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNoCancel}),
+              ui::Answer::Cancel);
+    EXPECT_EQ(qtUi.ShowMessage({"Replace ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNo}), ui::Answer::No);
+    EXPECT_EQ(qtUi.AskText({"Name:", "Melvora", "x"}), std::nullopt);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    qtUi.DismissBoxes(false);
+    ClickWhenOpen(QMessageBox::Yes);
+    EXPECT_EQ(qtUi.ShowMessage({"Replace ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNo}), ui::Answer::Yes);
 }
 
 TEST(WindowRoutines, DialogsDisableAndEnableTheMainWindows) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -78,11 +79,15 @@ std::optional<std::string> FindNoCase(std::string_view path) {
             built /= part;
             continue;
         }
+        // No name in a folder is longer than NAME_MAX bytes, and lowering keeps
+        // the length: a longer part names nothing.
+        if (want.size() > NAME_MAX) return std::nullopt;
+        const std::string wantLower = text::ToLower(want);
         bool found = false;
         std::string bestName;
         for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
             const std::string name = entry.path().filename().string();
-            if (text::EqualsNoCase(name, want) && (!found || name < bestName)) {
+            if (text::ToLower(name) == wantLower && (!found || name < bestName)) {
                 bestName = name;
                 found = true;
             }
@@ -205,8 +210,17 @@ std::string RuntimeFolder() {
     const char* v = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
     if (v != nullptr && *v != '\0' && std::filesystem::is_directory(v, ec)) return ToNative(v);
-    std::string folder = "/tmp/melvora-" + std::to_string(::getuid());
+    return UserTempFolder().value_or(std::string());
+}
+
+std::optional<std::string> UserTempFolder() {
+    const uid_t uid = ::getuid();
+    const std::string folder = "/tmp/melvora-" + std::to_string(uid);
     ::mkdir(folder.c_str(), 0700);
+    // /tmp is shared: another user may have made the name first, or put a link there.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) return std::nullopt;
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::nullopt;
     return folder;
 }
 

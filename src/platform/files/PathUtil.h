@@ -66,7 +66,12 @@ enum class SpecialFolder {
 // written for. Empty when the folder cannot be named.
 std::string GetSpecialFolderPath(SpecialFolder which);
 
-// The per-user runtime folder (XDG_RUNTIME_DIR, else a private folder in /tmp).
+// The per-user runtime folder (XDG_RUNTIME_DIR, else UserTempFolder()); empty
+// when neither is there.
 std::string RuntimeFolder();
+// A folder of this user's own in /tmp ("/tmp/melvora-<uid>", mode 0700), the
+// same whatever the session's environment says. nullopt when it cannot be made or
+// is not safe to use (a link, or a folder of another user).
+std::optional<std::string> UserTempFolder();
 
 }  // namespace mvr::fs

@@ -22,7 +22,8 @@ StartResult StartAndWait(const std::string& commandLine);
 StartResult StartDetached(const std::string& commandLine);
 
 // Takes the per-user lock that marks a running instance of `name`. False when
-// another process holds it. The lock is kept until the process ends.
+// another process of this user holds it, whatever session or runtime folder it
+// was started from. The lock is kept until the process ends.
 bool AcquireSingleInstance(const std::string& name);
 
 // Creates (or opens) a named marker that lives until the process ends; nothing

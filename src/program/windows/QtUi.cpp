@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <cstdio>
 
 #include "program/windows/frmConsole.h"
 #include "program/windows/WindowRoutines.h"
@@ -21,16 +22,55 @@ QString DisplayText(const std::string& text) {
     return s;
 }
 
+QString LimitForDisplay(const QString& text) {
+    constexpr qsizetype kMaxLine = 1024;
+    constexpr qsizetype kKeptLines = 50;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 2 * kKeptLines) {
+        lines = lines.mid(0, kKeptLines) + QStringList{QStringLiteral("\u2026")} + lines.mid(lines.size() - kKeptLines);
+    }
+    for (QString& line : lines) {
+        if (line.size() > kMaxLine) {
+            const qsizetype kept = (kMaxLine - 1) / 2;
+            line = line.left(kept) + QStringLiteral("\u2026") + line.right(kept);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QWidget* DialogOwner() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
     return MainWindowWidget();
 }
 
+void QtUi::DismissBoxes(bool on) {
+    dismiss_ = on;
+    if (!on) return;
+    // Each box ends its own wait once this handler has returned.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+    }
+}
+
 ui::Answer QtUi::ShowMessage(const ui::Message& message) {
+    // Closing the box answers as its cancel button would.
+    const auto closedAnswer = [&message] {
+        switch (message.buttons) {
+            case ui::Buttons::OK: return ui::Answer::OK;
+            case ui::Buttons::YesNo: return ui::Answer::No;
+            case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
+            default: return ui::Answer::Cancel;
+        }
+    };
+    if (dismiss_) {
+        std::fprintf(stderr, "%s\n", message.text.c_str());
+        return closedAnswer();
+    }
     QMessageBox box(DialogOwner());
     box.setWindowTitle(QString::fromStdString(message.title));
-    box.setText(DisplayText(message.text));
+    box.setText(LimitForDisplay(DisplayText(message.text)));
     switch (message.icon) {
         case ui::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case ui::Icon::Error: box.setIcon(QMessageBox::Critical); break;
@@ -57,16 +97,14 @@ ui::Answer QtUi::ShowMessage(const ui::Message& message) {
         case QMessageBox::Ignore: return ui::Answer::Ignore;
         default: break;
     }
-    // Closing the box answers as its cancel button would.
-    switch (message.buttons) {
-        case ui::Buttons::OK: return ui::Answer::OK;
-        case ui::Buttons::YesNo: return ui::Answer::No;
-        case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
-        default: return ui::Answer::Cancel;
-    }
+    return closedAnswer();
 }
 
 std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
+    if (dismiss_) {
+        std::fprintf(stderr, "%s\n", request.prompt.c_str());
+        return std::nullopt;
+    }
     bool ok = false;
     const QString text = QInputDialog::getText(DialogOwner(), QString::fromStdString(request.title),
                                                DisplayText(request.prompt), QLineEdit::Normal,

@@ -18,6 +18,14 @@ public:
     bool OpenExternal(const std::string& address) override;
     std::optional<ui::ScreenInfo> Screen() override;
     void SetClipboardText(const std::string& text) override;
+
+    // While on, no message or input box waits for the user: those open are closed
+    // and later ones are not shown, each answering as closing it would; their texts
+    // go to standard error. For a program asked to end before it is up.
+    void DismissBoxes(bool on);
+
+private:
+    bool dismiss_ = false;
 };
 
 // The window message boxes are owned by: the active window, else the main window.
@@ -25,5 +33,10 @@ QWidget* DialogOwner();
 
 // "\r\n" as the program writes line breaks, shown as one line break.
 QString DisplayText(const std::string& text);
+
+// A text as a box can lay it out at once: a line of more than 1024 characters
+// keeps its start and end around "…", and of more than 100 lines the first and
+// last 50 are kept.
+QString LimitForDisplay(const QString& text);
 
 }  // namespace mvr

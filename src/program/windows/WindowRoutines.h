@@ -15,6 +15,9 @@ class QWidget;
 
 namespace mvr {
 
+// Twips (the program's layout unit) to pixels at the design resolution of 96 DPI.
+constexpr int TwipsToPixels(int twips) { return twips / 15; }
+
 // The windows these routines act on register themselves as they load.
 void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotKeyTimer);
 void RegisterMusicCreatorWindow(QWidget* window);

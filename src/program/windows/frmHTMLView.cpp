@@ -22,7 +22,11 @@ frmHTMLView::frmHTMLView(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 frmHTMLView* frmHTMLView::Instance(QWidget* owner) {
-    if (!gView) gView = new frmHTMLView(owner);
+    if (!gView) {
+        gView = new frmHTMLView(owner);
+    } else if (owner != nullptr && gView->parentWidget() != owner) {
+        gView->setParent(owner, gView->windowFlags());
+    }
     return gView.data();
 }
 

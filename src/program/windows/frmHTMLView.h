@@ -9,7 +9,8 @@ namespace mvr {
 class frmHTMLView : public QWidget {
     Q_OBJECT
 public:
-    // The one help window of the run, created at its first use.
+    // The one help window of the run, created at its first use; a given owner
+    // becomes its owner.
     static frmHTMLView* Instance(QWidget* owner);
     // Loads a page of the help folder (the program folder's "help").
     void SetHTMLFile(const QString& fileName);

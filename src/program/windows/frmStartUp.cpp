@@ -6,14 +6,12 @@
 #include <QScreen>
 
 #include "platform/time/Clock.h"
+#include "program/windows/WindowRoutines.h"
 
 namespace mvr {
 namespace {
 
 QPointer<frmStartUp> gSplash;
-
-// Twips to pixels at the design resolution of 96 DPI.
-int Px(int twips) { return twips / 15; }
 
 QPixmap SplashPicture(const QSize& size) {
     QPixmap pm(size);
@@ -42,18 +40,18 @@ QLabel* MakeVersionLabel(QWidget* parent, QRgb bgr, int x, int y) {
     const QColor c(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.name()));
     l->adjustSize();
-    l->move(Px(x), Px(y));
+    l->move(TwipsToPixels(x), TwipsToPixels(y));
     return l;
 }
 
 }  // namespace
 
 frmStartUp::frmStartUp(QWidget* owner)
-    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool) {
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Melvora"));
     setAttribute(Qt::WA_DeleteOnClose, true);
     loadTimeMs_ = clock::MonotonicMs();
-    resize(Px(7500), Px(1785));
+    resize(TwipsToPixels(7500), TwipsToPixels(1785));
     picture_ = new QLabel(this);
     picture_->setScaledContents(true);
     picture_->setPixmap(SplashPicture(size()));
@@ -62,7 +60,7 @@ frmStartUp::frmStartUp(QWidget* owner)
     version1_ = MakeVersionLabel(this, 0x404040, 5100, 780);
     labelVST_ = new QLabel(QStringLiteral("Scanning VST: "), this);
     labelVST_->setStyleSheet(QStringLiteral("color: #e0e0e0; background: transparent;"));
-    labelVST_->setGeometry(Px(120), Px(1440), Px(2775), Px(195) + 2);
+    labelVST_->setGeometry(TwipsToPixels(120), TwipsToPixels(1440), TwipsToPixels(2775), TwipsToPixels(195) + 2);
     labelVST_->hide();
     timer1_.setInterval(10);
     connect(&timer1_, &QTimer::timeout, this, &frmStartUp::OnTimer);

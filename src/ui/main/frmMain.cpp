@@ -11,6 +11,7 @@
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
 #include "program/windows/frmConsole.h"
+#include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
@@ -73,6 +74,19 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
 
     Enable_And_SetFocus();
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
+
+    // From here on each step ignores its own failure. The help window is placed low
+    // over the main window, and opens on its introduction when the settings ask.
+    frmHTMLView* help = frmHTMLView::Instance(this);
+    const QRect frame = frameGeometry();
+    help->move(frame.x() + TwipsToPixels(60), frame.y() + TwipsToPixels(6900));
+    const int helpHeight = frame.height() - (help->y() + TwipsToPixels(600));
+    if (helpHeight > 0) help->resize(help->width(), helpHeight);
+    if (Global_ShowHelpOnStartUp == 1) {
+        help->SetHTMLFile(QStringLiteral("intro.html"));
+        help->show();
+        MenuChecks.Options_ShowHelpOnStartUp = true;
+    }
     return true;
 }
 

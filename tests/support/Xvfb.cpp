@@ -1,0 +1,126 @@
+#include "support/Xvfb.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mvr::test {
+namespace {
+
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+std::string RunAndRead(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    ::pclose(p);
+    return out;
+}
+
+}  // namespace
+
+bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty() && !FindOnPath("xwininfo").empty(); }
+
+XvfbDisplay::XvfbDisplay() {
+    const std::string exe = FindOnPath("Xvfb");
+    if (exe.empty()) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    // The server picks a free display number and writes it to the pipe once it
+    // accepts clients.
+    std::vector<std::string> args = {exe, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = ::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        pid_ = -1;
+        ::close(fds[0]);
+        return;
+    }
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (::poll(&pfd, 1, 20000) > 0) {
+        char c;
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n <= 0 || c == '\n') break;
+        number.push_back(c);
+    }
+    ::close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::vector<XTopLevel> StackedWindows(const std::string& display, const std::string& withName) {
+    // xwininfo lists the root's children from the top of the stack down, a line
+    // each: `     0x200010 "name": ("instance" "class")  1024x720+0+0  +0+0`.
+    std::vector<XTopLevel> out;
+    std::stringstream lines(RunAndRead("xwininfo -display " + display + " -root -children 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto hex = line.find("0x");
+        const auto open = line.find('"');
+        if (hex == std::string::npos || open == std::string::npos || open < hex) continue;
+        const auto close = line.find('"', open + 1);
+        if (close == std::string::npos) continue;
+        XTopLevel w;
+        w.id = std::strtoul(line.c_str() + hex, nullptr, 16);
+        w.name = line.substr(open + 1, close - open - 1);
+        if (w.name == withName) {
+            // "  Map State: IsViewable" and, below "Window type:", the first type's name.
+            const std::string info =
+                RunAndRead("xwininfo -display " + display + " -id " + std::to_string(w.id) + " -stats -wm 2>/dev/null");
+            w.viewable = info.find("Map State: IsViewable") != std::string::npos;
+            const auto width = info.find("Width: ");
+            const auto height = info.find("Height: ");
+            if (width != std::string::npos) w.width = std::atoi(info.c_str() + width + 7);
+            if (height != std::string::npos) w.height = std::atoi(info.c_str() + height + 8);
+            const auto type = info.find("Window type:");
+            if (type != std::string::npos) {
+                const auto from = info.find_first_not_of(" \n", type + std::string("Window type:").size());
+                if (from != std::string::npos) w.type = info.substr(from, info.find('\n', from) - from);
+            }
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+}  // namespace mvr::test

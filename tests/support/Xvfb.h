@@ -1,0 +1,43 @@
+#pragma once
+// A private X display for tests that need a real window system: starts Xvfb on a
+// free display number and stops it at the end of the test, and reads what the X
+// server knows of the top-level windows (stacking order, map state, type).
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace mvr::test {
+
+class XvfbDisplay {
+public:
+    // Whether Xvfb and xwininfo are installed; a test that needs them skips without.
+    static bool Available();
+
+    XvfbDisplay();
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // ":N", or empty when the server did not come up.
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+struct XTopLevel {
+    unsigned long id = 0;
+    std::string name;
+    bool viewable = false;
+    std::string type;  // the window's first type as xwininfo names it: "Normal", "Splash", "Dialog", ...
+    int width = 0;
+    int height = 0;
+};
+
+// The top-level windows of the display, the topmost first. Map state and type are
+// read for the windows whose name is `withName` (the others keep their defaults).
+std::vector<XTopLevel> StackedWindows(const std::string& display, const std::string& withName);
+
+}  // namespace mvr::test
