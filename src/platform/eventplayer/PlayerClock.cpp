@@ -68,8 +68,10 @@ void SetRealTimeHints(const char* threadName) {
 }
 
 PlayerTimeSource& SystemTimeSource() {
-    static SteadyTimeSource source;
-    return source;
+    // Never destroyed: a player thread still running while the process exits keeps
+    // reading it after static objects are gone.
+    static SteadyTimeSource* const source = new SteadyTimeSource;
+    return *source;
 }
 
 }  // namespace mvr::corvane
