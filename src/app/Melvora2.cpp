@@ -43,7 +43,13 @@ int main(int argc, char** argv) {
             char c;
             [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
             closeRequested = true;
-            if (main) main->close();
+            if (main) {
+                main->close();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                // A message box of the start-up is answered as its close box
+                // would, so that the start-up goes on to its end and closes.
+                modal->close();
+            }
         });
         std::signal(SIGINT, OnTerminate);
         std::signal(SIGTERM, OnTerminate);

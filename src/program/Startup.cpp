@@ -7,8 +7,14 @@
 #include "program/MsgManager.h"
 #include "base/TextRoutines.h"
 #include "base/NoteNames.h"
+#include "input/KeyMap.h"
+#include "input/NotesStuff.h"
+#include "input/QChordClass.h"
 #include "libs/melvora/LevelMeter.h"
 #include "output/GCM_Midi.h"
+#include "output/MidiIn_Module.h"
+#include "output/PartPlayers.h"
+#include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "platform/eventplayer/Corvane.h"
@@ -62,7 +68,14 @@ bool Startup_PrepareTables() {
     InitOutputChannels();
     UseProjectTempoMap();
     InstallMsgManager();
+    InstallInputWiring();
     return true;
+}
+
+void InstallInputWiring() {
+    SetMidiInVelocityStore(&StoreKeyVelocity);
+    PartPlayers().NewQChord = [] { return std::make_unique<QChordClass>(); };
+    Services().BuildQChord = &BuildQChord;
 }
 
 }  // namespace mvr

@@ -23,5 +23,9 @@ bool Startup_EnsureConfigFolder();
 // player, the patch lists, cymbal notes, note names and the output channels.
 // False (after a message) when the event player cannot start.
 bool Startup_PrepareTables();
+// The keyboard and chord side's hooks into the layers beside and below it: the
+// MIDI input's velocities into the key map, the QChord player for rendering and
+// the channel players, and the QChord builder for the channel model.
+void InstallInputWiring();
 
 }  // namespace mvr
