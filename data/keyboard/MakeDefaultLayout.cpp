@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
                              {77, 9, 1}, {79, 7, 3}, {80, 4, 3}, {81, 9, 3}};
     for (const auto& c : chords) ChordKey(c[0], c[1], c[2]);
 
+    // The run functions' keys use their own entries, as every assigned key does.
+    for (int code : {kKeyEsc, 59, 60, 61, 62, 63, 64, 65, 66, 67, kKeyF10, kKeyF11, kKeyF12})
+        KeyAssign[static_cast<std::size_t>(code)].DataIndex = static_cast<std::int16_t>(code);
     LoadSpecialKeys();
     std::string error;
     if (!fs::ReplaceFileAtomically(argv[1], LayoutFileBytes(), &error)) {

@@ -180,6 +180,8 @@ void ClearChordDictionary() {
 bool ReadChordDictionary(std::string_view bytes) {
     ClearChordDictionary();
     std::int32_t group = -1, chords = 0;
+    // Whether a "----" line named the last main group (group 0 included).
+    bool mainEndMarked = false;
     auto closeGroup = [&] {
         if (group >= 0) {
             ChordGroup& g = ChordGroups[static_cast<std::size_t>(group)];
@@ -188,7 +190,7 @@ bool ReadChordDictionary(std::string_view bytes) {
     };
     auto finish = [&](bool ok) {
         closeGroup();
-        if (MainGroupsEnd == 0) MainGroupsEnd = group;
+        if (!mainEndMarked) MainGroupsEnd = group;
         ChordGroupLast = group;
         DictionaryChordCount = chords;
         return ok;
@@ -218,6 +220,7 @@ bool ReadChordDictionary(std::string_view bytes) {
             ChordGroups[static_cast<std::size_t>(group)].Symbol = text::EqualsNoCase(symbol, "NULL") ? "" : symbol;
         } else if (key == "----") {
             MainGroupsEnd = group;
+            mainEndMarked = true;
         } else {
             if (chords >= kDictionaryChords) return finish(false);
             DictionaryChord& c = DictionaryChords[static_cast<std::size_t>(chords)];

@@ -52,11 +52,12 @@ private:
 // Learns which scan code each key code of the server stands for, by the key
 // names the server gives; without names, the evdev driver's numbering.
 void LearnKeyCodes(Display* d, KeyboardDevice& kb) {
-    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     bool named = false;
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (XkbQueryExtension(d, &opcode, &event, &error, &major, &minor)) {
-        if (XkbDescPtr desc = XkbGetKeyboard(d, XkbKeyNamesMask, XkbUseCoreKbd)) {
-            if (desc->names && desc->names->keys) {
+        XErrorTrap trap(d);
+        if (XkbDescPtr desc = XkbGetMap(d, 0, XkbUseCoreKbd)) {
+            if (XkbGetNames(d, XkbKeyNamesMask, desc) == Success && desc->names && desc->names->keys) {
                 for (int code = desc->min_key_code; code <= desc->max_key_code && code < 256; ++code) {
                     const char* name = desc->names->keys[code].name;
                     const std::uint8_t scan =
@@ -67,6 +68,7 @@ void LearnKeyCodes(Display* d, KeyboardDevice& kb) {
             }
             XkbFreeKeyboard(desc, 0, True);
         }
+        named = named && !trap.Failed();
     }
     if (!named) {
         for (int code = 0; code < 256; ++code)
