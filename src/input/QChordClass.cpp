@@ -59,10 +59,16 @@ public:
     Records(Render_MidiEventColClass& list, std::int32_t output, std::int32_t velocity)
         : list_(list), output_(output), velocity_(velocity) {}
     double Time = 0.0;
-    void On(std::int32_t note) override { AddRenderEvent(list_, output_, Time, note, velocity_); }
-    void Off(std::int32_t note) override { AddRenderEvent(list_, output_, Time, note, 0); }
+    std::int64_t Written = 0;
+    void On(std::int32_t note) override { Add(note, velocity_); }
+    void Off(std::int32_t note) override { Add(note, 0); }
 
 private:
+    void Add(std::int32_t note, std::int32_t value) {
+        AddRenderEvent(list_, output_, Time, note, value);
+        ++Written;
+    }
+
     Render_MidiEventColClass& list_;
     std::int32_t output_;
     std::int32_t velocity_;
@@ -251,17 +257,24 @@ Render_MidiEventColClass& QChordClass::Render_GetEvents(Render_MidiEventColClass
     Records out(List, MidiOutChannelI, NotesVol);
     std::array<std::uint8_t, 128> sounding{};
     std::array<std::int32_t, 6> strings{};
+    std::int64_t visits = 0;
+    auto withinBudget = [&] { return ++visits <= kMaxRenderVisits && out.Written < kMaxRenderRecords; };
     auto cycles = [&](double cycleLength) -> std::int64_t {
         if (chord_.Repeat == 0 || !(cycleLength > 0.0)) return 0;
-        return static_cast<std::int64_t>(std::min(std::floor(RenderLength / cycleLength), double(kMaxRenderCycles)));
+        return static_cast<std::int64_t>(std::min(std::floor(RenderLength / cycleLength), double(kMaxRenderVisits)));
     };
 
     if (chord_.Picking != 0) {
         if (!patternLoaded_) return List;
+        double firstRow = rows_.front().Time;
+        for (const FingerpickRow& row : rows_) firstRow = std::min(firstRow, row.Time);
         const std::int64_t extra = cycles(patternLength_);
         for (std::int64_t n = 0; n <= extra; ++n) {
+            const double cycleStart = startBeats_ + static_cast<double>(n) * patternLength_;
+            if (!(cycleStart + firstRow < end)) break;  // later cycles start later still
             for (const FingerpickRow& row : rows_) {
-                out.Time = startBeats_ + row.Time + static_cast<double>(n) * patternLength_;
+                if (!withinBudget()) break;
+                out.Time = cycleStart + row.Time;
                 if (out.Time < end) PlayRow(row, strings, out);
             }
         }
@@ -290,8 +303,10 @@ Render_MidiEventColClass& QChordClass::Render_GetEvents(Render_MidiEventColClass
         for (std::int64_t n = 0; n <= extra; ++n) {
             for (std::int32_t i = 0; i <= lastStep_; ++i) {
                 out.Time = startBeats_ + static_cast<double>(n) * cycleLength + i * stepLength;
-                if (out.Time < end) PlayStep(i, sounding, out);
+                if (!(out.Time < end) || !withinBudget()) break;
+                PlayStep(i, sounding, out);
             }
+            if (!(out.Time < end) || visits > kMaxRenderVisits || out.Written >= kMaxRenderRecords) break;
         }
     }
     if (MuteNotesAtEnd) {

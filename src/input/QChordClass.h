@@ -22,9 +22,10 @@ namespace mvr {
 
 class QChordClass : public QChordPlayer {
 public:
-    // Rendering repeats a chord's cycle at most this many times, however long
-    // the length asked for.
-    static constexpr std::int64_t kMaxRenderCycles = 100000;
+    // However long the length asked for, rendering one chord visits at most
+    // this many steps or pattern rows and writes at most this many records.
+    static constexpr std::int64_t kMaxRenderVisits = std::int64_t{1} << 21;
+    static constexpr std::int64_t kMaxRenderRecords = std::int64_t{1} << 20;
 
     QChordClass() = default;
 

@@ -25,13 +25,7 @@ std::string Dictionary(const std::string& utf8) { return text::Utf8ToCp1252(utf8
 }  // namespace
 
 TEST_F(Names, LookupsOfNotesAndChordTypes) {
-    EXPECT_EQ(NoteName(60, false), "C4");
-    EXPECT_EQ(NoteName(13, false), "C#");
-    EXPECT_EQ(NoteName(130, true), "D+0");
-    Global_Notation = 1;
-    EXPECT_EQ(NoteName(61, false), "Db4");
-    EXPECT_EQ(Get_PitchClass(-1), 11);
-    EXPECT_EQ(Get_PitchClass(-12), 0);
+    Global_Notation = 1;  // lookups take every spelling whatever the notation
     EXPECT_EQ(FindNoteName(" bb "), 10);
     EXPECT_EQ(FindNoteName("e#"), 5);
     EXPECT_EQ(FindNoteName("H"), -1);

@@ -201,9 +201,11 @@ TEST_F(QChordTest, RenderingRepeatsWholeCyclesAndEndsTheLastNotesAtTheEnd) {
     QChordClass p = Started(plain, 3, 2.0);
     EXPECT_EQ(Rendered(p, -1.0), (std::vector<Rec>{{2.0, 48, 90}, {2.0, 52, 90}, {3.5, 48, 0}, {3.5, 52, 0}}));
     EXPECT_EQ(Rendered(p, std::nan(""), true), std::vector<Rec>{});
-    // However long the length asked for, a repeating chord's cycles are bounded.
+    // However long the length asked for, a repeating chord's rendering is bounded.
     QChordClass huge = Started(q, 3, 0.0);
-    EXPECT_EQ(Rendered(huge, 1e300, false).size(), static_cast<std::size_t>(QChordClass::kMaxRenderCycles + 1) * 8 - 1);
+    const auto many = Rendered(huge, 1e300, false);
+    EXPECT_LE(many.size(), static_cast<std::size_t>(QChordClass::kMaxRenderRecords) + 1);
+    EXPECT_GE(many.size(), static_cast<std::size_t>(QChordClass::kMaxRenderRecords) - 1);
 }
 
 TEST_F(QChordTest, APickingPatternPlaysRowByRowFromItsFile) {
