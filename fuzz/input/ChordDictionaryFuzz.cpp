@@ -6,17 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/NoteNames.h"
+#include "ChordTables.h"
 #include "input/NotesStuff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = [] {
-        mvr::InitNoteNames();
-        mvr::InitGuitarTuning();
-        mvr::InitGuitarOpenStrings();
-        mvr::InitChordTypes();
-        return true;
-    }();
+    static const bool ready = mvr::fuzz::PrepareChordTables();
     (void)ready;
     mvr::ReadChordDictionary(std::string_view(reinterpret_cast<const char*>(data), size));
     if (mvr::DictionaryChordCount < 0 || mvr::DictionaryChordCount > mvr::kDictionaryChords) __builtin_trap();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/AppPaths_Class.h"
-#include "base/NoteNames.h"
+#include "ChordTables.h"
 #include "input/FingerpickCatalogue.h"
 #include "input/NotesStuff.h"
 #include "input/QChordClass.h"
@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string paths = root + "/paths.cfg";
         mvr::fs::ReplaceFileAtomically(paths, "patterns=" + root + "\n");
         mvr::AppPaths().LoadPaths(paths, true);
-        mvr::InitNoteNames();
-        mvr::InitGuitarTuning();
-        mvr::InitGuitarOpenStrings();
-        mvr::InitChordTypes();
+        mvr::fuzz::PrepareChordTables();
         return root;
     }();
     const std::string bytes(reinterpret_cast<const char*>(data), size);

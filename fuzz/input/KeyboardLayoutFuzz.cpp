@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/NoteNames.h"
+#include "ChordTables.h"
 #include "input/KeyMap.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
@@ -20,12 +20,8 @@ std::string NoteTable(const std::string& bytes) { return bytes.substr(6 + 256 * 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        mvr::InitNoteNames();
-        mvr::InitGuitarTuning();
-        mvr::InitGuitarOpenStrings();
-        mvr::InitChordTypes();
         mvr::SongBPM = 120;
-        return true;
+        return mvr::fuzz::PrepareChordTables();
     }();
     (void)ready;
     mvr::ResetKeyMap();
