@@ -182,9 +182,10 @@ std::int32_t QChordClass::GetMsg_On_Time(double TimePos, NoteArray& Midinotes, N
             return out.Last();
         }
         double elapsed = TimePos - start_;
+        if (!std::isfinite(elapsed)) return -1;
         if (chord_.Repeat != 0) {
             const double cycle = std::floor(elapsed / patternLength_);
-            const auto c = static_cast<std::int64_t>(std::clamp(cycle, -9.0e18, 9.0e18));
+            const auto c = static_cast<std::int64_t>(std::clamp(cycle, -9.0e18, 9.0e18));  // finite here
             if (c != lastCycle_) {
                 lastRow_ = -1;
                 lastCycle_ = c;
@@ -224,7 +225,7 @@ std::int32_t QChordClass::GetMsg_On_Time(double TimePos, NoteArray& Midinotes, N
     std::int32_t step = 0;
     if (stepBeats_ != 0.0) {
         const double elapsed = TimePos - start_;
-        if (elapsed < 0.0) return -1;
+        if (!(elapsed >= 0.0) || !std::isfinite(elapsed)) return -1;
         phase = elapsed - std::floor(elapsed / cycleBeats_) * cycleBeats_;
         step = static_cast<std::int32_t>(std::floor(phase / stepBeats_));
     } else {

@@ -1,6 +1,9 @@
 // Keyboard layout files ("02" written and read, "01" read), the choice of a
 // channel's layout, the snapshots, and the shipped default layout.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "InputTestSupport.h"
@@ -246,6 +249,26 @@ TEST_F(Layouts, SavingAsksBeforeOverwritingAndSaysWhenItCannotWrite) {
     EXPECT_FALSE(SaveLayoutFile(dir / "config/nowhere/x.dat", true));
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
     EXPECT_FALSE(std::filesystem::exists(dir / "config/nowhere"));
+}
+
+TEST_F(Layouts, ASaveThatCannotBeWrittenWholeLeavesTheOldLayout) {
+    SampleMap();
+    ASSERT_TRUE(SaveLayoutFile(LayoutFilePath("mine"), true));
+    const std::string old = File("mine");
+    NoteKey(30, 72);
+    // Files may grow to 10000 bytes only: the new layout cannot be written.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = 10000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool saved = SaveLayoutFile(LayoutFilePath("mine"), true);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
+    EXPECT_EQ(File("mine"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "config/keyboard"), {}), 1);
 }
 
 TEST_F(Layouts, AChannelsLayoutFallsBackToTheDefaultsAndIsPlayedInTheTuning) {
