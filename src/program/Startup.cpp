@@ -53,6 +53,12 @@ bool Startup_EnsureConfigFolder() {
     return true;
 }
 
+void InstallInputWiring() {
+    SetMidiInVelocityStore(&StoreKeyVelocity);
+    PartPlayers().NewQChord = [] { return std::make_unique<QChordClass>(); };
+    Services().BuildQChord = &BuildQChord;
+}
+
 bool Startup_PrepareTables() {
     ChDirToAppPath();
     (void)melvora::get_GetLevelDSP_memaddress();
@@ -65,17 +71,11 @@ bool Startup_PrepareTables() {
     Init_AudioRecorder();
     Init_CymbalNotes();
     InitNoteNames();
+    InstallInputWiring();
     InitOutputChannels();
     UseProjectTempoMap();
     InstallMsgManager();
-    InstallInputWiring();
     return true;
-}
-
-void InstallInputWiring() {
-    SetMidiInVelocityStore(&StoreKeyVelocity);
-    PartPlayers().NewQChord = [] { return std::make_unique<QChordClass>(); };
-    Services().BuildQChord = &BuildQChord;
 }
 
 }  // namespace mvr
