@@ -1,8 +1,13 @@
 #include "base/NoteNames.h"
 
 #include "base/Settings.h"
+#include "platform/text/Encoding.h"
 
 namespace mvr {
+
+std::size_t CurrentNotation() {
+    return static_cast<std::size_t>(Global_Notation < 0 || Global_Notation > 3 ? 0 : Global_Notation);
+}
 
 std::array<std::array<std::string, 12>, 4> NoteNameTable;
 
@@ -23,9 +28,7 @@ std::int32_t Get_PitchClass(std::int32_t Note) {
 }
 
 std::string NoteName(std::int32_t Note, bool Variable) {
-    std::int32_t style = Global_Notation;
-    if (style < 0 || style > 3) style = 0;
-    const auto& names = NoteNameTable[static_cast<std::size_t>(style)];
+    const auto& names = NoteNameTable[CurrentNotation()];
     if (Note < 24) return names[static_cast<std::size_t>(Get_PitchClass(Note))];
     if (Variable && Note > 127) {
         const std::int32_t n = Note - 128;
@@ -33,6 +36,22 @@ std::string NoteName(std::int32_t Note, bool Variable) {
     }
     const std::int32_t n = Note - 24;
     return names[static_cast<std::size_t>(n % 12)] + std::to_string(n / 12 + 1);
+}
+
+bool RenameChordRoot(std::string& name, std::int32_t root) {
+    if (NoteNameTable[0][0].empty()) InitNoteNames();
+    const std::string t = text::TrimBlanks(name);
+    std::size_t matched = 0;
+    for (const auto& style : NoteNameTable) {
+        for (const std::string& n : style) {
+            if (n.size() > matched && n.size() <= t.size() &&
+                text::EqualsNoCase(n, std::string_view(t).substr(0, n.size())))
+                matched = n.size();
+        }
+    }
+    if (matched == 0) return false;
+    name = NoteNameTable[CurrentNotation()][static_cast<std::size_t>(Get_PitchClass(root))] + t.substr(matched);
+    return true;
 }
 
 }  // namespace mvr

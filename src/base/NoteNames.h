@@ -13,11 +13,19 @@ namespace mvr {
 extern std::array<std::array<std::string, 12>, 4> NoteNameTable;
 
 void InitNoteNames();
+// The spelling names are shown in: Global_Notation, 0 when out of 0..3.
+std::size_t CurrentNotation();
 // Pitch class 0..11 of any whole number, negative ones included.
 std::int32_t Get_PitchClass(std::int32_t Note);
 // Below 24 the bare name; from 24 on the name and octave ((Note - 24) div 12 + 1);
 // with Variable and Note 128 or more, name "+" octave offset. Spelled in
 // Global_Notation.
 std::string NoteName(std::int32_t Note, bool Variable);
+
+// A chord name moved to another root: `name` (blanks trimmed) keeps what follows
+// the note name it starts with (the longest of the 48 spellings that matches,
+// without regard to case) and takes root's name in Global_Notation in its place.
+// False, and `name` untouched, when no note name starts it.
+bool RenameChordRoot(std::string& name, std::int32_t root);
 
 }  // namespace mvr

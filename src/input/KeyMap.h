@@ -1,19 +1,44 @@
 #pragma once
-// The key map: what each key plays. Key codes 0..255 are PC keys, 256 + note the
-// notes 0..128 of the MIDI keyboard; 1001 entries in all. Only what the MIDI
-// input needs is here so far: which note-table entry a key uses, and that entry's
-// velocity, which the MIDI input writes from its own thread.
+// The key map: what each key plays. Key codes 0..255 are PC keys (their scan
+// codes), 256 + note the notes 0..128 of the MIDI keyboard; 1001 entries in all,
+// in four parallel tables. A key's data entry is chosen by its DataIndex; every
+// assignment points a key at its own entry. Main thread only, except the
+// velocities of the note table, which the MIDI input writes from its own thread
+// (StoreKeyVelocity).
+//
+// Layout files hold the key map in C; it is transposed to KeyboardTuning after a
+// layout is read and back before one is written. A transposition that would take
+// a key out of its range leaves that key in C, and each data entry remembers how
+// far it is moved, so that going back to C always gives the layout that was read.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
 #include "model/EventRecords.h"
+#include "output/MidiIn_Module.h"
 
 namespace mvr {
 
 inline constexpr int kKeyMapEntries = 1001;
-inline constexpr int kMidiKeyBase = 256;  // key code of MIDI note 0
+inline constexpr int kPCKeys = 256;  // key codes 0..255; entries 0..255 are what layout files hold
+
+// KeyType: what a key plays (the values of the channel event types it records).
+inline constexpr std::uint8_t KeyType_Note = 0;
+inline constexpr std::uint8_t KeyType_QChord = 1;
+inline constexpr std::uint8_t KeyType_Style = 5;
+inline constexpr std::uint8_t KeyType_Special = 255;
+
+// The run functions' keys (DirectInput key codes).
+inline constexpr int kKeyEsc = 1;
+inline constexpr int kKeyF1 = 59;   // F1..F10: 59..68
+inline constexpr int kKeyF10 = 68;
+inline constexpr int kKeyF11 = 87;
+inline constexpr int kKeyF12 = 88;
+
+// Note keys: 0..127 an absolute MIDI note; 128 or more a variable-octave note,
+// stored as the chosen note + 80.
+inline constexpr int kVariableNoteOffset = 80;
 
 struct KeyAssignRecord {
     std::int16_t Assigned = 0;   // -1 assigned, 0 free
@@ -21,12 +46,38 @@ struct KeyAssignRecord {
     std::uint8_t Type = 0;       // KeyType
 };
 
-// What each key does, and the note table those keys use.
+// What each key does, and the note, QChord and style tables those keys use.
 extern std::array<KeyAssignRecord, kKeyMapEntries> KeyAssign;
 extern std::array<NoteData, kKeyMapEntries> KeyNotes;
+extern std::array<QChordData, kKeyMapEntries> KeyQChords;
+extern std::array<MCEventData, kKeyMapEntries> KeyStyles;
 
-// Every entry free and zero, as at program start.
+// The key the map plays in (0..11; the tuning menu sets it, the project keeps it).
+extern std::int32_t KeyboardTuning;
+// The amount last given to TransposeKeys.
+extern std::int32_t AppliedTuning;
+
+// Every entry free and zero, nothing transposed, as at program start.
 void ResetKeyMap();
+
+// Esc and F1..F12 become special keys (their DataIndex kept), and codes 256..384
+// note keys for notes 0..128 (DataIndex the code itself), whatever was there.
+void LoadSpecialKeys();
+
+// Moves every assigned note, QChord and style key among codes 0..255 by N
+// semitones and records N as AppliedTuning. A note stays in its range (0..127 for
+// an absolute note, 128..255 for a variable-octave one) and a QChord's notes in
+// 0..127: an entry that would leave it is kept in C instead. Each data entry is
+// moved once even when several keys use it.
+void TransposeKeys(std::int32_t N);
+
+// The tables now hold the key map as read, untransposed (after a layout load);
+// without StyleTableReplaced the style table is the one already there and keeps
+// how far it is moved.
+void KeyMapIsUntransposed(bool StyleTableReplaced = true);
+// An entry of the note, QChord or style table (by KeyType) was edited while the
+// map is transposed: it now counts as moved as far as the rest of the map.
+void KeyEntryEdited(std::uint8_t Type, std::int32_t DataIndex);
 
 // The velocity of the note-table entry that key `keyCode` uses, written and read
 // one entry at a time without a lock: the MIDI input stores it from its own

@@ -4,11 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/Settings.h"
-#include "base/NoteNames.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
-#include "platform/text/Encoding.h"
 
 namespace mvr {
 namespace {
@@ -49,29 +46,6 @@ std::int32_t AppendSlot(S& store, std::int32_t grow) {
     store.inUse[static_cast<std::size_t>(slot)] = 1;
     ++store.count;
     return slot;
-}
-
-// The QChord's name moved to root r: the longest note name (in any spelling,
-// case-insensitive) that starts the name is replaced by r's name in the current
-// notation; a name that starts with no note name is kept.
-void RenameChord(QChordData& q, std::int32_t r) {
-    if (NoteNameTable[0][0].empty()) InitNoteNames();
-    const std::string t = text::TrimBlanks(std::string_view(q.Name.data(), q.Name.size()));
-    std::size_t matched = 0;
-    for (std::size_t s = 0; s < 4; ++s) {
-        for (std::size_t p = 0; p < 12; ++p) {
-            const std::string& n = NoteNameTable[s][p];
-            if (n.size() > matched && n.size() <= t.size() &&
-                text::EqualsNoCase(n, std::string_view(t).substr(0, n.size())))
-                matched = n.size();
-        }
-    }
-    if (matched == 0) return;
-    const std::int32_t notation = std::clamp<std::int32_t>(Global_Notation, 0, 3);
-    std::string renamed =
-        NoteNameTable[static_cast<std::size_t>(notation)][static_cast<std::size_t>(r)] + t.substr(matched);
-    renamed.resize(q.Name.size(), ' ');
-    std::copy(renamed.begin(), renamed.end(), q.Name.begin());
 }
 
 // Stores root, chord type and octave and rebuilds the notes through the chord
@@ -747,7 +721,7 @@ bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::in
                     RequestDelete(eventID);
                     return false;
                 }
-                RenameChord(q, PitchClass64(target));
+                q.RenameRoot(PitchClass64(target));
                 if (q.ChordType == 255) {
                     const int count = std::min<int>(q.Count, 6);
                     for (int i = 0; i < count; ++i) {

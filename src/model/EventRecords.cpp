@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/NoteNames.h"
 #include "platform/text/Encoding.h"
 
 namespace mvr {
@@ -14,6 +15,15 @@ void QChordData::SetNameText(const std::string& utf8) {
     std::string bytes = text::Utf8ToCp1252(utf8);
     bytes.resize(Name.size(), ' ');
     std::copy(bytes.begin(), bytes.end(), Name.begin());
+}
+
+void QChordData::RenameRoot(std::int32_t r) {
+    // The stored bytes themselves: note names are plain ASCII, and the rest of
+    // the name is kept byte for byte.
+    std::string name(Name.data(), Name.size());
+    if (!RenameChordRoot(name, r)) return;
+    name.resize(Name.size(), ' ');
+    std::copy(name.begin(), name.end(), Name.begin());
 }
 
 void WriteChannelEvent(io::BinaryWriter& w, const ChannelEvent& e) {

@@ -1,7 +1,5 @@
 #include "output/MidiIn_Module.h"
 
-#include "input/KeyMap.h"
-
 namespace mvr {
 
 midi::DeviceHandle MidiInHandle = 0;
@@ -10,6 +8,8 @@ std::array<std::atomic<std::int32_t>, kMidiInKeys> MidiInKeyState{};
 std::array<std::int32_t, kMidiInKeys> MidiInKeyReported{};
 
 namespace {
+
+std::atomic<MidiInVelocityStore> gVelocityStore{nullptr};
 
 const char* OpenErrorName(midi::OpenError error) {
     switch (error) {
@@ -66,7 +66,8 @@ void MidiInProc(midi::DeviceHandle, midi::InputMessage message, std::uintptr_t, 
     auto& state = MidiInKeyState[note];
     if (kind == 9 && velocity > 0) {
         // The velocity first: a poll that sees the key down sees its velocity.
-        StoreKeyVelocity(kMidiKeyBase + static_cast<std::int32_t>(note), static_cast<std::uint8_t>(velocity));
+        if (MidiInVelocityStore store = gVelocityStore.load(std::memory_order_acquire))
+            store(kMidiKeyBase + static_cast<std::int32_t>(note), static_cast<std::uint8_t>(velocity));
         state.store(1, std::memory_order_release);
     } else if (kind == 9 || kind == 8) {
         state.store(0, std::memory_order_release);
@@ -98,6 +99,10 @@ bool MidiIn_AnyKeyDown() {
     }
     return false;
 }
+
+void SetMidiInVelocityStore(MidiInVelocityStore store) { gVelocityStore.store(store, std::memory_order_release); }
+
+MidiInVelocityStore InstalledMidiInVelocityStore() { return gVelocityStore.load(std::memory_order_acquire); }
 
 void ResetMidiIn() {
     MidiIn_Close();

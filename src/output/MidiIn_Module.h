@@ -1,7 +1,7 @@
 #pragma once
 // The MIDI keyboard as an input: the device's procedure records note presses and
-// releases (all 16 channels) and each press's velocity in the key map; the main
-// thread asks for one changed key at a time, as key code 256 + note.
+// releases (all 16 channels) and hands each press's velocity to the key map; the
+// main thread asks for one changed key at a time, as key code 256 + note.
 
 #include <array>
 #include <atomic>
@@ -12,7 +12,8 @@
 
 namespace mvr {
 
-inline constexpr int kMidiInKeys = 129;  // notes 0..128
+inline constexpr int kMidiInKeys = 129;   // notes 0..128
+inline constexpr int kMidiKeyBase = 256;  // key code of MIDI note 0
 
 extern midi::DeviceHandle MidiInHandle;
 extern bool MidiInIsOpen;
@@ -31,9 +32,18 @@ std::int32_t MidiIn_GetKeyEvent(std::int32_t& Released);
 // A press is waiting to be reported.
 bool MidiIn_AnyKeyDown();
 // The device's procedure. Runs on the device's own thread: stores the velocity
-// in the key map, then the key state; data bytes above 127 are ignored.
+// (through the velocity store), then the key state; data bytes above 127 are
+// ignored.
 void MidiInProc(midi::DeviceHandle handle, midi::InputMessage message, std::uintptr_t instance,
                 std::uint32_t param1, std::uint32_t param2);
+
+// Where the device's procedure puts a press's velocity: the key map's note of key
+// code 256 + note. Installed at start-up (the key map sits beside this module, not
+// below it); until then velocities are dropped. The procedure runs on the
+// device's thread, so the function must not block or allocate.
+using MidiInVelocityStore = void (*)(std::int32_t keyCode, std::uint8_t velocity);
+void SetMidiInVelocityStore(MidiInVelocityStore store);
+MidiInVelocityStore InstalledMidiInVelocityStore();
 
 // Closes the device and clears the tables; for tests.
 void ResetMidiIn();

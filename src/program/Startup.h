@@ -26,5 +26,8 @@ bool Startup_EnsureConfigFolder();
 // then the program's wiring (program/Wiring.h).
 // False (after a message) when the event player cannot start.
 bool Startup_PrepareTables();
+// The keyboard and chord side's hooks into the layers beside and below it: the
+// MIDI input's velocities into the key map, the QChord player for rendering and
+// the channel players, and the QChord builder for the channel model.
 
 }  // namespace mvr

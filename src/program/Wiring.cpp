@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "input/KeyMap.h"
+#include "input/NotesStuff.h"
+#include "input/QChordClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoPush.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/GCM_Midi.h"
+#include "output/MidiIn_Module.h"
 #include "output/PartPlayers.h"
 #include "output/RenderModule.h"
 #include "output/midiapi.h"
@@ -20,14 +24,12 @@
 namespace mvr {
 namespace {
 
-constexpr const char* kQChordPlayers = "the QChord players and chord tables";
 constexpr const char* kMusicCreator = "the Music Creator";
 constexpr const char* kRecorder = "the recorder and the song player";
 constexpr const char* kVSTChains = "the VST effect chains";
 constexpr const char* kVSTInstruments = "the VST instruments";
 
 constexpr std::array kPending = {
-    PendingHook{"ModelServices.BuildQChord", kQChordPlayers},
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
     PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
     PendingHook{"ChannelManagerServices.IsRecording", kRecorder},
@@ -37,7 +39,6 @@ constexpr std::array kPending = {
     PendingHook{"DispatcherServices.ClearOutChannelFX", "the output effects"},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
     PendingHook{"DispatcherServices.RebuildAudioRouting", kVSTChains},
-    PendingHook{"PartPlayerServices.NewQChord", kQChordPlayers},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
@@ -69,6 +70,13 @@ void InstallClock() {
     RenderModuleServices().NowMs = clock::MonotonicMs;
 }
 
+// Chords built and played by the input's QChord code; MIDI-in velocities into the key map.
+void InstallInput() {
+    SetMidiInVelocityStore(&StoreKeyVelocity);
+    PartPlayers().NewQChord = [] { return std::make_unique<QChordClass>(); };
+    Services().BuildQChord = &BuildQChord;
+}
+
 void InstallOutput() {
     MidiServices().UpdateOutput = [] { AudioLib::Update(); };
     MidiServices().StreamEvent = SynthStreamEvent;
@@ -85,6 +93,7 @@ void InstallProgramWiring() {
     InstallUserInterface();
     InstallClock();
     InstallOutput();
+    InstallInput();
 }
 
 void ResetProgramWiring() {
@@ -95,6 +104,7 @@ void ResetProgramWiring() {
     OutputServices = OutputDeviceServices{};
     RenderModuleServices() = RenderServices{};
     MidiServices() = MidiSendServices{};
+    SetMidiInVelocityStore(nullptr);
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
 }
@@ -110,6 +120,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
+    out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});
     return out;
 }
 

@@ -15,13 +15,17 @@ protected:
     void SetUp() override {
         ResetMidiIn();
         ResetKeyMap();
+        SetMidiInVelocityStore(&StoreKeyVelocity);  // as the start-up installs it
         for (int note = 0; note <= 128; ++note) {
             KeyAssign[static_cast<std::size_t>(kMidiKeyBase + note)] = {-1, static_cast<std::int16_t>(kMidiKeyBase + note), 0};
             KeyNotes[static_cast<std::size_t>(kMidiKeyBase + note)].Note = static_cast<std::uint8_t>(note);
         }
         ASSERT_EQ(MidiIn_Open(1), "");
     }
-    void TearDown() override { ResetMidiIn(); }
+    void TearDown() override {
+        ResetMidiIn();
+        SetMidiInVelocityStore(nullptr);
+    }
 
     // Every key event waiting, as {code, released}.
     std::vector<std::pair<int, int>> Poll() {

@@ -11,10 +11,13 @@
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
+#include "input/KeyMap.h"
+#include "input/NotesStuff.h"
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
 #include "output/midiapi.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -29,6 +32,8 @@ struct MainWindowFixture : ::testing::Test {
     test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
     test::ScopedEnv data{"XDG_DATA_HOME", dir / "share"};
     test::ScopedEnv home{"HOME", dir / "home"};
+    // No X display: the keyboard library cannot open the keyboard.
+    test::ScopedEnv display{"DISPLAY", std::nullopt};
     test::RecordingUi ui;
 
     void SetUp() override {
@@ -50,9 +55,27 @@ struct MainWindowFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
+    // The data the program ships beside it.
+    const std::string shipped = std::string(MELVORA_OUTPUT_DIR) + "/data/";
+    std::string chords, layout;
+    ASSERT_TRUE(fs::ReadWholeFile(shipped + "chords.txt", chords));
+    ASSERT_TRUE(fs::ReadWholeFile(shipped + "keyboard/Melvora default.dat", layout));
+    dir.Write("prog/data/chords.txt", chords);
+    dir.Write("prog/data/keyboard/Melvora default.dat", layout);
+    ResetKeyMap();
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-    EXPECT_TRUE(ui.messages.empty());
+    // Without the keyboard library's device only the fallback keys work, and the
+    // user is told so once.
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{"Error initializing DirectX Keyboard Input\r\nSome keys will be disabled"});
+    // The chord tables and the dictionary are read, the default layout is
+    // installed, and the key map has its special keys and MIDI keys.
+    EXPECT_EQ(DictionaryChordCount, 144);
+    EXPECT_EQ(ChordTypeTable[4].Symbol, "m7");
+    EXPECT_EQ(dir.Read("cfg/Melvora/keyboard/Melvora default.dat"), layout);
+    EXPECT_EQ(KeyAssign[1].Type, KeyType_Special);
+    EXPECT_EQ(KeyAssign[256 + 60].DataIndex, 256 + 60);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(main->windowTitle(), "Melvora");

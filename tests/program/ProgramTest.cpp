@@ -46,7 +46,7 @@ public:
         const sfs::path from = MELVORA_OUTPUT_DIR;
         const sfs::path to = *this / "prog";
         sfs::create_directories(to);
-        for (const char* name : {"Melvora2", "libmelvora.so"}) {
+        for (const char* name : {"Melvora2", "libmelvora.so", "libmvrDInput.so"}) {
             std::error_code ec;
             sfs::create_hard_link(from / name, to / name, ec);
             if (ec) sfs::copy_file(from / name, to / name, sfs::copy_options::overwrite_existing);

@@ -6,7 +6,13 @@
 #include "program/Startup.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
+#include "input/KeyMap.h"
+#include "input/NotesStuff.h"
+#include "input/QChordClass.h"
+#include "model/ModelGlobals.h"
 #include "output/GCM_Midi.h"
+#include "output/MidiIn_Module.h"
+#include "output/PartPlayers.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "platform/files/PathUtil.h"
@@ -101,6 +107,31 @@ TEST_F(StartupFixture, TablesAfterThePreparation) {
 
     EXPECT_EQ(NoteNameTable[2][0], "B#");
     EXPECT_EQ(NoteNameTable[3][11], "Cb");
+}
+
+TEST_F(StartupFixture, TheKeyboardSideIsWiredIntoTheLayersItServes) {
+    ASSERT_TRUE(Startup_PrepareTables());
+    InitChordTypes();
+    // Rendering and the channel players play QChord events with the QChord player.
+    ASSERT_TRUE(PartPlayers().NewQChord);
+    const std::unique_ptr<QChordPlayer> player = PartPlayers().NewQChord();
+    EXPECT_NE(dynamic_cast<QChordClass*>(player.get()), nullptr);
+    // The channel model builds a QChord's notes with the chord code.
+    ASSERT_TRUE(Services().BuildQChord);
+    QChordData q;
+    Services().BuildQChord(q, 9, 1, 3, true);
+    EXPECT_EQ(q.Count, 3);
+    EXPECT_EQ(q.Notes[0], 57);
+    EXPECT_EQ(q.NameText(), "Am        ");
+    // A MIDI-in press leaves its velocity in the key map.
+    ResetKeyMap();
+    LoadSpecialKeys();
+    MidiInProc(0, midi::InputMessage::ShortData, 0, 0x90u | (60u << 8) | (77u << 16), 0);
+    EXPECT_EQ(KeyNotes[256 + 60].Velocity, 77);
+    MidiInKeyState[60].store(0);
+    ResetPartPlayers();
+    ResetModelServices();
+    SetMidiInVelocityStore(nullptr);
 }
 
 TEST(NotesStuff, NoteNames) {

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <cstdlib>
 
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
+#include "input/FingerpickCatalogue.h"
+#include "input/InputHandler.h"
+#include "input/KeyboardLayouts.h"
+#include "input/NotesStuff.h"
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
 #include "program/windows/frmConsole.h"
@@ -96,11 +101,26 @@ bool frmMain::InitSubsystems() {
     if (!EnsureFolder(fs::Join(patterns, "Drums"))) return false;
     if (!EnsureFolder(AppPaths().GetPath("temp"))) return false;
 
+    InitGuitarTuning();
+    InitGuitarOpenStrings();
+    InitChordTypes();
+    LoadChordDictionary(fs::Join(fs::ProgramFolder(), "data/chords.txt"));
+    IndexFingerpickPatterns();
+
     ActiveOutDevice = -1;
     Global_MidiSetup_InDevice = -1;
     Load_Settings();
 
     OpenOutputDevice(ActiveOutDevice, true);
+
+    // The keyboard device follows this window; only an X11 window has an id the
+    // keyboard library knows.
+    InputHooks().MainWindowHandle = [this]() -> std::int32_t {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+        return static_cast<std::int32_t>(winId());
+    };
+    Input_Open();
+    LoadKeyboardSetupData();
     return true;
 }
 
@@ -119,6 +139,8 @@ bool frmMain::MDIForm_QueryUnload() {
 void frmMain::MDIForm_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    Input_CloseDevice();
+    InputHooks().MainWindowHandle = nullptr;
     Save_Settings();
     CloseOutputDevice(true);
     corvane::FreeDLL();

@@ -1,0 +1,107 @@
+#include "input/KeyboardClass.h"
+
+#include <optional>
+
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "platform/numeric/ParseNumber.h"
+
+namespace mvr {
+
+bool DirectInputReady = false;
+
+KeyboardClass::KeyboardClass() { KeyLabelIndex.fill(-1); }
+
+bool KeyboardClass::OpenInputDevice(std::int32_t window) {
+    // The library keeps no instance handle: 0 stands for it.
+    if (keyboard::DI_Init(window, 0, keyboard::kNonExclusive | keyboard::kBackground) == 1) DirectInputReady = true;
+    return DirectInputReady;
+}
+
+std::int32_t KeyboardClass::GetKeyEventI(std::int32_t KeyN) { return KeyN <= 255 ? KeyN : 0; }
+
+bool KeyboardClass::Initialize_Input(const KeyLabelView* labels) {
+    KeyLabelIndex.fill(-1);
+    if (labels) {
+        const std::int32_t count = std::min<std::int32_t>(labels->LabelCount(), kKeys);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (labels->LabelCaption(i).empty()) continue;
+            const std::optional<double> tag = ParseDecimal(labels->LabelTag(i));
+            if (!tag || *tag < 0 || *tag > 255 || *tag != static_cast<std::int32_t>(*tag)) continue;
+            KeyLabelIndex[static_cast<std::size_t>(*tag)] = i;
+        }
+    }
+    ReportedState.fill(0);
+    return true;
+}
+
+void KeyboardClass::SetKeyState(std::int32_t KeyN, std::uint8_t NewState) {
+    if (KeyN >= 0 && KeyN < kKeys) KeyState[static_cast<std::size_t>(KeyN)] = NewState;
+}
+
+std::uint8_t KeyboardClass::GetKeyState(std::int32_t KeyN) const {
+    return KeyN >= 0 && KeyN < kKeys ? KeyState[static_cast<std::size_t>(KeyN)] : 0;
+}
+
+void KeyboardClass::PollDevice() {
+    if (!DirectInputReady) return;
+    if (Acquired) {
+        // A failed read leaves the states of the last good one.
+        if (keyboard::DI_GetDeviceState(readBuffer_.data()) == 1) {
+            KeyState = readBuffer_;
+        } else {
+            Acquired = false;
+            keyboard::DI_UnAcquire();
+        }
+    } else if (keyboard::DI_Acquire() == 1) {
+        Acquired = true;
+    }
+}
+
+bool KeyboardClass::Stop_WaitForKey() {
+    PollDevice();
+    for (std::size_t k = 0; k < kKeys; ++k)
+        if (KeyState[k] != 0 && ReportedState[k] == 0) return true;
+    return false;
+}
+
+std::int32_t KeyboardClass::GetNewMessage(std::int32_t& MsgMode, KeyLabelView* labels) {
+    for (std::int32_t k = 0; k < kKeys; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const std::int32_t label = KeyLabelIndex[i];
+        if (KeyState[i] != 0 && ReportedState[i] == 0) {
+            MsgMode = 0;
+            if (labels && label >= 0) labels->ShowKeyMark(label);
+            ReportedState[i] = 1;
+            return k;
+        }
+        if (KeyState[i] == 0 && ReportedState[i] == 1) {
+            MsgMode = 1;
+            if (labels && label >= 0) labels->HideKeyMark(label);
+            ReportedState[i] = 0;
+            return k;
+        }
+    }
+    PollDevice();
+    return -1;
+}
+
+void KeyboardClass::ClearKeyState() {
+    KeyState.fill(0);
+    ReportedState.fill(0);
+}
+
+void KeyboardClass::Close_Input(KeyLabelView* labels) {
+    if (DirectInputReady) keyboard::DI_UnAcquire();
+    Acquired = false;
+    if (labels) {
+        const std::int32_t count = std::min<std::int32_t>(labels->LabelCount(), kKeys);
+        for (std::int32_t i = 0; i < count; ++i) labels->HideKeyMark(i);
+    }
+    ClearKeyState();
+}
+
+void KeyboardClass::CloseInputDevice() {
+    if (DirectInputReady) keyboard::DI_Term();
+}
+
+}  // namespace mvr

@@ -1,0 +1,252 @@
+#include "input/KeyboardLayouts.h"
+
+#include "base/AppPaths_Class.h"
+#include "model/Convert_V1.h"
+#include "model/ViewInterfaces.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BinaryFile.h"
+#include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/Ui.h"
+
+namespace mvr {
+
+std::string CurSettingsFile;
+bool LayoutModified = false;
+std::array<KeyboardStatusSnapshot, kStatusSnapshots> StatusSnapshots;
+
+namespace {
+
+constexpr std::string_view kMagic = "Keyb";
+constexpr std::string_view kVersion2 = "02";
+constexpr std::string_view kVersion1 = "01";
+constexpr std::int32_t kStatusChannelID = -12345;
+
+KeyboardLayoutView* gView = nullptr;
+
+void UpdateLayout() {
+    if (gView) gView->UpdateLayout();
+}
+
+std::string KeyboardFolder() { return fs::Join(AppPaths().GetPath("config"), "keyboard"); }
+
+std::string SnapshotPath(std::int32_t statusN) {
+    return fs::Join(AppPaths().GetPath("temp"), "keybstatus." + std::to_string(statusN));
+}
+
+// First letter of each word upper case, the rest lower case.
+std::string ProperCase(std::string_view utf8) {
+    std::string out;
+    bool wordStart = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        bool ok;
+        const std::size_t n = text::DecodeUtf8(utf8, i, cp, ok);
+        const std::string_view one = utf8.substr(i, n);
+        out += wordStart ? text::ToUpper(one) : text::ToLower(one);
+        wordStart = cp == U' ' || cp == U'\t';
+        i += n;
+    }
+    return out;
+}
+
+void WriteKeyAssign(io::BinaryWriter& w, const KeyAssignRecord& a) {
+    w.WriteInt16(a.Assigned);
+    w.WriteInt16(a.DataIndex);
+    w.WriteByte(a.Type);
+}
+
+KeyAssignRecord ReadKeyAssign(io::BinaryReader& r) {
+    KeyAssignRecord a;
+    a.Assigned = r.ReadInt16();
+    a.DataIndex = r.ReadInt16();
+    a.Type = r.ReadByte();
+    return a;
+}
+
+// A layout read whole before anything of the key map changes.
+struct LayoutImage {
+    std::array<KeyAssignRecord, kPCKeys> Assign{};
+    std::array<NoteData, kPCKeys> Notes{};
+    std::array<QChordData, kPCKeys> Chords{};
+    std::array<MCEventData, kPCKeys> Styles{};
+};
+
+// Keys reach their data through entries 0..255 only, which the file holds; any
+// other index would lead a PC key into the MIDI keys' entries or off the table.
+void CopyAssign(const LayoutImage& image) {
+    for (int k = 0; k < kPCKeys; ++k) {
+        KeyAssignRecord a = image.Assign[static_cast<std::size_t>(k)];
+        if (a.DataIndex < 0 || a.DataIndex >= kPCKeys) a.DataIndex = static_cast<std::int16_t>(k);
+        KeyAssign[static_cast<std::size_t>(k)] = a;
+    }
+}
+
+}  // namespace
+
+KeyboardLayoutView*& LayoutView() { return gView; }
+
+std::string LayoutFilePath(const std::string& name) { return fs::Join(KeyboardFolder(), name + ".dat"); }
+
+std::vector<std::string> ListLayoutFiles() {
+    const std::string folder = KeyboardFolder();
+    if (!fs::IsFolder(folder)) fs::CreateFolder(folder);
+    std::vector<std::string> names;
+    for (const fs::FolderEntry& e : fs::ListFolder(folder)) {
+        if (e.isFolder || e.name.size() < 4 || !text::EqualsNoCase(e.name.substr(e.name.size() - 4), ".dat")) continue;
+        names.push_back(ProperCase(e.name.substr(0, e.name.size() - 4)));
+    }
+    if (gView) gView->ShowLayoutList(names);
+    return names;
+}
+
+std::string LayoutFileBytes() {
+    io::BinaryWriter w;
+    w.Reserve(kLayoutFileBytes);
+    w.WriteBytes(kMagic);
+    w.WriteBytes(kVersion2);
+    for (int k = 0; k < kPCKeys; ++k) WriteKeyAssign(w, KeyAssign[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kPCKeys; ++k) WriteNoteData(w, KeyNotes[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kPCKeys; ++k) WriteQChordData(w, KeyQChords[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kPCKeys; ++k) WriteMCEventData(w, KeyStyles[static_cast<std::size_t>(k)]);
+    return w.Take();
+}
+
+LayoutLoad ReadLayoutBytes(std::string_view bytes) {
+    io::BinaryReader r{std::string(bytes)};
+    if (r.ReadBytes(4) != kMagic) return r.Ok() ? LayoutLoad::WrongHeader : LayoutLoad::Failed;
+    const std::string version = r.ReadBytes(2);
+    if (!r.Ok()) return LayoutLoad::Failed;
+    auto image = std::make_unique<LayoutImage>();
+    if (version == kVersion2) {
+        if (!r.CanRead(kLayoutFileBytes - 6)) return LayoutLoad::Failed;
+        for (auto& a : image->Assign) a = ReadKeyAssign(r);
+        for (auto& n : image->Notes) n = ReadNoteData(r);
+        for (auto& q : image->Chords) q = ReadQChordData(r);
+        for (auto& m : image->Styles) m = ReadMCEventData(r);
+        if (!r.Ok()) return LayoutLoad::Failed;
+        CopyAssign(*image);
+        std::copy(image->Notes.begin(), image->Notes.end(), KeyNotes.begin());
+        std::copy(image->Chords.begin(), image->Chords.end(), KeyQChords.begin());
+        std::copy(image->Styles.begin(), image->Styles.end(), KeyStyles.begin());
+        KeyMapIsUntransposed(true);
+        return LayoutLoad::Loaded;
+    }
+    if (version == kVersion1) {
+        if (!r.CanRead(kLayoutFileBytesV1 - 6)) return LayoutLoad::Failed;
+        std::array<NoteDataV1, kPCKeys> notes{};
+        std::array<QChordDataV1, kPCKeys> chords{};
+        for (auto& a : image->Assign) a = ReadKeyAssign(r);
+        for (auto& n : notes) n = ReadNoteDataV1(r);
+        for (auto& q : chords) q = ReadQChordDataV1(r);
+        if (!r.Ok()) return LayoutLoad::Failed;
+        CopyAssign(*image);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(kPCKeys); ++k) {
+            Convert_NoteData_V1(notes[k], KeyNotes[k]);
+            Convert_QChordData_V1(chords[k], KeyQChords[k]);
+        }
+        // The style table stays as it was, and so does how far it is moved.
+        KeyMapIsUntransposed(false);
+        return LayoutLoad::Loaded;
+    }
+    return LayoutLoad::UnknownVersion;
+}
+
+LayoutLoad LoadLayoutFile(const std::string& Path) {
+    LayoutModified = false;
+    std::string bytes;
+    const LayoutLoad result =
+        fs::ReadWholeFile(fs::Resolve(Path), bytes) ? ReadLayoutBytes(bytes) : LayoutLoad::Failed;
+    if (result == LayoutLoad::Failed) {
+        // A truncated file is refused whole: the key map keeps what it held.
+        CurSettingsFile.clear();
+        ui::MsgBox("Error loading file", ui::Buttons::OK, ui::Icon::Warning);
+        return result;
+    }
+    if (result == LayoutLoad::WrongHeader) ui::MsgBox("Invalid file format (keyboard)", ui::Buttons::OK, ui::Icon::Warning);
+    LoadSpecialKeys();
+    return result;
+}
+
+bool SaveLayoutFile(const std::string& Path, bool NoPrompt) {
+    if (!NoPrompt && fs::IsFile(Path) &&
+        ui::MsgBox("Overwrite ?\r\n" + Path, ui::Buttons::YesNo, ui::Icon::Question) == ui::Answer::No)
+        return false;
+    if (!fs::ReplaceFileAtomically(Path, LayoutFileBytes())) {
+        ui::MsgBox("Error saving file", ui::Buttons::OK, ui::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void LoadKeyboardSettings(const std::string& FileName) {
+    if (FileName.empty()) return;
+    if (!CurSettingsFile.empty() && LayoutModified &&
+        ui::MsgBox("Keyboard setup was modified.\r\nSave changes ?", ui::Buttons::YesNo, ui::Icon::Question) ==
+            ui::Answer::Yes) {
+        TransposeKeys(-KeyboardTuning);
+        SaveLayoutFile(LayoutFilePath(CurSettingsFile), false);
+        TransposeKeys(KeyboardTuning);
+    }
+    CurSettingsFile = FileName;
+    std::string chosen;
+    for (const std::string& name : {FileName, std::string("default"), std::string(kDefaultLayoutName)}) {
+        if (fs::IsFile(LayoutFilePath(name))) {
+            chosen = LayoutFilePath(name);
+            break;
+        }
+    }
+    // Only a key map read afresh is in C; one that stayed is already in the key.
+    if (!chosen.empty() && LoadLayoutFile(chosen) == LayoutLoad::Loaded) TransposeKeys(KeyboardTuning);
+    UpdateLayout();
+}
+
+void StoreKeyboardStatus(std::int32_t statusN) {
+    if (statusN < 0 || statusN >= kStatusSnapshots) return;
+    SaveLayoutFile(SnapshotPath(statusN), true);
+    KeyboardStatusSnapshot& s = StatusSnapshots[static_cast<std::size_t>(statusN)];
+    s.StyleN = gView ? gView->StyleMode() : -1;
+    s.Settings = gView ? gView->StylePanelSettings() : ChannelStyleSettings{};
+}
+
+void LoadKeyboardStatus(std::int32_t statusN) {
+    if (statusN < 0 || statusN >= kStatusSnapshots) return;
+    const KeyboardStatusSnapshot& s = StatusSnapshots[static_cast<std::size_t>(statusN)];
+    LoadLayoutFile(SnapshotPath(statusN));
+    ChannelRecord& slot = ChannelTable[kScratchSlot_KeyboardStatus];
+    slot.ChannelID = kStatusChannelID;
+    slot.Style = static_cast<std::uint8_t>(s.StyleN);
+    slot.StyleSettings = s.Settings;
+    if (KeyboardSetupView* kb = Views().KeyboardSetup) kb->UpdateChannelStyle(s.StyleN, kStatusChannelID, true);
+    UpdateLayout();
+}
+
+void KeyboardTuning_Changed() {
+    TransposeKeys(-AppliedTuning);
+    TransposeKeys(KeyboardTuning);
+    UpdateLayout();
+}
+
+void LoadKeyboardSetupData() {
+    const std::string installed = LayoutFilePath(kDefaultLayoutName);
+    const std::string shipped = fs::Join(fs::ProgramFolder(), std::string("data/keyboard/") + kDefaultLayoutName + ".dat");
+    std::vector<std::string> names = ListLayoutFiles();
+    std::string bytes;
+    if (!fs::IsFile(installed) && fs::ReadWholeFile(shipped, bytes) && fs::ReplaceFileAtomically(installed, bytes))
+        names = ListLayoutFiles();
+    bool hasDefault = false;
+    for (const std::string& n : names) hasDefault = hasDefault || text::EqualsNoCase(n, "default");
+    if (hasDefault)
+        LoadLayoutFile(LayoutFilePath("default"));
+    else
+        LoadSpecialKeys();
+    UpdateLayout();
+}
+
+void ResetKeyboardLayouts() {
+    CurSettingsFile.clear();
+    LayoutModified = false;
+    StatusSnapshots.fill(KeyboardStatusSnapshot{});
+}
+
+}  // namespace mvr
