@@ -18,6 +18,7 @@ constexpr std::size_t kFluidBlock = 64;  // FluidSynth renders in blocks of this
 struct PresetRef {
     const SoundFontData* data;
     int index;
+    double rate;  // the synthesizer's sample rate
 };
 
 }  // namespace
@@ -74,7 +75,7 @@ struct ProxyCallbacks {
     }
     static int PresetNoteOn(fluid_preset_t* p, fluid_synth_t* synth, int chan, int key, int vel) {
         const PresetRef* r = RefOf(p);
-        return r->data->NoteOn(r->index, synth, chan, key, vel);
+        return r->data->NoteOn(r->index, synth, chan, key, vel, r->rate);
     }
     static void PresetFree(fluid_preset_t* p) { delete_fluid_preset(p); }
 };
@@ -141,7 +142,7 @@ SynthStream::Proxy* SynthStream::ProxyFor(FontObject* font) {
     p->name = font->path;
     const auto& presets = p->data->Presets();
     p->refs.reserve(presets.size());
-    for (std::size_t i = 0; i < presets.size(); ++i) p->refs.push_back(PresetRef{p->data, static_cast<int>(i)});
+    for (std::size_t i = 0; i < presets.size(); ++i) p->refs.push_back(PresetRef{p->data, static_cast<int>(i), static_cast<double>(rate)});
     p->sfont = new_fluid_sfont(&ProxyCallbacks::Name, &ProxyCallbacks::GetPreset, &ProxyCallbacks::IterStart,
                                &ProxyCallbacks::IterNext, &ProxyCallbacks::Free);
     if (p->sfont == nullptr) {
