@@ -5,10 +5,11 @@
 //
 // Threads. Every call may come from any thread. The device renders on its own
 // thread; a decoding channel pulled with GetData renders on the caller's thread.
-// The rendering never waits on a lock that another thread holds for long, never
-// allocates and never touches a file (file streams are read ahead by the engine's
-// own I/O thread). A call that changes what a rendering thread uses (effects, DSPs,
-// mixer sources, fonts, positions) waits at most for the block being rendered.
+// The device's rendering never waits on a lock another thread holds, never
+// allocates or frees and never touches a file (file streams are read ahead by the
+// engine's own I/O thread). A call that changes what a rendering thread uses
+// (effects, DSPs, mixer sources, fonts, positions) builds the change on its own
+// thread and waits at most for the block being rendered.
 //
 // Handles stay valid until they are freed or until Free(). Failing calls return
 // 0, false or -1 and set LastError() for the calling thread.
@@ -137,6 +138,12 @@ std::int64_t SecondsToBytes(Handle channel, double seconds);
 // pan -100 (left) .. 100 (right). kKeep... leaves a value as it is.
 bool SetAttributes(Handle channel, int frequency, int volume, int pan);
 bool GetAttributes(Handle channel, int& frequency, int& volume, int& pan);
+
+// Blocks in which the channel's mixer left it out because another thread was
+// rendering it at that moment (an offline pull, the engine's I/O thread applying a
+// synthesizer's events): the device never waits for such a thread. -1 for a
+// handle that names no channel.
+std::int64_t SkippedBlocks(Handle channel);
 
 // Pulls up to `lengthBytes` of 16-bit interleaved samples from a decoding channel
 // that no mixer holds. Returns the bytes written (fewer at the end), or -1

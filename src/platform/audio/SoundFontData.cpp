@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -188,11 +189,6 @@ private:
     const std::string& bytes_;
 };
 
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 struct ChunkHeader {
     char id[4];
     std::uint64_t body;  // offset of the chunk's data
@@ -204,7 +200,7 @@ bool ReadHeader(Source& src, std::uint64_t at, ChunkHeader& h) {
     if (!src.Read(at, raw, 8)) return false;
     std::memcpy(h.id, raw, 4);
     h.body = at + 8;
-    h.size = Le32(raw + 4);
+    h.size = io::LoadUInt32LE(raw + 4);
     return true;
 }
 
@@ -318,7 +314,7 @@ private:
         unsigned char head[12];
         if (!src_.Read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
             return Fail("not a SoundFont 2 file");
-        const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(Le32(head + 4)), src_.Size());
+        const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(io::LoadUInt32LE(head + 4)), src_.Size());
         for (std::uint64_t at = 12; at + 8 <= end;) {
             ChunkHeader h;
             if (!ReadHeader(src_, at, h)) break;
@@ -625,7 +621,16 @@ std::unique_ptr<SoundFontData> SoundFontData::Parse(const std::string& bytes, st
 
 void SoundFontData::ModDeleter::operator()(fluid_mod_t* m) const { delete_fluid_mod(m); }
 
+namespace {
+std::atomic<int> gAliveFonts{0};
+}  // namespace
+
+SoundFontData::SoundFontData() { gAliveFonts.fetch_add(1, std::memory_order_relaxed); }
+
+int SoundFontData::Alive() { return gAliveFonts.load(std::memory_order_acquire); }
+
 SoundFontData::~SoundFontData() {
+    gAliveFonts.fetch_sub(1, std::memory_order_release);
     for (auto* s : fluidSamples_)
         if (s != nullptr) delete_fluid_sample(s);
 }

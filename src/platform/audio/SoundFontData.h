@@ -33,6 +33,8 @@ public:
 
     ~SoundFontData();
     SoundFontData(const SoundFontData&) = delete;
+    // How many fonts are in memory now (their samples freed when they go).
+    static int Alive();
     SoundFontData& operator=(const SoundFontData&) = delete;
 
     const std::string& Name() const { return name_; }
@@ -80,7 +82,7 @@ public:
     };
 
 private:
-    SoundFontData() = default;
+    SoundFontData();
     friend class SoundFontReader;
 
     std::string name_;
