@@ -226,6 +226,36 @@ TEST_F(SynthStreamTest, FreedFontOutlivesTheVoicesThatReadIt) {
     }
 }
 
+// Controllers that would move a voice's pitch or sample points beyond what the
+// synthesizer can play: SoundFont parameters (non-registered) are not passed on,
+// and the registered pitch-bend range and coarse tuning stop at two octaves.
+TEST_F(SynthStreamTest, ParameterControllersStayWithinWhatTheSynthesizerPlays) {
+    const Handle font = FontFromBytes("sine.sf2", SineFont("sine", 100));  // 441 Hz at key 69
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> controllers;
+        int bend;  // 8192: none
+        double expected;
+    } const cases[] = {
+        {"a SoundFont parameter of coarse tuning", {{99, 120}, {98, 51}, {6, 127}}, 8192, 441.0},
+        {"a pitch-bend range of 127 semitones", {{101, 0}, {100, 0}, {6, 127}, {38, 0}}, 16383, 1764.0},
+        {"a coarse tuning of 63 semitones up", {{101, 0}, {100, 2}, {6, 127}}, 8192, 1764.0},
+        {"a data entry after a SoundFont parameter goes nowhere", {{101, 0}, {100, 2}, {99, 120}, {98, 51}, {6, 127}},
+         8192, 441.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Handle s = Stream();
+        SetFonts(s, {{font, -1, 0}});
+        for (const auto& [number, value] : c.controllers)
+            ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Controller(0, number, value)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::PitchBend(0, c.bend)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+        EXPECT_NEAR(Frequency(Pull(s, 8192), 2, 0, 2048, 8192, kRate), c.expected, c.expected * 0.02);
+        audio::FreeStream(s);
+    }
+}
+
 TEST_F(SynthStreamTest, SameFileLoadedTwiceSharesItsData) {
     const std::string path = dir_.Write("low.sf2", SineFont("low", 100));
     const Handle a = Font(path);
