@@ -164,8 +164,15 @@ void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>&
     for (const auto& [font, entry] : listed_)
         if (std::find(font->users.begin(), font->users.end(), this) == font->users.end()) font->users.push_back(this);
     list->generation = ++lastGeneration_;
-    // A list offered before and not yet taken is never played: it goes at once.
-    delete offered_.exchange(list.release(), std::memory_order_acq_rel);
+    // A list offered before and not yet taken is never played: it goes at once,
+    // and the new one silences the stream in its place if it was to. (Only the
+    // renderer takes lists, so the one swapped out stays alive meanwhile.)
+    FontList* before = offered_.load(std::memory_order_acquire);
+    do {
+        list->silence = silence || (before != nullptr && before->silence);
+    } while (!offered_.compare_exchange_weak(before, list.get(), std::memory_order_acq_rel));
+    list.release();
+    delete before;
     offeredGeneration_.store(lastGeneration_, std::memory_order_release);
 }
 
