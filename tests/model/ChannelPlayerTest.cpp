@@ -82,9 +82,11 @@ protected:
         }
     }
 
-    CHannelPlayerClass player_;
-    RecordingPlayer library_;
+    // The player goes first: its chord and part players write to the log and the
+    // library as they end.
     Log log_;
+    RecordingPlayer library_;
+    CHannelPlayerClass player_;
 };
 
 TEST_F(ChannelPlayerTest, EventsStartOnePerStepFromThePositionAndEndAfterTheirLength) {
