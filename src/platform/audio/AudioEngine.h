@@ -183,7 +183,9 @@ bool RemoveDsp(Handle channel, Handle dsp);
 // Loads a SoundFont 2 file; the same file loaded again shares its data. Errors:
 // FileOpen, FileFormat.
 Handle LoadFont(const std::string& path, std::uint32_t flags);
-// Frees a font; streams that list it lose it from their lists first.
+// Frees a font; streams that list it lose it from their lists and stop their
+// voices at their next block. Its samples stay in memory until no voice of any
+// stream can still read them.
 bool FreeFont(Handle font);
 struct FontInfo {
     std::string path;
@@ -202,7 +204,7 @@ bool SetSynthFonts(Handle stream, const FontEntry* entries, int count);
 // Sends an event to sound at once (at the start of the next block), after the
 // events sent before it.
 bool SendSynthEvent(Handle stream, const SynthEvent& event);
-// Voices sounding now on a stream (all MIDI channels).
+// Voices sounding on a stream (all MIDI channels) after the last block it rendered.
 int ActiveVoices(Handle stream);
 
 // The voices each synthesizer stream may sound at once (default 64); applies to

@@ -705,7 +705,12 @@ VoiceCheck CheckVoice(const SoundFontData::SampleInfo& s, const VoiceAmounts& a,
                          std::fabs(a.v[kGenModEnvToPitch]) + pitchMods;
     const double step = std::exp2(cents / 1200.0) * static_cast<double>(s.rate) / std::max(outputRate, 1.0);
     if (!(step <= kMaxStep)) return VoiceCheck::Refuse;
-    if (looped && (loopEnd < 4 || step > static_cast<double>(loopEnd - loopStart) * kMaxLoopPassesPerFrame))
+    // A loop is played only when it ends four frames or more into the sample, ends
+    // after the frame the voice starts from (FluidSynth moves a start beyond the
+    // loop's end back to the loop's start and then reads out of bounds), and is
+    // long enough for the step.
+    if (looped && (loopEnd < 4 || start >= loopEnd ||
+                   step > static_cast<double>(loopEnd - loopStart) * kMaxLoopPassesPerFrame))
         return VoiceCheck::PlayUnlooped;
     return VoiceCheck::Play;
 }

@@ -139,6 +139,9 @@ TEST(SoundFontData, ZonesFluidSynthCannotPlayAreMendedOrLeftOut) {
     SfSample tinyLoop = sine;
     tinyLoop.loopStart = 0;
     tinyLoop.loopEnd = 2;
+    SfSample earlyLoop = sine;
+    earlyLoop.loopStart = 0;
+    earlyLoop.loopEnd = 100;
     constexpr std::uint16_t kModWheel = 0x0081;  // MIDI controller 1, linear, unipolar
     constexpr std::uint16_t kFluidPitch = 59;    // FluidSynth's own pitch, no generator of the format
 
@@ -157,6 +160,15 @@ TEST(SoundFontData, ZonesFluidSynthCannotPlayAreMendedOrLeftOut) {
         EXPECT_EQ(p.voicesAfter, 0);
         EXPECT_TRUE(AllFinite(p.out));
         EXPECT_GT(Peak(p.out, 2, 0, 800), 0.01);
+    }
+    {
+        SCOPED_TRACE("a start beyond the loop's end plays once from there, unlooped");
+        const auto font = OneZoneFont(earlyLoop, SfZone{0, 0, 127, {{0, 400}}});  // start offset
+        ASSERT_TRUE(font);
+        const Played p = PlayFirstPreset(*font, 69);
+        EXPECT_EQ(p.voices, 1);
+        EXPECT_EQ(p.voicesAfter, 0);
+        EXPECT_TRUE(AllFinite(p.out));
     }
     {
         SCOPED_TRACE("a coarse tune beyond its range sounds as the limit");
@@ -184,9 +196,9 @@ TEST(SoundFontData, ZonesFluidSynthCannotPlayAreMendedOrLeftOut) {
     }
 }
 
-// Every SoundFont that once froze or crashed FluidSynth (kept in the fuzz corpus)
-// loads and plays each preset at the lowest, middle and highest key, in a child
-// process that a timer ends if it takes seconds instead of milliseconds.
+// Every SoundFont of the fuzz corpus, among them those that once froze or crashed
+// FluidSynth, loads and plays each preset at the lowest, middle and highest key,
+// in a child process that a timer ends if it takes seconds instead of milliseconds.
 void PlayEveryPreset(const std::string& path) {
     alarm(20);
     std::string error;
@@ -217,8 +229,8 @@ TEST(SoundFontData, FontsThatBrokeTheSynthesizerPlayInBoundedTime) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(MELVORA_SOURCE_DIR "/fuzz/corpus/soundfont"))
-        if (e.path().filename().string().rfind("soundfont-", 0) == 0) files.push_back(e.path().string());
-    ASSERT_EQ(files.size(), 4u);
+        files.push_back(e.path().string());
+    ASSERT_GE(files.size(), 7u);
     for (const auto& f : files) {
         SCOPED_TRACE(f);
         EXPECT_EXIT(PlayEveryPreset(f), ::testing::ExitedWithCode(0), "");
