@@ -139,10 +139,10 @@ std::int64_t SecondsToBytes(Handle channel, double seconds);
 bool SetAttributes(Handle channel, int frequency, int volume, int pan);
 bool GetAttributes(Handle channel, int& frequency, int& volume, int& pan);
 
-// Blocks in which the channel's mixer left it out because another thread was
+// Blocks the device rendered without the channel because another thread was
 // rendering it at that moment (an offline pull, the engine's I/O thread applying a
-// synthesizer's events): the device never waits for such a thread. -1 for a
-// handle that names no channel.
+// synthesizer's events): the device never waits for such a thread. (A mixer pulled
+// offline waits instead.) -1 for a handle that names no channel.
 std::int64_t SkippedBlocks(Handle channel);
 
 // Pulls up to `lengthBytes` of 16-bit interleaved samples from a decoding channel

@@ -296,10 +296,14 @@ std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderC
         if (c->ended.load(std::memory_order_acquire)) continue;
         std::size_t got;
         {
-            // Another thread renders the source (an offline pull, the I/O thread
-            // applying its events): it sits this block out rather than be waited for.
-            std::unique_lock lock(c->renderLock, std::try_to_lock);
-            if (!lock.owns_lock()) {
+            // While the device renders, a source that another thread renders (an
+            // offline pull, the I/O thread applying its events) sits this block out
+            // rather than be waited for. An offline pull (an export) waits: nothing
+            // of it may go missing.
+            std::unique_lock lock(c->renderLock, std::defer_lock);
+            if (!ctx.Realtime()) {
+                lock.lock();
+            } else if (!lock.try_lock()) {
                 c->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }

@@ -8,10 +8,10 @@
 // synthesizer's font list) is built whole by the API and published with one atomic
 // pointer swap (or, for parameters, a sequence-checked record); the API then waits
 // until the renderer has left the block it may be in before it frees the old
-// object. Each channel has a render lock that says who renders it: the device's
-// mixer takes a source's lock only with try_lock and leaves the source out of that
-// block (counting the skip) when an offline pull or the I/O thread holds it, so
-// the device never waits. A rendering thread never frees memory: what it is done
+// object. Each channel has a render lock that says who renders it: while the
+// device renders, a mixer takes a source's lock only with try_lock and leaves the
+// source out of that block (counting the skip) when an offline pull or the I/O
+// thread holds it, so the device never waits; an offline pull waits for the lock. A rendering thread never frees memory: what it is done
 // with goes to the I/O thread (QueueRetired).
 
 #include <array>
