@@ -1,8 +1,14 @@
 // The synthesizer benchmarks:
-//   synth_render_ratio       time to render the 60 s test song through the 32 synthesizer
-//                            streams and a mixer offline, over the time `fluidsynth -ni -F`
-//                            takes for the same notes as a MIDI file with the same font
-//                            (in this run; goal <= 1.0)
+//   synth_render_ratio       time to render the 60 s test song to memory through the 32
+//                            synthesizer streams and a mixer, over the time FluidSynth takes
+//                            for the same events in this process (goal <= 1.0). Both sides
+//                            start from the same point: the font loaded and the synthesizers
+//                            made; the clock runs from handing over the first event to the
+//                            last frame rendered. Same rate, voices' interpolation and gain;
+//                            reverb and chorus on for both: FluidSynth's own units in its
+//                            synthesizer, the engine's reverb and chorus on the mixer (one
+//                            of each over the whole song on both sides).
+//   synth_render_ratio_dry   the same with reverb and chorus off on both sides
 //   synth_peak_rss_mib       peak memory with the 32 streams and the font (goal: the
 //                            font's size plus at most 64 MiB)
 //   note_latency_frames_N    frames from queuing a note from another thread to its first
@@ -12,11 +18,12 @@
 //                            is printed as note_onset_frames: a few frames of the figure
 //                            are the instrument's, not the engine's.
 
+#include <fluidsynth.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -24,8 +31,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "TestSong.h"
 #include "platform/audio/AudioEngine.h"
@@ -53,19 +58,18 @@ long StatusKb(const char* key) {
     return 0;
 }
 
-// The wall time of a command, -1 when it fails.
-double TimeCommand(const std::string& cmd) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
-    const double s = Seconds(t0);
-    return rc == 0 ? s : -1.0;
-}
-
+// The shortest of `runs` timings; -1 when none succeeded.
 double Best(int runs, const std::function<double()>& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, f());
+    double best = -1.0;
+    for (int i = 0; i < runs; ++i) {
+        const double t = f();
+        if (t >= 0.0 && (best < 0.0 || t < best)) best = t;
+    }
     return best;
 }
+
+constexpr std::int64_t kSongFrames = static_cast<std::int64_t>(bench::kSongSeconds) * bench::kSongRate;
+constexpr std::size_t kChunk = 1024;
 
 // ---- Offline rendering of the test song ----
 
@@ -76,11 +80,16 @@ struct Rig {
     double streamsMs = 0.0;  // creating the 32 streams with their font lists
 };
 
-bool BuildRig(Rig& rig) {
+// The 32 streams on a mixer, with the engine's reverb and chorus (their default
+// settings) on the mixer when `effects`.
+bool BuildRig(Rig& rig, bool effects) {
     rig.font = audio::LoadFont(kFont, 0);
     if (rig.font == 0) return false;
     const auto t0 = std::chrono::steady_clock::now();
     rig.mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    if (effects && (audio::SetFx(rig.mixer, audio::FxType::Reverb, 1) == 0 ||
+                    audio::SetFx(rig.mixer, audio::FxType::Chorus, 0) == 0))
+        return false;
     const audio::FontEntry entry{rig.font, -1, 0};
     for (int i = 0; i < 32; ++i) {
         rig.streams[i] = audio::CreateSynthStream(1, audio::kStreamDecode, 44100);
@@ -98,8 +107,16 @@ void FreeRig(Rig& rig) {
     audio::FreeFont(rig.font);
 }
 
-// Renders the song through a rig built beforehand, then frees the rig.
+void ReportIfSilent(const char* who, double peak) {
+    if (peak < 0.03) std::fprintf(stderr, "%s rendered the song silent (peak %g)\n", who, peak);
+}
+
+// Queues the song's events and renders it through a rig built beforehand, then
+// frees the rig.
 double RenderSong(const std::vector<bench::SongEvent>& song, Rig& rig) {
+    std::vector<float> buffer(kChunk * 2);
+    double peak = 0.0;
+    const auto t0 = std::chrono::steady_clock::now();
     // Offline, a stamp counts the frames a stream has rendered; every stream is
     // pulled in step with the mixer.
     for (const auto& e : song) {
@@ -108,17 +125,57 @@ double RenderSong(const std::vector<bench::SongEvent>& song, Rig& rig) {
                                                              : SynthEvent::NoteOff(0, e.a);
         audio::QueueSynthEvent(rig.streams[e.channel], e.frame, ev);
     }
-    std::vector<std::int16_t> buffer(1024 * 2);
-    const std::int64_t total = static_cast<std::int64_t>(bench::kSongSeconds) * bench::kSongRate;
-    double peak = 0.0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (std::int64_t done = 0; done < total; done += 1024) {
-        audio::GetData(rig.mixer, buffer.data(), static_cast<std::uint32_t>(buffer.size() * 2));
-        for (std::int16_t v : buffer) peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    for (std::int64_t done = 0; done < kSongFrames; done += static_cast<std::int64_t>(kChunk)) {
+        audio::GetDataFloat(rig.mixer, buffer.data(), static_cast<std::uint32_t>(kChunk));
+        for (float v : buffer) peak = std::max(peak, static_cast<double>(std::fabs(v)));
     }
     const double seconds = Seconds(t0);
     FreeRig(rig);
-    if (peak < 1000) std::fprintf(stderr, "the song rendered silent (peak %g)\n", peak);
+    ReportIfSilent("the engine", peak);
+    return seconds;
+}
+
+double EngineSeconds(const std::vector<bench::SongEvent>& song, bool effects) {
+    Rig rig;
+    return BuildRig(rig, effects) ? RenderSong(song, rig) : -1.0;
+}
+
+// The peer: one FluidSynth synthesizer with its 16 MIDI channels (the tenth plays
+// drums), the font loaded by FluidSynth beforehand, rendering the same events to
+// memory block by block (each event at the start of the 64-frame block it falls in).
+double FluidSynthSeconds(const std::vector<bench::SongEvent>& song, bool effects) {
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+    fluid_settings_setint(settings, "synth.reverb.active", effects ? 1 : 0);
+    fluid_settings_setint(settings, "synth.chorus.active", effects ? 1 : 0);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    double seconds = -1.0;
+    if (synth != nullptr && fluid_synth_sfload(synth, kFont, 1) != FLUID_FAILED) {
+        constexpr std::int64_t kBlock = 64;
+        std::vector<float> buffer(kChunk * 2);
+        double peak = 0.0;
+        std::size_t next = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::int64_t done = 0; done < kSongFrames; done += static_cast<std::int64_t>(kChunk)) {
+            for (std::int64_t b = 0; b < static_cast<std::int64_t>(kChunk); b += kBlock) {
+                for (; next < song.size() && song[next].frame < done + b + kBlock; ++next) {
+                    const auto& e = song[next];
+                    if (e.kind == bench::SongEvent::Program) fluid_synth_program_change(synth, e.channel, e.a);
+                    else if (e.kind == bench::SongEvent::NoteOn) fluid_synth_noteon(synth, e.channel, e.a, e.b);
+                    else fluid_synth_noteoff(synth, e.channel, e.a);
+                }
+                float* at = buffer.data() + b * 2;
+                fluid_synth_write_float(synth, static_cast<int>(kBlock), at, 0, 2, at, 1, 2);
+            }
+            for (float v : buffer) peak = std::max(peak, static_cast<double>(std::fabs(v)));
+        }
+        seconds = Seconds(t0);
+        ReportIfSilent("FluidSynth", peak);
+    }
+    if (synth != nullptr) delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
     return seconds;
 }
 
@@ -218,47 +275,37 @@ int main() {
     const long baseKb = StatusKb("VmRSS:");
     const auto setupStart = std::chrono::steady_clock::now();
     Rig rig;
-    if (!BuildRig(rig)) {
+    if (!BuildRig(rig, false)) {
         std::fprintf(stderr, "cannot build the 32 streams\n");
         return 1;
     }
     const double setupMs = Seconds(setupStart) * 1000.0;
     const double streamsMs = rig.streamsMs;
     std::printf("# process memory with the font and the 32 streams: %.2f MiB\n", static_cast<double>(StatusKb("VmRSS:")) / 1024.0);
-    const double first = RenderSong(song, rig);
+    const double firstDry = RenderSong(song, rig);
     const double fontMib = static_cast<double>(std::filesystem::file_size(kFont)) / (1024.0 * 1024.0);
     const double peakMib = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
-    const double ours = std::min(first, Best(2, [&] {
-        Rig again;
-        return BuildRig(again) ? RenderSong(song, again) : -1.0;
-    }));
 
-    // The peer: FluidSynth's own renderer, the same notes as a MIDI file.
-    const auto dir = std::filesystem::temp_directory_path() / ("melvora-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string mid = (dir / "song.mid").string();
-    {
-        std::ofstream f(mid, std::ios::binary);
-        f << bench::SongAsMidiFile(song);
-    }
-    const std::string wav = (dir / "out.wav").string();
-    const std::string base = std::string("fluidsynth -ni -r 44100 -F ") + wav + " " + kFont + " " + mid;
-    const double peer = Best(3, [&] { return TimeCommand(base); });
-    const double peerDry = Best(3, [&] { return TimeCommand(std::string("fluidsynth -ni -R 0 -C 0 -r 44100 -F ") + wav + " " + kFont + " " + mid); });
-    std::filesystem::remove_all(dir);
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
+    const double again = Best(2, [&] { return EngineSeconds(song, false); });
+    const double oursDry = again < 0.0 ? firstDry : std::min(firstDry, again);
+    const double ours = Best(3, [&] { return EngineSeconds(song, true); });
+    const double peerDry = Best(3, [&] { return FluidSynthSeconds(song, false); });
+    const double peer = Best(3, [&] { return FluidSynthSeconds(song, true); });
 
     std::printf("synth_render_seconds: %.3f s\n", ours);
+    std::printf("synth_render_seconds_dry: %.3f s\n", oursDry);
     std::printf("synth_setup_ms: %.1f ms\n", setupMs);
     std::printf("synth_32_streams_ms: %.1f ms\n", streamsMs);
-    if (peer > 0) {
-        std::printf("fluidsynth_cli_seconds: %.3f s\n", peer);
+    if (peer > 0 && ours > 0) {
+        std::printf("fluidsynth_render_seconds: %.3f s\n", peer);
         std::printf("synth_render_ratio: %.3f x\n", ours / peer);
     } else {
-        std::printf("# fluidsynth not found: no synth_render_ratio\n");
+        std::printf("# no synth_render_ratio: a side did not render\n");
     }
-    if (peerDry > 0) {
-        std::printf("fluidsynth_cli_dry_seconds: %.3f s\n", peerDry);
-        std::printf("synth_render_ratio_dry: %.3f x\n", ours / peerDry);
+    if (peerDry > 0 && oursDry > 0) {
+        std::printf("fluidsynth_render_seconds_dry: %.3f s\n", peerDry);
+        std::printf("synth_render_ratio_dry: %.3f x\n", oursDry / peerDry);
     }
     std::printf("synth_font_mib: %.2f MiB\n", fontMib);
     std::printf("synth_peak_rss_mib: %.2f MiB\n", peakMib);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/files/BinaryFile.h"
-
 namespace mvr::bench {
 
 namespace {
@@ -58,72 +56,6 @@ std::vector<SongEvent> MakeTestSong() {
 
 int CountNotes(const std::vector<SongEvent>& song) {
     return static_cast<int>(std::count_if(song.begin(), song.end(), [](const SongEvent& e) { return e.kind == SongEvent::NoteOn; }));
-}
-
-std::string SongAsMidiFile(const std::vector<SongEvent>& song) {
-    // Events in ticks again (the frames came from ticks).
-    io::BinaryWriter track;
-    auto varLen = [&track](std::uint32_t v) {
-        std::uint8_t bytes[5];
-        int n = 0;
-        bytes[n++] = static_cast<std::uint8_t>(v & 0x7F);
-        while ((v >>= 7) != 0) bytes[n++] = static_cast<std::uint8_t>((v & 0x7F) | 0x80);
-        while (n > 0) track.WriteByte(bytes[--n]);
-    };
-    // Tempo: 500000 microseconds per quarter.
-    varLen(0);
-    track.WriteByte(0xFF);
-    track.WriteByte(0x51);
-    track.WriteByte(3);
-    track.WriteByte(0x07);
-    track.WriteByte(0xA1);
-    track.WriteByte(0x20);
-    std::int64_t lastTick = 0;
-    for (const SongEvent& e : song) {
-        const std::int64_t tick = (e.frame * kTicksPerSecond + kSongRate - 1) / kSongRate;
-        varLen(static_cast<std::uint32_t>(tick - lastTick));
-        lastTick = tick;
-        switch (e.kind) {
-            case SongEvent::Program:
-                track.WriteByte(static_cast<std::uint8_t>(0xC0 | e.channel));
-                track.WriteByte(static_cast<std::uint8_t>(e.a));
-                break;
-            case SongEvent::NoteOn:
-                track.WriteByte(static_cast<std::uint8_t>(0x90 | e.channel));
-                track.WriteByte(static_cast<std::uint8_t>(e.a));
-                track.WriteByte(static_cast<std::uint8_t>(e.b));
-                break;
-            case SongEvent::NoteOff:
-                track.WriteByte(static_cast<std::uint8_t>(0x80 | e.channel));
-                track.WriteByte(static_cast<std::uint8_t>(e.a));
-                track.WriteByte(0);
-                break;
-        }
-    }
-    // End of track, one second after the song.
-    varLen(static_cast<std::uint32_t>(static_cast<std::int64_t>(kSongSeconds) * kTicksPerSecond - lastTick));
-    track.WriteByte(0xFF);
-    track.WriteByte(0x2F);
-    track.WriteByte(0);
-    const std::string body = track.Take();
-
-    io::BinaryWriter file;
-    auto be32 = [&file](std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) file.WriteByte(static_cast<std::uint8_t>(v >> s));
-    };
-    auto be16 = [&file](std::uint16_t v) {
-        file.WriteByte(static_cast<std::uint8_t>(v >> 8));
-        file.WriteByte(static_cast<std::uint8_t>(v));
-    };
-    file.WriteBytes("MThd");
-    be32(6);
-    be16(0);
-    be16(1);
-    be16(480);
-    file.WriteBytes("MTrk");
-    be32(static_cast<std::uint32_t>(body.size()));
-    file.WriteBytes(body);
-    return file.Take();
 }
 
 }  // namespace mvr::bench

@@ -3,7 +3,6 @@
 // about 4,000 notes over 60 seconds, the same on every run.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace mvr::bench {
@@ -22,7 +21,5 @@ inline constexpr int kSongSeconds = 60;
 // Sorted by frame; at equal frames note-offs come first.
 std::vector<SongEvent> MakeTestSong();
 int CountNotes(const std::vector<SongEvent>& song);
-// The song as a Standard MIDI File (format 0).
-std::string SongAsMidiFile(const std::vector<SongEvent>& song);
 
 }  // namespace mvr::bench

@@ -31,12 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < presets && i < 4; ++i) {
         const auto& p = font->Presets()[static_cast<std::size_t>(i)];
         if (font->Find(p.bank, p.program) != i) __builtin_trap();
-        for (int key : {0, 60, 127}) font->NoteOn(i, synth, 0, key, 100);
+        for (int key : {0, 60, 127}) font->NoteOn(i, synth, 0, key, 100, 44100.0);
         fluid_synth_write_float(synth, 256, out.data(), 0, 2, out.data(), 1, 2);
         for (float v : out)
             if (!std::isfinite(v)) __builtin_trap();
         fluid_synth_all_sounds_off(synth, -1);
         fluid_synth_write_float(synth, 64, out.data(), 0, 2, out.data(), 1, 2);
     }
+    // The font's samples go with it: no voice of the synthesizer may still hold
+    // one. Asking for the count also lets FluidSynth retire the voices it stopped.
+    for (int i = 0; i < 4 && fluid_synth_get_active_voice_count(synth) != 0; ++i)
+        fluid_synth_write_float(synth, 64, out.data(), 0, 2, out.data(), 1, 2);
+    if (fluid_synth_get_active_voice_count(synth) != 0) __builtin_trap();
     return 0;
 }

@@ -86,6 +86,7 @@ public:
     std::vector<FileStream*> files;
     std::vector<SynthStream*> synths;
     MpscQueue<Handle> reclaim{1024};
+    MpscQueue<Retired*> retired{1024};
     std::thread worker;
     std::mutex workerLock;
     std::condition_variable workerWake;
@@ -102,13 +103,16 @@ public:
         RenderContext ctx;
         ctx.engineFrame = first;
         ctx.engineRate = rate;
-        {
-            std::lock_guard lock(root->renderLock);
+        // Only the device renders the root; the try-lock is there so that it could never wait.
+        if (std::unique_lock lock(root->renderLock, std::try_to_lock); lock.owns_lock()) {
             for (std::size_t done = 0; done < frames;) {
                 const std::size_t n = std::min(kChunkFrames, frames - done);
                 root->Render(out + done * 2, n, ctx.Advanced(done));
                 done += n;
             }
+        } else {
+            std::fill(out, out + frames * 2, 0.0f);
+            root->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
         }
         framesRendered.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
         blocks.fetch_add(1, std::memory_order_acq_rel);
@@ -150,8 +154,9 @@ public:
                 const std::int64_t now = clock::MonotonicUs();
                 for (SynthStream* s : synths) {
                     if (!s->MaybeWaiting() || now - s->LastPullUs() < kIdleStreamUs) continue;
-                    std::lock_guard render(s->renderLock);
-                    s->ApplyDue(framesRendered.load(std::memory_order_acquire));
+                    // A stream someone renders after all takes its events there.
+                    std::unique_lock render(s->renderLock, std::try_to_lock);
+                    if (render.owns_lock()) s->ApplyDue(framesRendered.load(std::memory_order_acquire));
                 }
             }
             Handle h;
@@ -159,6 +164,8 @@ public:
                 std::lock_guard lock(api);
                 FreeChannelLocked(h);
             }
+            Retired* r;
+            while (retired.Pop(r)) delete r;
         }
     }
 
@@ -166,11 +173,7 @@ public:
     void Detach(Channel* c) {
         Channel* p = c->parent.load(std::memory_order_acquire);
         if (p == nullptr) return;
-        auto* m = static_cast<MixerChannel*>(p);
-        {
-            std::lock_guard lock(m->renderLock);
-            m->RemoveSource(c);
-        }
+        static_cast<MixerChannel*>(p)->RemoveSource(c);
         c->parent.store(nullptr, std::memory_order_release);
     }
 
@@ -181,15 +184,12 @@ public:
         Detach(c);
         if (c->kind == ChannelKind::Mixer) {
             auto* m = static_cast<MixerChannel*>(c);
-            std::lock_guard lock(m->renderLock);
             for (Channel* s : m->Sources()) {
                 m->RemoveSource(s);
                 s->parent.store(nullptr, std::memory_order_release);
             }
         }
-        // The chain changes only under api. Not under renderLock: Retire waits for
-        // pins, and a call that pinned an effect may be waiting for that lock.
-        for (Processor* p : c->chain) handles.Retire(p->handle);
+        for (Processor* p : c->Chain()) handles.Retire(p->handle);
         if (c->kind == ChannelKind::FileStream || c->kind == ChannelKind::SynthStream) {
             std::lock_guard io(ioLock);
             files.erase(std::remove(files.begin(), files.end(), c), files.end());
@@ -197,9 +197,9 @@ public:
         }
         if (c->kind == ChannelKind::SynthStream) {
             auto* s = static_cast<SynthStream*>(c);
-            for (FontObject* f : s->FontsHeld()) f->users.erase(std::remove(f->users.begin(), f->users.end(), s), f->users.end());
+            for (FontObject* f : s->FontsListed()) f->users.erase(std::remove(f->users.begin(), f->users.end(), s), f->users.end());
         }
-        { std::lock_guard lock(c->renderLock); }  // nobody renders it any more
+        { std::lock_guard lock(c->renderLock); }  // an offline pull of it has ended
         delete c;
         return true;
     }
@@ -236,6 +236,8 @@ public:
         Handle h;
         while (reclaim.Pop(h)) {
         }
+        Retired* r;
+        while (retired.Pop(r)) delete r;
         root.reset();
         framesRendered.store(0);
         blocks.store(0);
@@ -276,6 +278,8 @@ void QueueReclaim(Channel* c) {
     if (!c->reclaimQueued.exchange(true, std::memory_order_acq_rel) && !E().reclaim.Push(c->handle))
         c->reclaimQueued.store(false, std::memory_order_release);
 }
+
+bool QueueRetired(Retired* r) { return E().retired.Push(r); }
 
 }  // namespace core
 
@@ -514,10 +518,7 @@ bool Play(Handle channel, bool restart) {
     if ((restart || atEnd) && c->kind == ChannelKind::FileStream) c->SeekFrame(0);
     c->state.store(static_cast<int>(ChannelState::Playing), std::memory_order_release);
     if (!c->Decoding() && c->parent.load() == nullptr) {
-        {
-            std::lock_guard render(e.root->renderLock);
-            e.root->AddSource(c);
-        }
+        e.root->AddSource(c);
         c->parent.store(e.root.get(), std::memory_order_release);
     }
     Succeeded();
@@ -615,6 +616,13 @@ bool SetAttributes(Handle channel, int frequency, int volume, int pan) {
     return true;
 }
 
+std::int64_t SkippedBlocks(Handle channel) {
+    Pinned<Channel> c(E().handles, channel);
+    if (!c) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
+    Succeeded();
+    return static_cast<std::int64_t>(c->skippedBlocks.load(std::memory_order_relaxed));
+}
+
 bool GetAttributes(Handle channel, int& frequency, int& volume, int& pan) {
     Pinned<Channel> c(E().handles, channel);
     if (!c) return Fail(ErrorCode::BadHandle);
@@ -694,10 +702,7 @@ bool MixerAddSource(Handle mixer, Handle source) {
         return true;
     }
     e.Detach(s);
-    {
-        std::lock_guard render(m->renderLock);
-        m->AddSource(s);
-    }
+    m->AddSource(s);
     s->parent.store(m, std::memory_order_release);
     Succeeded();
     return true;
@@ -740,10 +745,7 @@ Handle AddProcessor(Handle channel, Make make) {
     if (!p) return FailHandle(ErrorCode::IllegalParameter);
     const Handle h = e.handles.Insert(p.get());
     if (h == 0) return FailHandle(ErrorCode::OutOfMemory);
-    {
-        std::lock_guard render(c->renderLock);
-        c->InsertProcessor(p.release());  // the chain owns it now
-    }
+    c->InsertProcessor(p.release());  // the chain owns it now
     Succeeded();
     return h;
 }
@@ -756,10 +758,7 @@ bool RemoveProcessor(Handle channel, Handle handle) {
     auto* p = PeekAs<T>(handle);
     if (c == nullptr || p == nullptr || p->owner != c) return Fail(ErrorCode::BadHandle);
     e.handles.Retire(handle);
-    {
-        std::lock_guard render(c->renderLock);
-        c->TakeProcessor(p);
-    }
+    c->TakeProcessor(p);  // no renderer runs it any more
     delete p;
     Succeeded();
     return true;
@@ -780,9 +779,8 @@ bool RemoveFx(Handle channel, Handle fx) { return RemoveProcessor<FxProcessor>(c
 bool SetFxParameters(Handle fx, const void* record, std::size_t size) {
     Pinned<FxProcessor> p(E().handles, fx);
     if (!p) return Fail(ErrorCode::BadHandle);
-    if (record == nullptr || size != fx::RecordSize(p->effect->Type())) return Fail(ErrorCode::IllegalParameter);
-    std::lock_guard render(p->owner->renderLock);
-    if (!p->effect->SetRecord(record, size)) return Fail(ErrorCode::IllegalParameter);
+    if (record == nullptr || size != fx::RecordSize(p->Type())) return Fail(ErrorCode::IllegalParameter);
+    if (!p->SetParameters(record, size)) return Fail(ErrorCode::IllegalParameter);
     Succeeded();
     return true;
 }
@@ -790,9 +788,8 @@ bool SetFxParameters(Handle fx, const void* record, std::size_t size) {
 bool GetFxParameters(Handle fx, void* record, std::size_t size) {
     Pinned<FxProcessor> p(E().handles, fx);
     if (!p) return Fail(ErrorCode::BadHandle);
-    if (record == nullptr || size != fx::RecordSize(p->effect->Type())) return Fail(ErrorCode::IllegalParameter);
-    std::lock_guard render(p->owner->renderLock);
-    p->effect->GetRecord(record);
+    if (record == nullptr || size != fx::RecordSize(p->Type())) return Fail(ErrorCode::IllegalParameter);
+    p->GetParameters(record, size);
     Succeeded();
     return true;
 }
@@ -801,7 +798,7 @@ std::size_t FxRecordSize(Handle fx) {
     Pinned<FxProcessor> p(E().handles, fx);
     if (!p) return FailWith<std::size_t>(ErrorCode::BadHandle, 0);
     Succeeded();
-    return fx::RecordSize(p->effect->Type());
+    return fx::RecordSize(p->Type());
 }
 
 Handle SetDsp(Handle channel, DspProc proc, void* user, int priority) {
@@ -859,12 +856,11 @@ bool FreeFont(Handle font) {
     auto* f = PeekAs<FontObject>(font);
     if (f == nullptr) return Fail(ErrorCode::BadHandle);
     e.handles.Retire(font);
+    // Each stream's renderer takes the list without the font over at its next block
+    // and stops its voices; the font's data lives on in the lists the renderers
+    // replaced until no voice can read it.
     const std::vector<SynthStream*> users = f->users;
-    for (SynthStream* s : users) {
-        std::lock_guard render(s->renderLock);
-        s->ApplyDue(e.framesRendered.load(std::memory_order_acquire));
-        s->DropFont(f);
-    }
+    for (SynthStream* s : users) s->DropFont(f);
     delete f;
     Succeeded();
     return true;
@@ -905,9 +901,7 @@ bool SetSynthFonts(Handle stream, const FontEntry* entries, int count) {
             return Fail(ErrorCode::IllegalParameter);
         list.emplace_back(f, entries[i]);
     }
-    std::lock_guard render(s->renderLock);
-    // Events queued before the new list take effect first.
-    s->ApplyDue(e.framesRendered.load(std::memory_order_acquire));
+    // The renderer takes the list over after the events queued before it.
     s->SetFonts(list);
     Succeeded();
     return true;
@@ -918,7 +912,6 @@ bool SendSynthEvent(Handle stream, const SynthEvent& event) { return QueueSynthE
 int ActiveVoices(Handle stream) {
     Pinned<SynthStream> s(E().handles, stream);
     if (!s) return FailWith(ErrorCode::BadHandle, -1);
-    std::lock_guard render(s->renderLock);
     Succeeded();
     return s->ActiveVoices();
 }

@@ -5,10 +5,11 @@
 //
 // Threads. Every call may come from any thread. The device renders on its own
 // thread; a decoding channel pulled with GetData renders on the caller's thread.
-// The rendering never waits on a lock that another thread holds for long, never
-// allocates and never touches a file (file streams are read ahead by the engine's
-// own I/O thread). A call that changes what a rendering thread uses (effects, DSPs,
-// mixer sources, fonts, positions) waits at most for the block being rendered.
+// The device's rendering never waits on a lock another thread holds, never
+// allocates or frees and never touches a file (file streams are read ahead by the
+// engine's own I/O thread). A call that changes what a rendering thread uses
+// (effects, DSPs, mixer sources, fonts, positions) builds the change on its own
+// thread and waits at most for the block being rendered.
 //
 // Handles stay valid until they are freed or until Free(). Failing calls return
 // 0, false or -1 and set LastError() for the calling thread.
@@ -138,6 +139,12 @@ std::int64_t SecondsToBytes(Handle channel, double seconds);
 bool SetAttributes(Handle channel, int frequency, int volume, int pan);
 bool GetAttributes(Handle channel, int& frequency, int& volume, int& pan);
 
+// Blocks the device rendered without the channel because another thread was
+// rendering it at that moment (an offline pull, the engine's I/O thread applying a
+// synthesizer's events): the device never waits for such a thread. (A mixer pulled
+// offline waits instead.) -1 for a handle that names no channel.
+std::int64_t SkippedBlocks(Handle channel);
+
 // Pulls up to `lengthBytes` of 16-bit interleaved samples from a decoding channel
 // that no mixer holds. Returns the bytes written (fewer at the end), or -1
 // (Ended once nothing is left; NotAvailable for a playing or mixed channel).
@@ -176,7 +183,9 @@ bool RemoveDsp(Handle channel, Handle dsp);
 // Loads a SoundFont 2 file; the same file loaded again shares its data. Errors:
 // FileOpen, FileFormat.
 Handle LoadFont(const std::string& path, std::uint32_t flags);
-// Frees a font; streams that list it lose it from their lists first.
+// Frees a font; streams that list it lose it from their lists and stop their
+// voices at their next block. Its samples stay in memory until no voice of any
+// stream can still read them.
 bool FreeFont(Handle font);
 struct FontInfo {
     std::string path;
@@ -195,7 +204,7 @@ bool SetSynthFonts(Handle stream, const FontEntry* entries, int count);
 // Sends an event to sound at once (at the start of the next block), after the
 // events sent before it.
 bool SendSynthEvent(Handle stream, const SynthEvent& event);
-// Voices sounding now on a stream (all MIDI channels).
+// Voices sounding on a stream (all MIDI channels) after the last block it rendered.
 int ActiveVoices(Handle stream);
 
 // The voices each synthesizer stream may sound at once (default 64); applies to

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/audio/EngineCore.h"
+#include "platform/audio/effects/EffectParams.h"
 
 namespace mvr::audio::core {
 
@@ -102,41 +103,127 @@ void DspProcessor::Process(float* samples, std::size_t frames) {
     Int16ToFloat(scratch.data(), samples, count);
 }
 
+void RecordMailbox::Post(const void* bytes, std::size_t size) {
+    std::array<unsigned char, kMaxBytes> raw{};
+    std::memcpy(raw.data(), bytes, std::min(size, kMaxBytes));
+    std::lock_guard lock(writeLock_);
+    const std::uint32_t s = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, raw.data() + i * 4, 4);
+        words_[i].store(w, std::memory_order_relaxed);
+    }
+    sequence_.store(s + 2, std::memory_order_release);
+}
+
+void RecordMailbox::Last(void* bytes, std::size_t size) const {
+    std::lock_guard lock(writeLock_);
+    std::array<unsigned char, kMaxBytes> raw{};
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        const std::uint32_t w = words_[i].load(std::memory_order_relaxed);
+        std::memcpy(raw.data() + i * 4, &w, 4);
+    }
+    std::memcpy(bytes, raw.data(), std::min(size, kMaxBytes));
+}
+
+bool RecordMailbox::Take(void* bytes, std::size_t size) {
+    const std::uint32_t s1 = sequence_.load(std::memory_order_acquire);
+    if (s1 == taken_ || (s1 & 1) != 0) return false;
+    std::array<unsigned char, kMaxBytes> raw{};
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        const std::uint32_t w = words_[i].load(std::memory_order_relaxed);
+        std::memcpy(raw.data() + i * 4, &w, 4);
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequence_.load(std::memory_order_relaxed) != s1) return false;  // written meanwhile: next block
+    taken_ = s1;
+    std::memcpy(bytes, raw.data(), std::min(size, kMaxBytes));
+    return true;
+}
+
+FxProcessor::FxProcessor(Channel* owner, int priority, std::uint64_t order, std::unique_ptr<fx::Effect> effect)
+    : Processor(ObjectKind::Fx, owner, priority, order), effect_(std::move(effect)), type_(effect_->Type()) {
+    std::array<unsigned char, RecordMailbox::kMaxBytes> record{};
+    effect_->GetRecord(record.data());
+    mailbox_.Post(record.data(), fx::RecordSize(type_));
+    mailbox_.Take(record.data(), record.size());  // the effect has these already
+}
+
+void FxProcessor::Process(float* samples, std::size_t frames) {
+    std::array<unsigned char, RecordMailbox::kMaxBytes> record;
+    const std::size_t size = fx::RecordSize(type_);
+    if (mailbox_.Take(record.data(), size)) effect_->SetRecord(record.data(), size);
+    effect_->Process(samples, frames);
+}
+
+bool FxProcessor::SetParameters(const void* record, std::size_t size) {
+    std::array<unsigned char, RecordMailbox::kMaxBytes> limited{};
+    if (!fx::LimitRecord(type_, record, size, limited.data())) return false;
+    mailbox_.Post(limited.data(), size);
+    return true;
+}
+
 // ---- Channels ------------------------------------------------------------------
 
 Channel::Channel(ChannelKind kind, std::uint32_t rate, std::uint32_t chans, std::uint32_t flags)
-    : Object(ObjectKind::Channel), kind(kind), rate(rate), chans(chans), flags(flags) {
-    chain.reserve(8);
-}
+    : Object(ObjectKind::Channel), kind(kind), rate(rate), chans(chans), flags(flags) {}
 
 Channel::~Channel() {
-    for (Processor* p : chain) delete p;
+    if (const ProcessorList* chain = chain_.load()) {
+        for (Processor* p : *chain) delete p;
+        delete chain;
+    }
+}
+
+const Channel::ProcessorList& Channel::Chain() const {
+    static const ProcessorList kEmpty;
+    const ProcessorList* chain = chain_.load(std::memory_order_seq_cst);
+    return chain != nullptr ? *chain : kEmpty;
+}
+
+void Channel::ReplaceChain(std::unique_ptr<ProcessorList> chain) {
+    std::unique_ptr<const ProcessorList> old(chain_.exchange(chain.release(), std::memory_order_seq_cst));
+    WaitForRenderer();
 }
 
 void Channel::InsertProcessor(Processor* p) {
-    auto at = std::find_if(chain.begin(), chain.end(), [p](const Processor* q) {
+    auto chain = std::make_unique<ProcessorList>(Chain());
+    auto at = std::find_if(chain->begin(), chain->end(), [p](const Processor* q) {
         return q->priority < p->priority || (q->priority == p->priority && q->order > p->order);
     });
-    chain.insert(at, p);
+    chain->insert(at, p);
+    ReplaceChain(std::move(chain));
 }
 
 Processor* Channel::TakeProcessor(Processor* p) {
-    auto it = std::find(chain.begin(), chain.end(), p);
-    if (it == chain.end()) return nullptr;
-    chain.erase(it);
+    auto chain = std::make_unique<ProcessorList>(Chain());
+    auto it = std::find(chain->begin(), chain->end(), p);
+    if (it == chain->end()) return nullptr;
+    chain->erase(it);
+    ReplaceChain(std::move(chain));
     return p;
+}
+
+void Channel::WaitForRenderer() const {
+    const std::uint32_t seq = renderSeq_.load(std::memory_order_seq_cst);
+    if ((seq & 1) == 0) return;
+    while (renderSeq_.load(std::memory_order_acquire) == seq) std::this_thread::yield();
 }
 
 std::size_t Channel::Render(float* out, std::size_t frames, const RenderContext& ctx) {
     if (frames == 0) return 0;
+    renderSeq_.fetch_add(1, std::memory_order_seq_cst);  // inside: the API waits before freeing what we read
     const std::size_t n = Generate(out, frames, ctx);
     if (n > 0)
-        for (Processor* p : chain) p->Process(out, n);
+        for (Processor* p : Chain()) p->Process(out, n);
     produced.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed);
     if (n < frames) {
         ended.store(true, std::memory_order_release);
         state.store(static_cast<int>(ChannelState::Stopped), std::memory_order_release);
     }
+    renderSeq_.fetch_add(1, std::memory_order_release);
     return n;
 }
 
@@ -165,61 +252,88 @@ std::size_t CallbackStream::Generate(float* out, std::size_t frames, const Rende
 // ---- Mixers ----------------------------------------------------------------------
 
 MixerChannel::MixerChannel(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags)
-    : Channel(ChannelKind::Mixer, rate, chans, flags), sourceBuf_(kChunkFrames * 2), resampleBuf_((kChunkFrames + 1) * 2) {
-    slots_.reserve(64);
-}
+    : Channel(ChannelKind::Mixer, rate, chans, flags), sourceBuf_(kChunkFrames * 2), resampleBuf_((kChunkFrames + 1) * 2) {}
+
+MixerChannel::~MixerChannel() { delete sources_.load(); }
 
 bool MixerChannel::Holds(const Channel* c) const {
-    return std::any_of(slots_.begin(), slots_.end(), [c](const Slot& s) { return s.source == c; });
+    const SourceList* list = sources_.load();
+    return list != nullptr && std::find(list->begin(), list->end(), c) != list->end();
+}
+
+void MixerChannel::ReplaceSources(std::unique_ptr<SourceList> list) {
+    std::unique_ptr<const SourceList> old(sources_.exchange(list.release(), std::memory_order_seq_cst));
+    WaitForRenderer();
 }
 
 void MixerChannel::AddSource(Channel* c) {
     if (Holds(c)) return;
-    Slot s;
-    s.source = c;
-    s.jumps = c->jumps.load(std::memory_order_relaxed);
-    slots_.push_back(s);
+    auto list = std::make_unique<SourceList>(Sources());
+    list->push_back(c);
+    // Joining starts the source's resampling and gains afresh.
+    c->mixJoins.fetch_add(1, std::memory_order_release);
+    ReplaceSources(std::move(list));
 }
 
 void MixerChannel::RemoveSource(Channel* c) {
-    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [c](const Slot& s) { return s.source == c; }), slots_.end());
+    if (!Holds(c)) return;
+    auto list = std::make_unique<SourceList>(Sources());
+    list->erase(std::remove(list->begin(), list->end(), c), list->end());
+    ReplaceSources(std::move(list));
 }
 
 std::vector<Channel*> MixerChannel::Sources() const {
-    std::vector<Channel*> out;
-    for (const auto& s : slots_) out.push_back(s.source);
-    return out;
+    const SourceList* list = sources_.load();
+    return list != nullptr ? *list : SourceList{};
 }
 
 std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
     std::fill(out, out + frames * chans, 0.0f);
-    for (Slot& slot : slots_) {
-        Channel* c = slot.source;
+    const SourceList* list = sources_.load(std::memory_order_seq_cst);
+    if (list == nullptr) return frames;
+    for (Channel* c : *list) {
         if (c->state.load(std::memory_order_acquire) != static_cast<int>(ChannelState::Playing)) continue;
         if (c->ended.load(std::memory_order_acquire)) continue;
         std::size_t got;
         {
-            std::lock_guard lock(c->renderLock);
+            // While the device renders, a source that another thread renders (an
+            // offline pull, the I/O thread applying its events) sits this block out
+            // rather than be waited for. An offline pull (an export) waits: nothing
+            // of it may go missing.
+            std::unique_lock lock(c->renderLock, std::defer_lock);
+            if (!ctx.Realtime()) {
+                lock.lock();
+            } else if (!lock.try_lock()) {
+                c->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            Channel::MixState& m = c->mix;
+            const std::uint32_t joins = c->mixJoins.load(std::memory_order_acquire);
+            if (joins != m.joins) {
+                m = Channel::MixState{};
+                m.joins = joins;
+                m.jumps = c->jumps.load(std::memory_order_acquire);
+            }
             const std::uint32_t jumps = c->jumps.load(std::memory_order_acquire);
-            if (jumps != slot.jumps) {
-                slot.jumps = jumps;
-                slot.primed = false;
+            if (jumps != m.jumps) {
+                m.jumps = jumps;
+                m.primed = false;
             }
             c->silentChunk = false;
-            got = Pull(slot, sourceBuf_.data(), frames, ctx);
+            got = Pull(c, sourceBuf_.data(), frames, ctx);
             if (c->silentChunk) {
-                slot.gainSet = false;
+                m.gainSet = false;
                 continue;
             }
         }
-        MixIn(slot, sourceBuf_.data(), got, out);
+        MixIn(c, sourceBuf_.data(), got, out);
         if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
     }
     return frames;
 }
 
-std::size_t MixerChannel::Pull(Slot& slot, float* dst, std::size_t frames, const RenderContext& ctx) {
-    Channel* c = slot.source;
+std::size_t MixerChannel::Pull(Channel* c, float* dst, std::size_t frames, const RenderContext& ctx) {
+    Channel::MixState& slot = c->mix;
     const std::size_t cc = c->chans;
     const double ratio = static_cast<double>(c->EffectiveRate()) / static_cast<double>(rate);
     if (ratio == 1.0) {
@@ -268,9 +382,9 @@ std::size_t MixerChannel::Pull(Slot& slot, float* dst, std::size_t frames, const
     return done;
 }
 
-void MixerChannel::MixIn(Slot& slot, const float* src, std::size_t n, float* out) {
+void MixerChannel::MixIn(Channel* c, const float* src, std::size_t n, float* out) {
     if (n == 0) return;
-    Channel* c = slot.source;
+    Channel::MixState& slot = c->mix;
     const float v = c->volume.load(std::memory_order_relaxed);
     const float p = c->pan.load(std::memory_order_relaxed);
     const float target[2] = {v * std::min(1.0f, 1.0f - p), v * std::min(1.0f, 1.0f + p)};

@@ -2,13 +2,19 @@
 // The engine's insides, shared by the files of src/platform/audio only: the handle
 // table, channels with their processing chains, and mixers.
 //
-// Locks. Each channel has a render lock, held while it renders one chunk and while
-// another thread changes what the rendering uses (effects, sources, fonts); such
-// changes are kept short and never touch files while holding it. A mixer locks each source
-// while it renders it, so locks are always taken parent before child. Structural
-// calls of the API are serialised by the engine's API lock, which no rendering
-// thread ever takes.
+// Threads. Structural calls of the API are serialised by the engine's API lock,
+// which no rendering thread ever takes. What a renderer reads that the API changes
+// (a channel's processing chain, a mixer's sources, an effect's parameters, a
+// synthesizer's font list) is built whole by the API and published with one atomic
+// pointer swap (or, for parameters, a sequence-checked record); the API then waits
+// until the renderer has left the block it may be in before it frees the old
+// object. Each channel has a render lock that says who renders it: while the
+// device renders, a mixer takes a source's lock only with try_lock and leaves the
+// source out of that block (counting the skip) when an offline pull or the I/O
+// thread holds it, so the device never waits; an offline pull waits for the lock. A rendering thread never frees memory: what it is done
+// with goes to the I/O thread (QueueRetired).
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -121,12 +127,41 @@ public:
     const std::uint64_t order;
 };
 
+// A parameter record handed from the API to the renderer without a lock: the API
+// writes it between two odd and even steps of a sequence number; the renderer
+// takes a record only when the sequence was even and unchanged around its read
+// (a torn read waits for the next block).
+class RecordMailbox {
+public:
+    static constexpr std::size_t kMaxBytes = 28;
+    // Any thread.
+    void Post(const void* bytes, std::size_t size);
+    // Any thread: the last record posted.
+    void Last(void* bytes, std::size_t size) const;
+    // The renderer: true (and the record in `bytes`) when a record came since the last take.
+    bool Take(void* bytes, std::size_t size);
+
+private:
+    mutable std::mutex writeLock_;  // between posting threads only
+    std::atomic<std::uint32_t> sequence_{0};
+    std::array<std::atomic<std::uint32_t>, kMaxBytes / 4> words_{};
+    std::uint32_t taken_ = 0;  // the renderer's
+};
+
 class FxProcessor final : public Processor {
 public:
-    FxProcessor(Channel* owner, int priority, std::uint64_t order, std::unique_ptr<fx::Effect> effect)
-        : Processor(ObjectKind::Fx, owner, priority, order), effect(std::move(effect)) {}
-    void Process(float* samples, std::size_t frames) override { effect->Process(samples, frames); }
-    std::unique_ptr<fx::Effect> effect;
+    FxProcessor(Channel* owner, int priority, std::uint64_t order, std::unique_ptr<fx::Effect> effect);
+    void Process(float* samples, std::size_t frames) override;
+    // The effect's type and record size never change.
+    FxType Type() const { return type_; }
+    // Any thread: new parameters, limited to the effect's ranges, taken at the next block.
+    bool SetParameters(const void* record, std::size_t size);
+    void GetParameters(void* record, std::size_t size) const { mailbox_.Last(record, size); }
+
+private:
+    std::unique_ptr<fx::Effect> effect_;  // the renderer's
+    const FxType type_;
+    RecordMailbox mailbox_;
 };
 
 class DspProcessor final : public Processor {
@@ -149,6 +184,7 @@ public:
     const std::uint32_t flags;
     bool Decoding() const { return (flags & kStreamDecode) != 0; }
 
+    // Held by whoever renders the channel (see the file comment).
     std::mutex renderLock;
     std::atomic<int> state{static_cast<int>(ChannelState::Stopped)};
     std::atomic<bool> ended{false};
@@ -159,18 +195,40 @@ public:
     std::atomic<std::uint32_t> jumps{0};  // bumped whenever the position jumps
     std::atomic<Channel*> parent{nullptr};
     std::atomic<std::int64_t> produced{0};
+    // Blocks in which a mixer left the channel out because another thread rendered it.
+    std::atomic<std::uint64_t> skippedBlocks{0};
     // Set by a channel whose last rendered chunk was all zeros (a mixer skips it);
     // written and read under renderLock.
     bool silentChunk = false;
 
-    // The processing chain, highest priority first (owned; under renderLock).
-    std::vector<Processor*> chain;
+    // How the channel's mixer resamples and pans it: the mixer's rendering thread
+    // alone uses it. Joining a mixer bumps `mixJoins`, which starts it afresh.
+    struct MixState {
+        std::uint32_t joins = 0;
+        bool primed = false;    // the resampler has a previous frame
+        double pos = 0.0;       // resampler position relative to `prev`
+        float prev[2] = {0.0f, 0.0f};
+        float gain[2] = {0.0f, 0.0f};
+        bool gainSet = false;
+        std::uint32_t jumps = 0;
+    };
+    MixState mix;
+    std::atomic<std::uint32_t> mixJoins{0};
+
+    // The processing chain, highest priority first (the rendering thread reads it).
+    using ProcessorList = std::vector<Processor*>;
+    const ProcessorList& Chain() const;
+    // Under the API lock: puts a processor into the chain (which then owns it), or
+    // takes one out (the caller owns it again). Both return once no renderer can
+    // still use the old chain.
     void InsertProcessor(Processor* p);
     Processor* TakeProcessor(Processor* p);
 
     // Renders up to kChunkFrames frames into `out` and runs the chain over them;
     // fewer frames than asked means the channel has ended. Caller holds renderLock.
     std::size_t Render(float* out, std::size_t frames, const RenderContext& ctx);
+    // Returns once the channel is not inside Render (at most one block later).
+    void WaitForRenderer() const;
 
     virtual std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) = 0;
     // Moves to a frame; false when the channel cannot move.
@@ -182,6 +240,13 @@ public:
         const float f = frequency.load(std::memory_order_relaxed);
         return f > 0.0f ? f : static_cast<float>(rate);
     }
+
+private:
+    // Publishes a new chain and frees the old one once the renderer is past it.
+    void ReplaceChain(std::unique_ptr<ProcessorList> chain);
+
+    std::atomic<const ProcessorList*> chain_{nullptr};
+    std::atomic<std::uint32_t> renderSeq_{0};  // odd while inside Render
 };
 
 // A stream fed by a routine.
@@ -201,34 +266,38 @@ private:
 class MixerChannel final : public Channel {
 public:
     MixerChannel(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags);
+    ~MixerChannel() override;
     std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
 
-    // Under renderLock.
+    // Under the API lock. Adding and removing return once no renderer can still
+    // use the old list of sources.
     bool Holds(const Channel* c) const;
     void AddSource(Channel* c);
     void RemoveSource(Channel* c);
     std::vector<Channel*> Sources() const;
 
 private:
-    struct Slot {
-        Channel* source = nullptr;
-        bool primed = false;    // the resampler has a previous frame
-        double pos = 0.0;       // resampler position relative to `prev`
-        float prev[2] = {0.0f, 0.0f};
-        float gain[2] = {0.0f, 0.0f};
-        bool gainSet = false;
-        std::uint32_t jumps = 0;
-    };
-    std::size_t Pull(Slot& slot, float* dst, std::size_t frames, const RenderContext& ctx);
-    void MixIn(Slot& slot, const float* src, std::size_t frames, float* out);
+    using SourceList = std::vector<Channel*>;
+    std::size_t Pull(Channel* c, float* dst, std::size_t frames, const RenderContext& ctx);
+    void MixIn(Channel* c, const float* src, std::size_t frames, float* out);
+    void ReplaceSources(std::unique_ptr<SourceList> list);
 
-    std::vector<Slot> slots_;
+    std::atomic<const SourceList*> sources_{nullptr};
     std::vector<float> sourceBuf_;    // one chunk of a source, its own channel count
     std::vector<float> resampleBuf_;  // input frames of the resampler
 };
 
 // Hands a channel that ended and frees itself to the engine's I/O thread.
 void QueueReclaim(Channel* c);
+
+// Something a rendering thread is done with, freed by the engine's I/O thread.
+class Retired {
+public:
+    virtual ~Retired() = default;
+};
+// Hands an object to the I/O thread to delete; false (and the object still the
+// caller's) when its queue is full.
+bool QueueRetired(Retired* r);
 
 // Converts float samples to 16-bit with clipping.
 void FloatToInt16(const float* in, std::int16_t* out, std::size_t count);

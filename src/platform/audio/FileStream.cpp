@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
 
 namespace mvr::audio::core {
@@ -113,11 +114,6 @@ SF_VIRTUAL_IO kVirtualIo = {
     [](void* user) -> sf_count_t { return SourceOf(user)->Tell(); },
 };
 
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // A WAV file whose sample data is declared longer than the file holds has been
 // cut short (a copy broken off, a disk that filled up). Such a file is refused
 // rather than played in part.
@@ -129,7 +125,7 @@ bool IsCutShortWave(FileStream::Source& src) {
     for (sf_count_t at = 12; at + 8 <= total;) {
         unsigned char chunk[8];
         if (!src.Peek(at, chunk, 8)) return false;
-        const std::uint32_t size = Le32(chunk + 4);
+        const std::uint32_t size = io::LoadUInt32LE(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             // 0 and 0xFFFFFFFF mark a size never filled in: the data runs to the end.
             if (size == 0 || size == 0xFFFFFFFFu) return false;

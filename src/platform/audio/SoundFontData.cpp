@@ -3,7 +3,9 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -20,14 +22,32 @@ constexpr std::size_t kMargin = 64;
 
 // SoundFont 2 generator numbers the reader treats specially.
 constexpr int kGenStartOffset = 0, kGenEndOffset = 1, kGenStartLoopOffset = 2, kGenEndLoopOffset = 3,
-              kGenStartCoarseOffset = 4, kGenEndCoarseOffset = 12, kGenInstrument = 41, kGenKeyRange = 43,
-              kGenVelRange = 44, kGenStartLoopCoarseOffset = 45, kGenKeyNum = 46, kGenVelocity = 47,
-              kGenEndLoopCoarseOffset = 50, kGenSampleId = 53, kGenSampleModes = 54, kGenExclusiveClass = 57,
-              kGenOverridingRootKey = 58, kGenCount = 61, kGenAttenuation = 48;
+              kGenStartCoarseOffset = 4, kGenModLfoToPitch = 5, kGenVibLfoToPitch = 6, kGenModEnvToPitch = 7,
+              kGenEndCoarseOffset = 12, kGenInstrument = 41, kGenKeyRange = 43, kGenVelRange = 44,
+              kGenStartLoopCoarseOffset = 45, kGenKeyNum = 46, kGenVelocity = 47, kGenAttenuation = 48,
+              kGenEndLoopCoarseOffset = 50, kGenCoarseTune = 51, kGenFineTune = 52, kGenSampleId = 53,
+              kGenSampleModes = 54, kGenScaleTuning = 56, kGenExclusiveClass = 57, kGenOverridingRootKey = 58,
+              kGenCount = 61;
 
 // Attenuation amounts count at 0.4 of their face value, as on the sound cards the
 // format was made for (and as FluidSynth's own reader takes them).
 constexpr float kAttenuationScale = 0.4f;
+
+// A zone keeps at most this many modulators (as many as a FluidSynth voice takes).
+constexpr std::size_t kMaxZoneMods = 64;
+
+// Samples shorter than this are not played: FluidSynth's interpolation reads up to
+// three frames around the one it plays and counts back from the last frame, which
+// on a sample of one or two frames runs far past its end.
+constexpr std::uint32_t kMinSampleFrames = 8;
+
+// What a voice may demand of FluidSynth's sample reader. A looped voice whose step
+// through the sample (frames per output frame) is many times its loop length makes
+// FluidSynth go round the loop that many times for every output frame; a step
+// beyond any sample's length only plays noise. A voice over the first limit plays
+// its sample once, unlooped; a voice over the second is not started.
+constexpr double kMaxLoopPassesPerFrame = 16.0;
+constexpr double kMaxStep = 65536.0;
 
 bool IsUnusedGen(int g) {
     return g == 14 || g == 18 || g == 19 || g == 20 || g == 42 || g == 49 || g == 55 || g == 59 || g >= 60;
@@ -44,6 +64,82 @@ bool IsInstrumentOnlyGen(int g) {
             return true;
         default:
             return false;
+    }
+}
+
+// The range of a generator's amount (SoundFont 2.04, section 8.1.3); false for the
+// sample offsets, which have none of their own (FluidSynth keeps the points they
+// move inside the sample). Key number, velocity and root key also take -1: "none".
+bool GenRange(int g, float& lo, float& hi) {
+    struct R { std::int16_t lo, hi; };
+    static constexpr R kNone{0, -1};
+    static constexpr R kRanges[kGenCount] = {
+        kNone, kNone, kNone, kNone, kNone,              // 0..4 sample offsets
+        {-12000, 12000}, {-12000, 12000}, {-12000, 12000},  // 5..7 LFO and envelope to pitch
+        {1500, 13500}, {0, 960},                        // 8, 9 filter cutoff and resonance
+        {-12000, 12000}, {-12000, 12000},               // 10, 11 LFO and envelope to cutoff
+        kNone,                                          // 12 end coarse offset
+        {-960, 960},                                    // 13 LFO to volume
+        kNone,                                          // 14 unused
+        {0, 1000}, {0, 1000}, {-500, 500},              // 15..17 chorus, reverb, pan
+        kNone, kNone, kNone,                            // 18..20 unused
+        {-12000, 5000}, {-16000, 4500},                 // 21, 22 modulation LFO delay and frequency
+        {-12000, 5000}, {-16000, 4500},                 // 23, 24 vibrato LFO delay and frequency
+        {-12000, 5000}, {-12000, 8000}, {-12000, 5000}, {-12000, 8000}, {0, 1000}, {-12000, 8000},  // 25..30
+        {-1200, 1200}, {-1200, 1200},                   // 31, 32 key to modulation envelope
+        {-12000, 5000}, {-12000, 8000}, {-12000, 5000}, {-12000, 8000}, {0, 1440}, {-12000, 8000},  // 33..38
+        {-1200, 1200}, {-1200, 1200},                   // 39, 40 key to volume envelope
+        kNone, kNone, kNone, kNone, kNone,              // 41..45 instrument, reserved, ranges, offset
+        {-1, 127}, {-1, 127},                           // 46, 47 key number, velocity
+        {0, 1440},                                      // 48 attenuation
+        kNone, kNone,                                   // 49 reserved, 50 offset
+        {-120, 120}, {-99, 99},                         // 51, 52 coarse and fine tune
+        kNone, {0, 3}, kNone, {0, 1200}, {0, 127}, {-1, 127},  // 53..58
+        kNone, kNone,                                   // 59, 60
+    };
+    if (g < 0 || g >= kGenCount || kRanges[g].lo > kRanges[g].hi) return false;
+    lo = kRanges[g].lo;
+    hi = kRanges[g].hi;
+    return true;
+}
+
+// Limits an amount read from a zone. Instrument amounts are absolute; preset
+// amounts are added to them, so they may span the range in either direction.
+float LimitGen(int g, float value, bool presetLevel) {
+    float lo, hi;
+    if (!GenRange(g, lo, hi)) return value;
+    if (presetLevel) {
+        hi = hi - lo;
+        lo = -hi;
+    }
+    return std::clamp(value, lo, hi);
+}
+
+// Generators a modulator may drive while a voice sounds. Sample offsets, sample
+// modes, key, velocity, tuning scale, root key and exclusive class are read when
+// the voice starts (FluidSynth would move the sample points of a sounding voice);
+// the structural ones are no amounts at all.
+bool IsModulatableGen(int g) {
+    if (g < 0 || g >= kGenCount || IsUnusedGen(g)) return false;
+    switch (g) {
+        case kGenInstrument: case kGenKeyRange: case kGenVelRange: case kGenSampleId:
+        case kGenScaleTuning:
+            return false;
+        default:
+            return !IsInstrumentOnlyGen(g);
+    }
+}
+
+// The cents a modulator on this generator can move the pitch by, per unit of its
+// amount.
+float PitchCentsPerUnit(int g) {
+    switch (g) {
+        case kGenModLfoToPitch: case kGenVibLfoToPitch: case kGenModEnvToPitch: case kGenFineTune:
+            return 1.0f;
+        case kGenCoarseTune:
+            return 100.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -93,11 +189,6 @@ private:
     const std::string& bytes_;
 };
 
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 struct ChunkHeader {
     char id[4];
     std::uint64_t body;  // offset of the chunk's data
@@ -109,7 +200,7 @@ bool ReadHeader(Source& src, std::uint64_t at, ChunkHeader& h) {
     if (!src.Read(at, raw, 8)) return false;
     std::memcpy(h.id, raw, 4);
     h.body = at + 8;
-    h.size = Le32(raw + 4);
+    h.size = io::LoadUInt32LE(raw + 4);
     return true;
 }
 
@@ -147,8 +238,28 @@ int SourceFlags(std::uint16_t src) {
     return flags;
 }
 
+// Whether a modulator source names a controller that may drive a sound
+// (SoundFont 2.04, section 8.2.1): of the MIDI controllers not bank select, data
+// entry, the (N)RPN selectors nor the channel mode messages; of the others none,
+// velocity, key, poly and channel pressure, pitch wheel and its sensitivity.
+bool ValidSource(std::uint16_t src) {
+    const int index = src & 0x7F;
+    if ((src >> 7) & 1)
+        return index != 0 && index != 6 && index != 32 && index != 38 && (index < 98 || index > 101) && index < 120;
+    return index == FLUID_MOD_NONE || index == FLUID_MOD_VELOCITY || index == FLUID_MOD_KEY ||
+           index == FLUID_MOD_KEYPRESSURE || index == FLUID_MOD_CHANNELPRESSURE || index == FLUID_MOD_PITCHWHEEL ||
+           index == FLUID_MOD_PITCHWHEELSENS;
+}
+
+bool IsNoSource(std::uint16_t src) { return ((src >> 7) & 1) == 0 && (src & 0x7F) == FLUID_MOD_NONE; }
+
+// A FluidSynth modulator for a record; nullptr for one that cannot act: a linked
+// or unknown destination or one read only when a voice starts, a transform other
+// than the linear one, an unknown curve or controller, or no primary source (its
+// output would always be 0).
 fluid_mod_t* MakeMod(const ModRec& m) {
-    if ((m.dest & 0x8000) != 0 || m.dest >= kGenCount || m.transform != 0) return nullptr;
+    if (m.transform != 0 || !IsModulatableGen(m.dest)) return nullptr;
+    if (!ValidSource(m.src) || !ValidSource(m.amountSrc) || IsNoSource(m.src)) return nullptr;
     const int f1 = SourceFlags(m.src);
     const int f2 = SourceFlags(m.amountSrc);
     if (f1 < 0 || f2 < 0) return nullptr;
@@ -203,7 +314,7 @@ private:
         unsigned char head[12];
         if (!src_.Read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
             return Fail("not a SoundFont 2 file");
-        const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(Le32(head + 4)), src_.Size());
+        const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(io::LoadUInt32LE(head + 4)), src_.Size());
         for (std::uint64_t at = 12; at + 8 <= end;) {
             ChunkHeader h;
             if (!ReadHeader(src_, at, h)) break;
@@ -372,14 +483,17 @@ private:
                 return Fail("generator indexes out of range");
             SoundFontData::Zone zone;
             bool ownKeyRange = false, ownVelRange = false, hasTarget = false, targetValid = false;
-            for (std::size_t g = genFrom; g < genTo; ++g) {
+            int position = 0;  // of the generator in its zone: the ranges must come first
+            for (std::size_t g = genFrom; g < genTo; ++g, ++position) {
                 const int oper = gens[g].oper;
                 const std::uint16_t amount = gens[g].amount;
                 if (oper == kGenKeyRange) {
+                    if (position != 0) continue;  // only as the zone's first generator
                     zone.keyLo = static_cast<std::uint8_t>(amount & 0xFF);
                     zone.keyHi = static_cast<std::uint8_t>(amount >> 8);
                     ownKeyRange = true;
                 } else if (oper == kGenVelRange) {
+                    if (position != 0 && !(position == 1 && ownKeyRange)) continue;  // first, or after the key range
                     zone.velLo = static_cast<std::uint8_t>(amount & 0xFF);
                     zone.velHi = static_cast<std::uint8_t>(amount >> 8);
                     ownVelRange = true;
@@ -392,13 +506,28 @@ private:
                            (presetLevel && IsInstrumentOnlyGen(oper))) {
                     continue;
                 } else {
-                    float value = static_cast<float>(static_cast<std::int16_t>(amount));
+                    float value = LimitGen(oper, static_cast<float>(static_cast<std::int16_t>(amount)), presetLevel);
                     if (oper == kGenAttenuation) value *= kAttenuationScale;
-                    zone.gens.push_back({static_cast<std::uint8_t>(oper), value});
+                    // A generator given twice keeps its last amount.
+                    auto same = std::find_if(zone.gens.begin(), zone.gens.end(),
+                                             [oper](const SoundFontData::Gen& e) { return e.type == oper; });
+                    if (same != zone.gens.end()) same->value = value;
+                    else zone.gens.push_back({static_cast<std::uint8_t>(oper), value});
                 }
             }
-            for (std::size_t m = modFrom; m < modTo; ++m)
-                if (fluid_mod_t* mod = MakeMod(mods[m])) zone.mods.emplace_back(mod);
+            // Of identical modulators the last counts.
+            for (std::size_t m = modFrom; m < modTo; ++m) {
+                SoundFontData::Mod mod(MakeMod(mods[m]));
+                if (!mod) continue;
+                auto same = std::find_if(zone.mods.begin(), zone.mods.end(), [&mod](const SoundFontData::Mod& e) {
+                    return fluid_mod_test_identity(e.get(), mod.get());
+                });
+                if (same != zone.mods.end()) zone.mods.erase(same);
+                if (zone.mods.size() < kMaxZoneMods) zone.mods.push_back(std::move(mod));
+            }
+            for (const auto& mod : zone.mods)
+                zone.pitchModCents += std::fabs(static_cast<float>(fluid_mod_get_amount(mod.get()))) *
+                                      PitchCentsPerUnit(fluid_mod_get_dest(mod.get()));
             if (!hasTarget) {
                 if (b == bagFrom && !layer.hasGlobal) {
                     layer.hasGlobal = true;
@@ -434,24 +563,33 @@ private:
             }
         }
         auto& out = font_->fluidSamples_;
+        auto& info = font_->sampleInfo_;
         out.assign(shdr_.size() - 1, nullptr);
+        info.assign(shdr_.size() - 1, SoundFontData::SampleInfo{});
         for (std::size_t i = 0; i + 1 < shdr_.size(); ++i) {
             const SampleHeader& h = shdr_[i];
-            if ((h.type & 0x8000) != 0 || (h.type & 0x10) != 0) continue;  // ROM or compressed
-            if (h.start >= h.end || h.end > count) continue;
+            // Mono, left, right and linked samples of 16-bit data; not ROM, compressed
+            // or unknown kinds.
+            if ((h.type & ~std::uint16_t{0x000F}) != 0) continue;
+            if (h.start >= h.end || h.end > count || h.end - h.start < kMinSampleFrames) continue;
             fluid_sample_t* s = new_fluid_sample();
             if (s == nullptr) continue;
-            const unsigned frames = h.end - h.start;
-            const unsigned rate = (h.rate < 400 || h.rate > 192000) ? 44100 : h.rate;
+            const std::uint32_t frames = h.end - h.start;
+            const std::uint32_t rate = (h.rate < 400 || h.rate > 192000) ? 44100 : h.rate;
             fluid_sample_set_sound_data(s, samples.data() + kMargin + h.start, nullptr, frames, rate, 0);
+            // Loop points inside the sample, in order; one outside it is moved to the
+            // sample's start or end.
             std::uint32_t ls = h.loopStart, le = h.loopEnd;
             if (ls > le) std::swap(ls, le);
-            if (ls < h.start || ls > count) ls = h.start;
-            if (le < h.start || le > count) le = h.end;
-            fluid_sample_set_loop(s, ls - h.start, le - h.start);
-            fluid_sample_set_pitch(s, h.pitch > 127 ? 60 : h.pitch, h.correction);
+            ls = (ls < h.start || ls > h.end) ? 0 : ls - h.start;
+            le = (le < h.start || le > h.end) ? frames : le - h.start;
+            if (ls > le) std::swap(ls, le);
+            fluid_sample_set_loop(s, ls, le);
+            const std::uint8_t root = h.pitch > 127 ? 60 : h.pitch;
+            fluid_sample_set_pitch(s, root, h.correction);
             fluid_voice_optimize_sample(s);
             out[i] = s;
+            info[i] = SoundFontData::SampleInfo{frames, ls, le, rate, root, h.correction};
         }
         return true;
     }
@@ -483,7 +621,16 @@ std::unique_ptr<SoundFontData> SoundFontData::Parse(const std::string& bytes, st
 
 void SoundFontData::ModDeleter::operator()(fluid_mod_t* m) const { delete_fluid_mod(m); }
 
+namespace {
+std::atomic<int> gAliveFonts{0};
+}  // namespace
+
+SoundFontData::SoundFontData() { gAliveFonts.fetch_add(1, std::memory_order_relaxed); }
+
+int SoundFontData::Alive() { return gAliveFonts.load(std::memory_order_acquire); }
+
 SoundFontData::~SoundFontData() {
+    gAliveFonts.fetch_sub(1, std::memory_order_release);
     for (auto* s : fluidSamples_)
         if (s != nullptr) delete_fluid_sample(s);
 }
@@ -497,17 +644,113 @@ int SoundFontData::Find(int bank, int program) const {
     return static_cast<int>(it - presets_.begin());
 }
 
-int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity) const {
+namespace {
+
+// The amounts a voice gets from an instrument zone and a preset zone, as
+// SoundFontData::NoteOn gives them to FluidSynth, for the generators the sample
+// checks read.
+struct VoiceAmounts {
+    float v[kGenCount] = {};
+    VoiceAmounts() {
+        v[kGenKeyNum] = -1.0f;
+        v[kGenVelocity] = -1.0f;
+        v[kGenScaleTuning] = 100.0f;
+        v[kGenOverridingRootKey] = -1.0f;
+    }
+    void Set(const SoundFontData::Zone& z) {
+        for (const auto& g : z.gens) v[g.type] = g.value;
+    }
+    void Add(const SoundFontData::Zone& z, std::uint64_t skip = 0) {
+        for (const auto& g : z.gens)
+            if ((skip & (std::uint64_t{1} << g.type)) == 0) v[g.type] += g.value;
+    }
+    long Offset(int fine, int coarse) const {
+        return static_cast<long>(v[fine]) + 32768L * static_cast<long>(v[coarse]);
+    }
+};
+
+enum class VoiceCheck { Play, PlayUnlooped, Refuse };
+
+// Checks a voice's sample points and pitch as FluidSynth will take them: it keeps
+// start, end and loop inside the sample and stops looping a loop shorter than two
+// frames; its interpolation then reads three frames beyond the point it plays and
+// counts back three frames from the end (or the loop's end), which must exist.
+// `pitchMods` is the most that modulators of the zones and of the channel can add
+// to the pitch, in cents.
+VoiceCheck CheckVoice(const SoundFontData::SampleInfo& s, const VoiceAmounts& a, int key, float pitchMods,
+                      double outputRate) {
+    const long last = static_cast<long>(s.frames) - 1;
+    long start = std::clamp(a.Offset(kGenStartOffset, kGenStartCoarseOffset), 0L, last);
+    long end = std::clamp(last + a.Offset(kGenEndOffset, kGenEndCoarseOffset), 0L, last);
+    if (start > end) std::swap(start, end);
+    if (end - start < 1 || end < 3) return VoiceCheck::Refuse;
+    const int mode = static_cast<int>(a.v[kGenSampleModes]);
+    bool looped = mode == 1 || mode == 3;
+    long loopStart = 0, loopEnd = 0;
+    if (looped) {
+        const long frames = static_cast<long>(s.frames);
+        loopStart = std::clamp(static_cast<long>(s.loopStart) + a.Offset(kGenStartLoopOffset, kGenStartLoopCoarseOffset),
+                               0L, frames);
+        loopEnd = std::clamp(static_cast<long>(s.loopEnd) + a.Offset(kGenEndLoopOffset, kGenEndLoopCoarseOffset), 0L,
+                             frames);
+        if (loopStart > loopEnd) std::swap(loopStart, loopEnd);
+        if (loopEnd - loopStart < 2) looped = false;  // FluidSynth does not loop it either
+    }
+    // The highest step through the sample the voice can reach.
+    const float playedKey = a.v[kGenKeyNum] >= 0.0f ? a.v[kGenKeyNum] : static_cast<float>(key);
+    const float rootKey = a.v[kGenOverridingRootKey] >= 0.0f ? a.v[kGenOverridingRootKey] : static_cast<float>(s.rootKey);
+    const double cents = static_cast<double>(a.v[kGenScaleTuning]) * (playedKey - rootKey) +
+                         100.0 * a.v[kGenCoarseTune] + a.v[kGenFineTune] + std::abs(s.correction) +
+                         std::fabs(a.v[kGenModLfoToPitch]) + std::fabs(a.v[kGenVibLfoToPitch]) +
+                         std::fabs(a.v[kGenModEnvToPitch]) + pitchMods;
+    const double step = std::exp2(cents / 1200.0) * static_cast<double>(s.rate) / std::max(outputRate, 1.0);
+    if (!(step <= kMaxStep)) return VoiceCheck::Refuse;
+    // A loop is played only when it ends four frames or more into the sample, ends
+    // after the frame the voice starts from (FluidSynth moves a start beyond the
+    // loop's end back to the loop's start and then reads out of bounds), and is
+    // long enough for the step.
+    if (looped && (loopEnd < 4 || start >= loopEnd ||
+                   step > static_cast<double>(loopEnd - loopStart) * kMaxLoopPassesPerFrame))
+        return VoiceCheck::PlayUnlooped;
+    return VoiceCheck::Play;
+}
+
+// What the channel's own controls can add to a voice's pitch, in cents: the pitch
+// wheel at full bend, the tuning set by registered parameters, and the vibrato of
+// FluidSynth's default modulation wheel and channel pressure modulators.
+float ChannelPitchCents(fluid_synth_t* synth, int chan) {
+    int bendRange = 2;
+    fluid_synth_get_pitch_wheel_sens(synth, chan, &bendRange);
+    return 100.0f * static_cast<float>(bendRange) + 100.0f * std::fabs(fluid_synth_get_gen(synth, chan, GEN_COARSETUNE)) +
+           std::fabs(fluid_synth_get_gen(synth, chan, GEN_FINETUNE)) + 100.0f;
+}
+
+}  // namespace
+
+int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity,
+                          double outputRate) const {
     if (presetIndex < 0 || static_cast<std::size_t>(presetIndex) >= presetLayers_.size()) return FLUID_FAILED;
     const Layer& preset = presetLayers_[static_cast<std::size_t>(presetIndex)];
+    const float channelCents = ChannelPitchCents(synth, chan);
     for (const Zone& pz : preset.zones) {
         if (!InRange(pz, key, velocity)) continue;
         const Layer& inst = instruments_[static_cast<std::size_t>(pz.target)];
         const std::uint64_t presetMask = GenMask(pz);
         for (const Zone& iz : inst.zones) {
             if (!InRange(iz, key, velocity)) continue;
-            fluid_sample_t* sample = fluidSamples_[static_cast<std::size_t>(iz.target)];
+            const std::size_t sampleIndex = static_cast<std::size_t>(iz.target);
+            fluid_sample_t* sample = fluidSamples_[sampleIndex];
             if (sample == nullptr) continue;
+            VoiceAmounts amounts;
+            if (inst.hasGlobal) amounts.Set(inst.global);
+            amounts.Set(iz);
+            amounts.Add(pz);
+            if (preset.hasGlobal) amounts.Add(preset.global, presetMask);
+            const float pitchMods = channelCents + iz.pitchModCents + pz.pitchModCents +
+                                    (inst.hasGlobal ? inst.global.pitchModCents : 0.0f) +
+                                    (preset.hasGlobal ? preset.global.pitchModCents : 0.0f);
+            const VoiceCheck check = CheckVoice(sampleInfo_[sampleIndex], amounts, key, pitchMods, outputRate);
+            if (check == VoiceCheck::Refuse) continue;
             fluid_voice_t* voice = fluid_synth_alloc_voice(synth, sample, chan, key, velocity);
             if (voice == nullptr) return FLUID_FAILED;
             // Instrument level: a local generator replaces the global one; both
@@ -528,6 +771,7 @@ int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int k
                     if (!Identical(m.get(), pz.mods)) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_ADD);
             }
             for (const Mod& m : pz.mods) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_ADD);
+            if (check == VoiceCheck::PlayUnlooped) fluid_voice_gen_set(voice, kGenSampleModes, 0.0f);
             fluid_synth_start_voice(synth, voice);
         }
     }

@@ -33,6 +33,8 @@ public:
 
     ~SoundFontData();
     SoundFontData(const SoundFontData&) = delete;
+    // How many fonts are in memory now (their samples freed when they go).
+    static int Alive();
     SoundFontData& operator=(const SoundFontData&) = delete;
 
     const std::string& Name() const { return name_; }
@@ -43,9 +45,11 @@ public:
     std::uint64_t SampleBytes() const { return samples_.size() * sizeof(std::int16_t); }
 
     // Starts the voices of a preset for a key on one of a synthesizer's channels
-    // (called by that synthesizer, on its rendering thread). Returns 0 (FLUID_OK)
-    // or -1 when the synthesizer has no voice left.
-    int NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity) const;
+    // (called by that synthesizer, on its rendering thread; `outputRate` is the
+    // synthesizer's sample rate). A voice whose sample points or pitch FluidSynth
+    // cannot play safely is played unlooped or left out. Returns 0 (FLUID_OK) or
+    // -1 when the synthesizer has no voice left.
+    int NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity, double outputRate) const;
 
     struct Gen {
         std::uint8_t type;
@@ -59,7 +63,17 @@ public:
         std::uint8_t keyLo = 0, keyHi = 127, velLo = 0, velHi = 127;
         std::vector<Gen> gens;
         std::vector<Mod> mods;
+        float pitchModCents = 0.0f;  // the most its modulators can move the pitch by
         int target = -1;  // instrument (preset zones) or sample (instrument zones)
+    };
+    // A usable sample as the reader checked it: its length, loop (frames from its
+    // start, inside it), rate and tuning.
+    struct SampleInfo {
+        std::uint32_t frames = 0;
+        std::uint32_t loopStart = 0, loopEnd = 0;
+        std::uint32_t rate = 0;
+        std::uint8_t rootKey = 60;
+        std::int8_t correction = 0;
     };
     struct Layer {                       // a preset or an instrument
         bool hasGlobal = false;
@@ -68,12 +82,13 @@ public:
     };
 
 private:
-    SoundFontData() = default;
+    SoundFontData();
     friend class SoundFontReader;
 
     std::string name_;
     std::vector<std::int16_t> samples_;      // with silent margins before and after
     std::vector<fluid_sample_t*> fluidSamples_;  // by sample header; nullptr for unusable ones
+    std::vector<SampleInfo> sampleInfo_;         // parallel to fluidSamples_
     std::vector<Layer> instruments_;
     std::vector<Layer> presetLayers_;        // parallel to presets_
     std::vector<Preset> presets_;

@@ -15,75 +15,61 @@ constexpr std::size_t kQueueCapacity = 1024;
 constexpr std::size_t kPendingCapacity = 1024;
 constexpr std::size_t kFluidBlock = 64;  // FluidSynth renders in blocks of this many frames
 
-struct PresetRef {
-    const SoundFontData* data;
-    int index;
-};
+const PresetRef* RefOf(fluid_preset_t* p) { return static_cast<const PresetRef*>(fluid_preset_get_data(p)); }
+
+const char* PresetName(fluid_preset_t* p) {
+    const PresetRef* r = RefOf(p);
+    return r->data->Presets()[static_cast<std::size_t>(r->index)].name.c_str();
+}
+int PresetBank(fluid_preset_t* p) {
+    const PresetRef* r = RefOf(p);
+    return r->data->Presets()[static_cast<std::size_t>(r->index)].bank;
+}
+int PresetNum(fluid_preset_t* p) {
+    const PresetRef* r = RefOf(p);
+    return r->data->Presets()[static_cast<std::size_t>(r->index)].program;
+}
+int PresetNoteOn(fluid_preset_t* p, fluid_synth_t* synth, int chan, int key, int vel) {
+    const PresetRef* r = RefOf(p);
+    return r->data->NoteOn(r->index, synth, chan, key, vel, r->rate);
+}
+// The font list owns its presets and frees them itself.
+void PresetFree(fluid_preset_t*) {}
 
 }  // namespace
 
-// A font as one stream's synthesizer sees it: a FluidSynth font whose presets
-// start their voices from the shared SoundFontData.
-struct SynthStream::Proxy {
-    FontObject* owner = nullptr;
-    const SoundFontData* data = nullptr;
-    std::string name;
-    fluid_sfont_t* sfont = nullptr;
-    int sfontId = -1;
-    std::vector<fluid_preset_t*> presets;
-    std::vector<PresetRef> refs;
-    std::size_t iter = 0;
-};
+FontList::~FontList() {
+    for (Entry& e : entries)
+        for (fluid_preset_t* p : e.presets) delete_fluid_preset(p);
+}
 
-struct ProxyCallbacks {
-    using Proxy = SynthStream::Proxy;
-    static Proxy* Of(fluid_sfont_t* s) { return static_cast<Proxy*>(fluid_sfont_get_data(s)); }
-    static const PresetRef* RefOf(fluid_preset_t* p) { return static_cast<const PresetRef*>(fluid_preset_get_data(p)); }
-
-    static const char* Name(fluid_sfont_t* s) { return Of(s)->name.c_str(); }
+// The synthesizer's one FluidSynth font. Programs are chosen by SynthStream::Resolve,
+// which names the preset it wants before asking FluidSynth to select it; a lookup
+// FluidSynth makes on its own is answered from the list being played.
+struct RouterCallbacks {
+    static SynthStream* Of(fluid_sfont_t* s) { return static_cast<SynthStream*>(fluid_sfont_get_data(s)); }
+    static const char* Name(fluid_sfont_t*) { return "font list"; }
     static fluid_preset_t* GetPreset(fluid_sfont_t* s, int bank, int program) {
-        Proxy* p = Of(s);
-        const int i = p->data->Find(bank, program);
-        return i < 0 ? nullptr : p->presets[static_cast<std::size_t>(i)];
+        SynthStream* stream = Of(s);
+        if (stream->selecting_ != nullptr) return stream->selecting_;
+        if (stream->current_ == nullptr) return nullptr;
+        for (const FontList::Entry& e : stream->current_->entries) {
+            const int i = e.data->Find(bank, program);
+            if (i >= 0) return e.presets[static_cast<std::size_t>(i)];
+        }
+        return nullptr;
     }
-    static void IterStart(fluid_sfont_t* s) { Of(s)->iter = 0; }
-    static fluid_preset_t* IterNext(fluid_sfont_t* s) {
-        Proxy* p = Of(s);
-        return p->iter < p->presets.size() ? p->presets[p->iter++] : nullptr;
-    }
+    static void IterStart(fluid_sfont_t*) {}
+    static fluid_preset_t* IterNext(fluid_sfont_t*) { return nullptr; }
     static int Free(fluid_sfont_t* s) {
-        Delete(Of(s));
+        delete_fluid_sfont(s);
         return 0;
     }
-    static void Delete(Proxy* p) {
-        for (fluid_preset_t* pr : p->presets) delete_fluid_preset(pr);
-        delete_fluid_sfont(p->sfont);
-        delete p;
-    }
-    static const char* PresetName(fluid_preset_t* p) {
-        const PresetRef* r = RefOf(p);
-        return r->data->Presets()[static_cast<std::size_t>(r->index)].name.c_str();
-    }
-    static int PresetBank(fluid_preset_t* p) {
-        const PresetRef* r = RefOf(p);
-        return r->data->Presets()[static_cast<std::size_t>(r->index)].bank;
-    }
-    static int PresetNum(fluid_preset_t* p) {
-        const PresetRef* r = RefOf(p);
-        return r->data->Presets()[static_cast<std::size_t>(r->index)].program;
-    }
-    static int PresetNoteOn(fluid_preset_t* p, fluid_synth_t* synth, int chan, int key, int vel) {
-        const PresetRef* r = RefOf(p);
-        return r->data->NoteOn(r->index, synth, chan, key, vel);
-    }
-    static void PresetFree(fluid_preset_t* p) { delete_fluid_preset(p); }
 };
 
 SynthStream::SynthStream(int midiChannels, std::uint32_t rate, std::uint32_t flags)
     : Channel(ChannelKind::SynthStream, rate, 2, flags), queue_(kQueueCapacity), pending_(kPendingCapacity),
-      channels_(static_cast<std::size_t>(midiChannels)) {
-    fonts_.reserve(16);
-}
+      channels_(static_cast<std::size_t>(midiChannels)) {}
 
 std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t rate, std::uint32_t flags, int voices) {
     std::unique_ptr<SynthStream> s(new SynthStream(midiChannels, rate, flags));
@@ -97,7 +83,7 @@ std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t
     fluid_settings_setint(settings, "synth.effects-groups", 1);
     fluid_settings_setint(settings, "synth.reverb.active", 0);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
-    // Every call on this synthesizer is made under the stream's render lock.
+    // Only the thread that renders the stream calls the synthesizer.
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     fluid_settings_setint(settings, "synth.lock-memory", 0);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
@@ -110,6 +96,17 @@ std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t
     }
     s->settings_ = settings;
     s->synth_ = synth;
+    fluid_sfont_t* router = new_fluid_sfont(&RouterCallbacks::Name, &RouterCallbacks::GetPreset,
+                                            &RouterCallbacks::IterStart, &RouterCallbacks::IterNext,
+                                            &RouterCallbacks::Free);
+    if (router == nullptr) return nullptr;
+    fluid_sfont_set_data(router, s.get());
+    s->routerId_ = fluid_synth_add_sfont(synth, router);
+    if (s->routerId_ == FLUID_FAILED) {
+        delete_fluid_sfont(router);
+        return nullptr;
+    }
+    s->router_ = router;
     for (int ch = 0; ch < midiChannels; ++ch) fluid_synth_set_channel_type(synth, ch, CHANNEL_TYPE_MELODIC);
     // Sixteen channels and more follow General MIDI: the tenth plays drum kits.
     if (midiChannels >= 10) {
@@ -121,100 +118,132 @@ std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t
 }
 
 SynthStream::~SynthStream() {
-    // The synthesizer frees its fonts (the proxies) itself.
+    // The synthesizer frees its router font itself; the lists' presets and font
+    // data go after it, when no voice is left.
     if (synth_ != nullptr) delete_fluid_synth(synth_);
     if (settings_ != nullptr) delete_fluid_settings(settings_);
+    delete offered_.exchange(nullptr);
+    delete current_;
+    while (replaced_ != nullptr) delete std::exchange(replaced_, replaced_->next);
 }
 
-std::vector<FontObject*> SynthStream::FontsHeld() const {
-    std::vector<FontObject*> out;
-    for (const Proxy* p : proxies_) out.push_back(p->owner);
-    return out;
-}
+// ---- Font lists (API side) -----------------------------------------------------
 
-SynthStream::Proxy* SynthStream::ProxyFor(FontObject* font) {
-    for (Proxy* p : proxies_)
-        if (p->owner == font) return p;
-    auto* p = new Proxy();
-    p->owner = font;
-    p->data = font->data.get();
-    p->name = font->path;
-    const auto& presets = p->data->Presets();
-    p->refs.reserve(presets.size());
-    for (std::size_t i = 0; i < presets.size(); ++i) p->refs.push_back(PresetRef{p->data, static_cast<int>(i)});
-    p->sfont = new_fluid_sfont(&ProxyCallbacks::Name, &ProxyCallbacks::GetPreset, &ProxyCallbacks::IterStart,
-                               &ProxyCallbacks::IterNext, &ProxyCallbacks::Free);
-    if (p->sfont == nullptr) {
-        delete p;
-        return nullptr;
-    }
-    fluid_sfont_set_data(p->sfont, p);
-    for (std::size_t i = 0; i < presets.size(); ++i) {
-        fluid_preset_t* pr = new_fluid_preset(p->sfont, &ProxyCallbacks::PresetName, &ProxyCallbacks::PresetBank,
-                                              &ProxyCallbacks::PresetNum, &ProxyCallbacks::PresetNoteOn,
-                                              &ProxyCallbacks::PresetFree);
-        if (pr == nullptr) {
-            ProxyCallbacks::Delete(p);
-            return nullptr;
-        }
-        fluid_preset_set_data(pr, &p->refs[i]);
-        p->presets.push_back(pr);
-    }
-    p->sfontId = fluid_synth_add_sfont(synth_, p->sfont);
-    if (p->sfontId == FLUID_FAILED) {
-        ProxyCallbacks::Delete(p);
-        return nullptr;
-    }
-    proxies_.push_back(p);
-    font->users.push_back(this);
-    return p;
-}
-
-void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries) {
-    std::vector<ListEntry> list;
-    list.reserve(entries.size());
+void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries, bool silence) {
+    auto list = std::make_unique<FontList>();
+    list->silence = silence;
+    list->entries.reserve(entries.size());
     for (const auto& [font, entry] : entries) {
-        Proxy* p = ProxyFor(font);
-        if (p != nullptr) list.push_back(ListEntry{font, p, entry.preset, entry.bank});
+        FontList::Entry e;
+        e.data = font->data;
+        e.preset = entry.preset;
+        e.bank = entry.bank;
+        const auto& presets = e.data->Presets();
+        e.refs.reserve(presets.size());
+        e.presets.reserve(presets.size());
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            e.refs.push_back(PresetRef{e.data.get(), static_cast<int>(i), static_cast<double>(rate)});
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            fluid_preset_t* p = new_fluid_preset(router_, &PresetName, &PresetBank, &PresetNum, &PresetNoteOn, &PresetFree);
+            if (p == nullptr) break;
+            fluid_preset_set_data(p, &e.refs[i]);
+            e.presets.push_back(p);
+        }
+        if (e.presets.size() != presets.size()) {
+            for (fluid_preset_t* p : e.presets) delete_fluid_preset(p);
+            continue;  // out of memory: the font is left out
+        }
+        list->entries.push_back(std::move(e));
     }
-    fonts_ = std::move(list);
-    for (int ch = 0; ch < MidiChannels(); ++ch) Resolve(ch, true);
+    // Users: this stream leaves the fonts it no longer lists and joins the new ones.
+    for (const auto& [font, entry] : listed_) {
+        auto& users = font->users;
+        users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    }
+    listed_ = entries;
+    for (const auto& [font, entry] : listed_)
+        if (std::find(font->users.begin(), font->users.end(), this) == font->users.end()) font->users.push_back(this);
+    list->generation = ++lastGeneration_;
+    // A list offered before and not yet taken is never played: it goes at once,
+    // and the new one silences the stream in its place if it was to. (Only the
+    // renderer takes lists, so the one swapped out stays alive meanwhile.)
+    FontList* before = offered_.load(std::memory_order_acquire);
+    do {
+        list->silence = silence || (before != nullptr && before->silence);
+    } while (!offered_.compare_exchange_weak(before, list.get(), std::memory_order_acq_rel));
+    list.release();
+    delete before;
+    offeredGeneration_.store(lastGeneration_, std::memory_order_release);
 }
 
 void SynthStream::DropFont(FontObject* font) {
-    fonts_.erase(std::remove_if(fonts_.begin(), fonts_.end(), [font](const ListEntry& e) { return e.font == font; }),
-                 fonts_.end());
-    auto it = std::find_if(proxies_.begin(), proxies_.end(), [font](const Proxy* p) { return p->owner == font; });
-    if (it != proxies_.end()) {
-        Proxy* p = *it;
-        proxies_.erase(it);
-        // Voices of the font's samples must not outlive it.
-        fluid_synth_all_sounds_off(synth_, -1);
-        fluid_synth_remove_sfont(synth_, p->sfont);
-        ProxyCallbacks::Delete(p);
+    auto entries = listed_;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [font](const auto& e) { return e.first == font; }),
+                  entries.end());
+    SetFonts(entries, true);
+}
+
+std::vector<FontObject*> SynthStream::FontsListed() const {
+    std::vector<FontObject*> out;
+    for (const auto& [font, entry] : listed_)
+        if (std::find(out.begin(), out.end(), font) == out.end()) out.push_back(font);
+    return out;
+}
+
+// ---- Font lists (render side) --------------------------------------------------
+
+void SynthStream::TakeOfferedFonts() {
+    if (offered_.load(std::memory_order_acquire) == nullptr) return;
+    FontList* list = offered_.exchange(nullptr, std::memory_order_acq_rel);
+    if (list == nullptr) return;
+    if (current_ != nullptr) {
+        current_->next = replaced_;
+        replaced_ = current_;
     }
-    auto& users = font->users;
-    users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    current_ = list;
+    currentGeneration_ = list->generation;
+    if (list->silence) fluid_synth_all_sounds_off(synth_, -1);
+    // Every channel now plays a preset of the new list (or none), so no channel
+    // points into a replaced list.
     for (int ch = 0; ch < MidiChannels(); ++ch) Resolve(ch, true);
 }
 
-int SynthStream::ActiveVoices() const { return fluid_synth_get_active_voice_count(synth_); }
+void SynthStream::RetireReplacedFonts() {
+    if (replaced_ == nullptr || buffered_ != 0 || fluid_synth_get_active_voice_count(synth_) != 0) return;
+    // No voice sounds. One more block lets FluidSynth finish the voices it was
+    // told to stop (and those it took over for new notes); asking for the count
+    // then has it let go of their samples.
+    float scratch[kFluidBlock * 2];
+    fluid_synth_write_float(synth_, static_cast<int>(kFluidBlock), scratch, 0, 2, scratch, 1, 2);
+    if (fluid_synth_get_active_voice_count(synth_) != 0) return;
+    while (replaced_ != nullptr) {
+        FontList* next = replaced_->next;
+        if (!QueueRetired(replaced_)) return;  // the I/O thread is behind: the next block tries again
+        replaced_ = next;
+    }
+}
+
+void SynthStream::PublishVoices() {
+    activeVoices_.store(fluid_synth_get_active_voice_count(synth_), std::memory_order_release);
+}
 
 void SynthStream::Resolve(int chan, bool force) {
     MidiState& cs = channels_[static_cast<std::size_t>(chan)];
     const int base = cs.drums ? 128 : 0;
-    const Proxy* pick = nullptr;
+    const FontList::Entry* pick = nullptr;
     int index = -1;
-    auto tryFind = [&](const ListEntry& e, int bank, int program) {
+    auto tryFind = [&](const FontList::Entry& e, int bank, int program) {
         if (pick != nullptr || bank < 0) return;
-        const int i = e.proxy->data->Find(bank, program);
+        const int i = e.data->Find(bank, program);
         if (i >= 0) {
-            pick = e.proxy;
+            pick = &e;
             index = i;
         }
     };
+    static const std::vector<FontList::Entry> kNoFonts;
+    const auto& fonts = current_ != nullptr ? current_->entries : kNoFonts;
     // An earlier entry wins.
-    for (const ListEntry& e : fonts_) {
+    for (const auto& e : fonts) {
         if (e.preset < 0) {
             const int fontBank = cs.bank - e.bank;
             if (fontBank >= 0) tryFind(e, base + fontBank, cs.program);
@@ -225,32 +254,49 @@ void SynthStream::Resolve(int chan, bool force) {
         if (pick != nullptr) break;
     }
     // Not found: the same program in the first bank (the standard kit for drums).
-    for (const ListEntry& e : fonts_) {
+    for (const auto& e : fonts) {
         if (pick != nullptr) break;
         if (e.preset < 0 || e.preset == cs.program) tryFind(e, base, cs.program);
     }
     if (cs.drums)
-        for (const ListEntry& e : fonts_) {
+        for (const auto& e : fonts) {
             if (pick != nullptr) break;
             if (e.preset < 0) tryFind(e, 128, 0);
         }
-    if (!force && pick == cs.selProxy && index == cs.selIndex) return;
-    cs.selProxy = pick;
-    cs.selIndex = index;
-    if (pick == nullptr) {
+    fluid_preset_t* preset = pick != nullptr ? pick->presets[static_cast<std::size_t>(index)] : nullptr;
+    if (!force && preset == cs.selected) return;
+    cs.selected = preset;
+    if (preset == nullptr) {
         fluid_synth_unset_program(synth_, chan);
         return;
     }
-    const auto& preset = pick->data->Presets()[static_cast<std::size_t>(index)];
-    fluid_synth_program_select(synth_, chan, pick->sfontId, preset.bank, preset.program);
+    const auto& p = pick->data->Presets()[static_cast<std::size_t>(index)];
+    selecting_ = preset;
+    fluid_synth_program_select(synth_, chan, routerId_, p.bank, p.program);
+    selecting_ = nullptr;
 }
 
-void SynthStream::Apply(const SynthEvent& e) {
+namespace {
+
+// MIDI controllers of the (non-)registered parameters.
+constexpr int kDataEntry = 6, kDataEntryFine = 38, kDataIncrement = 96, kDataDecrement = 97, kNrpnFine = 98,
+              kNrpnCoarse = 99, kRpnFine = 100, kRpnCoarse = 101;
+// Registered parameters FluidSynth acts on that move the pitch, and how far they
+// may: the pitch-bend range up to two octaves, the coarse tuning two octaves
+// either way (data 64 is no change).
+constexpr int kRpnBendRange = 0, kRpnCoarseTune = 2, kMaxBendRange = 24, kMaxCoarseTune = 24;
+
+}  // namespace
+
+void SynthStream::Apply(const TimedEvent& t) {
+    // The font list offered before the event was queued plays it.
+    if (t.fontGeneration > currentGeneration_) TakeOfferedFonts();
+    const SynthEvent& e = t.event;
     const int ch = e.channel;
     if (ch >= MidiChannels()) return;
     MidiState& cs = channels_[static_cast<std::size_t>(ch)];
     const int a = e.a;
-    const int b = std::min<int>(e.b, 127);
+    int b = std::min<int>(e.b, 127);
     switch (e.kind) {
         case SynthEvent::Kind::NoteOn:
             if (a > 127) return;
@@ -291,6 +337,21 @@ void SynthStream::Apply(const SynthEvent& e) {
                 cs.bank = b;  // bank select: applies with the next program
             } else if (a == 32) {
                 // the fine part of a bank select: banks here are 0..127
+            } else if (a == kNrpnCoarse || a == kNrpnFine) {
+                // Non-registered parameters are not passed on: FluidSynth reads them
+                // as SoundFont generator offsets, which could move the sample points
+                // of sounding voices. Their data entries go nowhere either.
+                cs.nrpn = true;
+            } else if (a == kRpnCoarse || a == kRpnFine) {
+                cs.nrpn = false;
+                (a == kRpnCoarse ? cs.rpnCoarse : cs.rpnFine) = b;
+                fluid_synth_cc(synth_, ch, a, b);
+            } else if (a == kDataEntry || a == kDataEntryFine || a == kDataIncrement || a == kDataDecrement) {
+                if (cs.nrpn) break;
+                if (a == kDataEntry && cs.rpnCoarse == 0 && cs.rpnFine == kRpnBendRange) b = std::min(b, kMaxBendRange);
+                if (a == kDataEntry && cs.rpnCoarse == 0 && cs.rpnFine == kRpnCoarseTune)
+                    b = std::clamp(b, 64 - kMaxCoarseTune, 64 + kMaxCoarseTune);
+                fluid_synth_cc(synth_, ch, a, b);
             } else if (a < 128) {
                 fluid_synth_cc(synth_, ch, a, b);
             }
@@ -325,10 +386,14 @@ void SynthStream::ApplyDue(std::int64_t engineFrameNow) {
     const std::int64_t now = lastPullRealtime_ ? engineFrameNow : rendered_.load(std::memory_order_relaxed);
     Drain(now);
     while (pendingCount_ > 0 && pending_[pendingHead_].frame <= now) {
-        Apply(pending_[pendingHead_].event);
+        Apply(pending_[pendingHead_]);
         pendingHead_ = (pendingHead_ + 1) % pending_.size();
         --pendingCount_;
     }
+    // Every due event queued before the offered list has been applied.
+    TakeOfferedFonts();
+    RetireReplacedFonts();
+    PublishVoices();
 }
 
 void SynthStream::RenderSynth(float* out, std::size_t frames) {
@@ -360,13 +425,16 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
     Drain(start);
     silent_ = true;
     const std::size_t cap = pending_.size();
-    // Applies the pending events (in frame order) while `due` holds for the offset of the next.
+    // Applies the pending events (in frame order) while `due` holds for the offset of
+    // the next; then every due event queued before an offered font list has been
+    // applied, and the list takes over.
     auto applyWhile = [&](auto due) {
         while (pendingCount_ > 0 && due(offsetOf(pending_[pendingHead_].frame))) {
-            Apply(pending_[pendingHead_].event);
+            Apply(pending_[pendingHead_]);
             pendingHead_ = (pendingHead_ + 1) % cap;
             --pendingCount_;
         }
+        TakeOfferedFonts();
     };
     auto idle = [&] { return buffered_ == 0 && fluid_synth_get_active_voice_count(synth_) == 0; };
     constexpr auto kBlock = static_cast<std::int64_t>(kFluidBlock);
@@ -402,7 +470,9 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
         done = limit;
     }
     rendered_.fetch_add(static_cast<std::int64_t>(frames), std::memory_order_release);
-    silentChunk = silent_ && chain.empty();
+    RetireReplacedFonts();
+    PublishVoices();
+    silentChunk = silent_ && Chain().empty();
     return frames;
 }
 

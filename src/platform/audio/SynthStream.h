@@ -12,14 +12,19 @@
 // at most 32 frames (0.73 ms at 44.1 kHz) early or late. Events are queued ahead
 // of their frames, so the renderer knows an event before the boundary it starts at.
 //
-// FluidSynth calls on a stream's synthesizer are made only under the stream's
-// render lock: by the renderer, or by the API and the I/O thread, which then act
-// as the stream's consumer.
+// Threads. Only the thread that renders the stream (holding its render lock)
+// calls FluidSynth on its synthesizer. A new font list is built whole by the API
+// on its own thread and offered through one atomic pointer; the renderer takes it
+// over between two blocks, after the events queued before it. The list it
+// replaces stays with the renderer until no voice can still read its samples,
+// and then goes to the engine's I/O thread to be freed, so the renderer never
+// waits, allocates or frees.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/EngineCore.h"
@@ -41,12 +46,37 @@ public:
         : Object(ObjectKind::Font), data(std::move(data)), path(std::move(path)) {}
     std::shared_ptr<SoundFontData> data;
     std::string path;
-    std::vector<SynthStream*> users;  // streams that hold this font (under the API lock)
+    std::vector<SynthStream*> users;  // streams whose font list names it (under the API lock)
+};
+
+// A preset of a font as a stream's synthesizer starts it.
+struct PresetRef {
+    const SoundFontData* data;
+    int index;    // into data->Presets()
+    double rate;  // the synthesizer's sample rate
+};
+
+// A font list as one stream's synthesizer plays it: for each entry the font's
+// data (kept alive by the list) and FluidSynth presets that start voices from it.
+struct FontList final : Retired {
+    struct Entry {
+        std::shared_ptr<const SoundFontData> data;
+        int preset = -1;
+        int bank = 0;
+        std::vector<fluid_preset_t*> presets;  // parallel to data->Presets()
+        std::vector<PresetRef> refs;
+    };
+    ~FontList() override;
+    std::vector<Entry> entries;
+    std::uint32_t generation = 0;
+    bool silence = false;       // stop every voice when it is taken over (a font was freed)
+    FontList* next = nullptr;   // the renderer's chain of replaced lists
 };
 
 struct TimedEvent {
     std::int64_t frame = 0;
     SynthEvent event;
+    std::uint32_t fontGeneration = 0;  // the newest font list offered when the event was queued
 };
 
 class SynthStream final : public Channel {
@@ -58,62 +88,82 @@ public:
     std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
 
     // Any thread, lock-free.
-    bool Queue(std::int64_t frame, const SynthEvent& e) { return queue_.Push(TimedEvent{frame, e}); }
+    bool Queue(std::int64_t frame, const SynthEvent& e) {
+        return queue_.Push(TimedEvent{frame, e, offeredGeneration_.load(std::memory_order_acquire)});
+    }
     std::int64_t RenderedFrames() const { return rendered_.load(std::memory_order_acquire); }
-    bool MaybeWaiting() const { return queue_.MaybeNonEmpty(); }
+    // Whether events or a font list wait to be taken.
+    bool MaybeWaiting() const { return queue_.MaybeNonEmpty() || offered_.load(std::memory_order_acquire) != nullptr; }
     std::int64_t LastPullUs() const { return lastPullUs_.load(std::memory_order_relaxed); }
-
-    // Under renderLock (and the API lock for the font calls).
-    // Applies every queued event that is due now, as if a block started now.
-    void ApplyDue(std::int64_t engineFrameNow);
-    void SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries);
-    void DropFont(FontObject* font);
-    int ActiveVoices() const;
+    // Voices sounding after the last block rendered.
+    int ActiveVoices() const { return activeVoices_.load(std::memory_order_acquire); }
     int MidiChannels() const { return static_cast<int>(channels_.size()); }
-    // The fonts this stream's synthesizer holds (under the API lock).
-    std::vector<FontObject*> FontsHeld() const;
+
+    // Under the render lock: applies every queued event that is due now, as if a
+    // block started now (for a stream that nothing pulls).
+    void ApplyDue(std::int64_t engineFrameNow);
+
+    // Under the API lock. Offers a new font list; `silence` stops every voice when
+    // the renderer takes it over.
+    void SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries, bool silence = false);
+    // Takes a font out of the list (the font is being freed) and silences the stream.
+    void DropFont(FontObject* font);
+    // The fonts the list names.
+    std::vector<FontObject*> FontsListed() const;
 
 private:
     SynthStream(int midiChannels, std::uint32_t rate, std::uint32_t flags);
 
-    struct Proxy;  // a font as this stream's synthesizer sees it
-    struct ListEntry {
-        FontObject* font;
-        Proxy* proxy;
-        int preset;
-        int bank;
-    };
     struct MidiState {
         int bank = 0;
         int program = 0;
         bool drums = false;
-        const Proxy* selProxy = nullptr;  // what the channel plays now
-        int selIndex = -1;
+        fluid_preset_t* selected = nullptr;  // what the channel plays now
+        bool nrpn = false;                   // a non-registered parameter is selected
+        int rpnCoarse = 127, rpnFine = 127;  // the registered parameter selected (127: none)
     };
 
-    Proxy* ProxyFor(FontObject* font);
-    void FreeProxy(Proxy* p);
     void Drain(std::int64_t start);
-    void Apply(const SynthEvent& e);
+    void Apply(const TimedEvent& t);
     void Resolve(int chan, bool force);
     void RenderSynth(float* out, std::size_t frames);
+    // Takes over the offered font list, if any.
+    void TakeOfferedFonts();
+    // Hands replaced font lists to the I/O thread once no voice can read them.
+    void RetireReplacedFonts();
+    void PublishVoices();
+
+    friend struct RouterCallbacks;
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
+    // The one FluidSynth font of the synthesizer: it hands out the list's presets.
+    fluid_sfont_t* router_ = nullptr;
+    int routerId_ = -1;
     MpscQueue<TimedEvent> queue_;
     // Due events sorted by frame (stable), a ring of fixed capacity.
     std::vector<TimedEvent> pending_;
     std::size_t pendingHead_ = 0, pendingCount_ = 0;
     std::vector<MidiState> channels_;
-    std::vector<ListEntry> fonts_;
-    std::vector<Proxy*> proxies_;
     std::atomic<std::int64_t> rendered_{0};
     std::atomic<std::int64_t> lastPullUs_{0};
+    std::atomic<int> activeVoices_{0};
     bool lastPullRealtime_ = false;
     std::size_t buffered_ = 0;  // frames FluidSynth has rendered but not yet handed out (0..63)
     bool silent_ = false;
 
-    friend struct ProxyCallbacks;
+    // Font lists. Offered by the API, taken by the renderer.
+    std::atomic<FontList*> offered_{nullptr};
+    std::atomic<std::uint32_t> offeredGeneration_{0};
+    // The renderer's: the list played, the lists it replaced, the preset a
+    // program selection asks the router for.
+    FontList* current_ = nullptr;
+    std::uint32_t currentGeneration_ = 0;
+    FontList* replaced_ = nullptr;
+    fluid_preset_t* selecting_ = nullptr;
+    // The API's (under its lock): what the list names, the last generation offered.
+    std::vector<std::pair<FontObject*, FontEntry>> listed_;
+    std::uint32_t lastGeneration_ = 0;
 };
 
 }  // namespace mvr::audio::core

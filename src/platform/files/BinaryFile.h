@@ -11,6 +11,12 @@
 
 namespace mvr::io {
 
+// A little-endian 32-bit value at `p` (no allocation, any alignment).
+inline std::uint32_t LoadUInt32LE(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
 class BinaryReader {
 public:
     BinaryReader() = default;

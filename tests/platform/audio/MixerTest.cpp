@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <cmath>
+#include <future>
 #include <thread>
 
 #include "AudioTestSupport.h"
 #include "SoundFontBuilder.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/SynthTiming.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -206,6 +210,42 @@ TEST_F(MixerTest, PausedOrStoppedSourcesAreSkippedUntilPlayedAgain) {
 }
 
 // ---- File streams ----
+
+// A stream routine that stops until it is let go, while the thread that pulls
+// the stream holds it.
+struct HeldFeed {
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+};
+
+std::uint32_t HoldingProc(Handle, void* buffer, std::uint32_t length, void* user) {
+    auto* feed = static_cast<HeldFeed*>(user);
+    feed->inside.store(true);
+    while (!feed->release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::memset(buffer, 0, length);
+    return length;
+}
+
+// The device goes on rendering while another thread renders one of its sources
+// (here an offline pull that a slow routine holds up): that source sits those
+// blocks out, and the skips are counted.
+TEST_F(MixerTest, DeviceNeverWaitsForAThreadThatRendersASource) {
+    HeldFeed feed;
+    const Handle source = audio::CreateCallbackStream(44100, 2, audio::kStreamDecode, &HoldingProc, &feed);
+    const Handle mixer = audio::CreateMixer(44100, 2, 0);
+    ASSERT_NE(source, 0u);
+    ASSERT_TRUE(audio::Play(mixer, false));
+    auto pull = std::async(std::launch::async, [&] { return Pull(source, 512); });
+    while (!feed.inside.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(audio::MixerAddSource(mixer, source));  // the device now asks for it too
+    const std::int64_t before = audio::EngineFramesRendered();
+    for (int i = 0; i < 400 && audio::SkippedBlocks(source) < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(audio::SkippedBlocks(source), 3);
+    EXPECT_GE(audio::EngineFramesRendered() - before, 3 * audio::BufferFrames());
+    feed.release.store(true);
+    EXPECT_EQ(pull.get().size(), 512u * 2);
+    EXPECT_TRUE(audio::FreeStream(source));  // before `feed` goes
+}
 
 TEST_F(MixerTest, WavFileGivesItsSamplesBackExactly) {
     std::vector<std::int16_t> samples;

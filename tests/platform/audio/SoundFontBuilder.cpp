@@ -55,8 +55,8 @@ std::string BuildSoundFont(const std::string& title, const std::vector<SfSample>
         shdr.WriteBytes(Name20("sample" + std::to_string(i)));
         shdr.WriteUInt32(at);
         shdr.WriteUInt32(at + n);
-        shdr.WriteUInt32(at);
-        shdr.WriteUInt32(at + n);
+        shdr.WriteUInt32(at + static_cast<std::uint32_t>(s.loopStart < 0 ? 0 : s.loopStart));
+        shdr.WriteUInt32(at + (s.loopEnd < 0 ? n : static_cast<std::uint32_t>(s.loopEnd)));
         shdr.WriteUInt32(s.rate);
         shdr.WriteByte(s.rootKey);
         shdr.WriteByte(0);
@@ -72,8 +72,8 @@ std::string BuildSoundFont(const std::string& title, const std::vector<SfSample>
     shdr.WriteUInt16(0);
     const std::string sdta = List("sdta", Chunk("smpl", smpl.Take()));
 
-    io::BinaryWriter phdr, pbag, pgen, inst, ibag, igen, mod;
-    std::uint16_t igenIndex = 0, ibagIndex = 0;
+    io::BinaryWriter phdr, pbag, pgen, inst, ibag, igen, imod, mod;
+    std::uint16_t igenIndex = 0, ibagIndex = 0, imodIndex = 0;
     for (std::size_t p = 0; p < presets.size(); ++p) {
         const auto& pr = presets[p];
         phdr.WriteBytes(Name20(pr.name));
@@ -91,8 +91,16 @@ std::string BuildSoundFont(const std::string& title, const std::vector<SfSample>
         inst.WriteUInt16(ibagIndex);
         for (const auto& z : pr.zones) {
             ibag.WriteUInt16(igenIndex);
-            ibag.WriteUInt16(0);
+            ibag.WriteUInt16(imodIndex);
             ++ibagIndex;
+            for (const auto& m : z.mods) {
+                imod.WriteUInt16(m.src);
+                imod.WriteUInt16(m.dest);
+                imod.WriteInt16(m.amount);
+                imod.WriteUInt16(m.amountSrc);
+                imod.WriteUInt16(m.transform);
+                ++imodIndex;
+            }
             igen.WriteUInt16(43);  // key range
             igen.WriteUInt16(static_cast<std::uint16_t>(z.keyLo | (z.keyHi << 8)));
             ++igenIndex;
@@ -123,15 +131,16 @@ std::string BuildSoundFont(const std::string& title, const std::vector<SfSample>
     inst.WriteBytes(Name20("EOI"));
     inst.WriteUInt16(ibagIndex);
     ibag.WriteUInt16(igenIndex);
-    ibag.WriteUInt16(0);
+    ibag.WriteUInt16(imodIndex);
     igen.WriteUInt16(0);
     igen.WriteUInt16(0);
     for (int k = 0; k < 5; ++k) mod.WriteUInt16(0);
+    for (int k = 0; k < 5; ++k) imod.WriteUInt16(0);
     const std::string modBytes = mod.Take();
     const std::string pdta = List("pdta", Chunk("phdr", phdr.Take()) + Chunk("pbag", pbag.Take()) +
                                               Chunk("pmod", modBytes) + Chunk("pgen", pgen.Take()) +
                                               Chunk("inst", inst.Take()) + Chunk("ibag", ibag.Take()) +
-                                              Chunk("imod", modBytes) + Chunk("igen", igen.Take()) +
+                                              Chunk("imod", imod.Take()) + Chunk("igen", igen.Take()) +
                                               Chunk("shdr", shdr.Take()));
     return Chunk("RIFF", "sfbk" + info + sdta + pdta);
 }

@@ -10,15 +10,27 @@
 namespace mvr::test {
 
 struct SfSample {
-    std::vector<std::int16_t> data;  // looped whole
+    std::vector<std::int16_t> data;
     std::uint32_t rate = 44100;
     std::uint8_t rootKey = 69;
+    // Loop points in frames from the sample's start; -1: the whole sample.
+    int loopStart = -1, loopEnd = -1;
+};
+
+// A modulator record as stored: sources, destination generator, amount, transform.
+struct SfMod {
+    std::uint16_t src = 0;
+    std::uint16_t dest = 0;
+    std::int16_t amount = 0;
+    std::uint16_t amountSrc = 0;
+    std::uint16_t transform = 0;
 };
 
 struct SfZone {
     int sample = 0;
     int keyLo = 0, keyHi = 127;
     std::vector<std::pair<std::uint16_t, std::int16_t>> gens{};  // extra generators
+    std::vector<SfMod> mods{};
 };
 
 struct SfPreset {

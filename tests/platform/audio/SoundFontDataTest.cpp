@@ -1,7 +1,12 @@
 // Reading SoundFont files into the shared tables.
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -86,6 +91,149 @@ TEST(SoundFontData, DamagedFilesAreRefused) {
         }
         EXPECT_FALSE(font);
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// A note of a font's first preset on a synthesizer of its own, rendered for a second.
+struct Played {
+    int voices = 0;       // right after the note started
+    int voicesAfter = 0;  // a second later
+    std::vector<float> out;
+};
+
+Played PlayFirstPreset(const SoundFontData& font, int key, int modWheel = 0) {
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_synth_cc(synth, 0, 1, modWheel);
+    Played p;
+    font.NoteOn(0, synth, 0, key, 100, 44100.0);
+    p.voices = fluid_synth_get_active_voice_count(synth);
+    p.out.resize(44100 * 2);
+    fluid_synth_write_float(synth, 44100, p.out.data(), 0, 2, p.out.data(), 1, 2);
+    p.voicesAfter = fluid_synth_get_active_voice_count(synth);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return p;
+}
+
+bool AllFinite(const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+std::unique_ptr<SoundFontData> OneZoneFont(const SfSample& sample, const SfZone& zone) {
+    std::string error;
+    auto font = SoundFontData::Parse(BuildSoundFont("zone", {sample}, {{"p", 0, 0, {zone}}}), &error);
+    EXPECT_TRUE(font) << error;
+    return font;
+}
+
+// Zones whose samples, loops, pitch or modulators FluidSynth would read out of
+// bounds or spin on: each is played in a safe form or not at all.
+TEST(SoundFontData, ZonesFluidSynthCannotPlayAreMendedOrLeftOut) {
+    SfSample sine;
+    sine.data = SineCycles(100, 8);  // 441 Hz at its root key 69, looped whole
+    SfSample twoFrames;
+    twoFrames.data = {12000, -12000};
+    SfSample tinyLoop = sine;
+    tinyLoop.loopStart = 0;
+    tinyLoop.loopEnd = 2;
+    SfSample earlyLoop = sine;
+    earlyLoop.loopStart = 0;
+    earlyLoop.loopEnd = 100;
+    constexpr std::uint16_t kModWheel = 0x0081;  // MIDI controller 1, linear, unipolar
+    constexpr std::uint16_t kFluidPitch = 59;    // FluidSynth's own pitch, no generator of the format
+
+    {
+        SCOPED_TRACE("a sample of two frames is not played");
+        const auto font = OneZoneFont(twoFrames, SfZone{});
+        ASSERT_TRUE(font);
+        EXPECT_EQ(PlayFirstPreset(*font, 69).voices, 0);
+    }
+    {
+        SCOPED_TRACE("a loop of two frames at the sample's start plays once, unlooped");
+        const auto font = OneZoneFont(tinyLoop, SfZone{});
+        ASSERT_TRUE(font);
+        const Played p = PlayFirstPreset(*font, 69);
+        EXPECT_EQ(p.voices, 1);
+        EXPECT_EQ(p.voicesAfter, 0);
+        EXPECT_TRUE(AllFinite(p.out));
+        EXPECT_GT(Peak(p.out, 2, 0, 800), 0.01);
+    }
+    {
+        SCOPED_TRACE("a start beyond the loop's end plays once from there, unlooped");
+        const auto font = OneZoneFont(earlyLoop, SfZone{0, 0, 127, {{0, 400}}});  // start offset
+        ASSERT_TRUE(font);
+        const Played p = PlayFirstPreset(*font, 69);
+        EXPECT_EQ(p.voices, 1);
+        EXPECT_EQ(p.voicesAfter, 0);
+        EXPECT_TRUE(AllFinite(p.out));
+    }
+    {
+        SCOPED_TRACE("a coarse tune beyond its range sounds as the limit");
+        const auto wild = OneZoneFont(sine, SfZone{0, 0, 127, {{51, 32573}}});
+        const auto limit = OneZoneFont(sine, SfZone{0, 0, 127, {{51, 120}}});
+        ASSERT_TRUE(wild && limit);
+        const Played a = PlayFirstPreset(*wild, 40);
+        const Played b = PlayFirstPreset(*limit, 40);
+        EXPECT_EQ(a.voices, 1);
+        EXPECT_EQ(a.out, b.out);
+    }
+    {
+        SCOPED_TRACE("a key an octave apart per key from its root is not started");
+        const auto font = OneZoneFont(sine, SfZone{0, 0, 127, {{56, 1200}, {58, 0}}});
+        ASSERT_TRUE(font);
+        EXPECT_EQ(PlayFirstPreset(*font, 127).voices, 0);
+        EXPECT_EQ(PlayFirstPreset(*font, 2).voices, 1);
+    }
+    {
+        SCOPED_TRACE("a modulator on FluidSynth's own pitch is dropped");
+        const auto font = OneZoneFont(sine, SfZone{0, 0, 127, {}, {SfMod{kModWheel, kFluidPitch, 32767, 0, 0}}});
+        const auto plain = OneZoneFont(sine, SfZone{});
+        ASSERT_TRUE(font && plain);
+        EXPECT_EQ(PlayFirstPreset(*font, 69, 127).out, PlayFirstPreset(*plain, 69, 127).out);
+    }
+}
+
+// Every SoundFont of the fuzz corpus, among them those that once froze or crashed
+// FluidSynth, loads and plays each preset at the lowest, middle and highest key,
+// in a child process that a timer ends if it takes seconds instead of milliseconds.
+void PlayEveryPreset(const std::string& path) {
+    alarm(20);
+    std::string error;
+    const auto font = SoundFontData::Load(path, &error);
+    if (!font) std::_Exit(0);  // refused: nothing reaches the synthesizer
+    if (!audio::Init(audio::kNoSoundDevice, 44100, 0)) std::_Exit(3);
+    const audio::Handle h = audio::LoadFont(path, 0);
+    if (h == 0) std::_Exit(4);
+    for (const auto& preset : font->Presets()) {
+        const audio::Handle s = audio::CreateSynthStream(1, audio::kStreamDecode, 44100);
+        const audio::FontEntry entry{h, -1, 0};
+        if (!audio::SetSynthFonts(s, &entry, 1)) std::_Exit(5);
+        // Drum kits sit in banks from 128 up.
+        const bool kit = preset.bank >= 128;
+        if (kit) audio::SendSynthEvent(s, audio::SynthEvent::Drums(0, true));
+        audio::SendSynthEvent(s, audio::SynthEvent::Bank(0, kit ? preset.bank - 128 : preset.bank));
+        audio::SendSynthEvent(s, audio::SynthEvent::Program(0, preset.program));
+        for (int key : {0, 60, 127}) audio::SendSynthEvent(s, audio::SynthEvent::NoteOn(0, key, 100));
+        const auto out = Pull(s, 8192);
+        if (out.size() != 8192 * 2 || !AllFinite(out)) std::_Exit(6);
+        audio::FreeStream(s);
+    }
+    audio::Free();
+    std::_Exit(0);
+}
+
+TEST(SoundFontData, FontsThatBrokeTheSynthesizerPlayInBoundedTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(MELVORA_SOURCE_DIR "/fuzz/corpus/soundfont"))
+        files.push_back(e.path().string());
+    ASSERT_GE(files.size(), 7u);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_EXIT(PlayEveryPreset(f), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -3,12 +3,16 @@
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "AudioTestSupport.h"
 #include "SoundFontBuilder.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/SoundFontData.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -166,6 +170,90 @@ TEST_F(SynthStreamTest, FreedFontIsRemovedFromTheListsFirst) {
     EXPECT_NEAR(Frequency(Pull(s, 8192), 2, 0, 2048, 8192, kRate), 882.0, 18.0);
     EXPECT_FALSE(audio::FreeFont(low));
     EXPECT_EQ(audio::LastError(), audio::ErrorCode::BadHandle);
+}
+
+bool Finite(const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+// Waits (a few seconds at most) until the engine's I/O thread has freed fonts down to `count`.
+bool FontsInMemoryFallTo(int count) {
+    for (int i = 0; i < 400 && audio::SoundFontData::Alive() > count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return audio::SoundFontData::Alive() == count;
+}
+
+// A font freed while a voice of it sounds keeps its samples until the voice is
+// gone: the synthesizer reads them for as long as it plays them.
+TEST_F(SynthStreamTest, FreedFontOutlivesTheVoicesThatReadIt) {
+    const int before = audio::SoundFontData::Alive();
+    {
+        SCOPED_TRACE("freed while the stream lists it: the note stops");
+        const Handle font = FontFromBytes("listed.sf2", SineFont("listed", 100));
+        const Handle s = Stream();
+        SetFonts(s, {{font, -1, 0}});
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+        EXPECT_GT(Rms(Pull(s, 4096), 2, 1024, 4096), 0.01);
+        ASSERT_TRUE(audio::FreeFont(font));
+        EXPECT_EQ(audio::SoundFontData::Alive(), before + 1);  // the voice still reads it
+        const auto after = Pull(s, 4096);
+        ASSERT_EQ(after.size(), 4096u * 2);
+        EXPECT_TRUE(Finite(after));
+        EXPECT_LT(Peak(after, 2, 256, 4096), 1e-6);
+        EXPECT_TRUE(FontsInMemoryFallTo(before));
+        audio::FreeStream(s);
+    }
+    {
+        SCOPED_TRACE("freed after the stream moved to another font: the note rings on");
+        const Handle old = FontFromBytes("old.sf2", SineFont("old", 100));
+        const Handle next = FontFromBytes("next.sf2", SineFont("next", 50));
+        const Handle s = Stream();
+        SetFonts(s, {{old, -1, 0}});
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+        Pull(s, 2048);
+        SetFonts(s, {{next, -1, 0}});
+        ASSERT_TRUE(audio::FreeFont(old));
+        const auto ringing = Pull(s, 8192);
+        EXPECT_TRUE(Finite(ringing));
+        EXPECT_NEAR(Frequency(ringing, 2, 0, 0, 8192, kRate), 441.0, 5.0);
+        EXPECT_EQ(audio::SoundFontData::Alive(), before + 2);
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOff(0, 69)));
+        const auto released = Pull(s, 3 * 44100);
+        EXPECT_TRUE(Finite(released));
+        EXPECT_TRUE(FontsInMemoryFallTo(before + 1));  // the other font stays listed
+        audio::FreeStream(s);
+        audio::FreeFont(next);
+    }
+}
+
+// Controllers that would move a voice's pitch or sample points beyond what the
+// synthesizer can play: SoundFont parameters (non-registered) are not passed on,
+// and the registered pitch-bend range and coarse tuning stop at two octaves.
+TEST_F(SynthStreamTest, ParameterControllersStayWithinWhatTheSynthesizerPlays) {
+    const Handle font = FontFromBytes("sine.sf2", SineFont("sine", 100));  // 441 Hz at key 69
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> controllers;
+        int bend;  // 8192: none
+        double expected;
+    } const cases[] = {
+        {"a SoundFont parameter of coarse tuning", {{99, 120}, {98, 51}, {6, 127}}, 8192, 441.0},
+        {"a pitch-bend range of 127 semitones", {{101, 0}, {100, 0}, {6, 127}, {38, 0}}, 16383, 1764.0},
+        {"a coarse tuning of 63 semitones up", {{101, 0}, {100, 2}, {6, 127}}, 8192, 1764.0},
+        {"a data entry after a SoundFont parameter goes nowhere", {{101, 0}, {100, 2}, {99, 120}, {98, 51}, {6, 127}},
+         8192, 441.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Handle s = Stream();
+        SetFonts(s, {{font, -1, 0}});
+        for (const auto& [number, value] : c.controllers)
+            ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::Controller(0, number, value)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::PitchBend(0, c.bend)));
+        ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+        EXPECT_NEAR(Frequency(Pull(s, 8192), 2, 0, 2048, 8192, kRate), c.expected, c.expected * 0.02);
+        audio::FreeStream(s);
+    }
 }
 
 TEST_F(SynthStreamTest, SameFileLoadedTwiceSharesItsData) {

@@ -1,6 +1,7 @@
 #include "platform/audio/effects/EffectParams.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -53,10 +54,16 @@ void Fields(DistortionParams& p, F&& f) {
     f(p.preLowpassCutoff);
 }
 
+// Reads the fields in place, without allocating: a renderer takes records this way.
 struct FieldReader {
-    io::BinaryReader& r;
-    void operator()(float& v) const { v = r.ReadSingle(); }
-    void operator()(std::int32_t& v) const { v = r.ReadInt32(); }
+    const unsigned char* p;
+    void operator()(float& v) { v = std::bit_cast<float>(Next()); }
+    void operator()(std::int32_t& v) { v = static_cast<std::int32_t>(Next()); }
+    std::uint32_t Next() {
+        const std::uint32_t u = io::LoadUInt32LE(p);
+        p += 4;
+        return u;
+    }
 };
 
 struct FieldWriter {
@@ -69,10 +76,8 @@ struct FieldWriter {
 template <std::size_t Size, class P>
 bool ReadRecord(const void* bytes, std::size_t size, P& out, P (*limit)(const P&)) {
     if (bytes == nullptr || size != Size) return false;
-    io::BinaryReader r(std::string(static_cast<const char*>(bytes), size));
     P p;
-    Fields(p, FieldReader{r});
-    if (!r.Ok()) return false;
+    Fields(p, FieldReader{static_cast<const unsigned char*>(bytes)});
     out = limit(p);
     return true;
 }
@@ -109,6 +114,34 @@ std::size_t RecordSize(FxType type) {
         case FxType::Distortion: return kDistortionRecordSize;
     }
     return 0;
+}
+
+bool LimitRecord(FxType type, const void* bytes, std::size_t size, void* out) {
+    auto copy = [out](const auto& rec) {
+        std::memcpy(out, rec.data(), rec.size());
+        return true;
+    };
+    switch (type) {
+        case FxType::Reverb: {
+            ReverbParams p;
+            return ReadReverb(bytes, size, p) && copy(WriteReverb(p));
+        }
+        case FxType::Chorus:
+        case FxType::Flanger: {
+            ModDelayParams p;
+            const bool ok = type == FxType::Chorus ? ReadChorus(bytes, size, p) : ReadFlanger(bytes, size, p);
+            return ok && copy(WriteModDelay(p));
+        }
+        case FxType::Echo: {
+            EchoParams p;
+            return ReadEcho(bytes, size, p) && copy(WriteEcho(p));
+        }
+        case FxType::Distortion: {
+            DistortionParams p;
+            return ReadDistortion(bytes, size, p) && copy(WriteDistortion(p));
+        }
+    }
+    return false;
 }
 
 ModDelayParams DefaultChorus() { return ModDelayParams{}; }

@@ -75,7 +75,7 @@ struct DistortionParams {
 };
 
 // Each reader needs exactly the record's size; false (and the output untouched)
-// otherwise.
+// otherwise. Readers never allocate, so a rendering thread may use them.
 bool ReadReverb(const void* bytes, std::size_t size, ReverbParams& out);
 bool ReadChorus(const void* bytes, std::size_t size, ModDelayParams& out);
 bool ReadFlanger(const void* bytes, std::size_t size, ModDelayParams& out);
@@ -86,6 +86,10 @@ std::array<std::uint8_t, kReverbRecordSize> WriteReverb(const ReverbParams& p);
 std::array<std::uint8_t, kChorusRecordSize> WriteModDelay(const ModDelayParams& p);
 std::array<std::uint8_t, kEchoRecordSize> WriteEcho(const EchoParams& p);
 std::array<std::uint8_t, kDistortionRecordSize> WriteDistortion(const DistortionParams& p);
+
+// A record limited to its effect's ranges, as reading and writing it back would
+// give it; false when the size is not the type's.
+bool LimitRecord(FxType type, const void* bytes, std::size_t size, void* out);
 
 // The ranges applied when reading.
 ReverbParams Limit(const ReverbParams& p);
