@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/files/PathUtil.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -182,15 +183,17 @@ TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
 }
 
 TEST(Program, TheSplashStaysAboveTheMainWindowUntilItCloses) {
+    if (mvr::test::kUnderThreadSanitizer)
+        GTEST_SKIP() << "under ThreadSanitizer the start-up takes longer than the splash's two seconds";
     if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     mvr::test::XvfbDisplay x;
     ASSERT_FALSE(x.Name().empty());
     // A start-up slower than the splash's two seconds (a busy machine) leaves no
-    // time with both windows up: such a start is tried again, twice at most. The
+    // time with both windows up: such a start is tried again, four times at most. The
     // look that first finds the main window may still catch the moment between
     // its mapping and the splash's raise; every later one must find the splash on top.
     std::vector<bool> splashOnTop;  // at each look that finds both windows
-    for (int start = 0; start < 3 && splashOnTop.size() < 2; ++start) {
+    for (int start = 0; start < 5 && splashOnTop.size() < 2; ++start) {
         splashOnTop.clear();
         ProgramDir dir;
         Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
@@ -265,7 +268,8 @@ TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
     ASSERT_GT(p.pid, 0);
     // Far more than the second or so it needs; it froze for minutes before.
     EXPECT_TRUE(WaitUntil(
-        [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; }, 15000));
+        [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; },
+        mvr::test::kUnderThreadSanitizer ? 120000 : 15000));
     ::kill(p.pid, SIGTERM);
     EXPECT_EQ(WaitFor(p, 20000), 1);
 }

@@ -4,10 +4,10 @@
 // object lives. Keys are pressed and released through the XTest extension, as a
 // keyboard would.
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
+
+#include "support/Xvfb.h"
 
 typedef struct _XDisplay Display;
 
@@ -25,7 +25,7 @@ public:
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
     bool Running() const { return display_ != nullptr; }
-    const std::string& DisplayName() const { return name_; }
+    const std::string& DisplayName() const { return server_.Name(); }
 
     // Presses or releases the key that carries `keysym` (an X keysym such as
     // XK_a), and waits until the server has it.
@@ -36,8 +36,7 @@ public:
     Display* Connection() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
-    std::string name_;
+    XvfbDisplay server_;
     std::optional<std::string> oldDisplay_;
     Display* display_ = nullptr;
 };

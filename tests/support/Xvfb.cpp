@@ -7,12 +7,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace mvr::test {
 namespace {
@@ -51,20 +49,24 @@ XvfbDisplay::XvfbDisplay() {
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     // The server picks a free display number and writes it to the pipe once it
     // accepts clients.
-    std::vector<std::string> args = {exe, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = ::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string fd = std::to_string(fds[1]);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The server ends with the test, however the test ends, and keeps none of
+        // its output streams: a test runner waits for those to close.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(exe.c_str(), exe.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                "tcp", "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
     ::close(fds[1]);
-    if (rc != 0) {
-        pid_ = -1;
+    if (pid_ < 0) {
         ::close(fds[0]);
         return;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/Sanitizers.h"
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
@@ -157,7 +158,9 @@ TEST_F(EngineTest, FreeingAChannelWhileItsEffectIsChangedDoesNotHang) {
             setter.join();
         }
     });
-    if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Seconds where it takes well under one; ThreadSanitizer slows it many times over.
+    const auto limit = std::chrono::seconds(mvr::test::kUnderThreadSanitizer ? 300 : 30);
+    if (run.wait_for(limit) != std::future_status::ready) {
         // The engine's locks are stuck: nothing after this could finish.
         std::fprintf(stderr, "FreeStream and SetFxParameters deadlocked\n");
         std::abort();
