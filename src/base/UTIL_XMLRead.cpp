@@ -40,7 +40,10 @@ void UTIL_XMLRead::SetXMLString(const std::string& wString) {
     const auto open = s.find("<?");
     if (open != std::string::npos) {
         const auto close = s.find("?>", open + 2);
-        if (close != std::string::npos) s = ReplaceAll(std::move(s), s.substr(open, close + 2 - open), "");
+        if (close != std::string::npos) {
+            const std::string declaration = s.substr(open, close + 2 - open);
+            s = ReplaceAll(std::move(s), declaration, "");
+        }
     }
     text_ = std::move(s);
     textSet_ = true;

@@ -129,6 +129,9 @@ public:
     void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override {
         UndoModule::UndoPush_ChannelRecord(i, c);
     }
+    void UndoPush_ChannelVolume(std::int32_t i, const std::string& c) override {
+        UndoModule::UndoPush_ChannelVolume(i, c);
+    }
     void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { UndoModule::UndoPush_VolumeMap(o, c); }
     void UndoPush_AudioCurve(std::int32_t id, std::int32_t cv, const std::string& c) override {
         UndoModule::UndoPush_AudioCurve(id, cv, c);
@@ -282,6 +285,17 @@ void UndoPush_AllChannelsAndMC(const std::string& Caption) {
 
 void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption) {
     Record(Caption, [&](UndoClass& s) { s.AddData(UndoKind_ChannelRecord, ChannelIndex); });
+}
+
+void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption) {
+    Record(Caption, [&](UndoClass& s) {
+        if (ChannelIndex < 0 || ChannelIndex >= kUserChannelSlots || !ChannelSlotInUse(ChannelIndex))
+            throw ModelError(FailureKind::NoChannel, "channel slot " + std::to_string(ChannelIndex) + " holds no channel");
+        const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(ChannelIndex)];
+        if (IsAudioChannel(r)) s.AddData(UndoKind_AudioCurve, ChannelIndex, 0);
+        else s.AddData(UndoKind_VolumeMap, r.OutputIndex);
+        s.AddData(UndoKind_ChannelRecord, ChannelIndex);
+    });
 }
 
 void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption) {

@@ -89,6 +89,9 @@ void UndoPush_ChannelAndMaps(std::int32_t ChannelIndex, const std::string& Capti
 void UndoPush_AllChannels(const std::string& Caption);
 void UndoPush_AllChannelsAndMC(const std::string& Caption);
 void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption);
+// The channel's volume: its volume curve (the output's for a MIDI channel, its
+// own for an audio channel), then its record (an audio channel's volume byte).
+void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption);
 void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption);
 void UndoPush_AudioCurve(std::int32_t ChannelID, std::int32_t Curve, const std::string& Caption);
 void UndoPush_ChannelName(std::int32_t ChannelIndex);

@@ -251,7 +251,8 @@ void SetChannelPatchSlot(const MsgArgs& a) {
 
 void SetChannelVolume(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
-    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(RequireChannelIndex(id), "Change channel volume");
+    // The volume lives in the channel's volume curve: the step holds the curve with the record.
+    if (RecordsUndo(a[3])) UndoPush_ChannelVolume(RequireChannelIndex(id), "Change channel volume");
     const std::int32_t volume = ArgLong(a[2]);
     mvr::SetChannelVolume(id, volume);
     if (ChannelsListView* list = Views().ChannelsList) list->UpdateVolume_From_GlobalChannels();

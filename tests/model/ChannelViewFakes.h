@@ -337,6 +337,7 @@ public:
     void UndoPush_AllChannels(const std::string& c) override { Log("AllChannels", c); }
     void UndoPush_AllChannelsAndMC(const std::string& c) override { Log("AllChannelsAndMC", c); }
     void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override { Log("ChannelRecord", i, c); }
+    void UndoPush_ChannelVolume(std::int32_t i, const std::string& c) override { Log("ChannelVolume", i, c); }
     void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { Log("VolumeMap", o, c); }
     void UndoPush_AudioCurve(std::int32_t id, std::int32_t cv, const std::string& c) override {
         Log("AudioCurve", id, cv, c);
