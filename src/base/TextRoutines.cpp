@@ -66,6 +66,13 @@ std::vector<std::string> SplitText(const std::string& text, char sep) {
     }
 }
 
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+    if (what.empty()) return text;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + with.size()))
+        text.replace(p, what.size(), with);
+    return text;
+}
+
 double LeadingNumber(const std::string& text) {
     // Blanks, tabs and line feeds are skipped wherever they stand, as typed-number
     // reading has always done ("1 2" reads as 12).

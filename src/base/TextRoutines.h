@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mvr {
@@ -29,6 +30,10 @@ void VarSub(double& value, double amount);
 // The parts of a text between separators, every part kept (a text without the
 // separator is one part; "a::b" gives "a", "", "b").
 std::vector<std::string> SplitText(const std::string& text, char sep);
+
+// Every occurrence of `what` replaced by `with`, left to right, the replacement
+// never searched again; an empty `what` changes nothing.
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
 
 // The leading number of a text as the program reads typed numbers: blanks are
 // skipped, an optional sign, digits with one ".", an optional exponent; 0 when

@@ -24,24 +24,53 @@ double Random01() { return std::uniform_real_distribution<double>(0.0, 1.0)(Rng(
 
 }  // namespace
 
-std::string SafeFileName(const std::string& input) {
-    // Works on characters: an accented letter is one character and one blank.
-    std::string out;
-    std::size_t i = 0;
-    while (i < input.size()) {
-        char32_t cp;
-        bool ok;
-        const std::size_t n = text::DecodeUtf8(input, i, cp, ok);
-        i += n;
-        const bool bad = cp < 32 || cp > 126 || cp == '\\' || cp == '/' || cp == ':' || cp == '*' || cp == '?' ||
-                         cp == '<' || cp == '>' || cp == '|' || cp == '"';
-        if (bad) {
-            out.push_back(' ');
-        } else {
-            out.push_back(static_cast<char>(cp));
-        }
+namespace {
+
+// Each character as its Windows-1252 byte: one that is not allowed in a file
+// name (or has a code above maxCode) becomes a blank.
+std::string BlankFileNameChars(const std::string& text, unsigned maxCode) {
+    std::string bytes = text::Utf8ToCp1252(text);
+    for (char& c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code > maxCode || std::string_view("\\/:*?<>|\"").find(c) != std::string_view::npos) c = ' ';
     }
-    return out;
+    return text::Cp1252ToUtf8(bytes);
+}
+
+}  // namespace
+
+std::string SafeFileName(const std::string& input) { return BlankFileNameChars(input, 126); }
+
+std::string Make_ValidFileName(const std::string& text) { return BlankFileNameChars(text::TrimBlanks(text), 254); }
+
+double Clamp_Double(double value, double minimum, double maximum) {
+    if (value < minimum) value = minimum;
+    if (value > maximum) value = maximum;
+    return value;
+}
+
+std::int32_t Max_Long(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
+
+std::int16_t MakeWord(std::int32_t low, std::int32_t high) {
+    const std::int64_t v = static_cast<std::int64_t>(low) + static_cast<std::int64_t>(high) * 256;
+    if (v < -32768 || v > 32767) throw std::overflow_error("MakeWord: the word is out of range");
+    return static_cast<std::int16_t>(v);
+}
+
+std::string Get_PathDir(const std::string& path) {
+    const auto at = path.rfind('\\');
+    return at == std::string::npos ? path : path.substr(0, at + 1);
+}
+
+std::string Get_PathFileName(const std::string& path) {
+    const auto at = path.rfind('\\');
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string Get_PathNoExtension(const std::string& path) {
+    const auto slash = path.rfind('\\');
+    const auto dot = path.find('.', slash == std::string::npos ? 0 : slash);
+    return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
 void ColorToRGB(std::uint32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {

@@ -13,7 +13,31 @@
 
 namespace mvr {
 
+// Every character that cannot stand in a file name (below 32 or above 126, and
+// \ / : * ? < > | ") made a blank, so the result is as long as the text.
 std::string SafeFileName(const std::string& text);
+// The text trimmed of blanks, then every character whose Windows-1252 code is
+// below 32 or above 254 (one it cannot show counts as "?"), and \ / : * ? < > | ",
+// made a blank: a name as long as the trimmed text.
+std::string Make_ValidFileName(const std::string& text);
+
+// The value kept within minimum..maximum: below the minimum it becomes the
+// minimum, then above the maximum the maximum (so a minimum above the maximum
+// gives the maximum).
+double Clamp_Double(double value, double minimum, double maximum);
+std::int32_t Max_Long(std::int32_t a, std::int32_t b);
+// low + high x 256 as a signed 16-bit word; throws std::overflow_error when the
+// sum lies outside -32768..32767.
+std::int16_t MakeWord(std::int32_t low, std::int32_t high);
+
+// Paths as the program's texts write them: only a backslash separates folders.
+// The path up to and including its last backslash (the whole path without one).
+std::string Get_PathDir(const std::string& path);
+// The path after its last backslash (the whole path without one).
+std::string Get_PathFileName(const std::string& path);
+// The path cut before the first "." at or after its last backslash; the whole
+// path when there is none.
+std::string Get_PathNoExtension(const std::string& path);
 void ColorToRGB(std::uint32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
 std::int32_t ClampValue(std::int32_t value, std::int32_t minimum, std::int32_t maximum);
 std::string RandomLetters(std::int32_t count);

@@ -276,7 +276,7 @@ std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotI
     r.IsMCChannel = 0;
 
     ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
-    o.ChannelClass = std::make_unique<mvr::ChannelClass>();
+    o.ChannelClass = std::make_shared<mvr::ChannelClass>();
     o.ChannelClass->ChannelID = ChannelID;
     o.EventsEditor.reset();
     o.AudioEditor.reset();

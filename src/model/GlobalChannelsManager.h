@@ -74,7 +74,8 @@ extern std::array<ChannelRecord, kChannelTableSlots> ChannelTable;
 // The objects of each user slot. Created by AddChannel, released by RemoveChannel.
 struct ChannelObjectsEntry {
     std::unique_ptr<EventsEditorView> EventsEditor;   // MIDI channels
-    std::unique_ptr<mvr::ChannelClass> ChannelClass;  // the event list
+    // The event list; an undo step of the channel's deletion shares it.
+    std::shared_ptr<mvr::ChannelClass> ChannelClass;
     std::unique_ptr<AudioEditorView> AudioEditor;     // audio channels
 };
 extern std::array<ChannelObjectsEntry, kUserChannelSlots> ChannelObjects;
@@ -241,6 +242,21 @@ bool SetMarkColor(std::int32_t Index, std::int32_t Colour);
 // and the marks stay as they were.
 void WriteMarksArray(io::BinaryWriter& w);
 LoadResult ReadMarksArray(io::BinaryReader& r);
+
+// --- Song-wide edits ----------------------------------------------------------------
+// The sender records the undo step; each edit refreshes the editors it touches.
+
+// Moves every event of every MIDI channel by Semitones (the event list decides
+// what each type does with it); audio channels, curves and marks stay.
+void TransposeAllNotes(std::int32_t Semitones);
+// Move the events and curve points of every channel and output after StartBar
+// (four beats a bar) by Bars bars, or delete the bars' content; the marks and
+// the tempo map stay where they are.
+void InsertBars(std::int32_t StartBar, std::int32_t Bars);
+void DeleteBars(std::int32_t StartBar, std::int32_t Bars);
+// Scales the times of every channel's events, of every curve point and of the
+// marks in use by Factor; the tempo map stays.
+void ChangeSpeed(float Factor);
 
 // --- Broadcasts to the editors -------------------------------------------------
 

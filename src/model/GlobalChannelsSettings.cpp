@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
@@ -42,12 +43,6 @@ void ReloadEditor(PanVolEditorView* editor, bool open) {
 }
 
 std::string OutputChainKey(std::int32_t out) { return "out" + std::to_string(out); }
-
-std::string EraseAll(std::string s, const std::string& what) {
-    if (what.empty()) return s;
-    for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p)) s.erase(p, what.size());
-    return s;
-}
 
 std::int16_t SetFlag(std::int16_t ChannelRecord::*field, std::int32_t ChannelID, std::int16_t Value,
                      std::int16_t Toggle) {
@@ -274,7 +269,7 @@ std::int32_t NextChannelNameNumber(const std::string& BaseName) {
         if (Record(i).InUse == 0) continue;
         const std::string name = text::ToLower(text::TrimBlanks(Record(i).Name));
         if (name.find(base) == std::string::npos) continue;
-        const auto value = ParseDecimal(EraseAll(name, base));
+        const auto value = ParseDecimal(ReplaceAll(name, base, ""));
         if (!value) continue;
         const auto rounded = RoundToLong(*value);
         if (!rounded || *rounded == std::numeric_limits<std::int32_t>::max()) continue;

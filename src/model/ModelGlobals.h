@@ -24,12 +24,15 @@ inline constexpr double Const_NoValueD = 268435455.0;
 extern std::int32_t SongBPM;
 // Set for the duration of a song playback: the event lists log their changes then.
 extern bool TrackChannelMods;
+// Set by every change of the tempo map or the project tempo: a running playback
+// re-clocks its song clock from the tempo map between its passes and clears it.
+extern bool TempoChanged;
 // The end of the last event of the song, in beats, and SongLength + 8: the
 // editors' time range and the end every automation curve's last point stands for.
 extern double SongLength;
 extern double SongEndTime;
 
-// Back to the values of a program start (tempo 80, no playback, empty song).
+// Back to the values of a program start (tempo 80, no playback, no tempo request, empty song).
 void ResetModelGlobals();
 
 struct ModelServices {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/ModelGlobals.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/numeric/Rounding.h"
 
 namespace mvr {
@@ -232,7 +233,7 @@ bool TempoChangeClass::UNDO_LoadFrom(io::BinaryReader& r) {
 bool TempoChangeClass::UNDO_SaveToFile(const std::string& FileName) const {
     io::BinaryWriter w;
     UNDO_SaveTo(w);
-    return w.SaveTo(FileName);
+    return fs::WriteWorkFile(FileName, w.Data());
 }
 
 bool TempoChangeClass::UNDO_LoadFromFile(const std::string& FileName) {

@@ -49,6 +49,9 @@ void UndoPush_AllChannelsAndMC(const std::string& Caption) {
 void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption) {
     if (g_target) g_target->UndoPush_ChannelRecord(ChannelIndex, Caption);
 }
+void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption) {
+    if (g_target) g_target->UndoPush_ChannelVolume(ChannelIndex, Caption);
+}
 void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption) {
     if (g_target) g_target->UndoPush_VolumeMap(OutputIndex, Caption);
 }

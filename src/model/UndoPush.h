@@ -28,6 +28,8 @@ public:
     virtual void UndoPush_AllChannels(const std::string& Caption) = 0;
     virtual void UndoPush_AllChannelsAndMC(const std::string& Caption) = 0;
     virtual void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption) = 0;
+    // The channel's volume curve (its output's, or an audio channel's own) and its record.
+    virtual void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption) = 0;
     virtual void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption) = 0;
     virtual void UndoPush_AudioCurve(std::int32_t ChannelID, std::int32_t Curve, const std::string& Caption) = 0;
     // Recorded under the caption "change name".
@@ -54,6 +56,7 @@ void UndoPush_ChannelAndMaps(std::int32_t ChannelIndex, const std::string& Capti
 void UndoPush_AllChannels(const std::string& Caption);
 void UndoPush_AllChannelsAndMC(const std::string& Caption);
 void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption);
+void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption);
 void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption);
 void UndoPush_AudioCurve(std::int32_t ChannelID, std::int32_t Curve, const std::string& Caption);
 void UndoPush_ChannelName(std::int32_t ChannelIndex);

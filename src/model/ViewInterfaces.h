@@ -176,6 +176,15 @@ public:
     virtual void BarNotes_SetChord(std::int32_t BarN, std::int32_t ChordNote, std::int32_t ChordType) = 0;
     virtual void Bars_AddFreeBars(std::int32_t StartBar, std::int32_t BarTotal) = 0;
     virtual void Bars_DeleteBars(std::int32_t StartBar, std::int32_t BarTotal) = 0;
+    // Rebuilds the track panel.
+    virtual void View_UpdateTrackList() = 0;
+    // The arrangement as an undo step keeps it: written into a new file of that
+    // name, and read back from it (each channel keeps its automatic flag).
+    virtual void UNDO_SaveToFile(const std::string& FileName) = 0;
+    virtual void UNDO_LoadFromFile(const std::string& FileName) = 0;
+    // The caption of a button of the arranger's toolbar (0 Undo, 1 Redo); the
+    // button keeps its place, size and look.
+    virtual void SetToolbarButtonCaption(std::int32_t Index, const std::string& Caption) = 0;
 };
 
 // The four recording options the transport window's check boxes hold.
@@ -223,6 +232,11 @@ public:
     // Picture Index (0 metronome, 1 overwrite, 2 piano layout, 3 editor
     // scrolling) of the recording-options toolbar in its on or off look.
     virtual void SetOptionPicture(std::int32_t Index, bool On) = 0;
+    // Entry Index of the Edit menu (0 Undo, 1 Redo): its caption and whether it can be chosen.
+    virtual void SetEditMenuEntry(std::int32_t Index, const std::string& Caption, bool Enabled) = 0;
+    // The caption of a button of the main toolbar (14 Undo, 15 Redo); the button
+    // keeps its place, size and look and is never disabled.
+    virtual void SetToolbarButtonCaption(std::int32_t Index, const std::string& Caption) = 0;
 };
 
 class MarksView {

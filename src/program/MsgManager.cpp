@@ -23,17 +23,12 @@ std::int32_t LastMsgArg1 = 0;
 std::int32_t PrevMsgCode = 0;
 std::int32_t CurMsgCode = 0;
 std::int64_t LastOverwriteMsgTime = 0;
-bool TempoChanged = false;
 double PendingSeekPos = -1.0;
 bool UpdateSongLength_Enabled = true;
 
 namespace {
 
 DispatcherServices g_services;
-// Whether Msg_SetOverwriteRecord has been applied in this run.
-bool g_overwriteApplied = false;
-
-constexpr std::int64_t kOverwriteGuardMs = 50;
 
 // Every code of the table, ascending.
 constexpr std::array<std::int32_t, 92> kCodes = {
@@ -54,27 +49,9 @@ std::string NumberText(double v) {
     return std::string(buf, r.ptr);
 }
 
-void UpdateSongLengthHandler() {
-    if (!UpdateSongLength_Enabled) return;
-    UpdateSongLength();
-    PanVolMaps_SongLengthChanged();
-}
-
-void SetOverwriteRecordHandler(const msg::MsgArgs& a) {
-    const std::int64_t now = g_services.NowMs ? g_services.NowMs() : clock::MonotonicMs();
-    const std::int64_t elapsed = now - LastOverwriteMsgTime;
-    if (g_overwriteApplied && elapsed >= 0 && elapsed < kOverwriteGuardMs) return;
-    g_overwriteApplied = true;
-    LastOverwriteMsgTime = now;
-    const bool on = ArgBoolean(a[1]);
-    if (RecorderView* rec = Views().Recorder) rec->SetOptionCheck(RecorderOption::OverwriteData, on ? 1 : 0);
-    if (MainWindowView* main = Views().Main) {
-        main->SetMenuCheck(OptionMenuEntry::Record_Overwrite, on);
-        main->SetOptionPicture(1, on);
-    }
-}
-
 std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
+    using msg::CurveKind;
+    using msg::PointChange;
     switch (code) {
         case Msg_AddChannel: return msg::AddChannel(a);
         case Msg_DeleteChannel: msg::DeleteChannel(a); break;
@@ -92,6 +69,8 @@ std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
         case Msg_SetChannelPatchSlot: msg::SetChannelPatchSlot(a); break;
         case Msg_SetChannelVolume: msg::SetChannelVolume(a); break;
         case Msg_SelectChannel: msg::SelectChannel(a); break;
+        case Msg_ChannelVSTChanged: msg::ChannelVSTChanged(a); break;
+
         case Msg_AddRecordedEvent: msg::AddRecordedEvent(a); break;
         case Msg_AddEvent: msg::AddEvent(a); break;
         case Msg_AddEventsDone: msg::AddEventsDone(a); break;
@@ -109,68 +88,65 @@ std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
         case Msg_SetAudioTake: msg::SetAudioTake(a); break;
         case Msg_SetEventChordType: msg::SetEventChordType(a); break;
         case Msg_EventChordTypeDone: msg::EventChordTypeDone(a); break;
-        case Msg_UpdateSongLength: UpdateSongLengthHandler(); break;
-        case Msg_SetOverwriteRecord: SetOverwriteRecordHandler(a); break;
 
-        // Handled by the windows' and engines' own issues; routed here so that
-        // the codes already move the dispatcher state.
-        case Msg_MoveTempoChange:
-        case Msg_ChannelVolumeFromMap:
-        case Msg_ChannelPanFromMap:
-        case Msg_SetRecStart:
-        case Msg_SetRecEnd:
-        case Msg_SetPlayPos:
-        case Msg_AddMark:
-        case Msg_DeleteMark:
-        case Msg_RenameMark:
-        case Msg_OpenPanMap:
-        case Msg_OpenVolumeMap:
-        case Msg_ShowChannelInPanMap:
-        case Msg_ShowChannelInVolumeMap:
-        case Msg_MovePanPointTime:
-        case Msg_MoveVolumePointTime:
-        case Msg_MovePanPointValue:
-        case Msg_MoveVolumePointValue:
-        case Msg_PanPointsMoved:
-        case Msg_VolumePointsMoved:
-        case Msg_PanPointsChanged:
-        case Msg_VolumePointsChanged:
-        case Msg_AddPanPoint:
-        case Msg_AddVolumePoint:
-        case Msg_PanPointsAdded:
-        case Msg_VolumePointsAdded:
-        case Msg_DeletePanPoint:
-        case Msg_DeleteVolumePoint:
-        case Msg_PanPointsDeleted:
-        case Msg_VolumePointsDeleted:
-        case Msg_SetMarkColor:
-        case Msg_MoveChannelMapPointTime:
-        case Msg_ChannelMapPointsMoved:
-        case Msg_MoveChannelMapPointValue:
-        case Msg_ChannelMapPointsChanged:
-        case Msg_AddChannelMapPoint:
-        case Msg_ChannelMapPointsAdded:
-        case Msg_DeleteChannelMapPoint:
-        case Msg_ChannelMapPointsDeleted:
-        case Msg_OpenChannelMap:
-        case Msg_TransposeAll:
-        case Msg_ChangeSpeed:
-        case Msg_SetTempo:
+        case Msg_MoveTempoChange: msg::MoveTempoChange(a); break;
+        case Msg_AddTempoChange: msg::AddTempoChange(a); break;
+        case Msg_DeleteTempoChange: msg::DeleteTempoChange(a); break;
+        case Msg_SetTempoChangeBPM: msg::SetTempoChangeBPM(a); break;
+        case Msg_SetTempo: msg::SetTempo(a); break;
+        case Msg_SetRecStart: msg::SetRecStart(a); break;
+        case Msg_SetRecEnd: msg::SetRecEnd(a); break;
+        case Msg_SetPlayPos: msg::SetPlayPos(a); break;
+        case Msg_UpdateSongLength: msg::UpdateSongLength(a); break;
+        case Msg_AddMark: msg::AddMark(a); break;
+        case Msg_DeleteMark: msg::DeleteMark(a); break;
+        case Msg_RenameMark: msg::RenameMark(a); break;
+        case Msg_SetMarkColor: msg::SetMarkColor(a); break;
+        case Msg_TransposeAll: msg::TransposeAll(a); break;
+        case Msg_ChangeSpeed: msg::ChangeSpeed(a); break;
         case Msg_SetMetronome:
         case Msg_SetShowPianoLayout:
         case Msg_SetUseRecSpeed:
-        case Msg_SetScrollEditor:
-        case Msg_SetBarChord:
-        case Msg_InsertBars:
-        case Msg_DeleteBars:
-        case Msg_AddTempoChange:
-        case Msg_DeleteTempoChange:
-        case Msg_SetTempoChangeBPM:
-        case Msg_SetAudioClipVolume:
-        case Msg_AudioClipsChanged:
-        case Msg_SplitAudioClip:
-        case Msg_ChannelFXChanged:
-        case Msg_ChannelVSTChanged:
+        case Msg_SetOverwriteRecord:
+        case Msg_SetScrollEditor: msg::SetRecordingOption(code, a); break;
+        case Msg_SetBarChord: msg::SetBarChord(a); break;
+        case Msg_InsertBars: msg::InsertBars(a); break;
+        case Msg_DeleteBars: msg::DeleteBars(a); break;
+        case Msg_SetAudioClipVolume: msg::SetAudioClipVolume(a); break;
+        case Msg_AudioClipsChanged: msg::AudioClipsChanged(a); break;
+        case Msg_SplitAudioClip: msg::SplitAudioClip(a); break;
+
+        case Msg_OpenPanMap: msg::OpenOutputCurve(a, CurveKind::Pan); break;
+        case Msg_OpenVolumeMap: msg::OpenOutputCurve(a, CurveKind::Volume); break;
+        case Msg_ShowChannelInPanMap: msg::ShowChannelInOutputCurve(a, CurveKind::Pan); break;
+        case Msg_ShowChannelInVolumeMap: msg::ShowChannelInOutputCurve(a, CurveKind::Volume); break;
+        case Msg_OpenChannelMap: msg::OpenChannelMap(a); break;
+        case Msg_MovePanPointTime: msg::ChangeOutputCurvePoint(a, CurveKind::Pan, PointChange::Time); break;
+        case Msg_MoveVolumePointTime: msg::ChangeOutputCurvePoint(a, CurveKind::Volume, PointChange::Time); break;
+        case Msg_MovePanPointValue: msg::ChangeOutputCurvePoint(a, CurveKind::Pan, PointChange::Value); break;
+        case Msg_MoveVolumePointValue: msg::ChangeOutputCurvePoint(a, CurveKind::Volume, PointChange::Value); break;
+        case Msg_AddPanPoint: msg::ChangeOutputCurvePoint(a, CurveKind::Pan, PointChange::Add); break;
+        case Msg_AddVolumePoint: msg::ChangeOutputCurvePoint(a, CurveKind::Volume, PointChange::Add); break;
+        case Msg_DeletePanPoint: msg::ChangeOutputCurvePoint(a, CurveKind::Pan, PointChange::Delete); break;
+        case Msg_DeleteVolumePoint: msg::ChangeOutputCurvePoint(a, CurveKind::Volume, PointChange::Delete); break;
+        case Msg_MoveChannelMapPointTime: msg::ChangeChannelCurvePoint(a, PointChange::Time); break;
+        case Msg_MoveChannelMapPointValue: msg::ChangeChannelCurvePoint(a, PointChange::Value); break;
+        case Msg_AddChannelMapPoint: msg::ChangeChannelCurvePoint(a, PointChange::Add); break;
+        case Msg_DeleteChannelMapPoint: msg::ChangeChannelCurvePoint(a, PointChange::Delete); break;
+        case Msg_PanPointsMoved:
+        case Msg_PanPointsChanged:
+        case Msg_PanPointsAdded:
+        case Msg_PanPointsDeleted: msg::RefreshOutputCurve(a, CurveKind::Pan); break;
+        case Msg_VolumePointsMoved:
+        case Msg_VolumePointsChanged:
+        case Msg_VolumePointsAdded:
+        case Msg_VolumePointsDeleted: msg::RefreshOutputCurve(a, CurveKind::Volume); break;
+        case Msg_ChannelMapPointsMoved:
+        case Msg_ChannelMapPointsChanged:
+        case Msg_ChannelMapPointsAdded:
+        case Msg_ChannelMapPointsDeleted: msg::RefreshChannelCurve(a); break;
+        case Msg_ChannelVolumeFromMap: msg::ChannelVolumeFromMap(a); break;
+        case Msg_ChannelPanFromMap: msg::ChannelPanFromMap(a); break;
         default: break;
     }
     return 0;
@@ -303,7 +279,7 @@ void ResetMsgManager() {
     PrevMsgCode = 0;
     CurMsgCode = 0;
     LastOverwriteMsgTime = 0;
-    g_overwriteApplied = false;
+    msg::ResetOptionState();
     TempoChanged = false;
     PendingSeekPos = -1.0;
     UpdateSongLength_Enabled = true;

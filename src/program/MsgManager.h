@@ -23,6 +23,7 @@
 #include "base/ServiceHooks.h"
 #include "model/EventRecords.h"
 #include "model/ModelError.h"
+#include "model/ModelGlobals.h"
 
 namespace mvr {
 
@@ -183,6 +184,14 @@ bool ArgFlag(const MsgArg& a);
 std::int32_t SendMsg(std::int32_t Code, MsgArg A1 = {}, MsgArg A2 = {}, MsgArg A3 = {}, MsgArg A4 = {},
                      MsgArg A5 = {}, MsgArg A6 = {}, MsgArg A7 = {}, MsgArg A8 = {});
 
+// --- Channel effects ----------------------------------------------------------------------
+
+// For a MIDI channel whose output plays a VST instrument, copies the output's
+// effect chain to every other output bound to the same instrument; nothing for
+// an audio channel or an output without instrument. Fails (NoChannel) for an ID
+// that names no channel in use.
+void UpdateChannelVSTDsp(std::int32_t ChannelID);
+
 // --- Dispatcher state -------------------------------------------------------------------
 
 // A1 of the latest message whose A1 converted to Long (Msg_AddEventsDone's channel).
@@ -193,9 +202,8 @@ extern std::int32_t CurMsgCode;
 // When Msg_SetOverwriteRecord was last applied (milliseconds of the monotonic clock).
 extern std::int64_t LastOverwriteMsgTime;
 
-// Requests to a running playback, read between its passes: re-clock from the
-// tempo map; move to this beat (-1.0 for none).
-extern bool TempoChanged;
+// A request to a running playback, read between its passes: move to this beat
+// (-1.0 for none). Its other request, TempoChanged, is the model's (ModelGlobals.h).
 extern double PendingSeekPos;
 // Song-length updates run while this is on; runs and batch edits switch it off.
 extern bool UpdateSongLength_Enabled;
@@ -211,6 +219,16 @@ struct DispatcherServices {
     std::function<void(std::int32_t ChannelID)> AddAudioChannelFxChain;
     // Rebuilds the mixer graph (unset: nothing to rebuild).
     std::function<void(bool DecodeMode, std::int32_t Reserved)> RebuildAudioRouting;
+    // Copies the effect chain of a MIDI channel's output into the chain of every
+    // other output bound to the VST instrument with that handle (unset: outputs
+    // share no chains).
+    std::function<void(std::int32_t ChannelID, std::int32_t VSTiHandle)> CopyFxChainToSharedOutputs;
+    // Writes a copy of an audio clip's sound with a gain under a new file and
+    // points the clip at it (unset: the clip stays as it is).
+    std::function<void(std::int32_t ChannelID, std::int32_t EventID, double Factor)> ChangeAudioClipVolume;
+    // Splits an audio clip in two at SplitMS milliseconds from its start, through
+    // the event messages (unset: the clip stays whole).
+    std::function<void(std::int32_t ChannelID, std::int32_t EventID, std::int32_t SplitMS)> SplitAudioClip;
 };
 
 // Every member of DispatcherServices, for the start-up wiring's check.
@@ -218,7 +236,10 @@ inline constexpr auto kDispatcherServiceHooks = hooks::List(
     hooks::Hook("NowMs", &DispatcherServices::NowMs),
     hooks::Hook("ClearOutChannelFX", &DispatcherServices::ClearOutChannelFX),
     hooks::Hook("AddAudioChannelFxChain", &DispatcherServices::AddAudioChannelFxChain),
-    hooks::Hook("RebuildAudioRouting", &DispatcherServices::RebuildAudioRouting));
+    hooks::Hook("RebuildAudioRouting", &DispatcherServices::RebuildAudioRouting),
+    hooks::Hook("CopyFxChainToSharedOutputs", &DispatcherServices::CopyFxChainToSharedOutputs),
+    hooks::Hook("ChangeAudioClipVolume", &DispatcherServices::ChangeAudioClipVolume),
+    hooks::Hook("SplitAudioClip", &DispatcherServices::SplitAudioClip));
 static_assert(hooks::ListsEveryMember<DispatcherServices>(kDispatcherServiceHooks),
               "list every member of DispatcherServices");
 DispatcherServices& MsgServices();

@@ -2,11 +2,13 @@
 // channel. Each records its undo step first, changes the channel table, sends
 // what the output needs, then tells the open windows.
 
+#include <algorithm>
 #include <exception>
 
 #include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "base/TextRoutines.h"
+#include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "model/UndoPush.h"
 #include "output/GCM_Midi.h"
@@ -14,6 +16,7 @@
 #include "platform/eventplayer/Corvane.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/ui/Ui.h"
+#include "program/ChannelTemplate.h"
 #include "program/MsgManagerHandlers.h"
 
 namespace mvr::msg {
@@ -68,35 +71,86 @@ void SetFlag(const ChannelFlag& flag, const MsgArgs& a, FlagChange change) {
     if (MusicCreatorView* mc = Views().MusicCreator) (mc->*flag.MusicCreatorChanged)(id, state);
 }
 
+// A template's number where the record keeps a byte.
+std::uint8_t TemplateByte(std::int32_t value, const char* what) {
+    if (value < 0 || value > 255) throw ModelError(FailureKind::Overflow, std::string("the template's ") + what + " does not fit in a byte");
+    return static_cast<std::uint8_t>(value);
+}
+
+constexpr double kDefaultVolumePercent = 114.0;
+
+void ClearEffects(std::int32_t slot) {
+    if (MsgServices().ClearOutChannelFX) MsgServices().ClearOutChannelFX(slot);
+}
+
+// The effect slot a new channel starts with switched off: an audio channel's
+// own slot, or the output a MIDI channel plays on while no other channel uses it
+// (a full set of outputs puts a new channel on output 0, whose effects other
+// channels keep).
+void ClearNewChannelEffects(std::int32_t slot) {
+    const ChannelRecord& r = Record(slot);
+    if (IsAudioChannel(r)) {
+        ClearEffects(r.AudioOutputIndex);
+        return;
+    }
+    for (std::int32_t i = 0; i < kUserChannelSlots; ++i)
+        if (i != slot && ChannelSlotInUse(i) && !IsAudioChannel(Record(i)) && Record(i).OutputIndex == r.OutputIndex)
+            return;
+    ClearEffects(r.OutputIndex);
+}
+
 }  // namespace
 
 std::int32_t AddChannel(const MsgArgs& a) {
     if (ChannelCount > kMaxChannels - 1) return RefuseNewChannel();
-    // The required audio flag is read before anything changes.
+    // The required flags are read before anything changes.
     const bool isAudio = ArgBoolean(a[1]);
+    const bool lastListPosition = ArgBoolean(a[2]);
     const bool hidden = ArgFlag(a[3]);
+    const bool fromTemplate = ArgFlag(a[6]);
     const std::int32_t newID = GetFreeChannelID();
 
-    // Channel templates come with the channel wizard; until then a channel is
-    // always made from the defaults.
-    const std::int32_t slot = mvr::AddChannel(newID, isAudio, -1, hidden, "");
-    if (slot < 0) return RefuseNewChannel();  // the table has no free slot after all
-    ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
-    Skippable([&] { r.Style = ArgByte(a[5]); });
-    r.KeyboardSetupFile = "default";
-    Skippable([&] {
-        if (MsgServices().ClearOutChannelFX) MsgServices().ClearOutChannelFX(r.OutputIndex);
-    });
-    Skippable([&] {
-        if (!ArgFlag(a[7])) return;
-        const std::uint8_t out = ArgByte(a[7]);
-        if (out > 31) throw ModelError(FailureKind::IndexOutOfRange, "output " + std::to_string(out) + " is outside 0..31");
-        r.OutputIndex = out;
-    });
-    const std::int32_t volume = 114;
+    std::int32_t slot = -1;
+    double volumePercent = kDefaultVolumePercent;
+    if (!fromTemplate) {
+        slot = mvr::AddChannel(newID, isAudio, -1, hidden, "");
+        if (slot < 0) return RefuseNewChannel();  // the table has no free slot after all
+        ChannelRecord& r = Record(slot);
+        Skippable([&] { r.Style = ArgByte(a[5]); });
+        r.KeyboardSetupFile = "default";
+        Skippable([&] { ClearNewChannelEffects(slot); });
+        Skippable([&] {
+            if (!ArgFlag(a[7]) || isAudio) return;
+            const std::uint8_t out = ArgByte(a[7]);
+            if (out > 31) throw ModelError(FailureKind::IndexOutOfRange, "output " + std::to_string(out) + " is outside 0..31");
+            r.OutputIndex = out;
+        });
+    } else {
+        const ChannelTemplate& t = LoadedChannelTemplate;
+        std::string name = t.ChannelName;
+        if (t.AddChannelCountToName) name += " " + std::to_string(NextChannelNameNumber(name));
+        slot = mvr::AddChannel(newID, isAudio, -1, hidden, name);
+        if (slot < 0) return RefuseNewChannel();
+        ChannelRecord& r = Record(slot);
+        r.KeyboardSetupFile = t.KeyboardSetupFile;
+        // The drum output is for MIDI channels; an audio channel keeps its own.
+        if (t.OutputChannel == kDrumOutput && !isAudio) r.OutputIndex = kDrumOutput;
+        Skippable([&] { r.Pan = TemplateByte(t.Pan, "pan"); });
+        r.Patch = static_cast<std::int16_t>(FindMelodicPatch(t.PatchByte0, t.PatchByte1));
+        Skippable([&] { r.PatchByte0 = TemplateByte(t.PatchByte0, "program"); });
+        Skippable([&] { r.PatchByte1 = TemplateByte(t.PatchByte1, "bank"); });
+        Skippable([&] { r.Style = TemplateByte(t.Style, "style"); });
+        r.StyleSettings = t.StyleSettings;
+        r.CustomInt = t.CustomInt;
+        r.Intensity = 80;
+        volumePercent = t.Vol;
+    }
 
-    mvr::SetChannelVolume(newID, ClampToLong(RoundHalfEven(volume * 1.27)));
-    if (ChannelsListView* list = Views().ChannelsList) list->AddNew_Channel(newID, ArgBoolean(a[2]));
+    // The volume is a curve start 0..127 (and an audio channel's volume byte):
+    // 100 % and more is full volume.
+    const std::int32_t volume = std::clamp<std::int32_t>(ClampToLong(RoundHalfEven(volumePercent * 1.27)), 0, 127);
+    mvr::SetChannelVolume(newID, volume);
+    if (ChannelsListView* list = Views().ChannelsList) list->AddNew_Channel(newID, lastListPosition);
     if (isAudio && MsgServices().AddAudioChannelFxChain) MsgServices().AddAudioChannelFxChain(newID);
     if (!hidden) UndoPush_Item(UndoKind_ChannelAdded, GetChannelIndex(newID), "Add channel");
     EvEditors_AddChannelToView(newID);
@@ -197,7 +251,8 @@ void SetChannelPatchSlot(const MsgArgs& a) {
 
 void SetChannelVolume(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
-    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(RequireChannelIndex(id), "Change channel volume");
+    // The volume lives in the channel's volume curve: the step holds the curve with the record.
+    if (RecordsUndo(a[3])) UndoPush_ChannelVolume(RequireChannelIndex(id), "Change channel volume");
     const std::int32_t volume = ArgLong(a[2]);
     mvr::SetChannelVolume(id, volume);
     if (ChannelsListView* list = Views().ChannelsList) list->UpdateVolume_From_GlobalChannels();
@@ -230,6 +285,13 @@ void SelectChannel(const MsgArgs& a) {
     if (ChannelsListView* list = Views().ChannelsList) list->UpdateChannelsView();
     if (RecorderView* rec = Views().Recorder) rec->UpdateTitle(id);
     if (kb) kb->ChannelSelected_Changed = true;
+}
+
+void ChannelVSTChanged(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    UpdateChannelVSTDsp(id);
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->UpdateVSTDsp(id);
+    if (!IsBusy() && MsgServices().RebuildAudioRouting) MsgServices().RebuildAudioRouting(false, 0);
 }
 
 }  // namespace mvr::msg

@@ -7,6 +7,8 @@
 #include "input/QChordClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
+#include "model/UndoClass.h"
+#include "model/UndoModule.h"
 #include "model/UndoPush.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/GCM_Midi.h"
@@ -28,6 +30,8 @@ constexpr const char* kMusicCreator = "the Music Creator";
 constexpr const char* kRecorder = "the recorder and the song player";
 constexpr const char* kVSTChains = "the VST effect chains";
 constexpr const char* kVSTInstruments = "the VST instruments";
+constexpr const char* kOutputEffects = "the output effects";
+constexpr const char* kAudioClips = "the audio clip editing";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
@@ -36,9 +40,17 @@ constexpr std::array kPending = {
     PendingHook{"ChannelManagerServices.IsSongPlaying", kRecorder},
     PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kRecorder},
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
-    PendingHook{"DispatcherServices.ClearOutChannelFX", "the output effects"},
+    PendingHook{"DispatcherServices.ClearOutChannelFX", kOutputEffects},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
     PendingHook{"DispatcherServices.RebuildAudioRouting", kVSTChains},
+    PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
+    PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
+    PendingHook{"DispatcherServices.SplitAudioClip", kAudioClips},
+    PendingHook{"UndoServices.ReadEffectSlot", kOutputEffects},
+    PendingHook{"UndoServices.WriteEffectSlot", kOutputEffects},
+    PendingHook{"UndoServices.ApplyOutChannelFX", kOutputEffects},
+    PendingHook{"UndoServices.ShareVSTChannelFX", kOutputEffects},
+    PendingHook{"UndoServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
@@ -46,7 +58,6 @@ constexpr std::array kPending = {
     PendingHook{"MidiSendServices.Instruments", kVSTInstruments},
     PendingHook{"MidiSendServices.ShowNote", "the recording piano window"},
     PendingHook{"MidiSendServices.HideNote", "the recording piano window"},
-    PendingHook{"UndoPush.Target", "the undo and redo stacks"},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -58,7 +69,11 @@ void InstallDispatcherSends() {
     ChannelServices().SendSetChannelPatch = [](std::int32_t ChannelID, std::int32_t PatchIndex) {
         SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
     };
+    UndoStepServices().SendDeleteChannel = [](std::int32_t ChannelID) { SendMsg(Msg_DeleteChannel, ChannelID); };
 }
+
+// Every edit's undo step goes to the project's undo stacks.
+void InstallUndo() { InstallUndoPushTarget(&UndoModule::Target()); }
 
 void InstallUserInterface() {
     Services().SetClipboardText = [](const std::string& Text) { ui::SetClipboardText(Text); };
@@ -94,6 +109,7 @@ void InstallProgramWiring() {
     InstallClock();
     InstallOutput();
     InstallInput();
+    InstallUndo();
 }
 
 void ResetProgramWiring() {
@@ -105,6 +121,7 @@ void ResetProgramWiring() {
     RenderModuleServices() = RenderServices{};
     MidiServices() = MidiSendServices{};
     SetMidiInVelocityStore(nullptr);
+    UndoStepServices() = UndoServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
 }
@@ -118,6 +135,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "OutputDeviceServices", OutputServices, kOutputDeviceHooks);
     hooks::AppendStates(out, "RenderServices", RenderModuleServices(), kRenderServiceHooks);
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
+    hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});

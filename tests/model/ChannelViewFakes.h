@@ -219,6 +219,26 @@ public:
     void BarNotes_SetChord(std::int32_t b, std::int32_t n, std::int32_t t) override { Log("BarNotes_SetChord", b, n, t); }
     void Bars_AddFreeBars(std::int32_t s, std::int32_t n) override { Log("Bars_AddFreeBars", s, n); }
     void Bars_DeleteBars(std::int32_t s, std::int32_t n) override { Log("Bars_DeleteBars", s, n); }
+    void View_UpdateTrackList() override { Log("View_UpdateTrackList"); }
+    // The arrangement an undo step saves and loads: this text, in the file named.
+    std::string arrangement = "arrangement 0";
+    void UNDO_SaveToFile(const std::string& f) override {
+        Log("UNDO_SaveToFile", f);
+        std::FILE* out = std::fopen(f.c_str(), "wb");
+        if (!out) return;
+        std::fputs(arrangement.c_str(), out);
+        std::fclose(out);
+    }
+    void UNDO_LoadFromFile(const std::string& f) override {
+        Log("UNDO_LoadFromFile", f);
+        std::FILE* in = std::fopen(f.c_str(), "rb");
+        if (!in) return;
+        char buf[256] = {};
+        const std::size_t n = std::fread(buf, 1, sizeof buf - 1, in);
+        std::fclose(in);
+        arrangement.assign(buf, n);
+    }
+    void SetToolbarButtonCaption(std::int32_t i, const std::string& c) override { Log("SetToolbarButtonCaption", i, c); }
 };
 
 class FakeRecorder : public RecorderView, Recorder {
@@ -251,6 +271,8 @@ public:
     void SetTempoText(const std::string& t) override { Log("SetTempoText", t); }
     void SetMenuCheck(OptionMenuEntry e, bool c) override { Log("SetMenuCheck", e, c); }
     void SetOptionPicture(std::int32_t i, bool on) override { Log("SetOptionPicture", i, on); }
+    void SetEditMenuEntry(std::int32_t i, const std::string& c, bool on) override { Log("SetEditMenuEntry", i, c, on); }
+    void SetToolbarButtonCaption(std::int32_t i, const std::string& c) override { Log("SetToolbarButtonCaption", i, c); }
 };
 
 class FakeMarks : public MarksView, Recorder {
@@ -315,6 +337,7 @@ public:
     void UndoPush_AllChannels(const std::string& c) override { Log("AllChannels", c); }
     void UndoPush_AllChannelsAndMC(const std::string& c) override { Log("AllChannelsAndMC", c); }
     void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override { Log("ChannelRecord", i, c); }
+    void UndoPush_ChannelVolume(std::int32_t i, const std::string& c) override { Log("ChannelVolume", i, c); }
     void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { Log("VolumeMap", o, c); }
     void UndoPush_AudioCurve(std::int32_t id, std::int32_t cv, const std::string& c) override {
         Log("AudioCurve", id, cv, c);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +14,8 @@
 #include "base/Settings.h"
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/UndoModule.h"
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
@@ -50,7 +53,10 @@ struct MainWindowFixture : ::testing::Test {
         AppPaths().Clear();
         ResetSettings();
     }
-    void TearDown() override { AppPaths().Clear(); }
+    void TearDown() override {
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+    }
 };
 
 }  // namespace
@@ -174,6 +180,46 @@ TEST_F(MainWindowFixture, HelpMenuOpensTheAboutWindowModal) {
     });
     actions.back()->trigger();
     EXPECT_TRUE(sawAbout);
+    main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+TEST_F(MainWindowFixture, TheEditMenuUndoesAndRedoesTheNewestStep) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(UndoEnabled);  // the start-up switches undo on
+    QMenu* edit = main->EditMenu();
+    const QList<QAction*> entries = edit->actions();
+    ASSERT_EQ(entries.size(), 2);
+    // Opens the Edit menu with a click on the menu bar and chooses an entry.
+    const auto choose = [&](int index) {
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(edit));
+        if (entries[index]->isEnabled())
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(entries[index]).center());
+        else
+            edit->close();
+    };
+
+    choose(0);
+    EXPECT_EQ(entries[0]->text(), "Undo");
+    EXPECT_FALSE(entries[0]->isEnabled());
+    EXPECT_FALSE(entries[1]->isEnabled());
+
+    const std::int32_t points = OutputVolumeMaps[2].TotalPoints;
+    UndoModule::UndoPush_VolumeMap(2, "Add Vol point");
+    OutputVolumeMaps[2].Add_Point(4.0, 10);
+    choose(0);
+    EXPECT_EQ(entries[0]->text(), "Undo add vol point");
+    EXPECT_EQ(OutputVolumeMaps[2].TotalPoints, points);
+    EXPECT_EQ(UndoModule::UndoCount(), -1);
+    choose(1);
+    EXPECT_EQ(entries[1]->text(), "Redo add vol point");
+    EXPECT_EQ(OutputVolumeMaps[2].TotalPoints, points + 1);
+    choose(1);
+    EXPECT_EQ(entries[1]->text(), "Redo");
+    EXPECT_FALSE(entries[1]->isEnabled());
     main->close();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

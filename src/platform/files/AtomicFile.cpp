@@ -93,4 +93,25 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
     return true;
 }
 
+bool WriteWorkFile(std::string_view path, std::string_view bytes, bool append, std::string* error) {
+    const std::string target = Resolve(path);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0) return Fail(error, "cannot open " + target);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(error, "cannot write " + target);
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return Fail(error, "cannot close " + target);
+    return true;
+}
+
 }  // namespace mvr::fs

@@ -15,4 +15,10 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::s
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& bytes);
 
+// Writes `bytes` as the whole content of `path`, or appends them to it, in one
+// plain write: for the program's own work files in its temp folder, which
+// nothing else reads and which a crash may lose. The file is closed again before
+// the call returns. False (and `error` says why) when it cannot be written.
+bool WriteWorkFile(std::string_view path, std::string_view bytes, bool append = false, std::string* error = nullptr);
+
 }  // namespace mvr::fs

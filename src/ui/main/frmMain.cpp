@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <array>
 #include <cstdlib>
 
 #include "base/AppPaths_Class.h"
@@ -13,6 +14,8 @@
 #include "input/InputHandler.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
+#include "base/TextRoutines.h"
+#include "model/UndoModule.h"
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
 #include "program/windows/frmConsole.h"
@@ -44,6 +47,24 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     keyboardPane_ = mdi_;
     keyboardPane_->setFocusPolicy(Qt::StrongFocus);
     hotKeyTimer_.setInterval(10);
+
+    // Undo and Redo run whether or not a recording or playback runs.
+    mnuEditTop_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuEditTop_->setObjectName(QStringLiteral("mnuEditTop"));
+    const std::array<void (*)(), 2> commands = {UndoModule::Undo, UndoModule::Redo};
+    for (int i = 0; i < 2; ++i) {
+        mnuEdit_[i] = mnuEditTop_->addAction(i == 0 ? QStringLiteral("Undo") : QStringLiteral("Redo"));
+        mnuEdit_[i]->setObjectName(QStringLiteral("mnuEdit_%1").arg(i));
+        mnuEdit_[i]->setEnabled(false);
+        connect(mnuEdit_[i], &QAction::triggered, this, [command = commands[static_cast<std::size_t>(i)]] {
+            try {
+                command();
+            } catch (const std::exception& e) {
+                ConsoleLog(std::string("Undo or redo failed: ") + e.what());
+            }
+        });
+    }
+    connect(mnuEditTop_, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
 
     mnuHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* contents = mnuHelpTop_->addAction(QStringLiteral("Contents..."));
@@ -121,7 +142,15 @@ bool frmMain::InitSubsystems() {
     };
     Input_Open();
     LoadKeyboardSetupData();
+    UndoEnabled = true;
     return true;
+}
+
+void frmMain::UpdateEditMenu() {
+    mnuEdit_[0]->setText(QString::fromStdString(UndoModule::UndoCaptionText()));
+    mnuEdit_[0]->setEnabled(UndoModule::UndoCount() != -1);
+    mnuEdit_[1]->setText(QString::fromStdString(UndoModule::RedoCaptionText()));
+    mnuEdit_[1]->setEnabled(UndoModule::RedoCount() != -1);
 }
 
 void frmMain::Enable_And_SetFocus() {

@@ -23,6 +23,8 @@ public:
 
     QMdiArea* MdiArea() { return mdi_; }
     QMenu* HelpMenu() { return mnuHelpTop_; }
+    // The Edit menu; entry 0 is Undo, entry 1 Redo.
+    QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
     QTimer* GlobalKeyPressTimer() { return &hotKeyTimer_; }
     bool UseInternalScanner() const { return useInternalScanner_; }
@@ -37,6 +39,11 @@ private:
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
 
+    // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
+    void UpdateEditMenu();
+
+    QMenu* mnuEditTop_;
+    QAction* mnuEdit_[2];
     QMenu* mnuHelpTop_;
     QMdiArea* mdi_;
     QWidget* keyboardPane_;

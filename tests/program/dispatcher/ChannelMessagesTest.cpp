@@ -81,15 +81,19 @@ TEST_F(ChannelMessagesTest, AFailingStepOfFillingTheChannelIsSkipped) {
     EXPECT_EQ(undo.steps.size(), 2u);
 }
 
-TEST_F(ChannelMessagesTest, AnAudioChannelGetsItsEffectChainAndIntensity145) {
+// An audio channel's volume starts full (127, not 114 % x 1.27 = 145, which is
+// no volume), and the effects switched off are those of its own effect slot
+// (its output number 255 names none).
+TEST_F(ChannelMessagesTest, AnAudioChannelGetsItsEffectChainFullVolumeAndItsOwnEffectsOff) {
     NewChannel();
     const std::int32_t id = NewChannel(true);
     const ChannelRecord& r = Rec(GetChannelIndex(id));
     EXPECT_EQ(r.IsAudio, -1);
-    EXPECT_EQ(r.Intensity, 145);
+    EXPECT_EQ(r.Intensity, 127);
+    EXPECT_EQ(r.AudioOutputIndex, 32);
     const AudioPanVolSlot& s = AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(id))];
     EXPECT_EQ(StartValue(*s.VolumeCurve, 0), 127);
-    EXPECT_EQ(services, (CallLog{"ClearOutChannelFX(0)", "RebuildAudioRouting(0,0)", "ClearOutChannelFX(255)",
+    EXPECT_EQ(services, (CallLog{"ClearOutChannelFX(0)", "RebuildAudioRouting(0,0)", "ClearOutChannelFX(32)",
                                  "AddAudioChannelFxChain(1)", "RebuildAudioRouting(0,0)"}));
     EXPECT_TRUE(views.Has(Au(id, "UpdateView()")));
     EXPECT_TRUE(views.Has(Ev(0, "CView_AddChannel_wCondition(1)")));

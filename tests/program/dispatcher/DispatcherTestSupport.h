@@ -19,6 +19,8 @@ protected:
         views.Install();
         ResetMsgManager();
         InstallProgramWiring();
+        // The undo pushes are recorded here; the undo tests run the program's own stacks.
+        InstallUndoPushTarget(&undo);
         MsgServices().NowMs = [this] { return now; };
         MsgServices().ClearOutChannelFX = [this](std::int32_t slot) { services.push_back("ClearOutChannelFX(" + Num(slot) + ")"); };
         MsgServices().AddAudioChannelFxChain = [this](std::int32_t id) {

@@ -1,0 +1,100 @@
+// The program's own undo stacks behind the dispatcher: the steps the handlers
+// record, and Undo and Redo going back through the messages.
+
+#include "DispatcherTestSupport.h"
+
+#include <filesystem>
+
+#include "base/AppPaths_Class.h"
+#include "model/UndoModule.h"
+#include "platform/text/Encoding.h"
+#include "support/TempDir.h"
+
+namespace mvr::test {
+namespace {
+
+class UndoMessagesTest : public DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        std::filesystem::create_directories(dir / "temp");
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\n"), true));
+        UndoModule::ResetUndoModule();
+        UndoEnabled = true;
+        InstallUndoPushTarget(&UndoModule::Target());
+        for (int i = 0; i < 4; ++i)
+            MelodicPatchList[static_cast<std::size_t>(i)] = PatchEntry{"p", static_cast<std::int16_t>(i), 0, 0};
+    }
+    void TearDown() override {
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        DispatcherTest::TearDown();
+    }
+    TempDir dir;
+};
+
+TEST_F(UndoMessagesTest, AnAddedChannelGoesAndComesBackInItsSlotWithItsIDNameAndEvents) {
+    NewChannel();
+    const std::int32_t id = NewChannel();
+    const std::int32_t slot = GetChannelIndex(id);
+    SendMsg(Msg_SetChannelName, id, "Strings", true);
+    const NoteData n = Note(64, 2.0);
+    SendMsg(Msg_AddEvent, id, EventType_Note, 3.0, &n);
+    EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo add channel");
+
+    views.log.clear();
+    UndoModule::Undo();
+    EXPECT_EQ(GetChannelIndex(id), -1);
+    EXPECT_TRUE(views.Has("list.Channel_Deleted(" + Num(id) + ")"));  // through the delete message
+    EXPECT_EQ(UndoModule::RedoCaptionText(), "Redo add channel");
+
+    UndoModule::Redo();
+    ASSERT_EQ(GetChannelIndex(id), slot);
+    EXPECT_EQ(text::TrimBlanks(Rec(slot).Name), "Strings");
+    EXPECT_EQ(ChainStarts(CCOf(id)), std::vector<double>{3.0});
+    EXPECT_EQ(EventsEditorOf(slot)->CC, &CCOf(id));
+    EXPECT_EQ(EventsEditorOf(slot)->caption, "Midi events Editor [Strings]");
+
+    UndoModule::Undo();
+    EXPECT_EQ(GetChannelIndex(id), -1);
+    EXPECT_EQ(ChannelCount, 1);
+    UndoModule::Redo();
+    EXPECT_EQ(GetChannelIndex(id), slot);
+}
+
+TEST_F(UndoMessagesTest, MovingAChannelLeavesTwoStepsAndTwoUndosBringItBack) {
+    const std::int32_t id = NewChannel();
+    SendMsg(Msg_SetChannelPatch, id, 2);
+    SendMsg(Msg_SetOutputChannel, id, 6, false);
+    EXPECT_EQ(UndoModule::UndoStep(0)->Caption, "Change patch");
+    EXPECT_EQ(UndoModule::UndoStep(1)->Caption, "Change output channel");
+    UndoModule::Undo();
+    UndoModule::Undo();
+    EXPECT_EQ(Rec(GetChannelIndex(id)).OutputIndex, 0);
+    EXPECT_EQ(Rec(GetChannelIndex(id)).Patch, 2);
+    EXPECT_EQ(UndoModule::RedoCount(), 1);
+}
+
+// A volume change used to record only the channel's record, while a MIDI
+// channel's volume lives in its output's volume curve: its undo changed nothing.
+TEST_F(UndoMessagesTest, AVolumeChangeIsUndoneOnTheCurveThatHoldsIt) {
+    const std::int32_t id = NewChannel();
+    const std::int32_t audio = NewChannel(true);
+    SendMsg(Msg_AddTempoChange, 8.0, 120);
+    SendMsg(Msg_SetChannelVolume, id, 40);
+    SendMsg(Msg_SetChannelVolume, audio, 30);
+    UndoModule::Undo();
+    const AudioPanVolSlot& s = AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(audio))];
+    EXPECT_EQ(StartValue(*s.VolumeCurve), 127);
+    EXPECT_EQ(Rec(GetChannelIndex(audio)).Intensity, 127);
+    UndoModule::Undo();
+    EXPECT_EQ(StartValue(OutputVolumeMaps[0]), 127);
+    UndoModule::Undo();
+    EXPECT_TRUE(TempoMap.ListedChanges().empty());
+    UndoModule::Redo();
+    EXPECT_EQ(TempoMap.ListedChanges().size(), 1u);
+}
+
+}  // namespace
+}  // namespace mvr::test
