@@ -13,11 +13,13 @@
 #include "input/InputHandler.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
+#include "program/Startup.h"
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "output/DLSListClass.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
@@ -121,6 +123,13 @@ bool frmMain::InitSubsystems() {
     };
     Input_Open();
     LoadKeyboardSetupData();
+
+    // The SoundFont error window comes with the sound-output windows; until then
+    // a default list that names no usable SoundFont leaves the synthesizer
+    // without fonts. The empty project's SoundFonts: the new-project step will
+    // make this load when it starts the empty project.
+    Startup_CheckDefaultSoundFonts(nullptr);
+    Startup_LoadDefaultSoundFonts();
     return true;
 }
 
@@ -142,6 +151,7 @@ void frmMain::MDIForm_Unload() {
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     Save_Settings();
+    ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
     corvane::FreeDLL();
 }
