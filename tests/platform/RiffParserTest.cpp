@@ -182,6 +182,15 @@ TEST(RiffParser, SizesThatLieAreBounded) {
         p.riff.ReadData(data, s, -1);
         EXPECT_EQ(s, std::string(400, 'd'));
     }
+    // A list ending in bytes too few for a header: they are skipped, and the walk
+    // goes on after the list.
+    {
+        Parsed p(List("RIFF", "TEST", List("LIST", "abcd", Chunk("in  ", "12") + "12345") + Chunk("next", "zz")));
+        ASSERT_EQ(p.riff.LastChunkIndex(), 3);
+        EXPECT_EQ(p.Id(2), "in  ");
+        EXPECT_EQ(p.Id(3), "next");
+        EXPECT_EQ(p.riff.Chunk(3).OwnerChunkI, 0);
+    }
     // A size near 2^31 is cut to its container: the chunk after the container is
     // still found, and nothing is read past the end.
     {

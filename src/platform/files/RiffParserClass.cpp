@@ -67,8 +67,13 @@ void RiffParserClass::ParseFile() {
     if (!open_) return;
     std::int64_t at = 0;  // 0-based offset of the next header
     for (;;) {
+        // Close the containers that end here. A container whose data has no room
+        // left for a header ends too: the bytes left in it are skipped.
+        while (!stack_.empty() && (at >= stack_.back().EndPos || at + 8 > stack_.back().DataEnd)) {
+            at = std::max(at, stack_.back().EndPos);
+            stack_.pop_back();
+        }
         if (at + 1 >= length_) break;  // fewer than two bytes left
-        while (!stack_.empty() && at >= stack_.back().EndPos) stack_.pop_back();
         unsigned char head[8];
         if (!ReadAt(at + 1, head, sizeof head)) break;  // no whole header left
         const auto declared = static_cast<std::int32_t>(LoadUInt32LE(head + 4));

@@ -8,7 +8,9 @@
 // Sizes read from the file are checked as they are read: a negative size ends the
 // walk; a chunk that claims more than its container or the file holds is cut to
 // what is there (a truncated WAV file keeps its shortened "data" chunk, with the
-// size it really has); and no read goes past the end of the file.
+// size it really has); the last bytes of a container that cannot hold a whole
+// header are skipped, so every chunk lies inside its container; and no read goes
+// past the end of the file.
 //
 // Use: OpenFile (or OpenMemory), ParseFile, any number of queries, CloseFile (or
 // the destructor). The table outlives CloseFile; the two data reads do not.
