@@ -9,7 +9,6 @@
 #include "base/TextRoutines.h"
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
-#include "libs/melvora/LevelMeter.h"
 #include "output/GCM_Midi.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
@@ -18,6 +17,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 
 namespace mvr {
 

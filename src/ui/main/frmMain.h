@@ -25,6 +25,8 @@ public:
     QMenu* HelpMenu() { return mnuHelpTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
     QTimer* GlobalKeyPressTimer() { return &hotKeyTimer_; }
+    // Reports plug-in faults that happened on the audio thread (every 250 ms).
+    QTimer* PluginFaultTimer() { return &pluginFaultTimer_; }
     bool UseInternalScanner() const { return useInternalScanner_; }
     bool Unloaded() const { return unloaded_; }
 
@@ -41,6 +43,7 @@ private:
     QMdiArea* mdi_;
     QWidget* keyboardPane_;
     QTimer hotKeyTimer_;
+    QTimer pluginFaultTimer_;
     bool useInternalScanner_ = false;
     bool unloaded_ = false;
 };
