@@ -48,17 +48,13 @@ void ProcessMidiEvents(std::uint32_t handle) {
 
 // Converts `frames` frames of the output buffers into the caller's samples.
 void Convert(float* const* outputs, int outputCount, bool mono, std::int32_t frames, std::int16_t* to) {
-    const float* left = outputs[0];
+    const auto n = static_cast<std::size_t>(std::max(frames, 0));
     if (mono) {
-        for (std::int32_t f = 0; f < frames; ++f) to[f] = vst::PluginSampleToPcm16(left[f]);
+        vst::PluginBlockToPcm16(outputs[0], to, n);
         return;
     }
     // Two outputs are left and right; one, or more than two, give output 0 to both.
-    const float* right = outputCount == 2 ? outputs[1] : left;
-    for (std::int32_t f = 0; f < frames; ++f) {
-        to[2 * f] = vst::PluginSampleToPcm16(left[f]);
-        to[2 * f + 1] = vst::PluginSampleToPcm16(right[f]);
-    }
+    vst::PluginBlockToPcm16(outputs[0], outputCount == 2 ? outputs[1] : outputs[0], to, n);
 }
 
 // The render of one request, under threadlock.

@@ -1,5 +1,6 @@
 #include "platform/vst/FaultGuard.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -67,8 +68,15 @@ bool CallGuarded(void (*call)(void*), void* context, Fault* fault) {
     std::call_once(gInstalled, Install);
     Frame frame;
     frame.outer = tFrame;
-    if (sigsetjmp(frame.jump, 1) != 0) {
+    // The signal mask is not saved (that would cost a system call on every
+    // guarded call); the one signal the handler's jump leaves blocked is
+    // unblocked on the way back instead.
+    if (sigsetjmp(frame.jump, 0) != 0) {
         // Back from the handler: the call faulted.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, frame.fault.signal);
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
         tFrame = frame.outer;
         gCaught.fetch_add(1, std::memory_order_relaxed);
         if (fault != nullptr) *fault = frame.fault;

@@ -317,16 +317,10 @@ std::uint32_t InstrumentStreamProc(audio::Handle, void* buffer, std::uint32_t le
             std::memset(buffer, 0, lengthBytes);
             return lengthBytes;
         }
-        const float* left = in.outputs[0];
-        const float* right = stereoOutputs ? in.outputs[1] : in.outputs[0];
-        for (std::size_t f = 0; f < n; ++f) {
-            if (chans == 1) {
-                out[done + f] = PluginSampleToPcm16(left[f]);
-            } else {
-                out[2 * (done + f)] = PluginSampleToPcm16(left[f]);
-                out[2 * (done + f) + 1] = PluginSampleToPcm16(right[f]);
-            }
-        }
+        if (chans == 1)
+            PluginBlockToPcm16(in.outputs[0], out + done, n);
+        else
+            PluginBlockToPcm16(in.outputs[0], stereoOutputs ? in.outputs[1] : in.outputs[0], out + 2 * done, n);
         done += n;
     }
     return lengthBytes;
