@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -370,7 +371,8 @@ std::vector<PluginHandle> OpenEditors() {
 }
 
 void StartIdleTimer() {
-    static QTimer* timer = nullptr;
+    // Owned by the application object, so it goes with it (tests make more than one).
+    static QPointer<QTimer> timer;
     if (timer != nullptr) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || QThread::currentThread() != app->thread()) return;
