@@ -60,7 +60,7 @@ int main() {
     }
     melvora::SetLibraryFile(MELVORA_LIBRARY);
     const vst::PluginHandle h =
-        vst::CreateInstrument(44100, 2, std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_sine.so", audio::kStreamDecode);
+        vst::CreateInstrument(44100, 2, SINE_PLUGIN, audio::kStreamDecode);
     vst::PluginInfo info;
     if (h == 0 || !vst::GetInfo(h, info) || melvora::VST_InitForDecode(h) < 0) {
         std::fprintf(stderr, "the sine instrument does not load\n");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -247,6 +250,25 @@ TEST(FaultGuard, CatchesAccessViolationsAndExceptionsAndNests) {
         });
     }));
     EXPECT_TRUE(innerFaulted) << "the inner guard caught it; the outer call went on";
+}
+
+TEST(FaultGuard, AFaultOutsideAGuardedCallGoesToTheHandlerBeforeIt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct sigaction before {};
+        before.sa_handler = [](int) { ::_exit(42); };
+        sigemptyset(&before.sa_mask);
+        ::sigaction(SIGSEGV, &before, nullptr);
+        vst::Guarded([] {});  // the guard's handler goes in over it
+        static volatile std::uintptr_t address = 32;
+        *reinterpret_cast<volatile int*>(address) = 1;
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
 }  // namespace
