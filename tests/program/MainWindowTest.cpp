@@ -136,7 +136,9 @@ TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
     ASSERT_NE(main, nullptr);
     frmStartUp* splash = frmStartUp::Instance();
     ASSERT_NE(splash, nullptr);
-    if (!test::kUnderThreadSanitizer) EXPECT_TRUE(splash->isVisible());  // it closes two seconds after the load
+    if (!test::kUnderThreadSanitizer) {
+        EXPECT_TRUE(splash->isVisible());  // it closes two seconds after the load
+    }
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(splash->parentWidget(), main.get());
