@@ -277,7 +277,7 @@ TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
     // Far more than the second or so it needs; it froze for minutes before.
     EXPECT_TRUE(WaitUntil(
         [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; },
-        mvr::test::kUnderThreadSanitizer ? 120000 : 15000));
+        15000 * mvr::test::kSanitizerSlowdown));
     ::kill(p.pid, SIGTERM);
     EXPECT_EQ(WaitFor(p, 20000), 1);
 }
