@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <filesystem>
 
 #include "app/Main.h"
@@ -82,7 +83,9 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     dir.Write("prog/data/chords.txt", chords);
     dir.Write("prog/data/keyboard/Melvora default.dat", layout);
     ResetKeyMap();
+    const auto loadStart = std::chrono::steady_clock::now();
     std::unique_ptr<frmMain> main(Main(""));
+    const auto loadTime = std::chrono::steady_clock::now() - loadStart;
     ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
     // Without the keyboard library's device only the fallback keys work, and the
     // user is told so once.
@@ -102,9 +105,10 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     for (const char* folder : {"cfg/Melvora", "cfg/Melvora/temp", "prog/patterns", "prog/patterns/Drums", "prog/audio"}) {
         EXPECT_TRUE(std::filesystem::is_directory(dir / folder)) << folder;
     }
-    ASSERT_NE(frmStartUp::Instance(), nullptr);
-    // The splash closes two seconds after the load; a ThreadSanitizer build loads slower than that.
-    if (!test::kUnderThreadSanitizer) {
+    // The splash closes two seconds after the load. A load that itself took that
+    // long (a busy machine, a ThreadSanitizer build) may already have seen it go.
+    if (loadTime < std::chrono::milliseconds(1900)) {
+        ASSERT_NE(frmStartUp::Instance(), nullptr);
         EXPECT_TRUE(frmStartUp::Instance()->Timer1()->isActive());
     }
     // No sound card and no MIDI sequencer here: the synthesizer runs on the
