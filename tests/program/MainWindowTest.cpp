@@ -138,12 +138,15 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
 // The splash covers the start-up over the main window: owned by it (a window
 // manager keeps an owned window above its owner) and asking to stay on top.
 TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
+    const auto loadStart = std::chrono::steady_clock::now();
     std::unique_ptr<frmMain> main(Main(""));
+    const auto loadTime = std::chrono::steady_clock::now() - loadStart;
     ASSERT_NE(main, nullptr);
     frmStartUp* splash = frmStartUp::Instance();
     ASSERT_NE(splash, nullptr);
-    if (!test::kUnderThreadSanitizer) {
-        EXPECT_TRUE(splash->isVisible());  // it closes two seconds after the load
+    // It closes two seconds after the load, which a slow load may have used up.
+    if (loadTime < std::chrono::milliseconds(1900)) {
+        EXPECT_TRUE(splash->isVisible());
     }
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
