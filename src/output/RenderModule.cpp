@@ -13,7 +13,7 @@
 #include "platform/eventplayer/Corvane.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 namespace mvr {
 

@@ -20,25 +20,27 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
+#include "base/TempoMapReader.h"
+#include "base/VGetTickCount.h"
+#include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
-#include "transport/TempoMapReader.h"
+#include "transport/RecorderClass.h"
+#include "transport/RunServices.h"
 
 namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kRecorder = "the recorder and the song player";
 constexpr const char* kVSTChains = "the VST effect chains";
 constexpr const char* kVSTInstruments = "the VST instruments";
 constexpr const char* kOutputEffects = "the output effects";
 constexpr const char* kAudioClips = "the audio clip editing";
+constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
     PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
-    PendingHook{"ChannelManagerServices.IsRecording", kRecorder},
-    PendingHook{"ChannelManagerServices.IsSongPlaying", kRecorder},
-    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kRecorder},
+    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
     PendingHook{"DispatcherServices.ClearOutChannelFX", kOutputEffects},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
@@ -56,8 +58,11 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
     PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
     PendingHook{"MidiSendServices.Instruments", kVSTInstruments},
-    PendingHook{"MidiSendServices.ShowNote", "the recording piano window"},
-    PendingHook{"MidiSendServices.HideNote", "the recording piano window"},
+    PendingHook{"RunServices.NewRunMixer", kAudioTracks},
+    PendingHook{"RunServices.MusicCreator", kMusicCreator},
+    PendingHook{"RunServices.ApplyAllOutChannelsFX", kOutputEffects},
+    PendingHook{"RunServices.RemoveAllOutChannelsFX", kOutputEffects},
+    PendingHook{"RunServices.RebuildAudioRouting", kVSTChains},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -101,6 +106,31 @@ void InstallOutput() {
     UseProjectTempoMap();
 }
 
+// The recording run and song playback: their messages, the event player, and
+// the program's busy state; the notes the bridge shows go to the recording
+// keyboard display when it is there.
+void InstallRuns() {
+    RunHooks().SendAddRecordedEvent = [](std::int32_t Slot, std::int32_t EventType, double Start,
+                                         const EventData& Data) {
+        SendMsg(Msg_AddRecordedEvent, Slot, static_cast<std::int16_t>(EventType), Start, MsgArg::FromEventData(Data));
+    };
+    RunHooks().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
+        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
+    };
+    RunHooks().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
+    RunHooks().SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
+    RunHooks().Player = &EventPlayerRunCalls();
+    RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    ChannelServices().IsRecording = MainRecorderRecording;
+    ChannelServices().IsSongPlaying = [] { return IsPlaying; };
+    MidiServices().ShowNote = [](std::int32_t Note) {
+        if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->ShowNote(Note);
+    };
+    MidiServices().HideNote = [](std::int32_t Note) {
+        if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->HideNote(Note);
+    };
+}
+
 }  // namespace
 
 void InstallProgramWiring() {
@@ -110,6 +140,7 @@ void InstallProgramWiring() {
     InstallOutput();
     InstallInput();
     InstallUndo();
+    InstallRuns();
 }
 
 void ResetProgramWiring() {
@@ -124,6 +155,7 @@ void ResetProgramWiring() {
     UndoStepServices() = UndoServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
+    RunHooks() = RunServices{};
 }
 
 std::vector<hooks::HookState> ProgramHooks() {
@@ -136,6 +168,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "RenderServices", RenderModuleServices(), kRenderServiceHooks);
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
+    hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});
