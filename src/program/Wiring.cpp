@@ -26,6 +26,7 @@
 #include "transport/ProjectTempoMap.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
+#include "vst/VstDsp.h"
 
 namespace mvr {
 namespace {
@@ -44,7 +45,6 @@ constexpr std::array kPending = {
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
     PendingHook{"DispatcherServices.ClearOutChannelFX", kOutputEffects},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
-    PendingHook{"DispatcherServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
     PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
     PendingHook{"DispatcherServices.SplitAudioClip", kAudioClips},
@@ -52,7 +52,6 @@ constexpr std::array kPending = {
     PendingHook{"UndoServices.WriteEffectSlot", kOutputEffects},
     PendingHook{"UndoServices.ApplyOutChannelFX", kOutputEffects},
     PendingHook{"UndoServices.ShareVSTChannelFX", kOutputEffects},
-    PendingHook{"UndoServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
@@ -62,7 +61,6 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.ApplyAllOutChannelsFX", kOutputEffects},
     PendingHook{"RunServices.RemoveAllOutChannelsFX", kOutputEffects},
-    PendingHook{"RunServices.RebuildAudioRouting", kVSTChains},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -97,6 +95,15 @@ void InstallInput() {
     Services().BuildQChord = &BuildQChord;
 }
 
+// The synthesizer's streams reach the device through the mixer graph, rebuilt
+// whenever channels, outputs or undo change what plays where.
+void InstallRouting() {
+    MsgServices().RebuildAudioRouting = [](bool DecodeMode, std::int32_t RouteOutput0) {
+        RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
+    };
+    UndoStepServices().RebuildAudioRouting = MsgServices().RebuildAudioRouting;
+}
+
 void InstallOutput() {
     MidiServices().UpdateOutput = [] { AudioLib::Update(); };
     MidiServices().StreamEvent = SynthStreamEvent;
@@ -120,6 +127,9 @@ void InstallRuns() {
     RunHooks().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
     RunHooks().SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
     RunHooks().Player = &EventPlayerRunCalls();
+    RunHooks().RebuildAudioRouting = [](bool DecodeMode, std::int32_t RouteOutput0) {
+        RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
+    };
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
     ChannelServices().IsRecording = MainRecorderRecording;
     ChannelServices().IsSongPlaying = [] { return IsPlaying; };
@@ -141,6 +151,7 @@ void InstallProgramWiring() {
     InstallInput();
     InstallUndo();
     InstallRuns();
+    InstallRouting();
 }
 
 void ResetProgramWiring() {
