@@ -293,12 +293,17 @@ void RecorderClass::Pass() {
     for (auto& part : mcPlayers_)
         if (part) part->Play(CurTime);
 
+    // The poller reads the keyboard only once it has reported every change it
+    // holds, and then answers "none": a second round reports what that read
+    // found in this pass instead of the next.
     std::int32_t mode = 0;
-    for (std::int32_t key; (key = Input_GetNextMessage(mode)) != -1;) {
-        if (mode == 0)
-            KeyPressed(key);
-        else
-            KeyReleased(key);
+    for (int round = 0; round < 2; ++round) {
+        for (std::int32_t key; (key = Input_GetNextMessage(mode)) != -1;) {
+            if (mode == 0)
+                KeyPressed(key);
+            else
+                KeyReleased(key);
+        }
     }
 }
 
