@@ -172,13 +172,11 @@ bool MeasureRecordTiming(test::PrivateXServer& server, std::vector<double>& erro
     RunLoopUntil([&] { return !rec.Is_Recording; }, 2000);
 
     std::vector<double> starts;
-    ChannelClass& cc = *ChannelObjects[0].ChannelClass;
-    for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
-        double start = 0;
-        std::int32_t type = -1, id = 0;
-        EventData data;
-        if (cc.ReadEvent(i, start, type, id, data) >= 0) starts.push_back(start);
-    }
+    ChannelObjects[0].ChannelClass->ForEachEventInOrder(
+        [&](std::int32_t, double start, std::int32_t, std::int32_t, const EventData&) {
+            starts.push_back(start);
+            return true;
+        });
     if (starts.size() != pressedUs.size()) {
         std::fprintf(stderr, "live_keys: %zu of %zu presses were recorded\n", starts.size(), pressedUs.size());
         return false;

@@ -387,15 +387,10 @@ void RecorderClass::StopSequence(int fromStep) {
             if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(recChannelI_)].ChannelClass.get()) {
                 // Collected first: each deletion changes the list being walked.
                 std::vector<std::int32_t> doomed;
-                const std::int32_t bound = cc->GetEventsUpperBound() + 1;
-                std::int32_t steps = 0;
-                for (std::int32_t i = cc->FirstEventI; i >= 0 && steps < bound; i = cc->Get_NextEventI(i), ++steps) {
-                    double start = 0.0;
-                    std::int32_t type = -1, id = 0;
-                    EventData data;
-                    if (cc->ReadEvent(i, start, type, id, data) < 0) continue;
+                cc->ForEachEventInOrder([&](std::int32_t, double start, std::int32_t, std::int32_t id, const EventData&) {
                     if (start >= timePos_ && start < curTime_) doomed.push_back(id);
-                }
+                    return true;
+                });
                 for (std::int32_t id : doomed) run::DeleteEvent(channelID_, id);
             }
         }

@@ -159,15 +159,11 @@ TEST_F(LiveKeysTest, APCKeyAndAMidiKeyOnOneNoteSoundItOnce) {
     EXPECT_EQ(LiveNoteCounts[60], 0);
     Stop();
     // Each key's event keeps its own velocity.
-    ChannelClass& cc = Events(0);
     std::vector<int> velocities;
-    for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
-        double start;
-        std::int32_t type, id;
-        EventData data;
-        cc.ReadEvent(i, start, type, id, data);
+    Events(0).ForEachEventInOrder([&](std::int32_t, double, std::int32_t, std::int32_t, const EventData& data) {
         velocities.push_back((*std::get_if<const NoteData*>(&data))->Velocity);
-    }
+        return true;
+    });
     EXPECT_EQ(velocities, (std::vector<int>{80, 100}));
 }
 
@@ -204,17 +200,13 @@ TEST_F(LiveKeysTest, AQChordOfRelativeNotesIsRecordedAsItSounded) {
     EXPECT_TRUE(display.AllHidden());
 
     // Recorded at octave 0 the notes stay relative, at octave 2 they are absolute.
-    ChannelClass& cc = Events(0);
     std::vector<std::string> got;
-    for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
-        double start;
-        std::int32_t type, id;
-        EventData data;
-        cc.ReadEvent(i, start, type, id, data);
+    Events(0).ForEachEventInOrder([&](std::int32_t, double, std::int32_t, std::int32_t, const EventData& data) {
         const QChordData& q = **std::get_if<const QChordData*>(&data);
         got.push_back("oct " + std::to_string(q.Octave) + " notes " + std::to_string(q.Notes[0]) + " " +
                       std::to_string(q.Notes[1]) + " " + std::to_string(q.Notes[2]) + " len " + Num(q.Length));
-    }
+        return true;
+    });
     EXPECT_EQ(got, (std::vector<std::string>{"oct 0 notes 0 4 7 len 0.2", "oct 2 notes 36 40 43 len 0.2"}));
 
     // Played back, the chord recorded at octave 0 sounds where it sounded live.

@@ -256,17 +256,15 @@ protected:
     // Start, note and length of every event of a channel, in start order.
     static std::vector<std::string> Notes(std::int32_t slot) {
         std::vector<std::string> out;
-        ChannelClass& cc = Events(slot);
-        for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
-            double start = 0;
-            std::int32_t type = -1, id = 0;
-            EventData data;
-            if (cc.ReadEvent(i, start, type, id, data) < 0) continue;
+        Events(slot).ForEachEventInOrder([&](std::int32_t, double start, std::int32_t type, std::int32_t,
+                                             const EventData& data) {
             if (const auto* const* n = std::get_if<const NoteData*>(&data); n && *n)
-                out.push_back(Num(start) + " n" + std::to_string((*n)->Note) + " l" + Num(std::round((*n)->Length * 1000) / 1000));
+                out.push_back(Num(start) + " n" + std::to_string((*n)->Note) + " l" +
+                              Num(std::round((*n)->Length * 1000) / 1000));
             else
                 out.push_back(Num(start) + " type " + std::to_string(type));
-        }
+            return true;
+        });
         return out;
     }
 
