@@ -9,7 +9,7 @@
 #include "base/TextRoutines.h"
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
-#include "libs/melvora/LevelMeter.h"
+#include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
@@ -18,6 +18,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 
 namespace mvr {
 
@@ -72,5 +73,15 @@ bool Startup_PrepareTables() {
     InstallProgramWiring();
     return true;
 }
+
+bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontError) {
+    while (!DLSList().Load_DefaultList(true, false)) {
+        if (!showSoundFontError) return false;
+        showSoundFontError();
+    }
+    return true;
+}
+
+bool Startup_LoadDefaultSoundFonts() { return DLSList().Load_DefaultList(false, false); }
 
 }  // namespace mvr

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/TempoMapReader.h"
+#include "base/VGetTickCount.h"
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
 #include "input/QChordClass.h"
@@ -11,17 +13,19 @@
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
 #include "output/AudioLibraryCalls.h"
+#include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "output/MidiIn_Module.h"
+#include "output/OutputFX.h"
 #include "output/PartPlayers.h"
 #include "output/RenderModule.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
+#include "platform/eventplayer/InstrumentSink.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
-#include "base/TempoMapReader.h"
-#include "base/VGetTickCount.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
 #include "transport/RecorderClass.h"
@@ -43,7 +47,6 @@ constexpr std::array kPending = {
     PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
     PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
-    PendingHook{"DispatcherServices.ClearOutChannelFX", kOutputEffects},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
     PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
     PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
@@ -56,11 +59,8 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
     PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
-    PendingHook{"MidiSendServices.Instruments", kVSTInstruments},
     PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
-    PendingHook{"RunServices.ApplyAllOutChannelsFX", kOutputEffects},
-    PendingHook{"RunServices.RemoveAllOutChannelsFX", kOutputEffects},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -104,6 +104,18 @@ void InstallRouting() {
     UndoStepServices().RebuildAudioRouting = MsgServices().RebuildAudioRouting;
 }
 
+// The live keys' instrument events go to the melvora library's queues.
+class MelvoraEventQueue final : public VSTEventQueue {
+public:
+    std::int32_t BASS_VST2_ProcessEvent(std::int32_t VstHandle, std::int32_t Chan, std::int32_t Event,
+                                        std::int32_t Param, std::int32_t Reserved) override {
+        return melvora::BASS_VST2_ProcessEvent(static_cast<std::uint32_t>(VstHandle), Chan, Event, Param, Reserved);
+    }
+};
+
+MelvoraEventQueue gInstrumentQueue;
+corvane::InstrumentSink gInstrumentSink;
+
 void InstallOutput() {
     MidiServices().UpdateOutput = [] { AudioLib::Update(); };
     MidiServices().StreamEvent = SynthStreamEvent;
@@ -111,6 +123,14 @@ void InstallOutput() {
     MidiServices().HandLiveNotes = corvane::Player_CopyRecActiveNotes;
     RenderModuleServices().Player = &EventPlayerCalls();
     UseProjectTempoMap();
+    // A new channel's output starts with its effects switched off.
+    MsgServices().ClearOutChannelFX = ClearOutChannelFX;
+    // The patch lists follow the kind of output: the SoundFonts' presets with the
+    // synthesizer, the General MIDI names with a MIDI-out device.
+    OutputServices.DeviceOpened = RefreshPatchListsForDevice;
+    // The VST instruments: live events and the event player's both queue in melvora.
+    MidiServices().Instruments = &gInstrumentQueue;
+    corvane::SetInstrumentSink(&gInstrumentSink);
 }
 
 // The recording run and song playback: their messages, the event player, and
@@ -131,6 +151,8 @@ void InstallRuns() {
         RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
     };
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
+    RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
     ChannelServices().IsRecording = MainRecorderRecording;
     ChannelServices().IsSongPlaying = [] { return IsPlaying; };
     MidiServices().ShowNote = [](std::int32_t Note) {
@@ -167,6 +189,7 @@ void ResetProgramWiring() {
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
+    corvane::SetInstrumentSink(nullptr);
 }
 
 std::vector<hooks::HookState> ProgramHooks() {
@@ -183,6 +206,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});
+    out.push_back({"EventPlayer.InstrumentSink", corvane::InstalledInstrumentSink() != nullptr});
     return out;
 }
 

@@ -17,16 +17,19 @@
 #include "input/NotesStuff.h"
 #include "base/TextRoutines.h"
 #include "model/UndoModule.h"
+#include "program/Startup.h"
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "output/DLSListClass.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
@@ -52,6 +55,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     keyboardPane_ = mdi_;
     keyboardPane_->setFocusPolicy(Qt::StrongFocus);
     hotKeyTimer_.setInterval(10);
+    // A plug-in that faults while it takes its events is reported here, on the
+    // main thread, not on the audio thread that met the fault.
+    pluginFaultTimer_.setInterval(250);
+    connect(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
+    pluginFaultTimer_.start();
 
     // Undo and Redo run whether or not a recording or playback runs.
     mnuEditTop_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -196,6 +204,13 @@ bool frmMain::InitSubsystems() {
     Input_Open();
     LoadKeyboardSetupData();
     UndoEnabled = true;
+
+    // The SoundFont error window comes with the sound-output windows; until then
+    // a default list that names no usable SoundFont leaves the synthesizer
+    // without fonts. The empty project's SoundFonts: the new-project step will
+    // make this load when it starts the empty project.
+    Startup_CheckDefaultSoundFonts(nullptr);
+    Startup_LoadDefaultSoundFonts();
     return true;
 }
 
@@ -228,8 +243,12 @@ void frmMain::MDIForm_Unload() {
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     Save_Settings();
+    ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
     corvane::FreeDLL();
+    pluginFaultTimer_.stop();
+    melvora::VST_FreeDLL();
+    melvora::VST_CloseWindowsThread();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
