@@ -48,6 +48,7 @@
 #include "platform/time/Clock.h"
 #include "program/Wiring.h"
 #include "support/PrivateXServer.h"
+#include "support/FirstSound.h"
 #include "support/TimerFloor.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "transport/RecorderClass.h"
@@ -62,20 +63,6 @@ namespace {
 constexpr int kSoundPresses = 50;
 constexpr int kRecordPresses = 100;
 constexpr int kKeyQ = 16;
-
-std::atomic<bool> gArmed{false};
-std::atomic<std::int64_t> gFirstFrame{-1};
-
-void FirstSoundDsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t length, void*) {
-    if (!gArmed.load(std::memory_order_acquire)) return;
-    const auto* s = static_cast<const std::int16_t*>(buffer);
-    for (std::uint32_t i = 0; i < length / 2; ++i)
-        if (s[i] != 0) {
-            gFirstFrame.store(audio::EngineFramesRendered() + static_cast<std::int64_t>(i / 2), std::memory_order_release);
-            gArmed.store(false, std::memory_order_release);
-            return;
-        }
-}
 
 // Lets the event loop (and so the runs' timers) go on for `ms`.
 void RunLoopFor(int ms) {
@@ -104,20 +91,19 @@ void NoteKey(int code, int note) {
 // Practice: press to first sound, through the synthesizer's stream of output 0.
 bool MeasureKeyToSound(test::PrivateXServer& server, std::vector<double>& latenciesMs) {
     const audio::Handle stream = GetSynthStream(0);
-    audio::SetDsp(stream, &FirstSoundDsp, nullptr, 0);
+    audio::SetDsp(stream, &firstsound::Dsp, nullptr, 0);
     if (!StartPractice()) return false;
     std::mt19937 rng(15);
     std::uniform_int_distribution<int> gapMs(20, 60);  // presses fall at any moment of a pass
     for (int i = 0; i < kSoundPresses; ++i) {
         RunLoopFor(gapMs(rng));
-        gFirstFrame.store(-1);
-        gArmed.store(true, std::memory_order_release);
+        firstsound::Arm();
         const std::int64_t pressedUs = clock::MonotonicUs();
         server.Key(XK_q, true);
-        const bool heard = RunLoopUntil([] { return gFirstFrame.load(std::memory_order_acquire) >= 0; }, 500);
+        const bool heard = RunLoopUntil([] { return firstsound::Heard() >= 0; }, 500);
         server.Key(XK_q, false);
-        if (heard) latenciesMs.push_back(static_cast<double>(audio::UsAtEngineFrame(gFirstFrame.load()) - pressedUs) / 1000.0);
-        gArmed.store(false);
+        if (heard) latenciesMs.push_back(static_cast<double>(audio::UsAtEngineFrame(firstsound::Heard()) - pressedUs) / 1000.0);
+        firstsound::Disarm();
         RunLoopUntil([stream] { return audio::ActiveVoices(stream) == 0; }, 1000);
     }
     PracticeRecorder()->EndRecording = true;

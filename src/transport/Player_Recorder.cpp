@@ -229,7 +229,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     run->ScrollEditors = ScrollEditors;
     run->Cur = StartPos;
 
-    // 1-2: a new clock; any WAV preview ends.
+    // A new clock; any WAV preview ends.
     gPlayClock = run::NewPlayClock();
     VGetTickCount& clock = *gPlayClock;
     run::EndWavPreview();
@@ -239,7 +239,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     clock.Factor = Speed;
     clock.UseTempoChanges = true;
 
-    // 3-4.
+    // The mute states, the held-note counts and the run's audio mixer.
     MidiPlayersDone = false;
     AudioPlayersDone = false;
     Get_ChannelsMuteStatus(run->Muted);
@@ -247,7 +247,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     PlayedToEnd = false;
     run->Mixer = run::NewRunMixer();
 
-    // 5: a player for every channel in use, in slot order.
+    // A player for every channel in use, in slot order.
     for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         const ChannelRecord& r = Record(slot);
         if (r.InUse != kInUse) continue;
@@ -275,11 +275,11 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
         run->MidiPlayers.push_back(std::move(m));
     }
 
-    // 6: an empty project plays nothing.
+    // An empty project plays nothing.
     if (run->Mixer) run->Mixer->Play();
     if (run->MidiPlayers.empty() && run->AudioPlayers.empty()) return false;
 
-    // 7: patches, and a silent note through every output that is not an instrument.
+    // Patches, and a silent note through every output that is not an instrument.
     SendAllPatches();
     run::RemoveAllOutChannelsFX();
     for (const MidiPlayerEntry& m : run->MidiPlayers)
@@ -287,14 +287,14 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     Midi_AllNotesOff();
     run::ApplyAllOutChannelsFX();
 
-    // 8: the Music Creator from the start position.
+    // The Music Creator from the start position.
     if (PartPlayers().MC_PreparePlayback) PartPlayers().MC_PreparePlayback();
     run::MC_SetTimeOffset(0.0);
     run::MC_Seek(StartPos);
     for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (ChannelSlotInUse(slot) && run->Muted[static_cast<std::size_t>(slot)]) run::MC_SetChannelMute(slot, true);
 
-    // 9: the event player gets the rendered song.
+    // The event player gets the rendered song.
     run->EngineOn = EngineInUse();
     if (run->EngineOn) {
         StopPlayerAndWait();
@@ -310,7 +310,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
         run::Player().Player_SetRecChannelI(-1);
     }
 
-    // 10-11.
+    // The run is on: the clock starts from the start position.
     UpdateSongLength_Enabled = false;
     IsPlaying = true;
     TempoChanged = false;

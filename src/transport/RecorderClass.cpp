@@ -125,7 +125,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
     recordMode_ = RecordMode;
     useMetronome_ = UseMetronome;
 
-    // 1-2.
+    // The clock at the song tempo from the start position; any WAV preview ends.
     RecLayoutClosed = false;
     run::EndWavPreview();
     Clock->CurBPM = SongBPM;
@@ -137,14 +137,14 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
     mcPlayers_.clear();
     mcKeys_.clear();
 
-    // 3: the input.
+    // The input.
     if (!Input_Start(Global_Current_Input)) {
         const std::size_t mode = static_cast<std::size_t>(std::clamp<std::int32_t>(Global_Current_Input, 0, 10));
         ui::MsgBox("Error initializing Input Device: " + InputDeviceNames[mode], ui::Buttons::OK, ui::Icon::Error);
         return false;
     }
 
-    // 4-5.
+    // No note held yet; the channel the run plays and records.
     NoteHoldCounts.fill(0);
     ClearHeldNoteCounts();
     recChannelI_ = PracticeMode ? kPracticeSlot : GetChannelIndexEx(ChannelID, false);
@@ -156,7 +156,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
     recIntensity_ = static_cast<float>(Record(recChannelI_).Intensity) / 100.0f;
     savedPlayPos_ = PlayPos;
 
-    // 6: the song around the recorded channel.
+    // The song around the recorded channel.
     if (!PracticeMode) {
         mixer_ = run::NewRunMixer();
         if (RunEditorView* ed = run::EventsEditorOf(recChannelI_)) {
@@ -197,7 +197,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
         UpdateSongLength_Enabled = false;
     }
 
-    // 7: the recording keyboard display.
+    // The recording keyboard display.
     if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) {
         std::string caption = "Piano layout (Rec)";
         if (PracticeMode) {
@@ -212,7 +212,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
         ui::DoEvents();
     }
 
-    // 8-9: patches and effects; the Music Creator from the start position.
+    // Patches and effects; the Music Creator from the start position.
     SendAllPatches();
     run::ApplyAllOutChannelsFX();
     if (PartPlayers().MC_PreparePlayback) PartPlayers().MC_PreparePlayback();
@@ -224,7 +224,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
         Midi_SetVolume(0, 127);
     }
 
-    // 10: the event player gets the song without (in overwrite mode) the recorded channel.
+    // The event player gets the song without (in overwrite mode) the recorded channel.
     engineOn_ = !PracticeMode && Global_UseThreadEngine != 0;
     if (engineOn_) {
         ThreadEngineRunning = true;
@@ -242,7 +242,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
         ClearLiveNoteCounts();
     }
 
-    // 11-12.
+    // Running, or waiting for the first key before the clock starts.
     EndRecording = false;
     Is_Recording = true;
     if (!PracticeMode && Global_Rec_WaitForKey) {
@@ -254,13 +254,13 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
 }
 
 bool RecorderClass::StartClock() {
-    // 13: the metronome's state, and the clock from the start position.
+    // The metronome's state, and the clock from the start position.
     metronomeNote_ = MetronomeNote;
     lastBeat_ = -1;
     clickVelocity_ = static_cast<std::int32_t>(RoundHalfEven(MetronomeVolume * 1.27));
     Clock->Reset();
     phase_ = Phase::Running;
-    // 15: the event player starts once it accepts the clock.
+    // The event player starts once it accepts the clock.
     if (engineOn_) {
         if (!AcceptPlayerClock(*Clock, timePos_, [](double beat) { return run::Player().clock_CheckValid(beat); })) {
             // Nothing was started: the run ends from the practice timer's step on.
@@ -367,19 +367,19 @@ void RecorderClass::Refresh(double CurTime, std::int32_t CurMS) {
 void RecorderClass::StopSequence(int fromStep) {
     if (phase_ == Phase::Stopped) return;
     phase_ = Phase::Stopped;
-    // 1.
+    // The event player stops and every sounding note ends.
     if (fromStep <= 1) {
         if (engineOn_) StopPlayerAndWait();
         Midi_AllNotesOff();
     }
     EndClick();
-    // 3: every key the run holds is released as if let go now, so that what it
+    // Every key the run holds is released as if let go now, so that what it
     // plays ends and is recorded with its length up to now. That includes a key
     // whose release the last poll read but never reported.
     for (std::int32_t key = 0; key < kKeyMapEntries; ++key)
         if (keys_[static_cast<std::size_t>(key)].Down) KeyReleased(key);
 
-    // 4: the take is committed.
+    // The take is committed.
     if (!PracticeMode) {
         run::MC_MuteAll();
         for (ChannelPlayer& p : channelPlayers_) p.Player->MuteChannel();
@@ -413,7 +413,7 @@ void RecorderClass::StopSequence(int fromStep) {
         ThreadEngineRunning = false;
     }
 
-    // 5-7.
+    // The input stops; patches, effects and volumes as before the run.
     Input_Stop();
     SendAllPatches();
     run::ApplyAllOutChannelsFX();

@@ -102,13 +102,16 @@ private:
 
     bool SetUp(double TimePos, float ClockFactor, std::int32_t ChannelID, std::int32_t RecordMode,
                bool UseMetronome);
-    // Steps 13 and 15 of the set-up: the metronome, the clock, and the event
+    // The last of the set-up: the metronome, the clock, and the event
     // player started (false: the clock was refused and the run has ended).
     bool StartClock();
     void Pass();
     void Refresh(double CurTime, std::int32_t CurMS);
     void Metronome(double CurTime);
     void EndClick();
+    // Ends the run: fromStep 1 stops the event player and ends every sounding
+    // note first, 2 (the player never started) goes straight to the release of
+    // the held keys, the take and the restoring of the song's state.
     void StopSequence(int fromStep);
     bool StopRequested() const;
 

@@ -14,19 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Xvfb.h"
+
 namespace mvr::test {
 namespace {
-
-std::string FindProgram(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 // Starts `argv` with its output to `outFd` (-1: nowhere) and its errors nowhere;
 // the child ends when the test process does.
@@ -69,7 +60,7 @@ std::string ReadCommand(const std::string& command) {
 }  // namespace
 
 bool PrivatePulseServer::Available() {
-    return !FindProgram("pulseaudio").empty() && !FindProgram("pactl").empty() && !FindProgram("parec").empty();
+    return !FindOnPath("pulseaudio").empty() && !FindOnPath("pactl").empty() && !FindOnPath("parec").empty();
 }
 
 PrivatePulseServer::PrivatePulseServer() {
@@ -82,7 +73,7 @@ PrivatePulseServer::PrivatePulseServer() {
     const std::string socket = run + "/pulse-native";
     address_ = "unix:" + socket;
     // No default script: the one sink, the clients' socket, no idle exit.
-    server_ = Spawn({FindProgram("pulseaudio"), "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+    server_ = Spawn({FindOnPath("pulseaudio"), "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
                      "--log-target=stderr", "-L",
                      "module-null-sink sink_name=" + SinkName() + " rate=44100 channels=2 format=s16le", "-L",
                      "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
@@ -131,7 +122,7 @@ bool PrivatePulseServer::StartRecording() {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    recorder_ = Spawn({FindProgram("parec"), "--device=" + SinkName() + ".monitor", "--raw", "--format=s16le",
+    recorder_ = Spawn({FindOnPath("parec"), "--device=" + SinkName() + ".monitor", "--raw", "--format=s16le",
                        "--rate=44100", "--channels=2", "--latency-msec=10"},
                       {}, fds[1]);
     ::close(fds[1]);

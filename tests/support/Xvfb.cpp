@@ -15,17 +15,6 @@
 namespace mvr::test {
 namespace {
 
-std::string FindOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
 std::string RunAndRead(const std::string& command) {
     std::string out;
     FILE* p = ::popen(command.c_str(), "r");
@@ -38,6 +27,17 @@ std::string RunAndRead(const std::string& command) {
 }
 
 }  // namespace
+
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
 
 bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty() && !FindOnPath("xwininfo").empty(); }
 

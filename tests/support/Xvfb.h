@@ -9,6 +9,9 @@
 
 namespace mvr::test {
 
+// The full path of an executable found on PATH, or empty.
+std::string FindOnPath(const std::string& program);
+
 class XvfbDisplay {
 public:
     // Whether Xvfb and xwininfo are installed; a test that needs them skips without.
