@@ -24,12 +24,12 @@ inline void Disarm() { Armed.store(false); }
 // The frame of the first sound since Arm, or -1.
 inline std::int64_t Heard() { return Frame.load(std::memory_order_acquire); }
 
-inline void Dsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t length, void*) {
+inline void Dsp(mvr::audio::Handle, mvr::audio::Handle, void* buffer, std::uint32_t length, void*) {
     if (!Armed.load(std::memory_order_acquire)) return;
     const auto* s = static_cast<const std::int16_t*>(buffer);
     for (std::uint32_t i = 0; i < length / 2; ++i)
         if (s[i] != 0) {
-            Frame.store(audio::EngineFramesRendered() + static_cast<std::int64_t>(i / 2), std::memory_order_release);
+            Frame.store(mvr::audio::EngineFramesRendered() + static_cast<std::int64_t>(i / 2), std::memory_order_release);
             Armed.store(false, std::memory_order_release);
             return;
         }
