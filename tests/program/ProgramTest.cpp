@@ -19,9 +19,9 @@
 
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
+#include "support/PrivatePulseServer.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
-#include "support/PrivatePulseServer.h"
 #include "support/Xvfb.h"
 
 extern char** environ;
