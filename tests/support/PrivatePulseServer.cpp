@@ -46,17 +46,6 @@ int WaitExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadCommand(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    ::pclose(p);
-    return out;
-}
-
 }  // namespace
 
 bool PrivatePulseServer::Available() {
@@ -87,7 +76,7 @@ PrivatePulseServer::PrivatePulseServer() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until) {
         if (::access(socket.c_str(), F_OK) == 0 &&
-            ReadCommand("pactl info 2>/dev/null").find("Server String") != std::string::npos) {
+            RunAndRead("pactl info 2>/dev/null").find("Server String") != std::string::npos) {
             running_ = true;
             break;
         }
@@ -110,7 +99,7 @@ PrivatePulseServer::~PrivatePulseServer() {
 std::vector<std::string> PrivatePulseServer::SinkInputs() const {
     std::vector<std::string> out;
     if (!running_) return out;
-    std::stringstream lines(ReadCommand("pactl list short sink-inputs 2>/dev/null"));
+    std::stringstream lines(RunAndRead("pactl list short sink-inputs 2>/dev/null"));
     std::string line;
     while (std::getline(lines, line))
         if (!line.empty()) out.push_back(line);
