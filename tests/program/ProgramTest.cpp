@@ -21,6 +21,7 @@
 
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
+#include "support/PrivatePulseServer.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -302,4 +303,23 @@ TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
     EXPECT_LT(CpuSeconds(p.pid), 8.0 * mvr::test::kSanitizerSlowdown);
     ::kill(p.pid, SIGTERM);
     EXPECT_EQ(WaitFor(p, 20000), 1);
+}
+
+TEST(Program, ItsSynthesizerOpensAStreamOnAPulseAudioServer) {
+    if (!mvr::test::PrivatePulseServer::Available()) GTEST_SKIP() << "pulseaudio is not installed";
+    mvr::test::PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.Running()) << "the PulseAudio server did not start";
+    ASSERT_TRUE(pulse.SinkInputs().empty());
+    ProgramDir dir;
+    // The system's default sound device: the server's null sink through RtAudio.
+    Program p = Start(dir, {{"MELVORA_AUDIO_DEVICE", ""}, {"PULSE_SERVER", pulse.Address()}});
+    ASSERT_GT(p.pid, 0);
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (pulse.SinkInputs().empty() && Clock::now() < end && WaitFor(p, 0) == -1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::string> streams = pulse.SinkInputs();
+    ASSERT_EQ(streams.size(), 1u);
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(p, 20000), 0);
+    EXPECT_TRUE(pulse.SinkInputs().empty());  // the stream closes with the program
 }

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 namespace mvr::test {
-namespace {
 
 std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -36,8 +35,6 @@ std::string RunAndRead(const std::string& command) {
     ::pclose(p);
     return out;
 }
-
-}  // namespace
 
 bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty() && !FindOnPath("xwininfo").empty(); }
 

@@ -9,6 +9,11 @@
 
 namespace mvr::test {
 
+// The full path of an executable found on PATH, or empty.
+std::string FindOnPath(const std::string& program);
+// What a shell command writes to its standard output.
+std::string RunAndRead(const std::string& command);
+
 class XvfbDisplay {
 public:
     // Whether Xvfb and xwininfo are installed; a test that needs them skips without.
