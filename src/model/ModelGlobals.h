@@ -31,8 +31,12 @@ extern bool TempoChanged;
 // editors' time range and the end every automation curve's last point stands for.
 extern double SongLength;
 extern double SongEndTime;
+// Song-length updates (Msg_UpdateSongLength) run while this is on; runs, batch
+// edits and the project loader switch it off and on again.
+extern bool UpdateSongLength_Enabled;
 
-// Back to the values of a program start (tempo 80, no playback, no tempo request, empty song).
+// Back to the values of a program start (tempo 80, no playback, no tempo request, empty song,
+// song-length updates on).
 void ResetModelGlobals();
 
 struct ModelServices {

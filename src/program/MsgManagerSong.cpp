@@ -7,6 +7,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/TempoChangeClass.h"
 #include "model/UndoModule.h"
+#include "output/Metronome.h"
 #include "platform/time/Clock.h"
 #include "program/MsgManagerHandlers.h"
 
@@ -197,6 +198,7 @@ void SetRecordingOption(std::int32_t code, const MsgArgs& a) {
     const std::int32_t check = on ? 1 : 0;
     switch (code) {
         case Msg_SetMetronome:
+            MetronomeOn = on;
             if (rec) rec->SetOptionCheck(RecorderOption::UseMetronome, check);
             if (main) {
                 main->SetMenuCheck(OptionMenuEntry::Metronome_Enable, on);

@@ -20,6 +20,8 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
+#include "project/ProjectState.h"
+#include "vst/VSTProjectSections.h"
 #include "transport/ProjectTempoMap.h"
 #include "transport/TempoMapReader.h"
 
@@ -58,6 +60,9 @@ constexpr std::array kPending = {
     PendingHook{"MidiSendServices.Instruments", kVSTInstruments},
     PendingHook{"MidiSendServices.ShowNote", "the recording piano window"},
     PendingHook{"MidiSendServices.HideNote", "the recording piano window"},
+    PendingHook{"ProjectServices.StopPractice", kRecorder},
+    PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
+    PendingHook{"PluginHost.Project", "the VST plug-in host"},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -70,6 +75,20 @@ void InstallDispatcherSends() {
         SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
     };
     UndoStepServices().SendDeleteChannel = [](std::int32_t ChannelID) { SendMsg(Msg_DeleteChannel, ChannelID); };
+
+    ProjectServices& project = ProjectHooks();
+    project.SendSetRecStart = [](double Pos) { SendMsg(Msg_SetRecStart, Pos); };
+    project.SendSetRecEnd = [](double Pos) { SendMsg(Msg_SetRecEnd, Pos); };
+    project.SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
+    project.SendSetTempo = [](std::int32_t BPM) { SendMsg(Msg_SetTempo, BPM); };
+    project.SendSetMetronome = [](bool On) { SendMsg(Msg_SetMetronome, On); };
+    project.SendAddMark = [](double StartPos, double EndPos, const std::string& Name) {
+        SendMsg(Msg_AddMark, StartPos, EndPos, Name);
+    };
+    project.SendSelectChannel = [](std::int32_t ChannelID) { SendMsg(Msg_SelectChannel, ChannelID); };
+    project.SendSetChannelPan = [](std::int32_t ChannelID, std::int32_t Pan) {
+        SendMsg(Msg_SetChannelPan, ChannelID, Pan);
+    };
 }
 
 // Every edit's undo step goes to the project's undo stacks.
@@ -122,6 +141,7 @@ void ResetProgramWiring() {
     MidiServices() = MidiSendServices{};
     SetMidiInVelocityStore(nullptr);
     UndoStepServices() = UndoServices{};
+    ProjectHooks() = ProjectServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
 }
@@ -136,6 +156,8 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "RenderServices", RenderModuleServices(), kRenderServiceHooks);
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
+    hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
+    out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});
