@@ -1,6 +1,6 @@
 # make run   installs what is missing, builds and starts Melvora2
 # make test  the same set-up, then every test
-# make bench the benchmarks in release mode
+# make bench the benchmarks in release mode (installing what only they use)
 # make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (a timed search, for developers)
 # make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI)
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -36,7 +36,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: deps
+bench:
+	@scripts/install-deps.sh --bench
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELVORA_BUILD_TESTS=OFF -DMELVORA_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run-all.sh $(BENCH_DIR)

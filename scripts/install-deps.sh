@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, testing, benchmarking and
 # running Melvora need. Safe to run again: it only asks apt for what is missing.
+# --bench adds what only the benchmarks use (a large General MIDI SoundFont).
 set -eu
 
 PACKAGES="
@@ -14,6 +15,12 @@ googletest libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev locales python3
 xvfb x11-utils
 "
+BENCH_PACKAGES="
+fluid-soundfont-gm
+"
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES="$PACKAGES $BENCH_PACKAGES"
+fi
 
 missing=""
 for p in $PACKAGES; do

@@ -96,7 +96,13 @@ std::string RandomLetters(std::int32_t count) {
 
 bool RandomBool() { return Random01() * 2.0 > 1.0; }
 
-std::string GetSystemDir() { return "/usr/share/sounds/sf2/"; }
+namespace {
+std::string gSystemDirOverride;
+}  // namespace
+
+std::string GetSystemDir() { return gSystemDirOverride.empty() ? "/usr/share/sounds/sf2/" : gSystemDirOverride; }
+
+void SetSystemDir(std::string folder) { gSystemDirOverride = std::move(folder); }
 
 std::string RegReadValue(registry::Root root, const std::string& keyPath, const std::string& valueName,
                          const std::string& defaultValue) {

@@ -44,6 +44,9 @@ std::string RandomLetters(std::int32_t count);
 bool RandomBool();
 // The folder where the system keeps its shared SoundFonts, with a trailing separator.
 std::string GetSystemDir();
+// Makes GetSystemDir give another folder (a test's own, with its trailing
+// separator); empty: the system's folder again.
+void SetSystemDir(std::string folder);
 
 // A registry value as text; the default when the key or the value is missing.
 std::string RegReadValue(registry::Root root, const std::string& keyPath, const std::string& valueName,

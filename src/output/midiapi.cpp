@@ -4,6 +4,7 @@
 #include "base/TextRoutines.h"
 #include "model/OutputChannels.h"
 #include "output/AudioLibraryCalls.h"
+#include "output/OutputFX.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/ui/Ui.h"
 
@@ -51,7 +52,9 @@ OutputKind OutputKindOf(std::int32_t OutputNumber) {
     return OutputKind::SoundFont;
 }
 
-void OpenOutputDevice(std::int32_t DeviceID, bool FreeSynth) {
+namespace {
+
+void OpenDevice(std::int32_t DeviceID, bool FreeSynth) {
     CloseOutputDevice(FreeSynth);
     if (DeviceID == DirectXDeviceID) {
         DirectXOutputActive = -1;
@@ -69,6 +72,13 @@ void OpenOutputDevice(std::int32_t DeviceID, bool FreeSynth) {
     }
 }
 
+}  // namespace
+
+void OpenOutputDevice(std::int32_t DeviceID, bool FreeSynth) {
+    OpenDevice(DeviceID, FreeSynth);
+    if (OutputServices.DeviceOpened) OutputServices.DeviceOpened();
+}
+
 void CloseOutputDevice(bool FreeSynth) {
     if (SynthRunning && FreeSynth) AudioEngine_Free();
     if (MidiOutHandle != 0) {
@@ -78,6 +88,7 @@ void CloseOutputDevice(bool FreeSynth) {
 }
 
 bool AudioEngine_Init(std::int32_t SampleRate) {
+    EmptyFXSlotTable();
     ChDirToAppPath();
     if ((AudioLib::GetVersion() >> 16) != 0x0203) {
         ui::MsgBox("An incorrect version of BASS.DLL was loaded", ui::Buttons::OK, ui::Icon::Error);

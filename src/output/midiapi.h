@@ -55,10 +55,14 @@ struct OutputDeviceServices {
     // The handle of the loaded VST instrument under a key; false when none is
     // loaded under it (unset: none ever is).
     std::function<bool(const std::string& key, std::int32_t& handle)> FindInstrument;
+    // Told after OpenOutputDevice has opened a device (or failed to), so that what
+    // depends on the kind of output follows it (unset: nothing follows).
+    std::function<void()> DeviceOpened;
 };
 
 // Every member of OutputDeviceServices, for the start-up wiring's check.
-inline constexpr auto kOutputDeviceHooks = hooks::List(hooks::Hook("FindInstrument", &OutputDeviceServices::FindInstrument));
+inline constexpr auto kOutputDeviceHooks = hooks::List(hooks::Hook("FindInstrument", &OutputDeviceServices::FindInstrument),
+                                                      hooks::Hook("DeviceOpened", &OutputDeviceServices::DeviceOpened));
 static_assert(hooks::ListsEveryMember<OutputDeviceServices>(kOutputDeviceHooks),
               "list every member of OutputDeviceServices");
 extern OutputDeviceServices OutputServices;

@@ -10,6 +10,7 @@
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
 #include "libs/melvora/LevelMeter.h"
+#include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
@@ -72,5 +73,15 @@ bool Startup_PrepareTables() {
     InstallProgramWiring();
     return true;
 }
+
+bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontError) {
+    while (!DLSList().Load_DefaultList(true, false)) {
+        if (!showSoundFontError) return false;
+        showSoundFontError();
+    }
+    return true;
+}
+
+bool Startup_LoadDefaultSoundFonts() { return DLSList().Load_DefaultList(false, false); }
 
 }  // namespace mvr

@@ -2,6 +2,7 @@
 // The start-up steps that come before any window but the splash: one instance
 // per user, the named folders, the config folder, and the process-wide tables.
 
+#include <functional>
 #include <string>
 
 namespace mvr {
@@ -29,5 +30,16 @@ bool Startup_PrepareTables();
 // The keyboard and chord side's hooks into the layers beside and below it: the
 // MIDI input's velocities into the key map, the QChord player for rendering and
 // the channel players, and the QChord builder for the channel model.
+
+// After the output device is open: reads the default SoundFont list until it
+// names a usable SoundFont (or the output is a MIDI-out device). After each
+// failure `showSoundFontError` runs (the SoundFont error window, which may fix the
+// list or switch to a MIDI-out device) and the list is read again; without one,
+// the start-up goes on without SoundFonts. False when it went on without.
+bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontError);
+// The SoundFonts of the start-up's empty project: the default list's fonts on the
+// synthesizer streams and their presets in the patch lists (the General MIDI
+// names with a MIDI-out device). The new-project step calls the same load.
+bool Startup_LoadDefaultSoundFonts();
 
 }  // namespace mvr

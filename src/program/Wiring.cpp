@@ -11,8 +11,10 @@
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
 #include "output/AudioLibraryCalls.h"
+#include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "output/MidiIn_Module.h"
+#include "output/OutputFX.h"
 #include "output/PartPlayers.h"
 #include "output/RenderModule.h"
 #include "output/midiapi.h"
@@ -42,7 +44,6 @@ constexpr std::array kPending = {
     PendingHook{"ChannelManagerServices.IsSongPlaying", kRecorder},
     PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kRecorder},
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
-    PendingHook{"DispatcherServices.ClearOutChannelFX", kOutputEffects},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
     PendingHook{"DispatcherServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
@@ -118,6 +119,11 @@ void InstallOutput() {
     MidiServices().HandLiveNotes = corvane::Player_CopyRecActiveNotes;
     RenderModuleServices().Player = &EventPlayerCalls();
     UseProjectTempoMap();
+    // A new channel's output starts with its effects switched off.
+    MsgServices().ClearOutChannelFX = ClearOutChannelFX;
+    // The patch lists follow the kind of output: the SoundFonts' presets with the
+    // synthesizer, the General MIDI names with a MIDI-out device.
+    OutputServices.DeviceOpened = RefreshPatchListsForDevice;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
+#include "base/Utilities.h"
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
 #include "model/GlobalChannelsManager.h"
@@ -19,7 +20,14 @@
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/PatchLists.h"
+#include "output/DLSListClass.h"
+#include "output/GMPatchNames.h"
 #include "output/midiapi.h"
+#include "platform/audio/SoundFontBuilder.h"
+#include "program/MsgManager.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "support/RecordingUi.h"
@@ -52,10 +60,14 @@ struct MainWindowFixture : ::testing::Test {
                   "projectsaudio = {AppEXE}\\audio\n");
         AppPaths().Clear();
         ResetSettings();
+        // The start-up finds no system SoundFont unless a test puts one there.
+        std::filesystem::create_directories(dir / "sf2");
+        SetSystemDir(dir / "sf2/");
     }
     void TearDown() override {
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
+        SetSystemDir("");
     }
 };
 
@@ -127,6 +139,54 @@ TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
     EXPECT_EQ(splash->parentWidget(), main.get());
     ASSERT_NE(splash->windowHandle(), nullptr);
     EXPECT_EQ(splash->windowHandle()->transientParent(), main->windowHandle());
+    main->close();
+    delete frmStartUp::Instance();
+}
+
+// The patch lists of the running program: the default SoundFonts' presets once
+// the start-up has opened the synthesizer, the General MIDI names while a MIDI-out
+// device is the output, the fonts' presets again when the synthesizer is back.
+TEST_F(MainWindowFixture, TheStartUpFillsThePatchListsFromTheDefaultSoundFonts) {
+    test::SfSample sine;
+    sine.data = test::SineCycles(100, 8);
+    const std::string font = dir.Write("fonts/Mine.sf2", test::BuildSoundFont("Mine", {sine},
+                                                                             {{"Lead", 0, 80, {test::SfZone{0}}},
+                                                                              {"Organ", 0, 16, {test::SfZone{0}}},
+                                                                              {"Kit", 128, 0, {test::SfZone{0}}}}));
+    dir.Write("cfg/Melvora/defaultsf2.cfg", font + "\r\n");
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(DirectXOutputActive, -1);
+    EXPECT_EQ(DLSList().DefaultList(), std::vector<std::string>{font});
+    EXPECT_EQ(DLSList().CurList(), std::vector<std::string>{font});
+    EXPECT_EQ(MelodicPatchList[0].Name, "Organ");
+    EXPECT_EQ(MelodicPatchList[1].Name, "Lead");
+    EXPECT_EQ(MelodicPatchList[2].Program, -1);
+    EXPECT_EQ(DrumPatchList[0].Name, "Kit");
+    const audio::Handle loaded = DLSList().FontHandles()[0];
+    EXPECT_NE(loaded, 0u);
+    EXPECT_EQ(MelodicPatchList[1].Font, loaded);
+
+    // A channel takes a patch of the list.
+    const std::int32_t id = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    ASSERT_NE(id, Const_NoValue);
+    SendMsg(Msg_SetChannelPatch, id, 1);
+    const ChannelRecord& channel = ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))];
+    EXPECT_EQ(channel.Patch, 1);
+    EXPECT_EQ(channel.PatchByte0, 80);
+
+    // A MIDI-out device (none can be opened here: the warning, and no output).
+    OpenOutputDevice(MidiMapperID, false);
+    ASSERT_EQ(DirectXOutputActive, 0);
+    EXPECT_EQ(MelodicPatchList[24].Name, GMPatchNames[24]);
+    EXPECT_EQ(DrumPatchList[0].Name, "Standard");
+    SendMsg(Msg_SetChannelPatch, id, 24);
+    EXPECT_EQ(channel.PatchByte0, 24);
+    OpenOutputDevice(DirectXDeviceID, false);
+    EXPECT_EQ(MelodicPatchList[1].Name, "Lead");
+    EXPECT_EQ(MelodicPatchList[24].Program, -1);
+    EXPECT_NE(DLSList().FontHandles()[0], 0u);
+
     main->close();
     delete frmStartUp::Instance();
 }

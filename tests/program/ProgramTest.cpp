@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -54,6 +55,13 @@ public:
         }
         sfs::copy(from / "data", to / "data", sfs::copy_options::recursive);
         Write("prog/paths.cfg", pathsFile);
+        // A small SoundFont of the test's own as the default list, whatever the
+        // system's General MIDI SoundFont is (a large one makes every start slow).
+        mvr::test::SfSample sine;
+        sine.data = mvr::test::SineCycles(100, 8);
+        const std::string font =
+            Write("fonts/sine.sf2", mvr::test::BuildSoundFont("Sine", {sine}, {{"Sine", 0, 0, {mvr::test::SfZone{0}}}}));
+        Write("cfg/Melvora/defaultsf2.cfg", font + "\r\n");
     }
     ~ProgramDir() {
         // The instance lock the programs left behind.

@@ -801,6 +801,22 @@ std::size_t FxRecordSize(Handle fx) {
     return fx::RecordSize(p->Type());
 }
 
+std::vector<ChannelFxEntry> ChannelFx(Handle channel) {
+    Engine& e = E();
+    std::lock_guard lock(e.api);
+    std::vector<ChannelFxEntry> out;
+    auto* c = PeekAs<Channel>(channel);
+    if (c == nullptr) {
+        Fail(ErrorCode::BadHandle);
+        return out;
+    }
+    for (Processor* p : c->Chain())
+        if (p->objectKind == ObjectKind::Fx)
+            out.push_back({p->handle, static_cast<FxProcessor*>(p)->Type(), p->priority});
+    Succeeded();
+    return out;
+}
+
 Handle SetDsp(Handle channel, DspProc proc, void* user, int priority) {
     if (proc == nullptr) return FailHandle(ErrorCode::IllegalParameter);
     return AddProcessor(channel, [&](Channel& c, std::uint64_t order) {

@@ -175,6 +175,14 @@ bool SetFxParameters(Handle fx, const void* record, std::size_t size);
 bool GetFxParameters(Handle fx, void* record, std::size_t size);
 // The record size of an effect's type; 0 for a handle that names no effect.
 std::size_t FxRecordSize(Handle fx);
+// The effects on a channel in the order they run (highest priority first); empty
+// for a handle that names no channel.
+struct ChannelFxEntry {
+    Handle fx = 0;
+    FxType type = FxType::Chorus;
+    int priority = 0;
+};
+std::vector<ChannelFxEntry> ChannelFx(Handle channel);
 Handle SetDsp(Handle channel, DspProc proc, void* user, int priority);
 bool RemoveDsp(Handle channel, Handle dsp);
 

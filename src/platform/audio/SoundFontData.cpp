@@ -11,6 +11,7 @@
 
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
+#include "platform/files/RiffParserClass.h"
 
 namespace mvr::audio {
 
@@ -143,71 +144,8 @@ float PitchCentsPerUnit(int g) {
     }
 }
 
-// Where the bytes come from: a file read piecewise, or bytes in memory.
-class Source {
-public:
-    virtual ~Source() = default;
-    virtual std::uint64_t Size() const = 0;
-    virtual bool Read(std::uint64_t offset, void* dst, std::size_t n) = 0;
-};
-
-class FileSource final : public Source {
-public:
-    explicit FileSource(const std::string& path) : in_(fs::ToPath(path), std::ios::binary) {
-        if (in_) {
-            in_.seekg(0, std::ios::end);
-            const auto end = in_.tellg();
-            size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-        }
-    }
-    bool Open() const { return static_cast<bool>(in_); }
-    std::uint64_t Size() const override { return size_; }
-    bool Read(std::uint64_t offset, void* dst, std::size_t n) override {
-        if (offset > size_ || n > size_ - offset) return false;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
-        return static_cast<std::size_t>(in_.gcount()) == n;
-    }
-
-private:
-    std::ifstream in_;
-    std::uint64_t size_ = 0;
-};
-
-class MemorySource final : public Source {
-public:
-    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    bool Read(std::uint64_t offset, void* dst, std::size_t n) override {
-        if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
-        std::memcpy(dst, bytes_.data() + offset, n);
-        return true;
-    }
-
-private:
-    const std::string& bytes_;
-};
-
-struct ChunkHeader {
-    char id[4];
-    std::uint64_t body;  // offset of the chunk's data
-    std::uint64_t size;  // its declared size
-};
-
-bool ReadHeader(Source& src, std::uint64_t at, ChunkHeader& h) {
-    unsigned char raw[8];
-    if (!src.Read(at, raw, 8)) return false;
-    std::memcpy(h.id, raw, 4);
-    h.body = at + 8;
-    h.size = io::LoadUInt32LE(raw + 4);
-    return true;
-}
-
-bool IdIs(const char* id, const char* want) { return std::memcmp(id, want, 4) == 0; }
-
 // Raw preset-data records.
-struct PresetHeader { std::string name; std::uint16_t program, bank, bag; };
+using PresetHeader = SoundFontData::PresetHeader;
 struct Bag { std::uint16_t gen, mod; };
 struct ModRec { std::uint16_t src, dest; std::int16_t amount; std::uint16_t amountSrc, transform; };
 struct GenRec { std::uint16_t oper; std::uint16_t amount; };
@@ -225,6 +163,35 @@ std::string FixedName(io::BinaryReader& r, int n) {
     if (nul != std::string::npos) raw.resize(nul);
     return raw;
 }
+
+// A table of fixed-size records: false when its size is not a whole number of
+// records or it holds fewer than `minCount`.
+template <class T, class F>
+bool DecodeTable(const std::string& body, std::size_t recSize, std::size_t minCount, std::vector<T>& out, F read) {
+    if (body.size() % recSize != 0 || body.size() / recSize < minCount) return false;
+    io::BinaryReader r(body);
+    const std::size_t n = body.size() / recSize;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(read(r));
+    return r.Ok();
+}
+
+// One 38-byte preset header: name, preset number, bank, first bag, and three
+// 32-bit fields (library, genre, morphology) nothing uses.
+PresetHeader ReadPresetHeader(io::BinaryReader& r) {
+    PresetHeader p;
+    p.name = FixedName(r, 20);
+    p.program = r.ReadUInt16();
+    p.bank = r.ReadUInt16();
+    p.bag = r.ReadUInt16();
+    r.ReadUInt32();
+    r.ReadUInt32();
+    r.ReadUInt32();
+    return p;
+}
+constexpr std::size_t kPresetHeaderBytes = 38;
+// The longest title the format allows.
+constexpr std::int32_t kMaxTitleBytes = 256;
 
 // Converts the flags of a SoundFont modulator source into FluidSynth's; -1 for a
 // curve type FluidSynth does not have.
@@ -293,7 +260,7 @@ std::uint64_t GenMask(const SoundFontData::Zone& z) {
 // Reads the RIFF structure and the preset tables into a SoundFontData.
 class SoundFontReader {
 public:
-    explicit SoundFontReader(Source& src) : src_(src) {}
+    explicit SoundFontReader(io::RiffParserClass& riff) : riff_(riff) {}
 
     std::unique_ptr<SoundFontData> Run(std::string* error) {
         font_.reset(new SoundFontData());
@@ -310,53 +277,42 @@ private:
         return false;
     }
 
+    // The chunks the synthesizer reads lie in the three lists directly inside the
+    // outermost RIFF form: the title in INFO, the samples in sdta, the preset
+    // tables in pdta (the first chunk of each name counts).
     bool Walk() {
-        unsigned char head[12];
-        if (!src_.Read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+        riff_.ParseFile();
+        if (riff_.LastChunkIndex() < 0 || riff_.Chunk(0).Id() != "RIFF" || riff_.Chunk(0).Type() != "sfbk")
             return Fail("not a SoundFont 2 file");
-        const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(io::LoadUInt32LE(head + 4)), src_.Size());
-        for (std::uint64_t at = 12; at + 8 <= end;) {
-            ChunkHeader h;
-            if (!ReadHeader(src_, at, h)) break;
-            const std::uint64_t bodyEnd = std::min(h.body + h.size, end);
-            if (IdIs(h.id, "LIST") && h.size >= 4) {
-                char type[4];
-                if (!src_.Read(h.body, type, 4)) break;
-                if (!WalkList(type, h.body + 4, bodyEnd)) return false;
+        for (std::int32_t i = 1; i <= riff_.LastChunkIndex(); ++i) {
+            const io::RiffChunk& c = riff_.Chunk(i);
+            if (c.Level != 1) continue;
+            const io::RiffChunk& list = riff_.Chunk(c.OwnerChunkI);
+            if (list.Id() != "LIST" || list.OwnerChunkI != 0) continue;
+            if (list.Type() == "INFO" && c.Id() == "INAM" && !haveName_ && !c.Truncated() &&
+                c.DataSize <= kMaxTitleBytes) {
+                std::string name;
+                riff_.ReadData(i, name, -1);
+                const auto nul = name.find('\0');
+                if (nul != std::string::npos) name.resize(nul);
+                font_->name_ = name;
+                haveName_ = true;
+            } else if (list.Type() == "sdta" && c.Id() == "smpl" && !haveSmpl_) {
+                if (c.Truncated()) return Fail("sample data cut short");
+                smplAt_ = c.DataPos;
+                smplSize_ = static_cast<std::uint64_t>(c.DataSize);
+                haveSmpl_ = true;
+            } else if (list.Type() == "pdta" && Sub(std::string(c.Id()).c_str()) == nullptr) {
+                if (c.Truncated()) return Fail("preset data cut short");
+                std::string body;
+                riff_.ReadData(i, body, -1);
+                if (body.size() != static_cast<std::size_t>(c.DataSize)) return Fail("preset data unreadable");
+                pdta_.emplace_back(std::string(c.Id()), std::move(body));
+                havePdta_ = true;
             }
-            at = h.body + h.size + (h.size & 1);
         }
         if (!havePdta_) return Fail("no preset data");
         if (!haveSmpl_) return Fail("no sample data");
-        return true;
-    }
-
-    bool WalkList(const char* type, std::uint64_t from, std::uint64_t to) {
-        for (std::uint64_t at = from; at + 8 <= to;) {
-            ChunkHeader h;
-            if (!ReadHeader(src_, at, h)) break;
-            const bool complete = h.body + h.size <= to;
-            if (IdIs(type, "INFO") && IdIs(h.id, "INAM") && complete && h.size <= 256) {
-                std::string name(h.size, '\0');
-                if (src_.Read(h.body, name.data(), name.size())) {
-                    const auto nul = name.find('\0');
-                    if (nul != std::string::npos) name.resize(nul);
-                    font_->name_ = name;
-                }
-            } else if (IdIs(type, "sdta") && IdIs(h.id, "smpl")) {
-                if (!complete) return Fail("sample data cut short");
-                smplAt_ = h.body;
-                smplSize_ = h.size;
-                haveSmpl_ = true;
-            } else if (IdIs(type, "pdta")) {
-                if (!complete) return Fail("preset data cut short");
-                std::string body(h.size, '\0');
-                if (!src_.Read(h.body, body.data(), body.size())) return Fail("preset data unreadable");
-                pdta_.emplace_back(std::string(h.id, 4), std::move(body));
-                havePdta_ = true;
-            }
-            at = h.body + h.size + (h.size & 1);
-        }
         return true;
     }
 
@@ -370,12 +326,7 @@ private:
     bool Records(const char* id, std::size_t recSize, std::size_t minCount, std::vector<T>& out, F read) {
         const std::string* body = Sub(id);
         if (body == nullptr) return Fail("a preset table is missing");
-        if (body->size() % recSize != 0 || body->size() / recSize < minCount) return Fail("a preset table is damaged");
-        io::BinaryReader r(*body);
-        const std::size_t n = body->size() / recSize;
-        out.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) out.push_back(read(r));
-        return r.Ok() || Fail("a preset table is damaged");
+        return DecodeTable(*body, recSize, minCount, out, read) || Fail("a preset table is damaged");
     }
 
     bool ParsePresetData() {
@@ -396,18 +347,7 @@ private:
             return m;
         };
         auto readGen = [](io::BinaryReader& r) { GenRec g; g.oper = r.ReadUInt16(); g.amount = r.ReadUInt16(); return g; };
-        if (!Records("phdr", 38, 2, phdr, [](io::BinaryReader& r) {
-                PresetHeader p;
-                p.name = FixedName(r, 20);
-                p.program = r.ReadUInt16();
-                p.bank = r.ReadUInt16();
-                p.bag = r.ReadUInt16();
-                r.ReadUInt32();
-                r.ReadUInt32();
-                r.ReadUInt32();
-                return p;
-            }))
-            return false;
+        if (!Records("phdr", kPresetHeaderBytes, 2, phdr, ReadPresetHeader)) return false;
         if (!Records("pbag", 4, 1, pbag, readBag) || !Records("pmod", 10, 1, pmod, readMod) ||
             !Records("pgen", 4, 1, pgen, readGen) || !Records("ibag", 4, 1, ibag, readBag) ||
             !Records("imod", 10, 1, imod, readMod) || !Records("igen", 4, 1, igen, readGen))
@@ -554,7 +494,7 @@ private:
         } catch (const std::bad_alloc&) {
             return Fail("sample data too large");
         }
-        if (!src_.Read(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
+        if (!riff_.ReadAt(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
             return Fail("sample data unreadable");
         if constexpr (std::endian::native == std::endian::big) {
             for (std::size_t i = kMargin; i < kMargin + count; ++i) {
@@ -594,29 +534,69 @@ private:
         return true;
     }
 
-    Source& src_;
+    io::RiffParserClass& riff_;
     std::unique_ptr<SoundFontData> font_;
     std::string error_;
     std::vector<std::pair<std::string, std::string>> pdta_;
+    bool haveName_ = false;
     bool havePdta_ = false;
     bool haveSmpl_ = false;
-    std::uint64_t smplAt_ = 0;
+    std::int64_t smplAt_ = 0;  // 1-based
     std::uint64_t smplSize_ = 0;
     std::vector<SampleHeader> shdr_;
 };
 
 std::unique_ptr<SoundFontData> SoundFontData::Load(const std::string& path, std::string* error) {
-    FileSource src(path);
-    if (!src.Open()) {
+    io::RiffParserClass riff;
+    if (!riff.OpenFile(path)) {
         if (error) *error = "cannot open the file";
         return nullptr;
     }
-    return SoundFontReader(src).Run(error);
+    return SoundFontReader(riff).Run(error);
 }
 
 std::unique_ptr<SoundFontData> SoundFontData::Parse(const std::string& bytes, std::string* error) {
-    MemorySource src(bytes);
-    return SoundFontReader(src).Run(error);
+    io::RiffParserClass riff;
+    riff.OpenMemory(bytes);
+    return SoundFontReader(riff).Run(error);
+}
+
+namespace {
+
+// The title and the preset headers, wherever in the file they lie (the first
+// "INAM" and the first "phdr"); the sample data is never read.
+void ReadPresetTableFrom(io::RiffParserClass& riff, SoundFontData::PresetTable& out) {
+    riff.ParseFile();
+    const std::int32_t inam = riff.FindChunk(0, "INAM", "", io::RiffParserClass::kAnywhere);
+    if (inam >= 0) {
+        out.hasTitle = true;
+        riff.ReadData(inam, out.title, std::min(riff.Chunk(inam).DataSize, kMaxTitleBytes));
+    }
+    const std::int32_t phdr = riff.FindChunk(0, "phdr", "", io::RiffParserClass::kAnywhere);
+    if (phdr < 0) return;
+    std::string body;
+    riff.ReadData(phdr, body, -1);
+    if (body.size() != static_cast<std::size_t>(riff.Chunk(phdr).DataSize)) return;
+    out.valid = DecodeTable(body, kPresetHeaderBytes, 2, out.headers, ReadPresetHeader);
+    if (out.valid) out.headers.pop_back();  // the terminal record
+    else out.headers.clear();
+}
+
+}  // namespace
+
+bool SoundFontData::ReadPresetTable(const std::string& path, PresetTable& out) {
+    out = PresetTable{};
+    io::RiffParserClass riff;
+    if (!riff.OpenFile(path)) return false;
+    ReadPresetTableFrom(riff, out);
+    return true;
+}
+
+void SoundFontData::ParsePresetTable(const std::string& bytes, PresetTable& out) {
+    out = PresetTable{};
+    io::RiffParserClass riff;
+    riff.OpenMemory(bytes);
+    ReadPresetTableFrom(riff, out);
 }
 
 void SoundFontData::ModDeleter::operator()(fluid_mod_t* m) const { delete_fluid_mod(m); }

@@ -24,6 +24,25 @@ public:
         int program = 0;
     };
 
+    // A preset header as the font's "phdr" chunk holds it.
+    struct PresetHeader {
+        std::string name;  // up to the first NUL, at most 20 bytes, as stored
+        std::uint16_t program = 0;
+        std::uint16_t bank = 0;  // 128 and up: drum kits
+        std::uint16_t bag = 0;
+    };
+    // What a list of a font's presets needs: its title and its preset headers,
+    // read without the rest of the font (the sample data is never touched).
+    struct PresetTable {
+        bool hasTitle = false;
+        std::string title;  // the first "INAM" chunk's bytes as stored (NULs kept), at most 256
+        bool valid = false; // a "phdr" chunk of whole records, the terminal one and at least one more
+        std::vector<PresetHeader> headers;  // in file order, without the terminal record
+    };
+    // False only when the file cannot be opened.
+    static bool ReadPresetTable(const std::string& path, PresetTable& out);
+    static void ParsePresetTable(const std::string& bytes, PresetTable& out);
+
     // Reads a file; nullptr with a reason when it is missing or not a usable
     // SoundFont (bad RIFF structure, missing or inconsistent preset tables,
     // indexes out of range, no sample data).

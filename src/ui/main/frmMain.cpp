@@ -16,11 +16,13 @@
 #include "input/NotesStuff.h"
 #include "base/TextRoutines.h"
 #include "model/UndoModule.h"
+#include "program/Startup.h"
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "output/DLSListClass.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
@@ -143,6 +145,13 @@ bool frmMain::InitSubsystems() {
     Input_Open();
     LoadKeyboardSetupData();
     UndoEnabled = true;
+
+    // The SoundFont error window comes with the sound-output windows; until then
+    // a default list that names no usable SoundFont leaves the synthesizer
+    // without fonts. The empty project's SoundFonts: the new-project step will
+    // make this load when it starts the empty project.
+    Startup_CheckDefaultSoundFonts(nullptr);
+    Startup_LoadDefaultSoundFonts();
     return true;
 }
 
@@ -171,6 +180,7 @@ void frmMain::MDIForm_Unload() {
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     Save_Settings();
+    ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
     corvane::FreeDLL();
 }
