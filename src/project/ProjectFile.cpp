@@ -90,8 +90,11 @@ bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>&
 std::int64_t SectionEnd(const std::vector<ProjectSectionEntry>& Entries, std::size_t Index, std::int64_t FileSize) {
     const std::int64_t start = Entries.at(Index).Position;
     std::int64_t end = FileSize + 1;
-    for (const ProjectSectionEntry& e : Entries)
-        if (e.Position > start && e.Position < end) end = e.Position;
+    for (std::size_t j = 0; j < Entries.size(); ++j) {
+        const std::int64_t p = Entries[j].Position;
+        // A later entry at the same position follows an empty section.
+        if ((p > start || (p == start && j > Index)) && p < end) end = p;
+    }
     return end;
 }
 

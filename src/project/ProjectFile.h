@@ -143,7 +143,8 @@ ProjectHeader ReadProjectHeader(io::BinaryReader& r);
 bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries);
 
 // The 1-based position just after the bytes of entry Index: the nearest start
-// of another section that lies after it, or the end of the file.
+// of another section that lies after it (or at its own start, for a later
+// entry: the section is then empty), or the end of the file.
 std::int64_t SectionEnd(const std::vector<ProjectSectionEntry>& Entries, std::size_t Index, std::int64_t FileSize);
 
 }  // namespace mvr

@@ -196,5 +196,20 @@ TEST_F(MusicCreatorSongTest, DamagedSectionsLeaveTheSongAsItWas) {
     }
 }
 
+// A song that was never set up (empty arrays, as before the first new project)
+// is still written as a section its reader takes.
+TEST_F(MusicCreatorSongTest, ASongNeverSetUpIsWrittenReadable) {
+    MCSong = MusicCreatorSong{};
+    MCSong.KeyNote = 7;
+    const std::string bytes = Write();
+    ResetMusicCreatorSong();
+    io::BinaryReader r(bytes);
+    ASSERT_TRUE(ReadMusicCreatorDataV3(r, 1));
+    EXPECT_EQ(MCSong.KeyNote, 7);
+    EXPECT_EQ(MCSong.Channels.size(), 1u);
+    EXPECT_EQ(MCSong.Bars.size(), 31u);
+    EXPECT_EQ(MCSong.pvUbound_BarsData, 30);
+}
+
 }  // namespace
 }  // namespace mvr::test

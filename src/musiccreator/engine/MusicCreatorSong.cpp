@@ -287,12 +287,23 @@ bool WriteMusicCreatorData(io::BinaryWriter& FileNo, std::int64_t Position) {
     }
     WriteMCData(FileNo, MCData{});
     FileNo.WriteInt32(kFirstID + n);
-    FileNo.WriteInt32(static_cast<std::int32_t>(MCSong.Channels.size()) - 1);
-    for (const MCChannelData& c : MCSong.Channels) WriteMCChannelData(FileNo, c);
-    FileNo.WriteInt32(static_cast<std::int32_t>(MCSong.Bars.size()) - 1);
-    FileNo.WriteInt32(MCSong.pvUbound_BarsData);
-    for (std::size_t b = 0; b < MCSong.Bars.size(); ++b)
-        WriteBarsData(FileNo, static_cast<std::int32_t>(b) <= MCSong.pvUbound_BarsData ? MCSong.Bars[b] : BarsData{});
+    // The lane and bar arrays as the reader needs them: at least one lane, and
+    // at least as many bars as are in use, whatever the song in memory holds
+    // (a song never set up has empty arrays).
+    const auto lanes = std::max<std::int32_t>(static_cast<std::int32_t>(MCSong.Channels.size()), 1);
+    FileNo.WriteInt32(lanes - 1);
+    for (std::int32_t c = 0; c < lanes; ++c)
+        WriteMCChannelData(FileNo, static_cast<std::size_t>(c) < MCSong.Channels.size()
+                                       ? MCSong.Channels[static_cast<std::size_t>(c)]
+                                       : MCChannelData{});
+    const std::int32_t lastBar = std::max(MCSong.pvUbound_BarsData, -1);
+    const std::int32_t bars = std::max({static_cast<std::int32_t>(MCSong.Bars.size()), lastBar + 1, 1});
+    FileNo.WriteInt32(bars - 1);
+    FileNo.WriteInt32(lastBar);
+    for (std::int32_t b = 0; b < bars; ++b)
+        WriteBarsData(FileNo, b <= lastBar && static_cast<std::size_t>(b) < MCSong.Bars.size()
+                                  ? MCSong.Bars[static_cast<std::size_t>(b)]
+                                  : BarsData{});
     return true;
 }
 
