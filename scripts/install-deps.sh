@@ -14,6 +14,7 @@ libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev locales python3
 xvfb x11-utils
+dragonfly-reverb-vst zynaddsubfx-vst
 "
 BENCH_PACKAGES="
 fluid-soundfont-gm

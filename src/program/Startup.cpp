@@ -9,7 +9,6 @@
 #include "base/TextRoutines.h"
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
-#include "libs/melvora/LevelMeter.h"
 #include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "model/ModelGlobals.h"
@@ -19,6 +18,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 
 namespace mvr {
 

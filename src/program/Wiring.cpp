@@ -19,8 +19,10 @@
 #include "output/RenderModule.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
+#include "platform/eventplayer/InstrumentSink.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
 #include "vst/VSTProjectSections.h"
@@ -58,7 +60,6 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
     PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
-    PendingHook{"MidiSendServices.Instruments", kVSTInstruments},
     PendingHook{"MidiSendServices.ShowNote", "the recording piano window"},
     PendingHook{"MidiSendServices.HideNote", "the recording piano window"},
     PendingHook{"ProjectServices.StopPractice", kRecorder},
@@ -112,6 +113,18 @@ void InstallInput() {
     Services().BuildQChord = &BuildQChord;
 }
 
+// The live keys' instrument events go to the melvora library's queues.
+class MelvoraEventQueue final : public VSTEventQueue {
+public:
+    std::int32_t BASS_VST2_ProcessEvent(std::int32_t VstHandle, std::int32_t Chan, std::int32_t Event,
+                                        std::int32_t Param, std::int32_t Reserved) override {
+        return melvora::BASS_VST2_ProcessEvent(static_cast<std::uint32_t>(VstHandle), Chan, Event, Param, Reserved);
+    }
+};
+
+MelvoraEventQueue gInstrumentQueue;
+corvane::InstrumentSink gInstrumentSink;
+
 void InstallOutput() {
     MidiServices().UpdateOutput = [] { AudioLib::Update(); };
     MidiServices().StreamEvent = SynthStreamEvent;
@@ -124,6 +137,9 @@ void InstallOutput() {
     // The patch lists follow the kind of output: the SoundFonts' presets with the
     // synthesizer, the General MIDI names with a MIDI-out device.
     OutputServices.DeviceOpened = RefreshPatchListsForDevice;
+    // The VST instruments: live events and the event player's both queue in melvora.
+    MidiServices().Instruments = &gInstrumentQueue;
+    corvane::SetInstrumentSink(&gInstrumentSink);
 }
 
 }  // namespace
@@ -150,6 +166,7 @@ void ResetProgramWiring() {
     ProjectHooks() = ProjectServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
+    corvane::SetInstrumentSink(nullptr);
 }
 
 std::vector<hooks::HookState> ProgramHooks() {
@@ -167,6 +184,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});
+    out.push_back({"EventPlayer.InstrumentSink", corvane::InstalledInstrumentSink() != nullptr});
     return out;
 }
 

@@ -117,9 +117,12 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     EXPECT_EQ(DirectXOutputActive, -1);
     EXPECT_TRUE(SynthRunning);
     for (auto stream : SynthStreams) EXPECT_NE(stream, 0u);
+    // Plug-in faults met on the audio thread are reported from the main window's timer.
+    EXPECT_TRUE(main->PluginFaultTimer()->isActive());
 
     main->close();
     EXPECT_TRUE(main->Unloaded());
+    EXPECT_FALSE(main->PluginFaultTimer()->isActive());
     EXPECT_FALSE(SynthRunning);
     const std::string ini = dir.Read("cfg/Melvora/Melvora.ini");
     for (const char* line : {"Global_BASSBufferSize=100", "Global_EVEd_ViewBeats=True", "Global_FirstRun=0",
@@ -139,7 +142,9 @@ TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
     ASSERT_NE(main, nullptr);
     frmStartUp* splash = frmStartUp::Instance();
     ASSERT_NE(splash, nullptr);
-    if (!test::kUnderThreadSanitizer) EXPECT_TRUE(splash->isVisible());  // it closes two seconds after the load
+    if (!test::kUnderThreadSanitizer) {
+        EXPECT_TRUE(splash->isVisible());  // it closes two seconds after the load
+    }
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(splash->parentWidget(), main.get());

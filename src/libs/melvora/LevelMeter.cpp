@@ -3,9 +3,10 @@
 #include <atomic>
 #include <cmath>
 
+#include "libs/melvora/Pcm16.h"
 #include "platform/time/Clock.h"
 
-namespace mvr::melvora {
+namespace mvr::libmelvora {
 namespace {
 
 // Each field is written whole by the rendering thread and read whole by the main
@@ -20,10 +21,6 @@ struct LevelEntry {
 LevelEntry gLevelList[kLevelListSize];
 std::atomic<std::int32_t> gLevelListMaxI{0};
 std::atomic<std::int32_t> gInitialized{0};
-
-std::int16_t Sample(const unsigned char* p) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
 
 std::int32_t LevelOf(std::int32_t peak, std::uint32_t n) {
     const std::uint64_t sq = static_cast<std::uint64_t>(peak) * static_cast<std::uint64_t>(peak);
@@ -74,8 +71,8 @@ void GetLevelDSP(audio::Handle, audio::Handle channel, void* buffer, std::uint32
     const auto* p = static_cast<const unsigned char*>(buffer);
     const std::uint32_t frames = lengthBytes / 4;
     for (std::uint32_t f = 0; f < frames; ++f) {
-        const std::int32_t l = Sample(p + 4 * f);
-        const std::int32_t r = Sample(p + 4 * f + 2);
+        const std::int32_t l = ReadSample(p + 4 * f);
+        const std::int32_t r = ReadSample(p + 4 * f + 2);
         if (l > peakL) peakL = l;
         if (r > peakR) peakR = r;
     }
@@ -109,4 +106,4 @@ void ResetLevelMeterForTests() {
     }
 }
 
-}  // namespace mvr::melvora
+}  // namespace mvr::libmelvora

@@ -6,7 +6,7 @@
 
 #include "platform/audio/AudioTypes.h"
 
-namespace mvr::melvora {
+namespace mvr::libmelvora {
 
 inline constexpr int kLevelListSize = 200;
 
@@ -26,4 +26,4 @@ std::int32_t LevelListCount();
 // For tests: forget everything, as a newly loaded library.
 void ResetLevelMeterForTests();
 
-}  // namespace mvr::melvora
+}  // namespace mvr::libmelvora

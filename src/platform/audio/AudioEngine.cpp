@@ -32,6 +32,14 @@ using namespace core;
 namespace {
 
 thread_local ErrorCode tlsError = ErrorCode::None;
+thread_local bool tlsDeviceRender = false;
+
+// An encoder behind its handle.
+class EncoderObject final : public Object {
+public:
+    explicit EncoderObject(std::unique_ptr<Encoder> e) : Object(ObjectKind::Encoder), encoder(std::move(e)) {}
+    std::unique_ptr<Encoder> encoder;
+};
 
 // Notes why the calling thread's call failed and gives the call's failure result.
 template <class T>
@@ -100,6 +108,7 @@ public:
         const std::int64_t t0 = clock::MonotonicUs();
         const std::int64_t first = framesRendered.load(std::memory_order_relaxed);
         PublishAnchor(first, blockTimeUs);
+        tlsDeviceRender = true;
         RenderContext ctx;
         ctx.engineFrame = first;
         ctx.engineRate = rate;
@@ -114,6 +123,7 @@ public:
             std::fill(out, out + frames * 2, 0.0f);
             root->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
         }
+        tlsDeviceRender = false;
         framesRendered.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
         blocks.fetch_add(1, std::memory_order_acq_rel);
         const double periodUs = static_cast<double>(frames) * 1e6 / rate;
@@ -225,6 +235,7 @@ public:
             handles.Retire(o->handle);
             if (o->objectKind == ObjectKind::Channel) channels.push_back(static_cast<Channel*>(o));
             if (o->objectKind == ObjectKind::Font) fonts.push_back(static_cast<FontObject*>(o));
+            if (o->objectKind == ObjectKind::Encoder) delete o;
         }
         for (Channel* c : channels) delete c;  // synthesizers first: they hold the fonts' data
         for (FontObject* f : fonts) delete f;
@@ -825,6 +836,40 @@ Handle SetDsp(Handle channel, DspProc proc, void* user, int priority) {
 }
 
 bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor>(channel, dsp); }
+
+bool RenderingForDevice() { return tlsDeviceRender; }
+
+// ---- Encoders --------------------------------------------------------------------
+
+Handle AddEncoder(std::unique_ptr<Encoder> encoder) {
+    Engine& e = E();
+    std::lock_guard lock(e.api);
+    if (!e.started.load()) return FailHandle(ErrorCode::NotStarted);
+    if (!encoder) return FailHandle(ErrorCode::IllegalParameter);
+    auto object = std::make_unique<EncoderObject>(std::move(encoder));
+    const Handle h = e.handles.Insert(object.get());
+    if (h == 0) return FailHandle(ErrorCode::OutOfMemory);
+    object.release();  // the handle table owns it now
+    Succeeded();
+    return h;
+}
+
+bool EncodeWrite(Handle encoder, const void* samples, std::uint32_t lengthBytes) {
+    Pinned<EncoderObject> object(E().handles, encoder);
+    if (!object) return Fail(ErrorCode::BadHandle);
+    if (!object->encoder->Write(samples, lengthBytes)) return Fail(ErrorCode::NotAvailable);
+    Succeeded();
+    return true;
+}
+
+bool FreeEncoder(Handle encoder) {
+    Engine& e = E();
+    std::lock_guard lock(e.api);
+    if (PeekAs<EncoderObject>(encoder) == nullptr) return Fail(ErrorCode::BadHandle);
+    delete e.handles.Retire(encoder);  // waits for a write in progress
+    Succeeded();
+    return true;
+}
 
 // ---- SoundFonts and synthesizer streams -----------------------------------------
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ float CpuLoad();
 // Lets the output render once more now: returns when the device has rendered a
 // further block (so queued events have been taken), or at once when nothing runs.
 bool Update();
+
+// Whether the calling thread is rendering for the output device just now (inside
+// a stream routine or DSP the device's block reaches). Such a thread must not
+// wait: code it runs that would take a lock another thread may hold uses a
+// try-lock and skips its work for the block instead.
+bool RenderingForDevice();
 
 // ---- Channels --------------------------------------------------------------
 
@@ -185,6 +192,24 @@ struct ChannelFxEntry {
 std::vector<ChannelFxEntry> ChannelFx(Handle channel);
 Handle SetDsp(Handle channel, DspProc proc, void* user, int priority);
 bool RemoveDsp(Handle channel, Handle dsp);
+
+// ---- Encoders ----------------------------------------------------------------
+
+// Where 16-bit samples go to be encoded (a WAV writer, the WMA encoder): the
+// object behind an encoder handle. A DSP hands it a channel's blocks, so Write
+// runs on the thread that renders that channel.
+class Encoder {
+public:
+    virtual ~Encoder() = default;
+    // 16-bit interleaved samples, `lengthBytes` long; false when it cannot take them.
+    virtual bool Write(const void* samples, std::uint32_t lengthBytes) = 0;
+};
+// Gives an encoder a handle; the engine owns it from then on. Errors: NotStarted.
+Handle AddEncoder(std::unique_ptr<Encoder> encoder);
+// Hands samples to an encoder. Errors: BadHandle; false also when the encoder refuses them.
+bool EncodeWrite(Handle encoder, const void* samples, std::uint32_t lengthBytes);
+// Frees an encoder once a write in progress has ended.
+bool FreeEncoder(Handle encoder);
 
 // ---- SoundFonts and synthesizer streams -----------------------------------
 

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/audio/EngineCore.h"
 #include "platform/audio/effects/EffectParams.h"
 
@@ -78,7 +82,21 @@ std::vector<Object*> HandleTable::All() const {
 // ---- Samples -------------------------------------------------------------------
 
 void FloatToInt16(const float* in, std::int16_t* out, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time, with the same results as the loop below: the
+    // maximum gives its second operand for NaN, the conversion rounds as lrint
+    // does (to nearest, halves to even), and the pack saturates.
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), low), high);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), low), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < count; ++i) {
         float v = in[i] * 32768.0f;
         if (!(v > -32768.0f)) v = -32768.0f;  // also catches NaN
         if (v > 32767.0f) v = 32767.0f;

@@ -44,7 +44,7 @@ struct RenderContext {
 
 // ---- Handles -----------------------------------------------------------------
 
-enum class ObjectKind : std::uint8_t { Channel, Fx, Dsp, Font };
+enum class ObjectKind : std::uint8_t { Channel, Fx, Dsp, Font, Encoder };
 
 class Object {
 public:

@@ -131,4 +131,9 @@ void SetInstrumentSink(PlayerSink* sink) {
     if (gPlayer) gPlayer->SetInstrumentSink(sink);
 }
 
+PlayerSink* InstalledInstrumentSink() {
+    std::lock_guard lock(gLock);
+    return gInstrumentSink;
+}
+
 }  // namespace mvr::corvane

@@ -42,6 +42,8 @@ void Player_CopyRecActiveNotes(const LiveNoteTable& Counts);
 // none; their events are dropped). Not owned; kept across InitDLL/FreeDLL.
 void SetSynthSink(PlayerSink* sink);
 void SetInstrumentSink(PlayerSink* sink);
+// The sink installed for the VST-instrument outputs (nullptr: none).
+PlayerSink* InstalledInstrumentSink();
 
 // Not a call of the library: the velocity factor the player holds for a channel
 // slot (1 without a player), for tests and diagnostics.

@@ -33,6 +33,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 
 namespace mvr {
 
@@ -54,6 +55,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     keyboardPane_ = mdi_;
     keyboardPane_->setFocusPolicy(Qt::StrongFocus);
     hotKeyTimer_.setInterval(10);
+    // A plug-in that faults while it takes its events is reported here, on the
+    // main thread, not on the audio thread that met the fault.
+    pluginFaultTimer_.setInterval(250);
+    connect(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
+    pluginFaultTimer_.start();
 
     // The File menu: the project file's road in and out.
     mnuFileTop_ = menuBar()->addMenu(QStringLiteral("&File"));
@@ -219,6 +225,9 @@ void frmMain::MDIForm_Unload() {
     ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
     corvane::FreeDLL();
+    pluginFaultTimer_.stop();
+    melvora::VST_FreeDLL();
+    melvora::VST_CloseWindowsThread();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

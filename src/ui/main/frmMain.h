@@ -55,6 +55,8 @@ public:
     QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
     QTimer* GlobalKeyPressTimer() { return &hotKeyTimer_; }
+    // Reports plug-in faults that happened on the audio thread (every 250 ms).
+    QTimer* PluginFaultTimer() { return &pluginFaultTimer_; }
     bool UseInternalScanner() const { return useInternalScanner_; }
     bool Unloaded() const { return unloaded_; }
 
@@ -86,6 +88,7 @@ private:
     QMdiArea* mdi_;
     QWidget* keyboardPane_;
     QTimer hotKeyTimer_;
+    QTimer pluginFaultTimer_;
     bool useInternalScanner_ = false;
     bool unloaded_ = false;
 };

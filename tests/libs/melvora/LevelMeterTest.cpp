@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "libs/melvora/LevelMeter.h"
+#include "platform/vst/MelvoraInterface.h"
 
-using namespace mvr::melvora;
+using mvr::libmelvora::LevelListCount;
+using mvr::libmelvora::ResetLevelMeterForTests;
 
 namespace {
 
@@ -20,13 +22,17 @@ std::vector<std::int16_t> Frames(std::size_t count, std::int16_t left, std::int1
 }
 
 void Meter(mvr::audio::Handle channel, std::vector<std::int16_t>& samples, std::uint32_t bytes) {
-    get_GetLevelDSP_memaddress()(0, channel, samples.data(), bytes, nullptr);
+    ::get_GetLevelDSP_memaddress()(0, channel, samples.data(), bytes, nullptr);
+}
+
+void Levels(mvr::audio::Handle channel, std::int32_t& left, std::int32_t& right) {
+    ::GetRMSLevel(channel, &left, &right);
 }
 
 struct LevelMeter : ::testing::Test {
     void SetUp() override {
         ResetLevelMeterForTests();
-        get_GetLevelDSP_memaddress();
+        ::get_GetLevelDSP_memaddress();
     }
 };
 
@@ -36,7 +42,7 @@ TEST_F(LevelMeter, PeaksOfPositiveSamplesOnly) {
     auto buf = Frames(1, 1000, -2000);
     Meter(7, buf, 4);
     std::int32_t l = 0, r = 0;
-    GetRMSLevel(7, l, r);
+    Levels(7, l, r);
     EXPECT_EQ(l, 1000);
     EXPECT_EQ(r, 0);
 }
@@ -46,26 +52,26 @@ TEST_F(LevelMeter, LongBuffersAreScaledDown) {
     buf[100 * 2] = 30000;
     Meter(1, buf, 7056);  // n = 2
     std::int32_t l = 0, r = 0;
-    GetRMSLevel(1, l, r);
+    Levels(1, l, r);
     EXPECT_EQ(l, static_cast<std::int32_t>(std::sqrt(30000.0 * 30000.0 / 2)));
     Meter(2, buf, 7055);  // n = 1, the last partial frame is not read
-    GetRMSLevel(2, l, r);
+    Levels(2, l, r);
     EXPECT_EQ(l, 30000);
 }
 
 TEST_F(LevelMeter, UnknownChannelsReadFiftyOneAndFifty) {
     std::int32_t l = 0, r = 0;
-    GetRMSLevel(99, l, r);
+    Levels(99, l, r);
     EXPECT_EQ(l, 51);
     EXPECT_EQ(r, 50);
-    EXPECT_EQ(GetLevelListI(99), -1);
+    EXPECT_EQ(::GetLevelListI(99), -1);
 }
 
 TEST_F(LevelMeter, FirstRequestEmptiesTheListLaterOnesKeepIt) {
     auto buf = Frames(1, 5, 5);
     Meter(3, buf, 4);
     EXPECT_EQ(LevelListCount(), 1);
-    EXPECT_EQ(get_GetLevelDSP_memaddress(), get_GetLevelDSP_memaddress());
+    EXPECT_EQ(::get_GetLevelDSP_memaddress(), ::get_GetLevelDSP_memaddress());
     EXPECT_EQ(LevelListCount(), 1);
 }
 
@@ -80,6 +86,6 @@ TEST_F(LevelMeter, TheTwoHundredAndFirstChannelTakesTheOldestEntry) {
     for (mvr::audio::Handle ch = 2; ch <= 200; ++ch) Meter(ch, buf, 4);
     Meter(201, buf, 4);
     EXPECT_EQ(LevelListCount(), 200);
-    EXPECT_EQ(GetLevelListI(1), -1);
-    EXPECT_EQ(GetLevelListI(201), 0);
+    EXPECT_EQ(::GetLevelListI(1), -1);
+    EXPECT_EQ(::GetLevelListI(201), 0);
 }

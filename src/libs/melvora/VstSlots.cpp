@@ -1,0 +1,285 @@
+#include "libs/melvora/VstSlots.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "libs/melvora/HostCalls.h"
+namespace mvr::libmelvora {
+namespace {
+
+using vst::AEffect;
+using vst::VstMidiEvent;
+
+static_assert(offsetof(SlotEventList, events) == offsetof(vst::VstEvents, events),
+              "the slot's event list is read by plug-ins as a VstEvents record");
+
+std::mutex gThreadLock;
+std::atomic<bool> gFirstTimeInit{true};  // written by the main thread
+VSTSlot gSlots[kSlotCount];
+
+// Outputs 0 and 1 are these two; further outputs and every input buffer are
+// made at registration and kept for the rest of the run.
+float gOutputL[kBlockFrames];
+float gOutputR[kBlockFrames];
+std::vector<float*> gOutputs;  // read by renders under the lock
+std::vector<float*> gInputs;
+std::vector<std::unique_ptr<float[]>> gOwnedBuffers;  // main thread only
+
+// The one fault report waiting for the main thread: 0 empty, 1 being written, 2 ready.
+std::atomic<int> gFaultState{0};
+std::atomic<std::int32_t> gFaultCount{0};
+char gFaultText[256];
+
+void OneTimeSetUp() {
+    if (!gFirstTimeInit) return;
+    std::lock_guard lock(gThreadLock);
+    for (VSTSlot& s : gSlots) s = VSTSlot{};
+    gOutputs = {gOutputL, gOutputR};
+    gInputs.clear();
+    gFirstTimeInit = false;
+}
+
+// A table of `count` buffers holding the ones of `current` first; new buffers are
+// made zero-filled, so growing reuses what is there.
+std::vector<float*> Grown(const std::vector<float*>& current, std::size_t count) {
+    std::vector<float*> table = current;
+    while (table.size() < count) {
+        gOwnedBuffers.push_back(std::make_unique<float[]>(kBlockFrames));
+        table.push_back(gOwnedBuffers.back().get());
+    }
+    return table;
+}
+
+std::intptr_t Dispatch(AEffect* e, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                       bool* faulted = nullptr) {
+    std::intptr_t result = 0;
+    const bool ok = vst::Guarded([&] { result = e->dispatcher(e, opcode, index, value, ptr, 0.0f); });
+    if (faulted != nullptr) *faulted = !ok;
+    return ok ? result : 0;
+}
+
+// A free slot, -1 when all are taken.
+int GetNewVSTListIndex() {
+    for (int i = 0; i < kSlotCount; ++i)
+        if (gSlots[i].handle == 0) return i;
+    return -1;
+}
+
+}  // namespace
+
+std::mutex& ThreadLock() { return gThreadLock; }
+
+int GetVSTListIndex(std::uint32_t handle) {
+    if (handle == 0) return -1;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (gSlots[i].handle == handle) return i;
+    return -1;
+}
+
+VSTSlot& Slot(int index) { return gSlots[index]; }
+float** OutputTable() { return gOutputs.data(); }
+int TotalOutputs() { return static_cast<int>(gOutputs.size()); }
+float** InputTable() { return gInputs.data(); }
+int TotalInputs() { return static_cast<int>(gInputs.size()); }
+
+std::int32_t InitForDecode(std::uint32_t handle) {
+    OneTimeSetUp();
+    AEffect* effect = nullptr;
+    std::int32_t chansIn = 0;
+    std::int32_t chansOut = 0;
+    if (!HostPluginInfo(handle, effect, chansIn, chansOut)) return -1;
+    const int index = GetNewVSTListIndex();
+    if (index < 0) return -1;
+
+    // Everything is made before the lock is taken; the lock only publishes it.
+    auto* buffer = new VstMidiEvent[kQueueLength]();
+    std::vector<float*> outputs = Grown(gOutputs, static_cast<std::size_t>(std::max(chansOut, 2)));
+    std::vector<float*> inputs = Grown(gInputs, static_cast<std::size_t>(std::max(chansIn, 0)));
+    {
+        std::lock_guard lock(gThreadLock);
+        VSTSlot& s = gSlots[index];
+        s.handle = handle;
+        s.effect = effect;
+        s.eventBuffer = buffer;
+        s.pending = 0;
+        s.eventList = SlotEventList{};
+        Dispatch(effect, vst::effMainsChanged, 0, 0, nullptr);
+        Dispatch(effect, vst::effSetBlockSize, 0, kBlockFrames, nullptr);
+        Dispatch(effect, vst::effMainsChanged, 0, 1, nullptr);
+        gOutputs.swap(outputs);
+        gInputs.swap(inputs);
+    }
+    return index;  // the old tables go here, outside the lock
+}
+
+void FreeHandleData(std::uint32_t handle) {
+    if (handle == 0) return;
+    const int index = GetVSTListIndex(handle);
+    if (index < 0) return;
+    VstMidiEvent* buffer = nullptr;
+    {
+        std::lock_guard lock(gThreadLock);
+        VSTSlot& s = gSlots[index];
+        buffer = s.eventBuffer;
+        s = VSTSlot{};
+    }
+    delete[] buffer;
+}
+
+std::int32_t AddMidiEvent(std::uint32_t handle, std::int32_t status, std::int32_t data1, std::int32_t data2) {
+    if (gFirstTimeInit) return -1;  // nothing was ever registered
+    std::lock_guard lock(gThreadLock);
+    const int index = GetVSTListIndex(handle);
+    if (index < 0) return -1;
+    VSTSlot& s = gSlots[index];
+    if (s.pending >= kQueueLength) return -1;
+    VstMidiEvent& e = s.eventBuffer[s.pending];
+    e = VstMidiEvent{};
+    e.type = vst::kVstMidiType;
+    e.byteSize = sizeof(VstMidiEvent);
+    e.midiData[0] = static_cast<char>(status & 0xFF);
+    e.midiData[1] = static_cast<char>(data1 & 0xFF);
+    e.midiData[2] = static_cast<char>(data2 & 0xFF);
+    s.eventList.events[s.pending] = reinterpret_cast<vst::VstEvent*>(&e);
+    ++s.pending;
+    s.eventList.numEvents = s.pending;
+    return 1;
+}
+
+std::int32_t ProcessEvent(std::uint32_t handle, std::int32_t channel, std::int32_t eventCode, std::int32_t param) {
+    const std::int32_t low = param & 0xFF;
+    switch (eventCode) {
+        case 1:  // note: key, velocity (0 ends it)
+            return AddMidiEvent(handle, 0x90 + channel, low, (param >> 8) & 0xFF);
+        case 2:  // program
+            return AddMidiEvent(handle, 0xC0 + channel, low, (param >> 8) & 0xFF);
+        case 12:  // volume
+            return AddMidiEvent(handle, 0xB0 + channel, 7, low);
+        case 13:  // pan
+            return AddMidiEvent(handle, 0xB0 + channel, 10, low);
+        case 18:  // notes off: all sound off
+            return AddMidiEvent(handle, 0xB0 + channel, 120, 0);
+        default:
+            return 0;  // a code the instruments do not take: nothing queued
+    }
+}
+
+std::int32_t GetChunk(std::uint32_t handle, void** chunk) {
+    AEffect* effect = nullptr;
+    std::int32_t chansIn = 0;
+    std::int32_t chansOut = 0;
+    if (!HostPluginInfo(handle, effect, chansIn, chansOut)) return -1;
+    // Neither a render of the instrument nor the engine's processing of the
+    // effect runs while the plug-in gives its chunk.
+    std::lock_guard lock(gThreadLock);
+    const bool held = HostHoldPlugin(handle, true);
+    bool faulted = false;
+    const std::intptr_t size = Dispatch(effect, vst::effGetChunk, 1, 0, chunk, &faulted);
+    if (held) HostHoldPlugin(handle, false);
+    return faulted ? -1 : static_cast<std::int32_t>(size);
+}
+
+std::int32_t SetChunk(std::uint32_t handle, const void* chunk, std::int32_t size) {
+    AEffect* effect = nullptr;
+    std::int32_t chansIn = 0;
+    std::int32_t chansOut = 0;
+    if (!HostPluginInfo(handle, effect, chansIn, chansOut)) return -1;
+    std::lock_guard lock(gThreadLock);
+    const bool held = HostHoldPlugin(handle, true);
+    bool faulted = false;
+    const std::intptr_t result = Dispatch(effect, vst::effSetChunk, 1, size, const_cast<void*>(chunk), &faulted);
+    if (held) HostHoldPlugin(handle, false);
+    return faulted ? -1 : static_cast<std::int32_t>(result);
+}
+
+std::int32_t FlagsProgramChunks(std::uint32_t handle) {
+    AEffect* effect = nullptr;
+    std::int32_t chansIn = 0;
+    std::int32_t chansOut = 0;
+    if (!HostPluginInfo(handle, effect, chansIn, chansOut)) return 0;
+    return (effect->flags & vst::effFlagsProgramChunks) != 0 ? -1 : 0;
+}
+
+std::int32_t TestMidiEvent(std::uint32_t handle) {
+    static VstMidiEvent midiEvent1{};
+    static VstMidiEvent midiEvent2{};
+    static SlotEventList events{};
+    AEffect* effect = nullptr;
+    std::int32_t chansIn = 0;
+    std::int32_t chansOut = 0;
+    if (!HostPluginInfo(handle, effect, chansIn, chansOut)) return -1;
+    std::lock_guard lock(gThreadLock);
+    const char volume[4] = {static_cast<char>(0xB0), 7, 0x7F, 0};
+    const char noteOn[4] = {static_cast<char>(0x90), 0x3C, 0x7F, 0};
+    for (auto* e : {&midiEvent1, &midiEvent2}) {
+        *e = VstMidiEvent{};
+        e->type = vst::kVstMidiType;
+        e->byteSize = sizeof(VstMidiEvent);
+    }
+    std::memcpy(midiEvent1.midiData, volume, 4);
+    std::memcpy(midiEvent2.midiData, noteOn, 4);
+    events.numEvents = 2;
+    events.events[0] = reinterpret_cast<vst::VstEvent*>(&midiEvent1);
+    events.events[1] = reinterpret_cast<vst::VstEvent*>(&midiEvent2);
+    bool faulted = false;
+    Dispatch(effect, vst::effProcessEvents, 0, 0, &events, &faulted);
+    return faulted ? -1 : 1;
+}
+
+void FreeDLL() {
+    if (gFirstTimeInit) return;  // nothing was ever registered: no lock to let go
+    std::vector<VstMidiEvent*> buffers;
+    {
+        std::lock_guard lock(gThreadLock);
+        for (VSTSlot& s : gSlots) {
+            if (s.eventBuffer != nullptr) buffers.push_back(s.eventBuffer);
+            s = VSTSlot{};
+        }
+        gOutputs = {gOutputL, gOutputR};
+        gInputs.clear();
+        gFirstTimeInit = true;  // a later registration starts afresh
+    }
+    for (VstMidiEvent* b : buffers) delete[] b;
+    gOwnedBuffers.clear();
+}
+
+void RecordEventFault(std::uint32_t handle, const vst::Fault& fault) {
+    gFaultCount.fetch_add(1, std::memory_order_acq_rel);
+    int expected = 0;
+    if (!gFaultState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) return;  // one waits already
+    char description[96];
+    vst::DescribeFault(fault, description, sizeof description);
+    std::snprintf(gFaultText, sizeof gFaultText, "The VST instrument %u faulted while it took its MIDI events: %s",
+                  handle, description);
+    gFaultState.store(2, std::memory_order_release);
+}
+
+std::int32_t TakeEventFault(char* text, std::int32_t size) {
+    if (gFaultState.load(std::memory_order_acquire) != 2) return 0;
+    if (text != nullptr && size > 0) {
+        std::strncpy(text, gFaultText, static_cast<std::size_t>(size) - 1);
+        text[size - 1] = '\0';
+    }
+    const std::int32_t count = gFaultCount.exchange(0, std::memory_order_acq_rel);
+    gFaultState.store(0, std::memory_order_release);
+    return count;
+}
+
+bool ThreadLockIsFree() {
+    if (!gThreadLock.try_lock()) return false;
+    gThreadLock.unlock();
+    return true;
+}
+
+int SlotsInUse() {
+    std::lock_guard lock(gThreadLock);
+    int n = 0;
+    for (const VSTSlot& s : gSlots) n += s.handle != 0 ? 1 : 0;
+    return n;
+}
+
+}  // namespace mvr::libmelvora

@@ -1,0 +1,77 @@
+#pragma once
+// The instrument slots: 100 slots, each for one registered instrument with a
+// queue of up to 100 MIDI events, the shared output and input buffers of the
+// renderer, and the one lock (threadlock) that guards them all.
+//
+// threadlock is held by the main thread to register or release a slot, to queue
+// an event and around the chunk calls, and by a render for its whole call (its
+// events and every block). A render that runs for the output device never waits
+// for it: it takes it with a try-lock and, when another thread holds it, gives
+// silence for that request and counts a skip (the queued events wait for the
+// next request). Other renders (an export pulling the stream) wait for it.
+// Allocation is done before the lock is taken, so the lock is never held while
+// memory is got; what a release frees is freed after the lock is let go.
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/vst/FaultGuard.h"
+#include "platform/vst/VstAbi.h"
+
+namespace mvr::libmelvora {
+
+inline constexpr int kSlotCount = 100;
+inline constexpr int kQueueLength = 100;
+inline constexpr int kBlockFrames = 1024;
+
+// The events of one slot as the plug-in takes them: a VstEvents record with room
+// for the whole queue.
+struct SlotEventList {
+    std::int32_t numEvents = 0;
+    std::intptr_t reserved = 0;
+    vst::VstEvent* events[kQueueLength] = {};
+};
+
+struct VSTSlot {
+    std::uint32_t handle = 0;           // 0 = free
+    vst::AEffect* effect = nullptr;
+    std::int32_t pending = 0;           // queued events not yet handed over
+    vst::VstMidiEvent* eventBuffer = nullptr;  // kQueueLength records
+    SlotEventList eventList;
+};
+
+// ---- under threadlock (the caller holds it) ----
+std::mutex& ThreadLock();
+// The first slot serving the handle, -1 for none (or handle 0).
+int GetVSTListIndex(std::uint32_t handle);
+VSTSlot& Slot(int index);
+// The shared buffers the renderer hands a plug-in: at least `outputs` output
+// and `inputs` input buffers of kBlockFrames floats. Output 0 and 1 are always
+// there; the tables only grow at registration.
+float** OutputTable();
+int TotalOutputs();
+float** InputTable();
+int TotalInputs();
+
+// ---- exports' bodies ----
+std::int32_t InitForDecode(std::uint32_t handle);
+void FreeHandleData(std::uint32_t handle);
+std::int32_t AddMidiEvent(std::uint32_t handle, std::int32_t status, std::int32_t data1, std::int32_t data2);
+std::int32_t ProcessEvent(std::uint32_t handle, std::int32_t channel, std::int32_t eventCode, std::int32_t param);
+std::int32_t GetChunk(std::uint32_t handle, void** chunk);
+std::int32_t SetChunk(std::uint32_t handle, const void* chunk, std::int32_t size);
+std::int32_t FlagsProgramChunks(std::uint32_t handle);
+std::int32_t TestMidiEvent(std::uint32_t handle);
+void FreeDLL();
+
+// Faults a plug-in raised while it took its events: recorded by the render
+// thread, reported by the main thread (TakeEventFault). The render thread never
+// waits to record one.
+void RecordEventFault(std::uint32_t handle, const vst::Fault& fault);
+std::int32_t TakeEventFault(char* text, std::int32_t size);
+
+// For tests: whether threadlock is free now, and the slots in use.
+bool ThreadLockIsFree();
+int SlotsInUse();
+
+}  // namespace mvr::libmelvora

@@ -1,0 +1,123 @@
+#include "platform/vst/FaultGuard.h"
+
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+
+namespace mvr::vst {
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// One guarded call in progress on this thread; calls nest through `outer`.
+struct Frame {
+    sigjmp_buf jump;
+    Frame* outer = nullptr;
+    Fault fault;
+};
+
+thread_local Frame* tFrame = nullptr;
+std::atomic<std::uint64_t> gCaught{0};
+struct sigaction gPrevious[sizeof(kSignals) / sizeof(kSignals[0])];
+std::once_flag gInstalled;
+
+const struct sigaction* PreviousFor(int sig) {
+    for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+        if (kSignals[i] == sig) return &gPrevious[i];
+    return nullptr;
+}
+
+void OnFault(int sig, siginfo_t* info, void* context) {
+    if (Frame* f = tFrame) {
+        f->fault.signal = sig;
+        f->fault.address = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
+        siglongjmp(f->jump, 1);
+    }
+    // Not a fault of a guarded call: the handler before ours decides.
+    const struct sigaction* prev = PreviousFor(sig);
+    if (prev != nullptr && (prev->sa_flags & SA_SIGINFO) != 0 && prev->sa_sigaction != nullptr) {
+        prev->sa_sigaction(sig, info, context);
+        return;
+    }
+    if (prev != nullptr && prev->sa_handler != SIG_DFL && prev->sa_handler != SIG_IGN) {
+        prev->sa_handler(sig);
+        return;
+    }
+    // The default action: returning runs the faulting instruction again, which
+    // now ends the process as it would have without us.
+    signal(sig, SIG_DFL);
+}
+
+void Install() {
+    struct sigaction action {};
+    action.sa_sigaction = &OnFault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+        sigaction(kSignals[i], &action, &gPrevious[i]);
+}
+
+}  // namespace
+
+bool CallGuarded(void (*call)(void*), void* context, Fault* fault) {
+    std::call_once(gInstalled, Install);
+    Frame frame;
+    frame.outer = tFrame;
+    // The signal mask is not saved (that would cost a system call on every
+    // guarded call); the one signal the handler's jump leaves blocked is
+    // unblocked on the way back instead.
+    if (sigsetjmp(frame.jump, 0) != 0) {
+        // Back from the handler: the call faulted.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, frame.fault.signal);
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+        tFrame = frame.outer;
+        gCaught.fetch_add(1, std::memory_order_relaxed);
+        if (fault != nullptr) *fault = frame.fault;
+        return false;
+    }
+    tFrame = &frame;
+    bool ok = true;
+    try {
+        call(context);
+    } catch (...) {
+        ok = false;
+    }
+    tFrame = frame.outer;
+    if (!ok) {
+        gCaught.fetch_add(1, std::memory_order_relaxed);
+        if (fault != nullptr) *fault = Fault{};
+    }
+    return ok;
+}
+
+void DescribeFault(const Fault& fault, char* text, std::size_t size) {
+    const char* what = "C++ exception";
+    switch (fault.signal) {
+        case SIGSEGV: what = "access violation"; break;
+        case SIGBUS: what = "bus error"; break;
+        case SIGFPE: what = "arithmetic fault"; break;
+        case SIGILL: what = "illegal instruction"; break;
+        default: break;
+    }
+    if (fault.signal == 0)
+        std::snprintf(text, size, "%s", what);
+    else
+        std::snprintf(text, size, "%s (signal %d) at 0x%016" PRIxPTR, what, fault.signal, fault.address);
+}
+
+std::string DescribeFault(const Fault& fault) {
+    char text[96];
+    DescribeFault(fault, text, sizeof text);
+    return text;
+}
+
+std::uint64_t CaughtFaults() { return gCaught.load(std::memory_order_relaxed); }
+
+}  // namespace mvr::vst

@@ -1,0 +1,54 @@
+#pragma once
+// A guard around calls into code we do not trust (a plug-in): a processor fault
+// inside the call (an access violation, a bus error, an arithmetic or illegal
+// instruction fault) or a C++ exception thrown out of it ends the call, and the
+// caller carries on with a failure result instead of the process going down.
+//
+// The guard answers the four fault signals with a handler of its own, installed
+// once per module that holds this code (the program and the melvora library each
+// hold a copy, each with its own handler). A fault on a thread that is inside a
+// guarded call jumps back to that call; any other fault is handed on to the
+// handler that was installed before ours (a sanitizer's, another module's guard,
+// or the system's default, which ends the process as usual).
+//
+// Limits: a fault ends the plug-in's call where it stood, so whatever the plug-in
+// held at that moment (its own locks, half-written state) stays as it was; our
+// side's locks are all taken outside the guarded call. A fault inside the system's
+// library loader (a crashing constructor run by dlopen) is not recoverable, since
+// the loader's own lock stays held; the host guards the plug-in's entry point and
+// its calls, not the loading of its file. Guarded calls of the two modules do not
+// nest within one another.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace mvr::vst {
+
+struct Fault {
+    int signal = 0;              // the signal (SIGSEGV, ...); 0 for a C++ exception
+    std::uintptr_t address = 0;  // the faulting address the system reported
+};
+
+// Runs call(context) under the guard. True when it returned normally; false
+// (and `fault` filled when given) when it faulted.
+bool CallGuarded(void (*call)(void*), void* context, Fault* fault = nullptr);
+
+template <class F>
+bool Guarded(F&& f, Fault* fault = nullptr) {
+    using Fn = std::remove_reference_t<F>;
+    return CallGuarded([](void* p) { (*static_cast<Fn*>(p))(); }, const_cast<void*>(static_cast<const void*>(&f)),
+                       fault);
+}
+
+// A line that names the fault, e.g. "access violation (signal 11) at 0x0000000000000010",
+// written into `text` (cut to size - 1 bytes); nothing is allocated, so a
+// rendering thread may call it.
+void DescribeFault(const Fault& fault, char* text, std::size_t size);
+std::string DescribeFault(const Fault& fault);
+
+// Faults the guard caught in this module since the process started (every thread).
+std::uint64_t CaughtFaults();
+
+}  // namespace mvr::vst

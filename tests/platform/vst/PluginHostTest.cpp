@@ -1,0 +1,275 @@
+// The plug-in host with our test plug-ins: what a plug-in reports, parameters,
+// programs, bypass, effects on engine channels, instruments as decoding
+// streams, and plug-ins that fault.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/vst/FaultGuard.h"
+#include "platform/vst/PluginHost.h"
+#include "platform/vst/plugins/PluginAccess.h"
+#include "support/TempDir.h"
+
+namespace mvr::test {
+namespace {
+
+using S = std::vector<std::int16_t>;
+
+// A decoding stream that gives the same sample on both sides for ever.
+std::uint32_t ConstantProc(audio::Handle, void* buffer, std::uint32_t bytes, void* user) {
+    auto* s = static_cast<std::int16_t*>(buffer);
+    const auto value = static_cast<std::int16_t>(reinterpret_cast<std::intptr_t>(user));
+    for (std::uint32_t i = 0; i < bytes / 2; ++i) s[i] = value;
+    return bytes;
+}
+
+class PluginHost : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(audio::Init(audio::kNoSoundDevice, 44100, 0)); }
+    void TearDown() override {
+        audio::Free();
+        EXPECT_EQ(vst::LoadedPluginCount(), 0) << "every plug-in a test loads is freed";
+    }
+
+    static vst::PluginInfo Info(vst::PluginHandle h) {
+        vst::PluginInfo info;
+        EXPECT_TRUE(vst::GetInfo(h, info));
+        return info;
+    }
+    static audio::Handle Constant(std::int16_t value) {
+        const audio::Handle h = audio::CreateCallbackStream(44100, 2, audio::kStreamDecode, &ConstantProc,
+                                                            reinterpret_cast<void*>(static_cast<std::intptr_t>(value)));
+        EXPECT_NE(h, 0u);
+        return h;
+    }
+    static S Pull(audio::Handle channel, std::uint32_t bytes = 64) {
+        S samples(bytes / 2, 0x5555);
+        EXPECT_EQ(audio::GetData(channel, samples.data(), bytes), static_cast<std::int64_t>(bytes));
+        return samples;
+    }
+};
+
+TEST_F(PluginHost, AProbeOnNoChannelReadsWhatThePluginSaysOfItself) {
+    struct Case {
+        const char* plugin;
+        const char* name;
+        int in, out, instrument, editor, width, height;
+        std::int32_t id;
+    };
+    const Case cases[] = {
+        {"mvr_gain", "Test Gain", 2, 2, 0, 0, 0, 0, 0x4D564741},
+        {"mvr_sine", "Test Sine", 2, 2, 1, 0, 0, 0, 0x4D565302},
+        {"mvr_sine_quad", "Test Sine", 2, 4, 1, 0, 0, 0, 0x4D565304},
+        {"mvr_editor", "Test Editor", 2, 2, 0, 1, 320, 240, 0x4D564544},
+    };
+    for (const Case& c : cases) {
+        const vst::PluginHandle h = vst::SetEffect(0, TestPluginFile(c.plugin), 0, 100);
+        ASSERT_NE(h, 0u) << c.plugin;
+        const vst::PluginInfo info = Info(h);
+        EXPECT_STREQ(info.effectName, c.name);
+        EXPECT_EQ(info.chansIn, c.in) << c.plugin;
+        EXPECT_EQ(info.chansOut, c.out) << c.plugin;
+        EXPECT_EQ(info.isInstrument, c.instrument) << c.plugin;
+        EXPECT_EQ(info.hasEditor, c.editor) << c.plugin;
+        EXPECT_EQ(info.editorWidth, c.width) << c.plugin;
+        EXPECT_EQ(info.editorHeight, c.height) << c.plugin;
+        EXPECT_EQ(info.uniqueID, c.id) << c.plugin;
+        EXPECT_EQ(info.hostVstVersion, 2400);
+        EXPECT_EQ(info.channelHandle, 0u);
+        EXPECT_EQ(info.dspHandle, 0u);
+        EXPECT_NE(info.aeffect, nullptr);
+        EXPECT_FALSE(vst::RemoveEffect(12345, h)) << "not on that channel";
+        EXPECT_TRUE(vst::RemoveEffect(0, h));
+        vst::PluginInfo gone;
+        EXPECT_FALSE(vst::GetInfo(h, gone));
+    }
+}
+
+TEST_F(PluginHost, FilesThatAreNoPluginLoadNothing) {
+    TempDir dir;
+    const std::string text = dir.Write("plugin.so", "not a library");
+    for (const std::string& path : {text, dir / "missing.so", std::string(MELVORA_LIBRARY)}) {
+        EXPECT_EQ(vst::SetEffect(0, path, 0, 100), 0u) << path;
+        EXPECT_EQ(vst::CreateInstrument(44100, 2, path, audio::kStreamDecode), 0u) << path;
+    }
+    EXPECT_EQ(vst::CreateInstrument(44100, 3, TestPluginFile("mvr_sine"), audio::kStreamDecode), 0u);
+}
+
+TEST_F(PluginHost, ParametersAndTheirTexts) {
+    const vst::PluginHandle h = vst::SetEffect(0, TestPluginFile("mvr_gain"), 0, 100);
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(vst::GetParamCount(h), 3);
+    const char* names[] = {"Gain", "Balance", "Mix"};
+    for (int i = 0; i < 3; ++i) {
+        vst::ParamInfo p;
+        ASSERT_TRUE(vst::GetParamInfo(h, i, p));
+        EXPECT_STREQ(p.name, names[i]);
+    }
+    vst::ParamInfo gain;
+    ASSERT_TRUE(vst::GetParamInfo(h, 0, gain));
+    EXPECT_STREQ(gain.unit, "x");
+    EXPECT_STREQ(gain.display, "1.00");
+    EXPECT_TRUE(vst::SetParam(h, 0, 0.25f));
+    EXPECT_FLOAT_EQ(vst::GetParam(h, 0), 0.25f);
+    ASSERT_TRUE(vst::GetParamInfo(h, 0, gain));
+    EXPECT_STREQ(gain.display, "0.50");
+    EXPECT_FALSE(vst::SetParam(h, 3, 0.5f));
+    EXPECT_FLOAT_EQ(vst::GetParam(h, -1), 0.0f);
+    EXPECT_FALSE(vst::GetParamInfo(h, 3, gain));
+    EXPECT_EQ(vst::GetParamCount(0x7FFFFFFF), 0);
+    vst::RemoveEffect(0, h);
+}
+
+TEST_F(PluginHost, ProgramsByNameAndNumber) {
+    const vst::PluginHandle h = vst::SetEffect(0, TestPluginFile("mvr_gain"), 0, 100);
+    ASSERT_EQ(vst::GetProgramCount(h), 5);
+    const char* names[] = {"Unity", "Half", "Boost", "Mute", "Left only"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(vst::GetProgramName(h, i), names[i]);
+    EXPECT_EQ(vst::GetProgramName(h, 5), "");
+    EXPECT_TRUE(vst::SetProgram(h, 2));
+    EXPECT_FLOAT_EQ(vst::GetParam(h, 0), 1.0f);
+    EXPECT_FALSE(vst::SetProgram(h, 5));
+    EXPECT_FLOAT_EQ(vst::GetParam(h, 0), 1.0f);
+    const vst::PluginHandle sine = vst::SetEffect(0, TestPluginFile("mvr_sine"), 0, 100);
+    EXPECT_EQ(vst::GetProgramCount(sine), 0);
+    EXPECT_EQ(vst::GetProgramName(sine, 0), "");
+    vst::RemoveEffect(0, h);
+    vst::RemoveEffect(0, sine);
+}
+
+TEST_F(PluginHost, AnEffectRunsOverItsChannelsSamples) {
+    const audio::Handle source = Constant(8000);
+    const vst::PluginHandle h = vst::SetEffect(source, TestPluginFile("mvr_gain"), 0, 100);
+    ASSERT_NE(h, 0u);
+    const vst::PluginInfo info = Info(h);
+    EXPECT_EQ(info.channelHandle, source);
+    EXPECT_NE(info.dspHandle, 0u);
+    EXPECT_EQ(Pull(source), S(32, 8000)) << "program Unity";
+    vst::SetProgram(h, 1);
+    EXPECT_EQ(Pull(source), S(32, 4000)) << "program Half";
+    vst::SetProgram(h, 4);
+    S left(32, 8000);
+    for (std::size_t i = 1; i < left.size(); i += 2) left[i] = 0;
+    EXPECT_EQ(Pull(source), left) << "program Left only";
+    EXPECT_TRUE(vst::SetBypass(h, true));
+    EXPECT_TRUE(vst::GetBypass(h));
+    EXPECT_EQ(Pull(source), S(32, 8000)) << "bypassed";
+    vst::SetBypass(h, false);
+    EXPECT_TRUE(vst::RemoveEffect(source, h));
+    vst::SetProgram(h, 1);  // gone: nothing happens
+    EXPECT_EQ(Pull(source), S(32, 8000));
+    audio::FreeStream(source);
+}
+
+TEST_F(PluginHost, AnEffectOnAMonoChannelTakesAndGivesOneSide) {
+    const audio::Handle source = audio::CreateCallbackStream(44100, 1, audio::kStreamDecode, &ConstantProc,
+                                                             reinterpret_cast<void*>(std::intptr_t{-6000}));
+    const vst::PluginHandle h = vst::SetEffect(source, TestPluginFile("mvr_gain"), 0, 100);
+    vst::SetProgram(h, 1);
+    EXPECT_EQ(Pull(source), S(32, -3000));
+    vst::RemoveEffect(source, h);
+    audio::FreeStream(source);
+}
+
+TEST_F(PluginHost, AnInstrumentIsADecodingStreamThatRendersIt) {
+    const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_sine"), audio::kStreamDecode);
+    ASSERT_NE(h, 0u);
+    const vst::PluginInfo info = Info(h);
+    EXPECT_EQ(info.isInstrument, 1);
+    audio::ChannelInfo ci;
+    ASSERT_TRUE(audio::GetChannelInfo(info.channelHandle, ci));
+    EXPECT_EQ(ci.chans, 2u);
+    EXPECT_NE(ci.flags & audio::kStreamDecode, 0u);
+    PluginCall<void(vst::AEffect*, float)>("mvr_sine", "mvrtest_SetFixedOutput")(info.aeffect, 0.5f);
+    EXPECT_EQ(Pull(info.channelHandle), S(32, 16383));
+    vst::SetBypass(h, true);
+    EXPECT_EQ(Pull(info.channelHandle), S(32, 0));
+    EXPECT_FALSE(vst::RemoveEffect(0, h)) << "an instrument is freed as an instrument";
+    EXPECT_TRUE(vst::FreeInstrument(h));
+    EXPECT_FALSE(audio::GetChannelInfo(info.channelHandle, ci)) << "its stream went with it";
+    EXPECT_FALSE(vst::FreeInstrument(h));
+}
+
+TEST_F(PluginHost, ResumeSwitchesThePluginOffAndOn) {
+    const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_sine"), audio::kStreamDecode);
+    vst::AEffect* e = Info(h).aeffect;
+    auto* mains = PluginCall<int(vst::AEffect*, int*, int)>("mvr_sine", "mvrtest_MainsChanges");
+    int values[8];
+    EXPECT_EQ(mains(e, values, 8), 1) << "switched on when loaded";
+    EXPECT_TRUE(vst::Resume(h));
+    ASSERT_EQ(mains(e, values, 8), 3);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(values[2], 1);
+    vst::FreeInstrument(h);
+}
+
+TEST_F(PluginHost, PluginsThatFaultLeaveTheHostRunning) {
+    {
+        ScopedEnv mode("MVR_FAULTY_MODE", std::string("load"));
+        EXPECT_EQ(vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode), 0u);
+        EXPECT_EQ(vst::SetEffect(0, TestPluginFile("mvr_faulty"), 0, 100), 0u);
+    }
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string("process"));
+    const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
+    ASSERT_NE(h, 0u);
+    const std::uint64_t faults = vst::CaughtFaults();
+    const audio::Handle stream = Info(h).channelHandle;
+    EXPECT_EQ(Pull(stream), S(32, 0));
+    EXPECT_EQ(Pull(stream), S(32, 0));
+    EXPECT_EQ(vst::CaughtFaults(), faults + 2) << "each request called the plug-in again";
+    EXPECT_TRUE(vst::FreeInstrument(h));
+}
+
+TEST(FaultGuard, CatchesAccessViolationsAndExceptionsAndNests) {
+    vst::Fault fault;
+    EXPECT_TRUE(vst::Guarded([] {}, &fault));
+    EXPECT_FALSE(vst::Guarded(
+        [] {
+            static volatile std::uintptr_t address = 24;
+            *reinterpret_cast<volatile int*>(address) = 1;
+        },
+        &fault));
+    EXPECT_EQ(fault.signal, SIGSEGV);
+    EXPECT_EQ(fault.address, 24u);
+    EXPECT_NE(vst::DescribeFault(fault).find("access violation (signal 11) at 0x0000000000000018"), std::string::npos);
+    EXPECT_FALSE(vst::Guarded([] { throw 1; }, &fault));
+    EXPECT_EQ(fault.signal, 0);
+    bool innerFaulted = false;
+    EXPECT_TRUE(vst::Guarded([&] {
+        innerFaulted = !vst::Guarded([] {
+            static volatile std::uintptr_t address = 8;
+            *reinterpret_cast<volatile int*>(address) = 1;
+        });
+    }));
+    EXPECT_TRUE(innerFaulted) << "the inner guard caught it; the outer call went on";
+}
+
+TEST(FaultGuard, AFaultOutsideAGuardedCallGoesToTheHandlerBeforeIt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct sigaction before {};
+        before.sa_handler = [](int) { ::_exit(42); };
+        sigemptyset(&before.sa_mask);
+        ::sigaction(SIGSEGV, &before, nullptr);
+        vst::Guarded([] {});  // the guard's handler goes in over it
+        static volatile std::uintptr_t address = 32;
+        *reinterpret_cast<volatile int*>(address) = 1;
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+}  // namespace
+}  // namespace mvr::test

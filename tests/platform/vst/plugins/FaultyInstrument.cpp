@@ -1,0 +1,78 @@
+// An instrument that faults where it is told to: the environment variable
+// MVR_FAULTY_MODE names the moment, read when the plug-in starts:
+//   load     its entry point faults (nothing is returned);
+//   process  every processing call faults;
+//   events   every call that hands it MIDI events faults;
+//   anything else: it behaves, giving a constant level of 0.25.
+// A fault is an access violation (a write to an address no program maps).
+
+#include <cstdlib>
+#include <cstring>
+
+#include "TestPlugin.h"
+
+namespace mvr::testplugin {
+namespace {
+
+enum class Mode { None, Process, Events };
+
+[[gnu::noinline]] void Fault() {
+    // The address comes from a volatile, so the compiler cannot tell it is bad.
+    static volatile std::uintptr_t address = 16;
+    volatile int* nowhere = reinterpret_cast<volatile int*>(address);
+    *nowhere = 1;
+}
+
+const char* ModeText() {
+    const char* m = std::getenv("MVR_FAULTY_MODE");
+    return m != nullptr ? m : "";
+}
+
+class Faulty final : public TestPlugin {
+public:
+    void Configure() {
+        effect.numInputs = 0;
+        effect.numOutputs = 2;
+        effect.flags |= effFlagsIsSynth;
+        effect.uniqueID = 0x4D564641;  // 'MVFA'
+        const char* m = ModeText();
+        mode = std::strcmp(m, "process") == 0 ? Mode::Process : std::strcmp(m, "events") == 0 ? Mode::Events : Mode::None;
+    }
+
+    std::intptr_t Dispatch(std::int32_t opcode, std::int32_t, std::intptr_t, void* ptr, float) override {
+        switch (opcode) {
+            case effGetEffectName:
+                CopyText(ptr, "Test Faulty", kEffectNameChars);
+                return 1;
+            case effProcessEvents:
+                ++eventCalls;
+                if (mode == Mode::Events) Fault();
+                return 1;
+            default:
+                return 0;
+        }
+    }
+
+    void Process(float**, float** outputs, std::int32_t frames) override {
+        ++processCalls;
+        for (std::int32_t f = 0; f < frames; ++f) outputs[0][f] = outputs[1][f] = 0.25f;
+        if (mode == Mode::Process && frames > 0) Fault();  // after writing: the host must not keep the half
+    }
+
+    Mode mode = Mode::None;
+    int eventCalls = 0;
+    int processCalls = 0;
+};
+
+}  // namespace
+}  // namespace mvr::testplugin
+
+using namespace mvr::testplugin;
+
+MVRTEST_EXPORT AEffect* VSTPluginMain(HostCallback host) {
+    if (std::strcmp(ModeText(), "load") == 0) Fault();
+    return MakeEffect<Faulty>(host);
+}
+
+MVRTEST_EXPORT int mvrtest_FaultyEventCalls(AEffect* e) { return static_cast<Faulty*>(Of(e))->eventCalls; }
+MVRTEST_EXPORT int mvrtest_FaultyProcessCalls(AEffect* e) { return static_cast<Faulty*>(Of(e))->processCalls; }
