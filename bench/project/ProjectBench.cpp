@@ -26,20 +26,16 @@
 #include "project/LoadProject.h"
 #include "project/NewProject.h"
 #include "project/SaveProject.h"
+#include "support/Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using mvr::bench::Clock;
+using mvr::bench::Median;
+using mvr::bench::Ms;
 constexpr int kChannels = 100;
 constexpr int kEventsPerChannel = 10000;
 constexpr int kRuns = 5;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void BuildSong() {
     using namespace mvr;

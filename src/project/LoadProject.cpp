@@ -300,6 +300,9 @@ bool LoadProject(io::BinaryReader& r, bool readable, const std::string& Path, bo
     ProjectChanged = false;
     ProjectPath.clear();
     Clear_ProjectData();
+    // The table is empty: a file without a channel table has no channels, and
+    // its channel payloads are not read against the count of the old project.
+    ChannelCount = 0;
     DLSList().Load_DefaultList(true, false);
     UpdateSongLength_Enabled = true;
     ProjectID = 0;

@@ -196,6 +196,16 @@ TEST_F(ProjectFileTest, MissingAndUnknownSectionsAreLeftAsClearedOrIgnored) {
     ASSERT_TRUE(LoadProject_From_Bytes(file, dir / "song.mvr", false, false));
     EXPECT_EQ(CountChannels(), 1);
     EXPECT_EQ(DLSList().CurList(), DLSList().DefaultList());
+
+    // Without its channel table the file has no channels, whatever the project
+    // before it held: its channel payloads are not read against the old count.
+    AddMidiChannel("Organ", 1);
+    AddMidiChannel("Bass", 2);
+    ASSERT_EQ(ChannelCount, 3);
+    file[file.find(Section_GlobalChannelsArray)] = 'X';
+    ASSERT_TRUE(LoadProject_From_Bytes(file, dir / "song.mvr", false, false));
+    EXPECT_EQ(CountChannels(), 0);
+    EXPECT_EQ(ChannelCount, 0);
 }
 
 // Every kind of project data, saved, cleared and loaded again.
