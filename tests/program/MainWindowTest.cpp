@@ -110,7 +110,9 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     }
     ASSERT_NE(frmStartUp::Instance(), nullptr);
     // The splash closes two seconds after the load; a ThreadSanitizer build loads slower than that.
-    if (!test::kUnderThreadSanitizer) EXPECT_TRUE(frmStartUp::Instance()->Timer1()->isActive());
+    if (!test::kUnderThreadSanitizer) {
+        EXPECT_TRUE(frmStartUp::Instance()->Timer1()->isActive());
+    }
     // No sound card and no MIDI sequencer here: the synthesizer runs on the
     // "no sound" device with its 32 streams.
     EXPECT_EQ(ActiveOutDevice, -1000);

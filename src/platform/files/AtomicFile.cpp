@@ -18,6 +18,22 @@ bool Fail(std::string* error, const std::string& what) {
     return false;
 }
 
+// Writes every byte, going on after interrupted or partial writes; false with errno set.
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error) {
@@ -40,19 +56,11 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::s
         ::fchmod(fd, 0666 & ~mask);
     }
 
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(error, "cannot write " + tmpl);
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        Fail(error, "cannot write " + tmpl);
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return false;
     }
     if (::fsync(fd) != 0) {
         Fail(error, "cannot flush " + tmpl);
@@ -97,18 +105,10 @@ bool WriteWorkFile(std::string_view path, std::string_view bytes, bool append, s
     const std::string target = Resolve(path);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
     if (fd < 0) return Fail(error, "cannot open " + target);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(error, "cannot write " + target);
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        Fail(error, "cannot write " + target);
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0) return Fail(error, "cannot close " + target);
     return true;
