@@ -35,7 +35,7 @@ using mvr::bench::Median;
 using mvr::bench::Ms;
 constexpr int kChannels = 100;
 constexpr int kEventsPerChannel = 10000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 void BuildSong() {
     using namespace mvr;
@@ -88,6 +88,9 @@ int main() {
     BuildSong();
 
     const std::string path = root + "/song.mvr";
+    // One save and load first: the first save after the song was built compacts
+    // every channel's event list once, which is the edits' cost, not the save's.
+    if (!SaveProject_To_File(path, false, false) || !LoadProject_From_File(path, false, false)) return 1;
     std::vector<double> saveLoad, save, copy;
     for (int run = 0; run < kRuns; ++run) {
         const auto t0 = Clock::now();

@@ -83,8 +83,33 @@ std::int32_t Find_FreeProjectID() {
     return -1;
 }
 
+namespace {
+
+// An upper bound of the file's size for the project as it stands: the sections
+// of fixed size (the effect tables, the channel list, the channel table) and
+// every channel's events with their records. The file is then built in one
+// allocation rather than grown and copied as it is written.
+std::int64_t EstimatedFileBytes() {
+    std::int64_t bytes = 256 * 1024;
+    for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+        if (!ChannelSlotInUse(slot)) continue;
+        const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get();
+        if (!cc) continue;
+        bytes += 64 + static_cast<std::int64_t>(cc->GetTotalEvents() + 1) * kChannelEventBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_Note)) * kNoteDataBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_QChord)) * kQChordDataBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_Block)) * kEventBlockBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_MCEvent)) * kMCEventDataBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_AudioClip)) * kAudioClipDataBytes;
+    }
+    return bytes;
+}
+
+}  // namespace
+
 bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput) {
     io::BinaryWriter w;
+    w.Reserve(EstimatedFileBytes());
     const std::int32_t last = LastSectionIndex(SynthOutput);
     WriteProjectHeader(w, last);
     std::vector<ProjectSectionEntry> entries;

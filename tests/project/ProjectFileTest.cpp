@@ -108,7 +108,8 @@ TEST_F(ProjectFileTest, SectionSizes) {
     EXPECT_EQ(SectionBytes(file, Section_OutputChannelsDSPData), 260);
     EXPECT_EQ(SectionBytes(file, Section_OutputChannelVSTi), 4);
     // The output chains' table points past itself, four bytes a chain.
-    const auto* dsp = Entry(Directory(file), Section_OutputChannelsDSPData);
+    const std::vector<ProjectSectionEntry> entries = Directory(file);
+    const auto* dsp = Entry(entries, Section_OutputChannelsDSPData);
     ASSERT_NE(dsp, nullptr);
     EXPECT_EQ(Int32At(file, static_cast<std::size_t>(dsp->Position - 1 + 4)), dsp->Position + 132);
     EXPECT_EQ(Int32At(file, static_cast<std::size_t>(dsp->Position - 1 + 4 + 4 * 31)), dsp->Position + 132 + 4 * 31);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "ProjectTestSupport.h"
 #include "platform/files/AtomicFile.h"
@@ -33,15 +34,27 @@ TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
     const std::string newBytes = dir.Read("new.mvr");
     ASSERT_NE(oldBytes, newBytes);
 
-    // The kills fall anywhere from before the first save's start to the middle
-    // of the second, whatever the speed of the machine: the delays scale with a
-    // save's time.
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(SaveProject_To_File(target, false, false));
-    const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start).count() / 5;
+    // The kills fall anywhere from before a child's first save starts to about
+    // when it ends, whatever the speed of the machine and its disk: the delays
+    // scale with the time from a fork to the end of a child's first save (the
+    // median of five).
+    std::vector<long> samples;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(SaveProject_To_File(target, false, false) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        samples.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count()));
+    }
+    std::sort(samples.begin(), samples.end());
+    const long saveUs = samples[samples.size() / 2];
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<long> delayUs(0, std::max<long>(saveUs * 3 / 2, 200));
+    std::uniform_int_distribution<long> delayUs(0, std::max<long>(saveUs, 200));
     int sawOld = 0, sawNew = 0;
     for (int run = 0; run < 1000; ++run) {
         // No save runs now: a plain write puts the old project back.
