@@ -3,14 +3,20 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTimer>
+#include <array>
 #include <string>
+
+#include "model/ViewInterfaces.h"
+#include "ui/channels/ChannelsListModel.h"
 
 namespace mvr {
 
 class frmREC_PianoLayout;
+class frmStatus;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public MainFrameView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -21,7 +27,25 @@ public:
     bool MDIForm_Load(const std::string& commandLine);
 
     // Enables the window and gives the focus to it and its keyboard pane.
-    void Enable_And_SetFocus();
+    void Enable_And_SetFocus() override;
+
+    // The project's frame: caption, frozen drawing and the progress window.
+    void SetCaption(const std::string& Caption) override;
+    void LockUpdate(bool Freeze) override;
+    void ShowStatus(const std::string& Line1, const std::string& Line2, bool Visible) override;
+    void UnloadStatus() override;
+
+    // The File menu's items by index: 0 New, 1 Open..., 2 Save, 3 Save as...,
+    // 17 Exit (the main toolbar's New, Open and Save run 0, 1 and 2).
+    void mnu_File_Click(int Index);
+    // Opens recent file number Index.
+    void mnu_LRU_Click(int Index);
+    // Asks "File has changed. Save changes ?" when the project has changed:
+    // 2 when the caller must stop (Cancel, or the Save As dialog cancelled), else 7.
+    int AskSaveChanges();
+    // The Save As dialog and the save; false only when the dialog was cancelled.
+    bool SaveProjectAsDialog();
+    void OpenProjectDialog();
 
     QMdiArea* MdiArea() { return mdi_; }
     QMenu* HelpMenu() { return mnuHelpTop_; }
@@ -31,6 +55,9 @@ public:
     QAction* PlayMenuEntry(int Index) { return mnuPlay_[Index]; }
     // The recording keyboard display the runs show.
     frmREC_PianoLayout* RecPianoLayout() { return recPianoLayout_; }
+    QMenu* FileMenu() { return mnuFileTop_; }
+    QMenu* RecentFilesMenu() { return mnuRecentFiles_; }
+    ChannelsListModel& ChannelsList1() { return channelsList_; }
     // The Edit menu; entry 0 is Undo, entry 1 Redo.
     QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
@@ -56,6 +83,16 @@ private:
     void InstallRunWindows();
     // The controls that could change the song, off during a run.
     void SetPlaybackControlsEnabled(bool Enabled);
+    // Rebuilds the recent-files submenu as the File menu opens.
+    void mnu_FileTop_Click();
+    // The project named on the command line, or the default template.
+    void OpenCommandLineProject(const std::string& commandLine);
+
+    QMenu* mnuFileTop_;
+    QMenu* mnuRecentFiles_;
+    QAction* mnuRecentFilesItem_;
+    ChannelsListModel channelsList_;
+    QPointer<frmStatus> status_;
 
     QMenu* mnuEditTop_;
     QAction* mnuEdit_[2];
