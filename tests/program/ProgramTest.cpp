@@ -210,8 +210,10 @@ TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
 }
 
 TEST(Program, TheSplashStaysAboveTheMainWindowUntilItCloses) {
-    if (mvr::test::kUnderThreadSanitizer)
-        GTEST_SKIP() << "under ThreadSanitizer the start-up takes longer than the splash's two seconds";
+    // Under a sanitizer the start-up may take longer than the splash's two seconds
+    // on a busy machine, leaving no moment with both windows up: the stacking is
+    // checked by the plain build.
+    if (mvr::test::kSanitizerSlowdown > 1) GTEST_SKIP() << "the start-up under a sanitizer outlasts the splash";
     if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     mvr::test::XvfbDisplay x;
     ASSERT_FALSE(x.Name().empty());
@@ -241,7 +243,9 @@ TEST(Program, TheSplashStaysAboveTheMainWindowUntilItCloses) {
         }
         // A look may miss a splash that a slow start shows only briefly: such a
         // start is tried again; a splash once seen must close, over the main window.
-        if (splashSeen) EXPECT_TRUE(splashGone);
+        if (splashSeen) {
+            EXPECT_TRUE(splashGone);
+        }
         ::kill(p.pid, SIGTERM);
         EXPECT_EQ(WaitFor(p, 20000), 0);
     }
