@@ -24,6 +24,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
+#include "transport/ExportServices.h"
 #include "transport/ProjectTempoMap.h"
 #include "transport/TempoMapReader.h"
 
@@ -72,6 +73,7 @@ void InstallDispatcherSends() {
         SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
     };
     UndoStepServices().SendDeleteChannel = [](std::int32_t ChannelID) { SendMsg(Msg_DeleteChannel, ChannelID); };
+    ExportHooks().SendSetTempo = [](std::int32_t BPM) { SendMsg(Msg_SetTempo, BPM); };
 }
 
 // Every edit's undo step goes to the project's undo stacks.
@@ -144,6 +146,7 @@ void ResetProgramWiring() {
     MidiServices() = MidiSendServices{};
     SetMidiInVelocityStore(nullptr);
     UndoStepServices() = UndoServices{};
+    ExportHooks() = ExportServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     corvane::SetInstrumentSink(nullptr);
@@ -159,6 +162,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "RenderServices", RenderModuleServices(), kRenderServiceHooks);
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
+    hooks::AppendStates(out, "ExportServices", ExportHooks(), kExportServiceHooks);
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});

@@ -6,7 +6,9 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
 #include <QWindow>
+#include <atomic>
 #include <filesystem>
 
 #include "app/Main.h"
@@ -20,6 +22,7 @@
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "program/windows/frmStatus.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -33,6 +36,7 @@
 #include "support/RecordingUi.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
+#include "transport/ExportServices.h"
 #include "ui/main/frmMain.h"
 
 using namespace mvr;
@@ -315,4 +319,35 @@ TEST_F(MainWindowFixture, NoPathsFileEndsBeforeTheSplash) {
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Couldn't find paths setup. Melvora will now exit"});
     EXPECT_EQ(frmStartUp::Instance(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir / "cfg/Melvora"));
+}
+
+// The exports' progress window: shown over the main window with its lines, Esc
+// stops an export that allows it, and it goes when the export closes it.
+TEST_F(MainWindowFixture, TheExportsShowTheirProgressInTheStatusWindow) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    std::atomic<bool> running{true};
+    exporting::DisableMainWindows();
+    EXPECT_FALSE(main->isEnabled());
+    exporting::ShowStatus("Exporting file...", "Press ESC to cancel.", &running);
+    QPointer<frmStatus> status = main->StatusWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->Label1()->text(), "Exporting file...");
+    EXPECT_EQ(status->Label2()->text(), "Press ESC to cancel.");
+    QTest::keyClick(status, Qt::Key_Escape);
+    EXPECT_FALSE(running.load());
+    exporting::SetStatusLabel2("40 %");
+    EXPECT_EQ(status->Label2()->text(), "40 %");
+    exporting::CloseStatus();
+    EXPECT_EQ(main->StatusWindow(), nullptr);
+    QTRY_VERIFY(status.isNull());
+    exporting::EnableMainWindows();
+    EXPECT_TRUE(main->isEnabled());
+    // A MIDI export's window: Esc does nothing there.
+    running = true;
+    exporting::ShowStatus("Exporting to midi", "0 %");
+    QTest::keyClick(main->StatusWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(running.load());
+    exporting::CloseStatus();
 }

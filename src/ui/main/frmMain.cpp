@@ -22,6 +22,7 @@
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "program/windows/frmStatus.h"
 #include "output/DLSListClass.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
@@ -29,6 +30,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
+#include "transport/ExportServices.h"
 
 namespace mvr {
 
@@ -85,9 +87,44 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     });
     resize(1024, 720);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
+    InstallExportWindows();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    ExportViews() = ExportWindows{};
+    delete status_;
+}
+
+void frmMain::InstallExportWindows() {
+    ExportWindows& w = ExportViews();
+    w.ShowStatus = [this](const std::string& Label1, const std::string& Label2, std::atomic<bool>* EscClears) {
+        // Without a parent: the main window is disabled while the window shows,
+        // and Esc must still reach it.
+        if (!status_) {
+            status_ = new frmStatus(nullptr);
+            status_->SetCentreOver(this);
+        }
+        status_->Label1()->setText(QString::fromStdString(Label1));
+        status_->Label2()->setText(QString::fromStdString(Label2));
+        status_->Esc_CancelsRecording = EscClears != nullptr;
+        status_->SetCancelFlag(EscClears);
+        status_->show();
+        status_->raise();
+        status_->activateWindow();
+    };
+    w.SetStatusLabel2 = [this](const std::string& Label2) {
+        if (status_) status_->Label2()->setText(QString::fromStdString(Label2));
+    };
+    w.CloseStatus = [this] {
+        if (!status_) return;
+        status_->SetCancelFlag(nullptr);
+        status_->hide();
+        status_->deleteLater();
+        status_ = nullptr;
+    };
+    w.DisableMainWindows = [] { mvr::DisableMainWindows(); };
+    w.EnableMainWindows = [] { mvr::EnableMainWindows(); };
+}
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {
     if (frmStartUp* splash = frmStartUp::Instance()) splash->SetOwner(this);

@@ -3,8 +3,11 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTimer>
 #include <string>
+
+#include "program/windows/frmStatus.h"
 
 namespace mvr {
 
@@ -30,6 +33,8 @@ public:
     // Reports plug-in faults that happened on the audio thread (every 250 ms).
     QTimer* PluginFaultTimer() { return &pluginFaultTimer_; }
     bool UseInternalScanner() const { return useInternalScanner_; }
+    // The progress window of the exports and the MIDI import while it is shown.
+    frmStatus* StatusWindow() { return status_; }
     bool Unloaded() const { return unloaded_; }
 
 protected:
@@ -43,10 +48,13 @@ private:
 
     // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
     void UpdateEditMenu();
+    // The progress window and the disabled main windows of the exports.
+    void InstallExportWindows();
 
     QMenu* mnuEditTop_;
     QAction* mnuEdit_[2];
     QMenu* mnuHelpTop_;
+    QPointer<frmStatus> status_;
     QMdiArea* mdi_;
     QWidget* keyboardPane_;
     QTimer hotKeyTimer_;
