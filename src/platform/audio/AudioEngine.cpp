@@ -20,6 +20,7 @@
 #include "platform/audio/FileEncoders.h"
 #include "platform/audio/FileStream.h"
 #include "platform/audio/OutputDevice.h"
+#include "platform/audio/RenderPool.h"
 #include "platform/audio/SoundFontData.h"
 #include "platform/audio/SynthStream.h"
 #include "platform/audio/SynthTiming.h"
@@ -844,6 +845,10 @@ Handle SetDsp(Handle channel, DspProc proc, void* user, int priority) {
 bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor>(channel, dsp); }
 
 bool RenderingForDevice() { return tlsDeviceRender; }
+
+void SetOfflineRenderThreads(int threads) { SetRenderPoolThreads(threads); }
+
+int OfflineRenderThreads() { return RenderPoolThreads(); }
 
 // ---- Encoders --------------------------------------------------------------------
 

@@ -94,6 +94,12 @@ float CpuLoad();
 // further block (so queued events have been taken), or at once when nothing runs.
 bool Update();
 
+// The threads that render the sources of a mixer pulled with GetData side by
+// side (3 sources or more; the result is the same as one by one). 0: one per
+// core, the default; 1: the pulling thread alone.
+void SetOfflineRenderThreads(int threads);
+int OfflineRenderThreads();
+
 // Whether the calling thread is rendering for the output device just now (inside
 // a stream routine or DSP the device's block reaches). Such a thread must not
 // wait: code it runs that would take a lock another thread may hold uses a
