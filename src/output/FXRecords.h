@@ -35,6 +35,11 @@ std::string_view FXNameFromType(std::int32_t type);
 // The record size of an effect type (16, 28, 28, 20, 20); 0 for other numbers.
 std::int32_t FXRecordSize(std::int32_t type);
 
+// The order in which the project section, undo steps and a slot's switches keep
+// the five effects.
+inline constexpr std::array<std::int32_t, 5> FXStoredOrder = {FXType_Reverb, FXType_Chorus, FXType_Flanger, FXType_Echo,
+                                                               FXType_Distortion};
+
 // An output's enabled effects are set in this order, each with its position in
 // the list of those enabled as its priority: flanger lowest, reverb highest.
 inline constexpr std::array<std::int32_t, 5> FXPriorityOrder = {FXType_Flanger, FXType_Distortion, FXType_Chorus,

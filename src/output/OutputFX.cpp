@@ -62,10 +62,6 @@ void WithRecord(std::int32_t Slot, std::int32_t Type, F&& f) {
     }
 }
 
-// The project section's order of the five effects.
-constexpr std::array<std::int32_t, 5> kStoredOrder = {FXType_Reverb, FXType_Chorus, FXType_Flanger, FXType_Echo,
-                                                      FXType_Distortion};
-
 void WriteEnable(io::BinaryWriter& w, const FXEnableRecord& e) {
     w.WriteInt16(e.Reverb);
     w.WriteInt16(e.Chorus);
@@ -236,7 +232,7 @@ void ClearOutChannelFX(std::int32_t Slot) {
 void WriteFXData(io::BinaryWriter& w) {
     w.Reserve(w.Size() + kFXDataBytes);
     for (std::int32_t slot = 0; slot < kFXDataSlots; ++slot) {
-        for (std::int32_t type : kStoredOrder) {
+        for (std::int32_t type : FXStoredOrder) {
             std::string block = FXRecordBytes(slot, type);
             block.resize(kFXBlockBytes, '\0');
             w.WriteBytes(block);
@@ -250,7 +246,7 @@ bool ReadFXData(io::BinaryReader& r, std::int32_t Version) {
     const std::int32_t slots = Version == 1 ? kFXDataSlotsV1 : kFXDataSlots;
     if (!r.CanRead(static_cast<std::int64_t>(slots) * (5 * kFXBlockBytes + 10))) return false;
     for (std::int32_t slot = 0; slot < slots; ++slot)
-        for (std::int32_t type : kStoredOrder) SetFXRecordBytes(slot, type, r.ReadBytes(kFXBlockBytes));
+        for (std::int32_t type : FXStoredOrder) SetFXRecordBytes(slot, type, r.ReadBytes(kFXBlockBytes));
     if (Version == 1) FXEnableFlags.fill(FXEnableRecord{});
     for (std::int32_t slot = 0; slot < slots; ++slot) FXEnableFlags[At(slot)] = ReadEnable(r);
     return r.Ok();

@@ -69,6 +69,7 @@ std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
         case Msg_SetChannelPatchSlot: msg::SetChannelPatchSlot(a); break;
         case Msg_SetChannelVolume: msg::SetChannelVolume(a); break;
         case Msg_SelectChannel: msg::SelectChannel(a); break;
+        case Msg_ChannelFXChanged: msg::ChannelFXChanged(a); break;
         case Msg_ChannelVSTChanged: msg::ChannelVSTChanged(a); break;
 
         case Msg_AddRecordedEvent: msg::AddRecordedEvent(a); break;

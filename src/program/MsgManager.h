@@ -27,6 +27,8 @@
 
 namespace mvr {
 
+struct ChannelRecord;
+
 enum MsgCode : std::int32_t {
     Msg_MoveTempoChange = 0,
     Msg_SetChannelPatch = 1001,
@@ -186,6 +188,23 @@ std::int32_t SendMsg(std::int32_t Code, MsgArg A1 = {}, MsgArg A2 = {}, MsgArg A
 
 // --- Channel effects ----------------------------------------------------------------------
 
+// The effect slot of a channel: an audio channel's own slot (its
+// AudioOutputIndex, 32 and up), a MIDI channel's output 0..31.
+std::int32_t ChannelEffectSlot(const ChannelRecord& r);
+
+// Loads the effects LoadedChannelTemplate names into the effect slot of the
+// channel in table slot ChannelSlot (0..109) and applies them: the slot's five
+// effects are switched off, then each of the template's entries, in order,
+// whose name is one of the five effects (in any case) takes its preset file
+// ("<config>\Fx<Kind>\<PresetName>.dat") into the slot's record of that kind
+// and switches that kind on; when two entries name the same kind the later one
+// wins. An entry whose preset file cannot be read leaves its kind as it was and
+// the reading goes on. The enabled effects are put on the channel's stream at
+// the end. Fails (IndexOutOfRange) for a slot outside the table.
+void LoadChannelFX(std::int32_t ChannelSlot);
+// The same, for the channel wizard when it tries a template on its scratch slot.
+void ReloadChannelFX(std::int32_t ChannelSlot);
+
 // For a MIDI channel whose output plays a VST instrument, copies the output's
 // effect chain to every other output bound to the same instrument; nothing for
 // an audio channel or an output without instrument. Fails (NoChannel) for an ID
@@ -213,8 +232,6 @@ extern bool UpdateSongLength_Enabled;
 struct DispatcherServices {
     // The monotonic millisecond clock (unset: the program's clock).
     std::function<std::int64_t()> NowMs;
-    // Switches the five effects of an effect slot off (unset: nothing to switch).
-    std::function<void(std::int32_t Slot)> ClearOutChannelFX;
     // Creates a new audio channel's effect chain (unset: none is made).
     std::function<void(std::int32_t ChannelID)> AddAudioChannelFxChain;
     // Rebuilds the mixer graph (unset: nothing to rebuild).
@@ -234,7 +251,6 @@ struct DispatcherServices {
 // Every member of DispatcherServices, for the start-up wiring's check.
 inline constexpr auto kDispatcherServiceHooks = hooks::List(
     hooks::Hook("NowMs", &DispatcherServices::NowMs),
-    hooks::Hook("ClearOutChannelFX", &DispatcherServices::ClearOutChannelFX),
     hooks::Hook("AddAudioChannelFxChain", &DispatcherServices::AddAudioChannelFxChain),
     hooks::Hook("RebuildAudioRouting", &DispatcherServices::RebuildAudioRouting),
     hooks::Hook("CopyFxChainToSharedOutputs", &DispatcherServices::CopyFxChainToSharedOutputs),

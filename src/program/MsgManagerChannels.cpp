@@ -13,6 +13,7 @@
 #include "model/UndoPush.h"
 #include "output/GCM_Midi.h"
 #include "output/GMPatchNames.h"
+#include "output/OutputFX.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/ui/Ui.h"
@@ -79,24 +80,17 @@ std::uint8_t TemplateByte(std::int32_t value, const char* what) {
 
 constexpr double kDefaultVolumePercent = 114.0;
 
-void ClearEffects(std::int32_t slot) {
-    if (MsgServices().ClearOutChannelFX) MsgServices().ClearOutChannelFX(slot);
-}
-
 // The effect slot a new channel starts with switched off: an audio channel's
 // own slot, or the output a MIDI channel plays on while no other channel uses it
 // (a full set of outputs puts a new channel on output 0, whose effects other
 // channels keep).
 void ClearNewChannelEffects(std::int32_t slot) {
     const ChannelRecord& r = Record(slot);
-    if (IsAudioChannel(r)) {
-        ClearEffects(r.AudioOutputIndex);
-        return;
-    }
-    for (std::int32_t i = 0; i < kUserChannelSlots; ++i)
-        if (i != slot && ChannelSlotInUse(i) && !IsAudioChannel(Record(i)) && Record(i).OutputIndex == r.OutputIndex)
-            return;
-    ClearEffects(r.OutputIndex);
+    if (!IsAudioChannel(r))
+        for (std::int32_t i = 0; i < kUserChannelSlots; ++i)
+            if (i != slot && ChannelSlotInUse(i) && !IsAudioChannel(Record(i)) && Record(i).OutputIndex == r.OutputIndex)
+                return;
+    ClearOutChannelFX(ChannelEffectSlot(r));
 }
 
 }  // namespace
@@ -118,7 +112,7 @@ std::int32_t AddChannel(const MsgArgs& a) {
         ChannelRecord& r = Record(slot);
         Skippable([&] { r.Style = ArgByte(a[5]); });
         r.KeyboardSetupFile = "default";
-        Skippable([&] { ClearNewChannelEffects(slot); });
+        ClearNewChannelEffects(slot);
         Skippable([&] {
             if (!ArgFlag(a[7]) || isAudio) return;
             const std::uint8_t out = ArgByte(a[7]);
@@ -144,6 +138,7 @@ std::int32_t AddChannel(const MsgArgs& a) {
         r.CustomInt = t.CustomInt;
         r.Intensity = 80;
         volumePercent = t.Vol;
+        Skippable([&] { LoadChannelFX(slot); });
     }
 
     // The volume is a curve start 0..127 (and an audio channel's volume byte):
@@ -285,6 +280,22 @@ void SelectChannel(const MsgArgs& a) {
     if (ChannelsListView* list = Views().ChannelsList) list->UpdateChannelsView();
     if (RecorderView* rec = Views().Recorder) rec->UpdateTitle(id);
     if (kb) kb->ChannelSelected_Changed = true;
+}
+
+void ChannelFXChanged(const MsgArgs& a) {
+    const std::int32_t id = ArgLong(a[1]);
+    if (ChannelPropertiesView* props = Views().ChannelProperties) props->UpdateFX(id);
+    const std::int32_t slot = RequireChannelIndex(id);
+    const ChannelRecord& r = Record(slot);
+    const std::int32_t fxSlot = ChannelEffectSlot(r);
+    if (IsAudioChannel(r)) {
+        // A running player picks the change up from the channel's modification log.
+        if (IsBusy()) RequireChannelClass(slot).Add_Special_Mod(ModType_AudioEffects);
+    } else {
+        ShareVSTChannelFX(fxSlot);
+    }
+    // An audio channel's slot names no output stream: its player applies the effects.
+    ApplyOutChannelFX(fxSlot, 0);
 }
 
 void ChannelVSTChanged(const MsgArgs& a) {

@@ -45,6 +45,7 @@ void SetOutputChannel(const MsgArgs& a);
 void SetChannelPatchSlot(const MsgArgs& a);
 void SetChannelVolume(const MsgArgs& a);
 void SelectChannel(const MsgArgs& a);
+void ChannelFXChanged(const MsgArgs& a);
 void ChannelVSTChanged(const MsgArgs& a);
 
 // Tempo, transport, mark, song, option, bar and audio-clip messages.

@@ -1,6 +1,8 @@
 #include "program/Wiring.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
@@ -35,7 +37,6 @@ constexpr const char* kMusicCreator = "the Music Creator";
 constexpr const char* kRecorder = "the recorder and the song player";
 constexpr const char* kVSTChains = "the VST effect chains";
 constexpr const char* kVSTInstruments = "the VST instruments";
-constexpr const char* kOutputEffects = "the output effects";
 constexpr const char* kAudioClips = "the audio clip editing";
 
 constexpr std::array kPending = {
@@ -50,10 +51,6 @@ constexpr std::array kPending = {
     PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
     PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
     PendingHook{"DispatcherServices.SplitAudioClip", kAudioClips},
-    PendingHook{"UndoServices.ReadEffectSlot", kOutputEffects},
-    PendingHook{"UndoServices.WriteEffectSlot", kOutputEffects},
-    PendingHook{"UndoServices.ApplyOutChannelFX", kOutputEffects},
-    PendingHook{"UndoServices.ShareVSTChannelFX", kOutputEffects},
     PendingHook{"UndoServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
@@ -76,8 +73,38 @@ void InstallDispatcherSends() {
     ExportHooks().SendSetTempo = [](std::int32_t BPM) { SendMsg(Msg_SetTempo, BPM); };
 }
 
-// Every edit's undo step goes to the project's undo stacks.
-void InstallUndo() { InstallUndoPushTarget(&UndoModule::Target()); }
+// An effect slot as an undo step keeps it: the five records and the five
+// switches, in the stored order (reverb, chorus, flanger, echo, distortion).
+EffectSlotImage ReadEffectSlotImage(std::int32_t Slot) {
+    EffectSlotImage image;
+    for (std::size_t i = 0; i < FXStoredOrder.size(); ++i) {
+        image.Records += FXRecordBytes(Slot, FXStoredOrder[i]);
+        image.EnableFlags[i] = FXEnabled(Slot, FXStoredOrder[i]) ? -1 : 0;
+    }
+    return image;
+}
+
+void WriteEffectSlotImage(std::int32_t Slot, const EffectSlotImage& Image) {
+    std::string_view records = Image.Records;
+    for (std::size_t i = 0; i < FXStoredOrder.size(); ++i) {
+        const auto size = static_cast<std::size_t>(FXRecordSize(FXStoredOrder[i]));
+        SetFXRecordBytes(Slot, FXStoredOrder[i], records.substr(0, size));
+        records.remove_prefix(std::min(size, records.size()));
+        SetFXEnabled(Slot, FXStoredOrder[i], Image.EnableFlags[i] != 0);
+    }
+}
+
+// Every edit's undo step goes to the project's undo stacks; effect steps hold and
+// restore the output effects' tables.
+void InstallUndo() {
+    InstallUndoPushTarget(&UndoModule::Target());
+    UndoStepServices().ReadEffectSlot = ReadEffectSlotImage;
+    UndoStepServices().WriteEffectSlot = WriteEffectSlotImage;
+    UndoStepServices().ApplyOutChannelFX = [](std::int32_t Slot, std::int32_t Handle) {
+        ApplyOutChannelFX(Slot, static_cast<std::uint32_t>(Handle));
+    };
+    UndoStepServices().ShareVSTChannelFX = ShareVSTChannelFX;
+}
 
 void InstallUserInterface() {
     Services().SetClipboardText = [](const std::string& Text) { ui::SetClipboardText(Text); };
@@ -115,8 +142,6 @@ void InstallOutput() {
     MidiServices().HandLiveNotes = corvane::Player_CopyRecActiveNotes;
     RenderModuleServices().Player = &EventPlayerCalls();
     UseProjectTempoMap();
-    // A new channel's output starts with its effects switched off.
-    MsgServices().ClearOutChannelFX = ClearOutChannelFX;
     // The patch lists follow the kind of output: the SoundFonts' presets with the
     // synthesizer, the General MIDI names with a MIDI-out device.
     OutputServices.DeviceOpened = RefreshPatchListsForDevice;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include "app/Main.h"
@@ -86,7 +87,9 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     dir.Write("prog/data/chords.txt", chords);
     dir.Write("prog/data/keyboard/Melvora default.dat", layout);
     ResetKeyMap();
+    const auto loadStart = std::chrono::steady_clock::now();
     std::unique_ptr<frmMain> main(Main(""));
+    const auto loadTime = std::chrono::steady_clock::now() - loadStart;
     ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
     // Without the keyboard library's device only the fallback keys work, and the
     // user is told so once.
@@ -106,9 +109,12 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     for (const char* folder : {"cfg/Melvora", "cfg/Melvora/temp", "prog/patterns", "prog/patterns/Drums", "prog/audio"}) {
         EXPECT_TRUE(std::filesystem::is_directory(dir / folder)) << folder;
     }
-    ASSERT_NE(frmStartUp::Instance(), nullptr);
-    // The splash closes two seconds after the load; a ThreadSanitizer build loads slower than that.
-    if (!test::kUnderThreadSanitizer) EXPECT_TRUE(frmStartUp::Instance()->Timer1()->isActive());
+    // The splash closes two seconds after the load. A load that itself took that
+    // long (a busy machine, a ThreadSanitizer build) may already have seen it go.
+    if (loadTime < std::chrono::milliseconds(1900)) {
+        ASSERT_NE(frmStartUp::Instance(), nullptr);
+        EXPECT_TRUE(frmStartUp::Instance()->Timer1()->isActive());
+    }
     // No sound card and no MIDI sequencer here: the synthesizer runs on the
     // "no sound" device with its 32 streams.
     EXPECT_EQ(ActiveOutDevice, -1000);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "model/ChannelClass.h"
 #include "model/ModelGlobals.h"
+#include "model/UndoClass.h"
+#include "output/OutputFX.h"
 #include "output/RenderModule.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
@@ -37,6 +40,7 @@ struct WiringTest : ::testing::Test {
         ResetProgramWiring();
         ResetMsgManager();
         ResetModelGlobals();
+        ResetFXTables();
         corvane::FreeDLL();
     }
     static const PendingHook* Pending(const std::string& name) {
@@ -102,6 +106,20 @@ TEST_F(WiringTest, TheFilledHooksReachTheProgramsOwnServices) {
     EXPECT_GE(render, before);
     EXPECT_LE(dispatcher, after);
     EXPECT_LE(render, dispatcher);
+
+    // Effect undo steps hold a slot of the output effects' tables, records in the
+    // stored order and switches, and write it back whole.
+    SetFXEnabled(40, FXType_Flanger, true);
+    FXTables.FXFlanger[40].Depth = 12.0f;
+    FXTables.FXDistortion[40].Edge = 3.0f;
+    const EffectSlotImage image = UndoStepServices().ReadEffectSlot(40);
+    ASSERT_EQ(image.Records.size(), static_cast<std::size_t>(kEffectSlotRecordBytes));
+    EXPECT_EQ(image.Records.substr(44, 28), FXRecordBytes(40, FXType_Flanger));
+    EXPECT_EQ(image.EnableFlags, (std::array<std::int16_t, 5>{0, 0, -1, 0, 0}));
+    UndoStepServices().WriteEffectSlot(41, image);
+    EXPECT_TRUE(FXEnabled(41, FXType_Flanger));
+    for (std::int32_t type : FXStoredOrder) EXPECT_EQ(FXRecordBytes(41, type), FXRecordBytes(40, type)) << type;
+    EXPECT_EQ(FXTables.FXDistortion[41].Edge, 3.0f);
 
     // Stopping the player waits on the program's event player, which is not playing.
     EXPECT_EQ(RenderModuleServices().Player, &EventPlayerCalls());

@@ -1,8 +1,8 @@
 #pragma once
-// Whether this test program runs under ThreadSanitizer, which slows a program
+// Whether this test program runs under a sanitizer. ThreadSanitizer slows a program
 // down five to fifteen times: tests that bound how long the real program takes to
-// show something skip those bounds there (they hold in the normal and the
-// AddressSanitizer builds).
+// show something skip those bounds there. AddressSanitizer costs about three times
+// on start-up work: such bounds are widened by kSanitizerSlowdown.
 
 namespace mvr::test {
 
@@ -17,5 +17,24 @@ inline constexpr bool kUnderThreadSanitizer = false;
 #else
 inline constexpr bool kUnderThreadSanitizer = false;
 #endif
+
+}  // namespace mvr::test
+
+namespace mvr::test {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// How many times longer a bound on the real program's own work is allowed to be.
+inline constexpr int kSanitizerSlowdown = kUnderThreadSanitizer ? 8 : kUnderAddressSanitizer ? 3 : 1;
 
 }  // namespace mvr::test

@@ -18,6 +18,24 @@ bool Fail(std::string* error, const std::string& what) {
     return false;
 }
 
+// Writes every byte, at the end or at `offset` when it is not negative, going on
+// after interrupted or partial writes; false with errno set.
+bool WriteAll(int fd, std::string_view bytes, long long offset = -1) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = offset < 0 ? ::write(fd, p, left) : ::pwrite(fd, p, left, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+        if (offset >= 0) offset += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 PendingFile::~PendingFile() { Discard(); }
@@ -47,20 +65,7 @@ bool PendingFile::Open(std::string_view path, std::string* error) {
 }
 
 bool PendingFile::Write(std::string_view bytes, long long offset) {
-    if (fd_ < 0) return false;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = offset < 0 ? ::write(fd_, p, left) : ::pwrite(fd_, p, left, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-        if (offset >= 0) offset += n;
-    }
-    return true;
+    return fd_ >= 0 && WriteAll(fd_, bytes, offset);
 }
 
 bool PendingFile::Commit(std::string* error) {
@@ -124,18 +129,10 @@ bool WriteWorkFile(std::string_view path, std::string_view bytes, bool append, s
     const std::string target = Resolve(path);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
     if (fd < 0) return Fail(error, "cannot open " + target);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(error, "cannot write " + target);
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        Fail(error, "cannot write " + target);
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0) return Fail(error, "cannot close " + target);
     return true;

@@ -10,6 +10,9 @@ namespace {
 using ChannelMessagesTest = DispatcherTest;
 
 TEST_F(ChannelMessagesTest, TheFirstChannelGetsSlotZeroIdZeroOutputZeroAndChannel1) {
+    SetFXEnabled(0, FXType_Reverb, true);
+    SetFXEnabled(0, FXType_Echo, true);
+    FXTables.FXEcho[0].Feedback = 12.0f;
     const std::int32_t id = SendMsg(Msg_AddChannel, false, true, false, MsgArg(), 3);
     ASSERT_EQ(id, 0);
     ASSERT_EQ(GetChannelIndex(0), 0);
@@ -23,7 +26,10 @@ TEST_F(ChannelMessagesTest, TheFirstChannelGetsSlotZeroIdZeroOutputZeroAndChanne
     EXPECT_EQ(StartValue(OutputVolumeMaps[0], 0), 127);
     EXPECT_EQ(StartValue(OutputVolumeMaps[0], 1), 127);
     EXPECT_EQ(undo.steps, CallLog{"Item(6,0,Add channel)"});
-    EXPECT_EQ(services, (CallLog{"ClearOutChannelFX(0)", "RebuildAudioRouting(0,0)"}));
+    // Its output's effects are switched off; their settings stay.
+    for (std::int32_t type : FXStoredOrder) EXPECT_FALSE(FXEnabled(0, type)) << type;
+    EXPECT_EQ(FXTables.FXEcho[0].Feedback, 12.0f);
+    EXPECT_EQ(services, CallLog{"RebuildAudioRouting(0,0)"});
     EXPECT_EQ(views.With("list."), (CallLog{"list.AddNew_Channel(0,1)", "list.SetInfoStatus(1,1)"}));
     EXPECT_FALSE(EventsEditorOf(0)->hidden);
 
@@ -75,9 +81,12 @@ TEST_F(ChannelMessagesTest, AFailingStepOfFillingTheChannelIsSkipped) {
     ASSERT_EQ(id, 0);
     EXPECT_EQ(Rec(0).Style, 0);
     EXPECT_EQ(Rec(0).KeyboardSetupFile, "default");
-    MsgServices().ClearOutChannelFX = [](std::int32_t) { throw ModelError(FailureKind::IndexOutOfRange, "no effects"); };
-    EXPECT_EQ(SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 2), 1);
+    // An output outside 0..31 fails the last step: the channel is still made whole.
+    EXPECT_EQ(SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 2, MsgArg(), 40), 1);
     EXPECT_EQ(Rec(1).Style, 2);
+    EXPECT_EQ(Rec(1).OutputIndex, 1);
+    EXPECT_EQ(StartValue(OutputVolumeMaps[1]), 127);
+    EXPECT_TRUE(views.Has("list.AddNew_Channel(1,0)"));
     EXPECT_EQ(undo.steps.size(), 2u);
 }
 
@@ -86,6 +95,8 @@ TEST_F(ChannelMessagesTest, AFailingStepOfFillingTheChannelIsSkipped) {
 // (its output number 255 names none).
 TEST_F(ChannelMessagesTest, AnAudioChannelGetsItsEffectChainFullVolumeAndItsOwnEffectsOff) {
     NewChannel();
+    SetFXEnabled(0, FXType_Chorus, true);   // the MIDI channel's output
+    SetFXEnabled(32, FXType_Chorus, true);  // left by an audio channel deleted before
     const std::int32_t id = NewChannel(true);
     const ChannelRecord& r = Rec(GetChannelIndex(id));
     EXPECT_EQ(r.IsAudio, -1);
@@ -93,8 +104,9 @@ TEST_F(ChannelMessagesTest, AnAudioChannelGetsItsEffectChainFullVolumeAndItsOwnE
     EXPECT_EQ(r.AudioOutputIndex, 32);
     const AudioPanVolSlot& s = AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(id))];
     EXPECT_EQ(StartValue(*s.VolumeCurve, 0), 127);
-    EXPECT_EQ(services, (CallLog{"ClearOutChannelFX(0)", "RebuildAudioRouting(0,0)", "ClearOutChannelFX(32)",
-                                 "AddAudioChannelFxChain(1)", "RebuildAudioRouting(0,0)"}));
+    EXPECT_FALSE(FXEnabled(32, FXType_Chorus));
+    EXPECT_TRUE(FXEnabled(0, FXType_Chorus));
+    EXPECT_EQ(services, (CallLog{"RebuildAudioRouting(0,0)", "AddAudioChannelFxChain(1)", "RebuildAudioRouting(0,0)"}));
     EXPECT_TRUE(views.Has(Au(id, "UpdateView()")));
     EXPECT_TRUE(views.Has(Ev(0, "CView_AddChannel_wCondition(1)")));
 }

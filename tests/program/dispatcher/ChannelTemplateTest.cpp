@@ -201,10 +201,10 @@ TEST_F(AddFromTemplateTest, AValueThatDoesNotFitItsByteKeepsTheDefaultAndTheChan
 // the channels already there use, stay on.
 TEST_F(AddFromTemplateTest, OnlyAnOutputNoOtherChannelUsesHasItsEffectsSwitchedOff) {
     for (int i = 0; i < 31; ++i) NewChannel();  // every output but the drums'
-    services.clear();
+    SetFXEnabled(0, FXType_Flanger, true);
     const std::int32_t id = NewChannel();
     EXPECT_EQ(Rec(GetChannelIndex(id)).OutputIndex, 0);
-    EXPECT_EQ(services, CallLog{"RebuildAudioRouting(0,0)"});
+    EXPECT_TRUE(FXEnabled(0, FXType_Flanger));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // A clean project under the program's own wiring, with recording doubles for
 // every window, for the undo pushes and for the services whose subsystems are
-// not built yet, and a clock the test moves.
+// not built yet, the output effects' tables at their defaults, and a clock the
+// test moves.
 
 #include <gtest/gtest.h>
 
+#include "output/OutputFX.h"
 #include "program/MsgManager.h"
 #include "program/Wiring.h"
 #include "model/ChannelViewFakes.h"
@@ -16,13 +18,13 @@ class DispatcherTest : public ChannelTableTest {
 protected:
     void SetUp() override {
         ChannelTableTest::SetUp();
+        ResetFXTables();
         views.Install();
         ResetMsgManager();
         InstallProgramWiring();
         // The undo pushes are recorded here; the undo tests run the program's own stacks.
         InstallUndoPushTarget(&undo);
         MsgServices().NowMs = [this] { return now; };
-        MsgServices().ClearOutChannelFX = [this](std::int32_t slot) { services.push_back("ClearOutChannelFX(" + Num(slot) + ")"); };
         MsgServices().AddAudioChannelFxChain = [this](std::int32_t id) {
             services.push_back("AddAudioChannelFxChain(" + Num(id) + ")");
         };
@@ -33,6 +35,7 @@ protected:
     void TearDown() override {
         ResetProgramWiring();
         ResetMsgManager();
+        ResetFXTables();
         ChannelTableTest::TearDown();
     }
 

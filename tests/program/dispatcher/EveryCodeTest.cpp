@@ -11,6 +11,7 @@
 #include "base/Settings.h"
 #include "model/UndoModule.h"
 #include "output/GMPatchNames.h"
+#include "output/OutputFX.h"
 #include "platform/text/Encoding.h"
 
 namespace mvr::test {
@@ -173,6 +174,20 @@ std::vector<CodeRow> Rows() {
          [](T& t) {
              EXPECT_EQ(t.views.props.CurrentChannelID, 1);
              EXPECT_TRUE(t.views.Has("rec.UpdateTitle(1)"));
+         }},
+        {Msg_ChannelFXChanged,
+         [](T&) {
+             OutputChannels[0].VSTiKey = OutputChannels[3].VSTiKey = "organ";
+             OutputChannels[3].IsVSTi = -1;
+             SetFXEnabled(0, FXType_Echo, true);
+             FXTables.FXEcho[0].Feedback = 33.0f;
+             SendMsg(Msg_ChannelFXChanged, 0);
+         },
+         [](T& t) {
+             // The output on the same instrument takes the channel's effects.
+             EXPECT_TRUE(FXEnabled(3, FXType_Echo));
+             EXPECT_EQ(FXTables.FXEcho[3].Feedback, 33.0f);
+             EXPECT_TRUE(t.views.Has("props.UpdateFX(0)"));
          }},
         {Msg_ChannelVSTChanged, [](T&) { SendMsg(Msg_ChannelVSTChanged, 0); },
          [](T& t) {
@@ -370,8 +385,6 @@ TEST(EveryCode, TheTableLeavesNoCodeOut) {
     for (std::int32_t code = 0; code <= 2000; ++code) {
         if (!IsKnownMsgCode(code)) continue;
         ++known;
-        // The effect-change message waits for the output effects' tables.
-        if (code == Msg_ChannelFXChanged) continue;
         EXPECT_EQ(covered.count(code), 1u) << "no row for code " << code;
     }
     EXPECT_EQ(known, 92);

@@ -96,5 +96,53 @@ TEST_F(UndoMessagesTest, AVolumeChangeIsUndoneOnTheCurveThatHoldsIt) {
     EXPECT_EQ(TempoMap.ListedChanges().size(), 1u);
 }
 
+// The effect dialog records the step, changes the slot's records and switches
+// together, and sends the change; undo brings both back in the effect tables and
+// hands them on to the outputs of the same instrument.
+TEST_F(UndoMessagesTest, AnEffectSetUpIsUndoneAndRedoneWithItsSwitches) {
+    const std::int32_t id = NewChannel();
+    OutputChannels[0].IsVSTi = OutputChannels[3].IsVSTi = -1;
+    OutputChannels[0].VSTiKey = OutputChannels[3].VSTiKey = "strings";
+    SetFXEnabled(0, FXType_Reverb, true);
+    FXTables.FXReverb[0].ReverbTime = 1500.0f;
+
+    UndoModule::UndoPush_ChannelFX(0, "SetUp Effect");
+    SetFXEnabled(0, FXType_Reverb, false);
+    SetFXEnabled(0, FXType_Echo, true);
+    FXTables.FXReverb[0].ReverbTime = 200.0f;
+    FXTables.FXEcho[0].Feedback = 70.0f;
+    SendMsg(Msg_ChannelFXChanged, id);
+    ASSERT_TRUE(FXEnabled(3, FXType_Echo));
+
+    UndoModule::Undo();
+    for (std::int32_t slot : {0, 3}) {
+        EXPECT_TRUE(FXEnabled(slot, FXType_Reverb)) << slot;
+        EXPECT_FALSE(FXEnabled(slot, FXType_Echo)) << slot;
+        EXPECT_EQ(FXTables.FXReverb[static_cast<std::size_t>(slot)].ReverbTime, 1500.0f) << slot;
+        EXPECT_EQ(FXTables.FXEcho[static_cast<std::size_t>(slot)].Feedback, 50.0f) << slot;
+    }
+    UndoModule::Redo();
+    EXPECT_FALSE(FXEnabled(0, FXType_Reverb));
+    EXPECT_TRUE(FXEnabled(0, FXType_Echo));
+    EXPECT_EQ(FXTables.FXReverb[0].ReverbTime, 200.0f);
+    EXPECT_EQ(FXTables.FXEcho[0].Feedback, 70.0f);
+}
+
+TEST_F(UndoMessagesTest, AnAudioChannelsEffectStepKeepsToItsOwnSlot) {
+    NewChannel();
+    const std::int32_t audio = NewChannel(true);
+    const std::int32_t slot = Rec(GetChannelIndex(audio)).AudioOutputIndex;
+    SetFXEnabled(slot, FXType_Distortion, true);
+    UndoModule::UndoPush_ChannelFX(slot, "SetUp Effect");
+    SetFXEnabled(slot, FXType_Distortion, false);
+    FXTables.FXDistortion[static_cast<std::size_t>(slot)].Edge = 80.0f;
+    SetFXEnabled(0, FXType_Chorus, true);
+    SendMsg(Msg_ChannelFXChanged, audio);
+    UndoModule::Undo();
+    EXPECT_TRUE(FXEnabled(slot, FXType_Distortion));
+    EXPECT_EQ(FXTables.FXDistortion[static_cast<std::size_t>(slot)].Edge, 15.0f);
+    EXPECT_TRUE(FXEnabled(0, FXType_Chorus));
+}
+
 }  // namespace
 }  // namespace mvr::test
