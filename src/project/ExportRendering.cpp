@@ -14,14 +14,92 @@
 #include "output/OutputFX.h"
 #include "output/PartPlayers.h"
 #include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
 #include "transport/ExportServices.h"
 
 namespace mvr {
+
+AudioLib::Handle WavEncoder = 0;
+AudioLib::Handle WmaEncoder = 0;
+AudioLib::Handle LevelDSP = 0;
+AudioLib::Handle WmaFillDSP = 0;
+AudioLib::WaveFormatEx WaveFormat;
+
 namespace {
 
 constexpr double kAutomationStep = 1.0 / 64.0;
+constexpr std::uint32_t kWmaSilenceBytes = 4000;  // 1,000 frames
+constexpr std::int32_t kLevelDSPPriority = 100;
+constexpr std::int32_t kWmaFillDSPPriority = 0;
+
+void EncoderMessage(const std::string& Text) { ui::MsgBox("frmExportAudio::StartExport\r\n" + Text); }
 
 }  // namespace
+
+void Init_WaveFormat() {
+    WaveFormat.FormatTag = 1;
+    WaveFormat.Channels = 2;
+    WaveFormat.SamplesPerSec = 44100;
+    WaveFormat.AvgBytesPerSec = 4 * 44100;
+    WaveFormat.BlockAlign = 4;
+    WaveFormat.BitsPerSample = 16;
+    WaveFormat.ExtraSize = 0;
+}
+
+bool Start_Encoder(const std::string& Path, std::int32_t Bitrate, AudioLib::Handle Mixer, std::int32_t Mode) {
+    AudioLib::Handle encoder = 0;
+    if (Mode == kExportWav) {
+        Init_WaveFormat();
+        encoder = WavEncoder = AudioLib::Encode_StartACMFile(Mixer, WaveFormat, AudioLib::kEncodePause, Path);
+    } else {
+        encoder = WmaEncoder = AudioLib::WMA_EncodeOpenFile(44100, 2, 0, static_cast<std::uint32_t>(Bitrate), Path);
+    }
+    if (encoder == 0) {
+        const std::int32_t code = AudioLib::ErrorGetCode();
+        std::string detail;
+        if (code == AudioLib::kErrorCreate) detail = " [Error creating file]";
+        if (code == AudioLib::kErrorNotAvailable) detail = " [Invalid format]";
+        if (Mode == kExportWma && code == AudioLib::kErrorWmaCodec) detail = " [Windows media player 9 needed]";
+        EncoderMessage("Error starting encoder" + detail);
+        return false;
+    }
+    LevelDSP = AudioLib::ChannelSetDSP(Mixer, melvora::get_GetLevelDSP_memaddress(), nullptr, kLevelDSPPriority);
+    if (Mode == kExportWav) {
+        AudioLib::Encode_SetPaused(WavEncoder, false);
+        return true;
+    }
+    WmaFillDSP = AudioLib::ChannelSetDSP(Mixer, melvora::get_WMAEncoderFillDSP_memaddress(),
+                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(WmaEncoder)),
+                                         kWmaFillDSPPriority);
+    if (WmaFillDSP == 0) {
+        EncoderMessage("Error setting WMA encoder dsp");
+        AudioLib::WMA_EncodeClose(WmaEncoder);
+        WmaEncoder = 0;
+        AudioLib::ChannelRemoveDSP(Mixer, LevelDSP);
+        LevelDSP = 0;
+        return false;
+    }
+    const std::vector<std::uint8_t> silence(kWmaSilenceBytes, 0);
+    AudioLib::WMA_EncodeWrite(WmaEncoder, silence.data(), kWmaSilenceBytes);
+    return true;
+}
+
+bool Stop_Encoder(AudioLib::Handle Mixer, std::int32_t Mode) {
+    if (WavEncoder == 0 && WmaEncoder == 0) return true;
+    AudioLib::ChannelRemoveDSP(Mixer, LevelDSP);
+    LevelDSP = 0;
+    bool complete = true;
+    if (Mode == kExportWav) {
+        complete = AudioLib::Encode_Stop(WavEncoder);
+    } else {
+        AudioLib::ChannelRemoveDSP(Mixer, WmaFillDSP);
+        WmaFillDSP = 0;
+        complete = AudioLib::WMA_EncodeClose(WmaEncoder);
+    }
+    WavEncoder = 0;
+    WmaEncoder = 0;
+    return complete;
+}
 
 void Render_MidiExport() {
     StartMidiCapture();
