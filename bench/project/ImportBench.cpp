@@ -57,11 +57,12 @@ std::vector<std::uint8_t> GenerateFile() {
         std::vector<std::uint8_t> t;
         t.reserve(static_cast<std::size_t>(perTrack) * 4);
         t.insert(t.end(), {0x00, static_cast<std::uint8_t>(0xC0 + c), static_cast<std::uint8_t>(c * 7)});
-        t.insert(t.end(), {0x00, static_cast<std::uint8_t>(0x90 + c)});  // running status from here on
         int events = 1;
         std::vector<int> sounding;
         while (events < perTrack) {
             PutVar(t, rng() % 120);
+            // The first note carries the status; running status from there on.
+            if (events == 1) t.push_back(static_cast<std::uint8_t>(0x90 + c));
             if (!sounding.empty() && (rng() % 2 == 0 || sounding.size() > 6)) {
                 const std::size_t k = rng() % sounding.size();
                 t.insert(t.end(), {static_cast<std::uint8_t>(sounding[k]), 0});  // velocity 0 ends it
