@@ -36,6 +36,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
 #include "platform/time/Clock.h"
+#include "support/FirstSound.h"
 
 namespace {
 
@@ -181,20 +182,6 @@ double FluidSynthSeconds(const std::vector<bench::SongEvent>& song, bool effects
 
 // ---- Latency of a live note ----
 
-std::atomic<bool> gArmed{false};
-std::atomic<std::int64_t> gFirstFrame{-1};
-
-void FirstSoundDsp(Handle, Handle, void* buffer, std::uint32_t length, void*) {
-    if (!gArmed.load(std::memory_order_acquire)) return;
-    const auto* s = static_cast<const std::int16_t*>(buffer);
-    for (std::uint32_t i = 0; i < length / 2; ++i)
-        if (s[i] != 0) {
-            gFirstFrame.store(audio::EngineFramesRendered() + static_cast<std::int64_t>(i / 2), std::memory_order_release);
-            gArmed.store(false, std::memory_order_release);
-            return;
-        }
-}
-
 struct Latency {
     double worst = -1.0;
     double mean = -1.0;
@@ -208,7 +195,7 @@ Latency MeasureLatency(int bufferFrames, int trials) {
     const audio::FontEntry entry{font, -1, 0};
     audio::SetSynthFonts(s, &entry, 1);
     audio::SendSynthEvent(s, SynthEvent::Program(0, kLatencyProgram));
-    audio::SetDsp(s, &FirstSoundDsp, nullptr, 0);
+    audio::SetDsp(s, &firstsound::Dsp, nullptr, 0);
     audio::Play(s, false);
     std::mt19937 rng(7);
     const int periodUs = bufferFrames * 1000000 / 44100;
@@ -217,14 +204,13 @@ Latency MeasureLatency(int bufferFrames, int trials) {
     for (int t = 0; t < trials; ++t) {
         // Wait a random part of a period so that keys fall anywhere in a block.
         std::this_thread::sleep_for(std::chrono::microseconds(20000 + static_cast<int>(rng() % static_cast<unsigned>(periodUs + 1))));
-        gFirstFrame.store(-1);
-        gArmed.store(true, std::memory_order_release);
+        firstsound::Arm();
         const std::int64_t queuedUs = clock::MonotonicUs();
         audio::QueueSynthEvent(s, 0, SynthEvent::NoteOn(0, 60, 110));
         const std::int64_t queuedFrame = audio::EngineFrameAtUs(queuedUs);
-        for (int i = 0; i < 2000 && gFirstFrame.load(std::memory_order_acquire) < 0; ++i)
+        for (int i = 0; i < 2000 && firstsound::Heard() < 0; ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(250));
-        const std::int64_t first = gFirstFrame.load();
+        const std::int64_t first = firstsound::Heard();
         audio::QueueSynthEvent(s, 0, SynthEvent::AllSoundOff(0));
         if (first < 0) continue;
         const double frames = static_cast<double>(first - queuedFrame);

@@ -14,6 +14,8 @@ std::array<QChordData, kKeyMapEntries> KeyQChords;
 std::array<MCEventData, kKeyMapEntries> KeyStyles;
 std::int32_t KeyboardTuning = 0;
 std::int32_t AppliedTuning = 0;
+std::int32_t NotesOctave = 3;
+std::int32_t QChordsOctave = 3;
 
 namespace {
 
@@ -83,6 +85,8 @@ void ResetKeyMap() {
     KeyQChords.fill(QChordData{});
     KeyStyles.fill(MCEventData{});
     AppliedTuning = 0;
+    NotesOctave = 3;
+    QChordsOctave = 3;
     KeyMapIsUntransposed();
 }
 

@@ -56,8 +56,13 @@ extern std::array<MCEventData, kKeyMapEntries> KeyStyles;
 extern std::int32_t KeyboardTuning;
 // The amount last given to TransposeKeys.
 extern std::int32_t AppliedTuning;
+// The octave (0..5) of variable-octave note keys, and the active octave passed
+// to QChord players; the main window's two octave toolbars, and F1..F12 during a
+// run, choose them. 3 at program start, as in a new project.
+extern std::int32_t NotesOctave;
+extern std::int32_t QChordsOctave;
 
-// Every entry free and zero, nothing transposed, as at program start.
+// Every entry free and zero, nothing transposed, both octaves 3, as at program start.
 void ResetKeyMap();
 
 // Esc and F1..F12 become special keys (their DataIndex kept), and codes 256..384

@@ -6,7 +6,7 @@
 
 #include "model/ModelGlobals.h"
 #include "platform/numeric/Rounding.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 namespace mvr {
 

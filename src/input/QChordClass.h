@@ -29,10 +29,6 @@ public:
 
     QChordClass() = default;
 
-    // The octave the chord plays in: the active octave for a variable-octave
-    // chord, else the record's Octave.
-    std::int32_t WorkOctave = 0;
-
     void SetQchordData(const QChordData& Chord, std::int16_t ActiveOctave, double Start_TimePos) override;
     std::int32_t GetMsg_On_Time(double TimePos, NoteArray& Midinotes, NoteArray& msg) override;
     Render_MidiEventColClass& Render_GetEvents(Render_MidiEventColClass& List, std::int32_t MidiOutChannelI,

@@ -63,6 +63,21 @@ public:
     // address is valid until the list next changes; type 2 leaves it unchanged.
     std::int32_t ReadEvent(std::int32_t Index, double& StarTime, std::int32_t& EventType, std::int32_t& ID,
                            EventData& EventData_Offset) const;
+    // Calls f(Index, StartTime, EventType, ID, Data) for every event that
+    // ReadEvent reads, in start order; the walk takes at most one step per slot,
+    // whatever the links say. f returns false to stop.
+    template <class F>
+    void ForEachEventInOrder(F&& f) const {
+        const std::int32_t slotCount = GetEventsUpperBound() + 1;
+        std::int32_t steps = 0;
+        for (std::int32_t i = FirstEventI; i >= 0 && steps < slotCount; i = Get_NextEventI(i), ++steps) {
+            double start = 0.0;
+            std::int32_t type = -1, id = 0;
+            EventData data;
+            if (ReadEvent(i, start, type, id, data) < 0) continue;
+            if (!f(i, start, type, id, data)) return;
+        }
+    }
     std::int32_t GetEvent_I(std::int32_t ID) const;
     std::int32_t GetEvent_ID(std::int32_t Index) const;
     std::int32_t Get_NextEventI(std::int32_t StartIndex) const;

@@ -7,6 +7,8 @@ bool TrackChannelMods = false;
 bool TempoChanged = false;
 double SongLength = 0.0;
 double SongEndTime = 8.0;
+double PendingSeekPos = -1.0;
+bool UpdateSongLength_Enabled = true;
 
 void ResetModelGlobals() {
     SongBPM = 80;
@@ -14,6 +16,8 @@ void ResetModelGlobals() {
     TempoChanged = false;
     SongLength = 0.0;
     SongEndTime = 8.0;
+    PendingSeekPos = -1.0;
+    UpdateSongLength_Enabled = true;
 }
 
 namespace {

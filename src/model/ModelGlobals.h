@@ -31,8 +31,14 @@ extern bool TempoChanged;
 // editors' time range and the end every automation curve's last point stands for.
 extern double SongLength;
 extern double SongEndTime;
+// A request to a running playback, read between its passes: move to this beat
+// (-1.0 for none). Every play-position message writes it.
+extern double PendingSeekPos;
+// Song-length updates run while this is on; runs and batch edits switch it off.
+extern bool UpdateSongLength_Enabled;
 
-// Back to the values of a program start (tempo 80, no playback, no tempo request, empty song).
+// Back to the values of a program start (tempo 80, no playback, no tempo or seek
+// request, song-length updates on, empty song).
 void ResetModelGlobals();
 
 struct ModelServices {

@@ -105,6 +105,15 @@ bool FXSetParameters(Handle fx, const void* params) {
     return audio::SetFxParameters(fx, params, size);
 }
 
+Handle Mixer_StreamCreate(std::uint32_t rate, std::int32_t chans, std::uint32_t flags) {
+    if (chans < 1 || chans > 2) return 0;
+    return audio::CreateMixer(rate, static_cast<std::uint32_t>(chans), StreamFlags(flags));
+}
+
+bool Mixer_StreamAddChannel(Handle mixer, Handle channel, std::uint32_t) { return audio::MixerAddSource(mixer, channel); }
+
+bool Mixer_ChannelRemove(Handle channel) { return audio::MixerRemoveSource(channel); }
+
 Handle MIDI_StreamCreate(std::int32_t channels, std::uint32_t flags, std::uint32_t rate) {
     return audio::CreateSynthStream(channels, StreamFlags(flags), rate);
 }

@@ -81,6 +81,14 @@ Handle StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset,
                         std::uint32_t flags);
 bool StreamFree(Handle handle);
 
+// A mixer of `chans` channels at `rate`: with kStreamDecode another mixer pulls
+// it, else it plays once ChannelPlay starts it. 0 on failure.
+Handle Mixer_StreamCreate(std::uint32_t rate, std::int32_t chans, std::uint32_t flags);
+// Adds a decoding channel to a mixer (`flags` are accepted and not used).
+bool Mixer_StreamAddChannel(Handle mixer, Handle channel, std::uint32_t flags);
+// Takes a channel out of its mixer.
+bool Mixer_ChannelRemove(Handle channel);
+
 bool ChannelPlay(Handle handle, bool restart);
 bool ChannelStop(Handle handle);
 // 1 while playing (kActive...).

@@ -10,7 +10,7 @@
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "platform/numeric/Rounding.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 namespace mvr {
 

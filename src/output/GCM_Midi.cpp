@@ -32,6 +32,8 @@ std::array<std::int32_t, 32> LastPanSent = NothingSent();
 std::array<std::int32_t, 32> LastVolumeSent = NothingSent();
 std::int32_t ShownOutChannelI = -1;
 std::array<std::int32_t, 10> CymbalNotes{};
+std::int32_t MetronomeNote = 44;
+std::int32_t MetronomeVolume = 70;
 
 namespace {
 
@@ -357,6 +359,8 @@ void ResetGCMMidi() {
     LastPanSent.fill(-1);
     LastVolumeSent.fill(-1);
     ShownOutChannelI = -1;
+    MetronomeNote = 44;
+    MetronomeVolume = 70;
     gServices = MidiSendServices{};
 }
 

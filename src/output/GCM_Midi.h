@@ -46,6 +46,9 @@ extern std::array<std::int32_t, 32> LastVolumeSent;
 extern std::int32_t ShownOutChannelI;
 // The drum notes the drum parts and the drum pattern editor treat as cymbals.
 extern std::array<std::int32_t, 10> CymbalNotes;
+// The metronome's click: a drum note on output 9 and its volume in percent.
+extern std::int32_t MetronomeNote;
+extern std::int32_t MetronomeVolume;
 
 // The keys a VST instrument gets note-offs for when all its notes are ended.
 inline constexpr std::int32_t kInstrumentNotesOffFirstKey = 40;
@@ -163,7 +166,8 @@ void Init_CymbalNotes();
 bool IsCymbalNote(std::int32_t Note);
 
 // A program start: no run, counts zero, patch 0 remembered on every output, -1
-// last pan and volume, no output shown, default services. Cymbal notes stay.
+// last pan and volume, no output shown, the metronome's note 44 at 70 %, default
+// services. Cymbal notes stay.
 void ResetGCMMidi();
 
 }  // namespace mvr

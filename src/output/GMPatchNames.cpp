@@ -67,6 +67,10 @@ std::int32_t FindMelodicPatch(std::int32_t Program, std::int32_t Bank) {
 
 std::int32_t FindDrumKit(std::int32_t Program, std::int32_t Bank) { return FindEntry(DrumPatchList, Program, Bank); }
 
+std::int32_t FindPatchIndex(std::int32_t IsDrums, std::int32_t Program, std::int32_t Bank) {
+    return IsDrums != 0 ? FindDrumKit(Program, Bank) : FindMelodicPatch(Program, Bank);
+}
+
 std::int32_t FindPatchFont(std::int32_t IsDrums, std::int32_t Program, std::int32_t Bank) {
     const std::vector<PatchEntry>& list = IsDrums != 0 ? DrumPatchList : MelodicPatchList;
     for (const PatchEntry& e : list)

@@ -24,6 +24,8 @@ void Init_PatchNames();
 // at entry 0 also gives).
 std::int32_t FindMelodicPatch(std::int32_t Program, std::int32_t Bank);
 std::int32_t FindDrumKit(std::int32_t Program, std::int32_t Bank);
+// FindDrumKit when IsDrums is not 0, else FindMelodicPatch.
+std::int32_t FindPatchIndex(std::int32_t IsDrums, std::int32_t Program, std::int32_t Bank);
 // The font of the first entry with that program and bank in the drum list
 // (IsDrums not 0) or the melodic list; 0 when none.
 std::int32_t FindPatchFont(std::int32_t IsDrums, std::int32_t Program, std::int32_t Bank);

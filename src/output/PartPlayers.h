@@ -33,6 +33,9 @@ public:
     VGetTickCount* WorkClock = nullptr;
     // The velocity of the chord's notes, valid after SetQchordData.
     std::int16_t NotesVolume = 0;
+    // The octave the chord plays in, valid after SetQchordData: the active
+    // octave for a chord of relative notes, else the record's Octave.
+    std::int32_t WorkOctave = 0;
 
     // Takes the chord, resolves its octave and picking pattern, and the position
     // (beats) its notes are timed from.
@@ -54,6 +57,10 @@ public:
 
     bool PlayBassPreEvent = false;
     bool AutoAddPreLength = false;
+    // Shows the part's notes on the recording keyboard display as they sound.
+    bool ShowKeyStatus = false;
+    // Beats of the bass lead-in the loaded part plays before its start (0 none).
+    double PrePatternLength = 0.0;
 
     // Creates the part player of style 0..4.
     virtual void SetStyle(std::int32_t Style) = 0;

@@ -13,7 +13,7 @@
 #include "platform/eventplayer/Corvane.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 namespace mvr {
 
@@ -162,14 +162,7 @@ Render_MidiEventColClass RenderChannel(std::int32_t SlotIndex) {
     if (!cc) return list;
     const std::int32_t output = ChannelOutputNumber(SlotIndex);
 
-    // One step per slot at most, whatever the links say.
-    const std::int32_t slots = cc->GetEventsUpperBound() + 1;
-    std::int32_t steps = 0;
-    for (std::int32_t slot = cc->FirstEventI; slot >= 0 && steps < slots; slot = cc->Get_NextEventI(slot), ++steps) {
-        double start = 0.0;
-        std::int32_t type = -1, id = 0;
-        EventData data;
-        if (cc->ReadEvent(slot, start, type, id, data) < 0) continue;
+    cc->ForEachEventInOrder([&](std::int32_t, double start, std::int32_t type, std::int32_t, const EventData& data) {
         switch (type) {
             case EventType_Note:
                 if (const auto* const* note = std::get_if<const NoteData*>(&data); note && *note) {
@@ -195,7 +188,8 @@ Render_MidiEventColClass RenderChannel(std::int32_t SlotIndex) {
             default:
                 break;  // data blocks and audio clips have no sound here
         }
-    }
+        return true;
+    });
     return list;
 }
 

@@ -23,8 +23,6 @@ std::int32_t LastMsgArg1 = 0;
 std::int32_t PrevMsgCode = 0;
 std::int32_t CurMsgCode = 0;
 std::int64_t LastOverwriteMsgTime = 0;
-double PendingSeekPos = -1.0;
-bool UpdateSongLength_Enabled = true;
 
 namespace {
 

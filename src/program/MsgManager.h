@@ -221,12 +221,6 @@ extern std::int32_t CurMsgCode;
 // When Msg_SetOverwriteRecord was last applied (milliseconds of the monotonic clock).
 extern std::int64_t LastOverwriteMsgTime;
 
-// A request to a running playback, read between its passes: move to this beat
-// (-1.0 for none). Its other request, TempoChanged, is the model's (ModelGlobals.h).
-extern double PendingSeekPos;
-// Song-length updates run while this is on; runs and batch edits switch it off.
-extern bool UpdateSongLength_Enabled;
-
 // What the dispatcher asks of other parts of the program; unset entries do the
 // plain thing named.
 struct DispatcherServices {

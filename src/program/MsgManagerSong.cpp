@@ -9,6 +9,8 @@
 #include "model/UndoModule.h"
 #include "platform/time/Clock.h"
 #include "program/MsgManagerHandlers.h"
+#include "transport/RecorderClass.h"
+#include "transport/RunServices.h"
 
 namespace mvr::msg {
 namespace {
@@ -195,8 +197,10 @@ void SetRecordingOption(std::int32_t code, const MsgArgs& a) {
     RecorderView* rec = Views().Recorder;
     MainWindowView* main = Views().Main;
     const std::int32_t check = on ? 1 : 0;
+    RecordingOptionState& options = RecordingOptions();
     switch (code) {
         case Msg_SetMetronome:
+            options.UseMetronome = on;
             if (rec) rec->SetOptionCheck(RecorderOption::UseMetronome, check);
             if (main) {
                 main->SetMenuCheck(OptionMenuEntry::Metronome_Enable, on);
@@ -204,6 +208,7 @@ void SetRecordingOption(std::int32_t code, const MsgArgs& a) {
             }
             break;
         case Msg_SetShowPianoLayout:
+            options.ViewPianoLayout = on;
             if (rec) rec->SetOptionCheck(RecorderOption::ViewPianoLayout, check);
             if (main) {
                 main->SetMenuCheck(OptionMenuEntry::Playback_ShowPianoLayout, on);
@@ -211,6 +216,7 @@ void SetRecordingOption(std::int32_t code, const MsgArgs& a) {
             }
             break;
         case Msg_SetUseRecSpeed:
+            options.UseRecSpeed = on;
             if (main) {
                 main->SetSpeedLabel(on ? "Rec/Play Speed:" : "Rec Speed:");
                 main->SetMenuCheck(OptionMenuEntry::Playback_UseRecSpeed, on);
@@ -224,6 +230,7 @@ void SetRecordingOption(std::int32_t code, const MsgArgs& a) {
             if (g_overwriteApplied && elapsed >= 0 && elapsed < kOverwriteGuardMs) return;
             g_overwriteApplied = true;
             LastOverwriteMsgTime = now;
+            options.OverwriteData = on;
             if (rec) rec->SetOptionCheck(RecorderOption::OverwriteData, check);
             if (main) {
                 main->SetMenuCheck(OptionMenuEntry::Record_Overwrite, on);
@@ -232,6 +239,8 @@ void SetRecordingOption(std::int32_t code, const MsgArgs& a) {
             break;
         }
         case Msg_SetScrollEditor:
+            options.ScrollEventsEditor = on;
+            if (MainRecorder()) MainRecorder()->ScrollEventsEditor = on;
             if (rec) rec->SetOptionCheck(RecorderOption::ScrollEventsEditor, check);
             if (main) main->SetMenuCheck(OptionMenuEntry::Playback_AutoScroll, on);
             if (rec) rec->SetScrollEventsEditor(on);

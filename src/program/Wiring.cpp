@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/TempoMapReader.h"
+#include "base/VGetTickCount.h"
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
 #include "input/QChordClass.h"
@@ -27,37 +29,36 @@
 #include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
 #include "transport/ExportServices.h"
+#include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
-#include "transport/TempoMapReader.h"
+#include "transport/RecorderClass.h"
+#include "transport/RunServices.h"
+#include "vst/VstDsp.h"
 
 namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kRecorder = "the recorder and the song player";
 constexpr const char* kVSTChains = "the VST effect chains";
 constexpr const char* kVSTInstruments = "the VST instruments";
 constexpr const char* kAudioClips = "the audio clip editing";
+constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
     PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
-    PendingHook{"ChannelManagerServices.IsRecording", kRecorder},
-    PendingHook{"ChannelManagerServices.IsSongPlaying", kRecorder},
-    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kRecorder},
+    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
     PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
-    PendingHook{"DispatcherServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
     PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
     PendingHook{"DispatcherServices.SplitAudioClip", kAudioClips},
-    PendingHook{"UndoServices.RebuildAudioRouting", kVSTChains},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
     PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
-    PendingHook{"MidiSendServices.ShowNote", "the recording piano window"},
-    PendingHook{"MidiSendServices.HideNote", "the recording piano window"},
+    PendingHook{"RunServices.NewRunMixer", kAudioTracks},
+    PendingHook{"RunServices.MusicCreator", kMusicCreator},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -123,6 +124,15 @@ void InstallInput() {
     Services().BuildQChord = &BuildQChord;
 }
 
+// The synthesizer's streams reach the device through the mixer graph, rebuilt
+// whenever channels, outputs or undo change what plays where.
+void InstallRouting() {
+    MsgServices().RebuildAudioRouting = [](bool DecodeMode, std::int32_t RouteOutput0) {
+        RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
+    };
+    UndoStepServices().RebuildAudioRouting = MsgServices().RebuildAudioRouting;
+}
+
 // The live keys' instrument events go to the melvora library's queues.
 class MelvoraEventQueue final : public VSTEventQueue {
 public:
@@ -150,6 +160,36 @@ void InstallOutput() {
     corvane::SetInstrumentSink(&gInstrumentSink);
 }
 
+// The recording run and song playback: their messages, the event player, and
+// the program's busy state; the notes the bridge shows go to the recording
+// keyboard display when it is there.
+void InstallRuns() {
+    RunHooks().SendAddRecordedEvent = [](std::int32_t Slot, std::int32_t EventType, double Start,
+                                         const EventData& Data) {
+        SendMsg(Msg_AddRecordedEvent, Slot, static_cast<std::int16_t>(EventType), Start, MsgArg::FromEventData(Data));
+    };
+    RunHooks().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
+        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
+    };
+    RunHooks().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
+    RunHooks().SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
+    RunHooks().Player = &EventPlayerRunCalls();
+    RunHooks().RebuildAudioRouting = [](bool DecodeMode, std::int32_t RouteOutput0) {
+        RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
+    };
+    RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
+    RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
+    ChannelServices().IsRecording = MainRecorderRecording;
+    ChannelServices().IsSongPlaying = [] { return IsPlaying; };
+    MidiServices().ShowNote = [](std::int32_t Note) {
+        if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->ShowNote(Note);
+    };
+    MidiServices().HideNote = [](std::int32_t Note) {
+        if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->HideNote(Note);
+    };
+}
+
 }  // namespace
 
 void InstallProgramWiring() {
@@ -159,6 +199,8 @@ void InstallProgramWiring() {
     InstallOutput();
     InstallInput();
     InstallUndo();
+    InstallRuns();
+    InstallRouting();
 }
 
 void ResetProgramWiring() {
@@ -174,6 +216,7 @@ void ResetProgramWiring() {
     ExportHooks() = ExportServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
+    RunHooks() = RunServices{};
     corvane::SetInstrumentSink(nullptr);
 }
 
@@ -188,6 +231,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
     hooks::AppendStates(out, "ExportServices", ExportHooks(), kExportServiceHooks);
+    hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});

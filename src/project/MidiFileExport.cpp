@@ -12,7 +12,7 @@
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
-#include "project/ExportRendering.h"
+#include "transport/ExportRendering.h"
 #include "transport/ExportServices.h"
 
 namespace mvr {

@@ -2,7 +2,7 @@
 // The project's tempo map as the song clock reads it: SongBPM from beat 0 and
 // the changes of TempoMap in beat order.
 
-#include "transport/TempoMapReader.h"
+#include "base/TempoMapReader.h"
 
 namespace mvr {
 

@@ -6,7 +6,7 @@
 #include "InputTestSupport.h"
 #include "input/QChordClass.h"
 #include "output/RenderModule.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 using namespace mvr;
 

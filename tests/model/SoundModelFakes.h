@@ -12,7 +12,7 @@
 
 #include "output/PartPlayers.h"
 #include "output/RenderModule.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 namespace mvr::test {
 

@@ -16,7 +16,7 @@
 #include "platform/midi/LoopbackMidi.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 using namespace mvr;
 

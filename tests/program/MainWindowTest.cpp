@@ -38,6 +38,10 @@
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "transport/ExportServices.h"
+#include "output/GCM_Midi.h"
+#include "input/windows/frmREC_PianoLayout.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
 #include "ui/main/frmMain.h"
 
 using namespace mvr;
@@ -142,12 +146,15 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
 // The splash covers the start-up over the main window: owned by it (a window
 // manager keeps an owned window above its owner) and asking to stay on top.
 TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
+    const auto loadStart = std::chrono::steady_clock::now();
     std::unique_ptr<frmMain> main(Main(""));
+    const auto loadTime = std::chrono::steady_clock::now() - loadStart;
     ASSERT_NE(main, nullptr);
     frmStartUp* splash = frmStartUp::Instance();
     ASSERT_NE(splash, nullptr);
-    if (!test::kUnderThreadSanitizer) {
-        EXPECT_TRUE(splash->isVisible());  // it closes two seconds after the load
+    // It closes two seconds after the load, which a slow load may have used up.
+    if (loadTime < std::chrono::milliseconds(1900)) {
+        EXPECT_TRUE(splash->isVisible());
     }
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -356,4 +363,57 @@ TEST_F(MainWindowFixture, TheExportsShowTheirProgressInTheStatusWindow) {
     QTest::keyClick(main->StatusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(running.load());
     exporting::CloseStatus();
+// The Play menu starts practice from the main window, runs it from a timer while
+// the windows go on, switches the song's controls off while a song plays, and a
+// close of the main window ends the run first.
+TEST_F(MainWindowFixture, ThePlayMenuStartsAndStopsTheRuns) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    QMenu* play = main->PlayMenu();
+    std::vector<std::string> captions;
+    for (QAction* a : play->actions())
+        if (!a->isSeparator()) captions.push_back(a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Record", "Play song", "Stop recording/playing", "Start Practice mode"}));
+    EXPECT_EQ(main->PlayMenuEntry(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    // Record without a channel says so.
+    main->PlayMenuEntry(0)->trigger();
+    EXPECT_EQ(ui.Texts().back(), "Please select a channel");
+
+    main->PlayMenuEntry(3)->trigger();
+    ASSERT_TRUE(PracticeRecorderRecording());
+    EXPECT_EQ(main->RecPianoLayout()->windowTitle(), "Practice");
+    EXPECT_TRUE(main->RecPianoLayout()->isVisible());
+    QTest::qWait(30);  // passes run from the timer meanwhile
+    EXPECT_TRUE(PracticeRecorderRecording());
+    main->PlayMenuEntry(2)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 2000));
+    EXPECT_FALSE(main->RecPianoLayout()->isVisible());
+
+    // A song with a channel plays with the song's controls off, until its stop.
+    ASSERT_EQ(AddChannel(7, false, 0, true, ""), 0);
+    NoteData n;
+    n.Note = 60;
+    n.Velocity = 100;
+    n.Length = 64.0;
+    ChannelObjects[0].ChannelClass->AddNewEvent(EventType_Note, 0.0, &n, false);
+    main->PlayMenuEntry(1)->trigger();
+    ASSERT_TRUE(IsPlaying);
+    EXPECT_FALSE(main->EditMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(main->PlayMenuEntry(1)->isEnabled());
+    EXPECT_TRUE(main->PlayMenuEntry(2)->isEnabled());
+    QTest::qWait(30);
+    main->PlayMenuEntry(2)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !IsPlaying && !ThreadEngineRunning; }, 2000));
+    EXPECT_TRUE(main->EditMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(main->PlayMenuEntry(1)->isEnabled());
+
+    // Closing during practice ends the run before the window goes.
+    main->PlayMenuEntry(3)->trigger();
+    ASSERT_TRUE(PracticeRecorderRecording());
+    main->close();
+    EXPECT_FALSE(PracticeRecorderRecording());
+    EXPECT_TRUE(main->Unloaded());
+    RemoveChannel(7);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
+#include "support/PrivatePulseServer.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -125,6 +128,22 @@ Program Start(const ProgramDir& dir, const Env& changes = {}) {
     Program p;
     if (::posix_spawn(&p.pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) p.pid = -1;
     return p;
+}
+
+// The processor time (user and system) a running process has used so far, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command name (which may hold spaces) start after its ')'.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 int WaitFor(Program& p, int ms) {
@@ -275,10 +294,32 @@ TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
     for (int i = 0; i < 50; ++i) dir.Write("prog/file" + std::to_string(i), "x");
     Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}});
     ASSERT_GT(p.pid, 0);
-    // Far more than the second or so it needs; it froze for minutes before.
-    EXPECT_TRUE(WaitUntil(
+    // It froze for minutes before. The bound is on the processor time the program
+    // spent until its message was up (a second or two), which a busy machine does
+    // not stretch as it stretches the wall-clock time.
+    ASSERT_TRUE(WaitUntil(
         [&] { return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Dialog") >= 0; },
-        15000 * mvr::test::kSanitizerSlowdown));
+        120000 * mvr::test::kSanitizerSlowdown));
+    EXPECT_LT(CpuSeconds(p.pid), 8.0 * mvr::test::kSanitizerSlowdown);
     ::kill(p.pid, SIGTERM);
     EXPECT_EQ(WaitFor(p, 20000), 1);
+}
+
+TEST(Program, ItsSynthesizerOpensAStreamOnAPulseAudioServer) {
+    if (!mvr::test::PrivatePulseServer::Available()) GTEST_SKIP() << "pulseaudio is not installed";
+    mvr::test::PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.Running()) << "the PulseAudio server did not start";
+    ASSERT_TRUE(pulse.SinkInputs().empty());
+    ProgramDir dir;
+    // The system's default sound device: the server's null sink through RtAudio.
+    Program p = Start(dir, {{"MELVORA_AUDIO_DEVICE", ""}, {"PULSE_SERVER", pulse.Address()}});
+    ASSERT_GT(p.pid, 0);
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (pulse.SinkInputs().empty() && Clock::now() < end && WaitFor(p, 0) == -1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::string> streams = pulse.SinkInputs();
+    ASSERT_EQ(streams.size(), 1u);
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(p, 20000), 0);
+    EXPECT_TRUE(pulse.SinkInputs().empty());  // the stream closes with the program
 }

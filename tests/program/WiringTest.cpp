@@ -22,7 +22,7 @@
 #include "program/Wiring.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
-#include "transport/TempoMapReader.h"
+#include "base/TempoMapReader.h"
 
 using namespace mvr;
 

@@ -7,7 +7,7 @@
 
 #include "MidiExchangeFixture.h"
 #include "project/MidiFileExport.h"
-#include "project/ExportRendering.h"
+#include "transport/ExportRendering.h"
 
 namespace mvr::test {
 namespace {

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 namespace mvr::test {
-namespace {
 
 std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -28,8 +27,6 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
-
-}  // namespace
 
 bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty() && !FindOnPath("xwininfo").empty(); }
 

@@ -7,7 +7,12 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/RunAndRead.h"
+
 namespace mvr::test {
+
+// The full path of an executable found on PATH, or empty.
+std::string FindOnPath(const std::string& program);
 
 class XvfbDisplay {
 public:

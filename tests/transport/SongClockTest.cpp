@@ -12,7 +12,7 @@
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
 #include "transport/ProjectTempoMap.h"
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 using namespace mvr;
 

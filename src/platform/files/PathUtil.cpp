@@ -61,6 +61,9 @@ std::filesystem::path ToPath(std::string_view utf8Path) {
 std::string FromPath(const std::filesystem::path& p) { return p.string(); }
 
 std::optional<std::string> FindNoCase(std::string_view path) {
+    // The system opens no path of PATH_MAX bytes or more: such a name is never
+    // looked at (a damaged settings value may be megabytes long).
+    if (path.size() >= PATH_MAX) return std::nullopt;
     const std::string native = ToNative(path);
     if (native.empty()) return std::nullopt;
     std::error_code ec;

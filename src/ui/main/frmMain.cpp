@@ -12,6 +12,7 @@
 #include "base/Settings.h"
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
+#include "input/windows/frmREC_PianoLayout.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
 #include "base/TextRoutines.h"
@@ -31,6 +32,10 @@
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
 #include "transport/ExportServices.h"
+#include "transport/RecorderClass.h"
+#include "transport/RunServices.h"
+#include "transport/TransportCommands.h"
+#include "transport/windows/RunTimer.h"
 
 namespace mvr {
 
@@ -76,6 +81,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     }
     connect(mnuEditTop_, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
 
+    CreatePlayMenu();
+
     mnuHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* contents = mnuHelpTop_->addAction(QStringLiteral("Contents..."));
     mnuHelpTop_->addSeparator();
@@ -87,10 +94,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     });
     resize(1024, 720);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
+    recPianoLayout_ = new frmREC_PianoLayout(this);
+    InstallRunWindows();
     InstallExportWindows();
 }
 
 frmMain::~frmMain() {
+    if (!unloaded_) {
+        FinishRunsNow();
+        RunViews() = RunWindows{};
+    }
     ExportViews() = ExportWindows{};
     delete status_;
 }
@@ -124,6 +137,45 @@ void frmMain::InstallExportWindows() {
     };
     w.DisableMainWindows = [] { mvr::DisableMainWindows(); };
     w.EnableMainWindows = [] { mvr::EnableMainWindows(); };
+}
+
+void frmMain::CreatePlayMenu() {
+    // The transport's commands, under the names the hot keys give them.
+    mnuPlayTop_ = menuBar()->addMenu(QStringLiteral("&Play"));
+    mnuPlayTop_->setObjectName(QStringLiteral("mnuPlayTop"));
+    const char* captions[4] = {"Record", "Play song", "Stop recording/playing", "Start Practice mode"};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3) mnuPlayTop_->addSeparator();
+        mnuPlay_[i] = mnuPlayTop_->addAction(QString::fromLatin1(captions[i]));
+        mnuPlay_[i]->setObjectName(QStringLiteral("mnuPlay_%1").arg(i));
+    }
+    mnuPlay_[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuPlay_[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
+    connect(mnuPlay_[1], &QAction::triggered, this, [] { Transport_Play(RecordingOptions().ViewPianoLayout); });
+    connect(mnuPlay_[2], &QAction::triggered, this, [] {
+        // Stops recording, practice or playback.
+        Transport_Stop();
+        if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
+    });
+    connect(mnuPlay_[3], &QAction::triggered, this, [] { StartPractice(); });
+}
+
+void frmMain::InstallRunWindows() {
+    RunWindows& w = RunViews();
+    w.RecordingKeyboard = recPianoLayout_;
+    w.SetPlaybackControlsEnabled = [this](bool Enabled) { SetPlaybackControlsEnabled(Enabled); };
+    w.FocusMainPane = [] { FocusMainPane(); };
+    w.DriveRun = DriveRunFromTimer;
+}
+
+void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
+    mnuEditTop_->menuAction()->setEnabled(Enabled);
+    mnuHelpTop_->menuAction()->setEnabled(Enabled);
+    // The transport's record and play; its stop stays.
+    mnuPlay_[0]->setEnabled(Enabled);
+    mnuPlay_[1]->setEnabled(Enabled);
+    mnuPlay_[3]->setEnabled(Enabled);
 }
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {
@@ -213,6 +265,8 @@ void frmMain::Enable_And_SetFocus() {
 }
 
 bool frmMain::MDIForm_QueryUnload() {
+    // A recording, practice or playback ends first, with its own end steps.
+    FinishRunsNow();
     QApplication::processEvents();
     return true;
 }
@@ -220,6 +274,8 @@ bool frmMain::MDIForm_QueryUnload() {
 void frmMain::MDIForm_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    FinishRunsNow();
+    RunViews() = RunWindows{};
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     Save_Settings();

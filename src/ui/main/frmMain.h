@@ -11,6 +11,8 @@
 
 namespace mvr {
 
+class frmREC_PianoLayout;
+
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,6 +28,12 @@ public:
 
     QMdiArea* MdiArea() { return mdi_; }
     QMenu* HelpMenu() { return mnuHelpTop_; }
+    // The Play menu: "Record", "Play song", "Stop recording/playing", "Start
+    // Practice mode" (entries 0..3), the transport's commands.
+    QMenu* PlayMenu() { return mnuPlayTop_; }
+    QAction* PlayMenuEntry(int Index) { return mnuPlay_[Index]; }
+    // The recording keyboard display the runs show.
+    frmREC_PianoLayout* RecPianoLayout() { return recPianoLayout_; }
     // The Edit menu; entry 0 is Undo, entry 1 Redo.
     QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
@@ -50,11 +58,19 @@ private:
     void UpdateEditMenu();
     // The progress window and the disabled main windows of the exports.
     void InstallExportWindows();
+    // The Play menu, and the hooks through which the runs reach this window.
+    void CreatePlayMenu();
+    void InstallRunWindows();
+    // The controls that could change the song, off during a run.
+    void SetPlaybackControlsEnabled(bool Enabled);
 
     QMenu* mnuEditTop_;
     QAction* mnuEdit_[2];
     QMenu* mnuHelpTop_;
     QPointer<frmStatus> status_;
+    QMenu* mnuPlayTop_;
+    QAction* mnuPlay_[4];
+    frmREC_PianoLayout* recPianoLayout_;
     QMdiArea* mdi_;
     QWidget* keyboardPane_;
     QTimer hotKeyTimer_;

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "AudioTestSupport.h"
-#include "project/ExportRendering.h"
+#include "transport/ExportRendering.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/vst/Melvora.h"
 #include "support/RecordingUi.h"
@@ -20,7 +20,7 @@ namespace {
 
 using audio::Handle;
 
-class AudioExportTest : public AudioEngineTest {
+class ExportEncoderTest : public AudioEngineTest {
 protected:
     void SetUp() override {
         AudioEngineTest::SetUp();
@@ -56,7 +56,7 @@ protected:
     RecordingUi ui_;
 };
 
-TEST_F(AudioExportTest, AWavExportWritesWhatTheMixerGaveWhileTheMeterWatches) {
+TEST_F(ExportEncoderTest, AWavExportWritesWhatTheMixerGaveWhileTheMeterWatches) {
     const std::string path = dir_ / "song.wav";
     ASSERT_TRUE(Start_Encoder(path, 128000, mixer_, kExportWav));
     EXPECT_NE(WavEncoder, 0u);
@@ -74,7 +74,7 @@ TEST_F(AudioExportTest, AWavExportWritesWhatTheMixerGaveWhileTheMeterWatches) {
     EXPECT_TRUE(ui_.messages.empty());
 }
 
-TEST_F(AudioExportTest, AWmaExportStartsWithSilenceAtTheBitRate) {
+TEST_F(ExportEncoderTest, AWmaExportStartsWithSilenceAtTheBitRate) {
     const std::string path = dir_ / "song.wma";
     ASSERT_TRUE(Start_Encoder(path, 128 * 1000, mixer_, kExportWma));
     EXPECT_NE(WmaFillDSP, 0u);
@@ -91,7 +91,7 @@ TEST_F(AudioExportTest, AWmaExportStartsWithSilenceAtTheBitRate) {
     EXPECT_LE(frames, 1000 + 88200 + 2048);
 }
 
-TEST_F(AudioExportTest, AnEncoderThatCannotStartSaysWhy) {
+TEST_F(ExportEncoderTest, AnEncoderThatCannotStartSaysWhy) {
     EXPECT_FALSE(Start_Encoder(dir_ / "no/such/folder/x.wav", 128000, mixer_, kExportWav));
     EXPECT_FALSE(Start_Encoder(dir_ / "no/such/folder/x.wma", 128000, mixer_, kExportWma));
     // The WMA feeder cannot be set on a channel that does not exist.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "transport/TempoMapReader.h"
+#include "base/TempoMapReader.h"
 
 namespace mvr::corvane {
 struct ClockPars;

@@ -14,6 +14,7 @@
 // solo play no part in it. Its progress goes to the second line of the progress
 // window, which the caller has shown.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,20 @@ bool Stop_Encoder(AudioLib::Handle Mixer, std::int32_t Mode);
 
 inline constexpr const char* kMidiCaptureAudioWarning =
     "Audio channels are not supported by midi files and\r\nwon't be saved.";
+
+// Set while the audio export renders; Esc in the progress window clears it.
+extern std::atomic<bool> ExportRunning;
+
+inline constexpr const char* kExportFileError = "Error exporting file file";
+// The level (melvora's meter scale) above which the tail goes on, and its limit.
+inline constexpr std::int32_t kTailLevel = 1024;
+inline constexpr std::int32_t kTailBlocks = 500;
+
+// The song rendered into a WAV (Mode 1) or WMA (Mode 2) file at Path: every MIDI
+// channel through the synthesizer, pulled 10 ms at a time faster than real time,
+// then the tail while it sounds. Returns when the file is complete, cancelled
+// (Esc: the file then holds what was rendered, and its tail) or failed.
+void Export_AudioFile(const std::string& Path, std::int32_t Mode);
 
 // The capture run. Leaves the buffers filled (empty when the project has no MIDI
 // channel) and the capture mode off.

@@ -1,4 +1,4 @@
-#include "transport/VGetTickCount.h"
+#include "base/VGetTickCount.h"
 
 #include <cmath>
 #include <limits>

@@ -1,0 +1,85 @@
+#pragma once
+// Song playback: the whole project played from a beat until the user stops it
+// or every channel has finished. The event player plays the rendered MIDI
+// channels on its own clock; one in-process channel player per MIDI channel
+// follows the same events (edits, the piano display, the end), audio channels
+// play through the run's mixer and the Music Creator from its timeline. Between
+// passes the run keeps the song clock and the event player's clock in step and
+// takes up seeks (PendingSeekPos), tempo edits (TempoChanged) and mute and solo
+// changes, and moves the play cursors of the views.
+//
+// The run is a sequence of passes driven from a timer (RunServices' DriveRun):
+// PlaySong sets it up and hands its passes to the driver; each pass reads the
+// clock, refreshes the views at most every 10 clock milliseconds and steps the
+// players; a pass that finds IsPlaying cleared ends the run. Only one run exists
+// at a time; window events run between passes, never inside one. Main thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mvr {
+
+class VGetTickCount;
+class AudioRunMixer;
+
+inline constexpr int kPlayerSlots = 100;
+using ChannelFlags = std::array<bool, kPlayerSlots>;
+
+// The run's module state.
+// The clock of the current run, created anew by each run.
+VGetTickCount* PlayClock();
+// True while a playback run is going; cleared by the stop and by the end of the song.
+extern bool IsPlaying;
+// The run ended because both sides finished.
+extern bool PlayedToEnd;
+// Set by the steps when their side has finished.
+extern bool MidiPlayersDone;
+extern bool AudioPlayersDone;
+// System milliseconds of the last view refresh.
+extern std::int64_t LastViewRefreshTick;
+
+// The effective mute of every slot 0..99 by the solo rule: with any soloed
+// channel in use only soloed ones sound (a soloed and muted one stays silent);
+// without, every unmuted channel in use sounds; free slots count as muted.
+void Get_ChannelsMuteStatus(ChannelFlags& Muted);
+
+// One step of every in-process player at the clock's time.
+void Step_MidiPlayers();
+void Step_AudioPlayers();
+// The transport window's time display.
+void Show_TimePos(double TimePos);
+// Switches off (and on again) the controls that could change the song.
+void Set_PlaybackControls_Disabled();
+void Set_PlaybackControls_Enabled();
+void Begin_PlaybackUI();
+void End_PlaybackUI();
+
+// One playback run from StartPos (beats) at Speed (the clock factor); the events
+// and audio editors scroll with it when ScrollEditors. Sets the run up and hands
+// its passes to the driver; `Ended` runs after the run's last step. False when
+// nothing was started (a run already goes, or the project has no channel: then
+// `Ended` is not called).
+bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<void()> Ended = {});
+// One pass of the running playback; false once the run has ended (its end steps
+// then ran in this call).
+bool PlaySong_Pass();
+
+// The players of an export: a player for every channel in use at beat 0, as a
+// playback sets them up but without the editors, each MIDI player muted by the
+// effective mute; the audio players join Mixer. Clock (in paused mode, fed by
+// the export) becomes PlayClock. Step_MidiPlayers and Step_AudioPlayers then
+// step them. False, and nothing kept, when a run goes or there is no player.
+bool BeginExportRun(std::unique_ptr<VGetTickCount> Clock, std::unique_ptr<AudioRunMixer> Mixer);
+// The effective mute and the slots of the MIDI players of the export run.
+const ChannelFlags& ExportRunMutes();
+std::vector<std::int32_t> ExportRunMidiSlots();
+// Releases the export's players.
+void EndExportRun();
+
+// Forgets every run, as at program start; for tests.
+void ResetSongPlayer();
+
+}  // namespace mvr

@@ -1,0 +1,194 @@
+// The instrument as a user finds it: the program started as Melvora2 starts it,
+// on a private X server and a private PulseAudio server with a null sink,
+// practice started from the main window with Ctrl+P, a PC key pressed through
+// XTest: its note sounds through the synthesizer, RtAudio and the server, and
+// ends when the key is let go. The sound is read back from the sink's monitor.
+//
+// The program's own main: the X server comes up before the application, which
+// then runs on it (xcb) rather than offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "input/InputHandler.h"
+#include "input/KeyMap.h"
+#include "model/PatchLists.h"
+#include "model/UndoModule.h"
+#include "output/AudioLibraryCalls.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "support/PrivatePulseServer.h"
+#include "support/PrivateXServer.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "transport/RecorderClass.h"
+#include "ui/main/frmMain.h"
+#include "../platform/audio/SoundFontBuilder.h"
+
+using namespace mvr;
+
+namespace {
+
+test::PrivateXServer* gX = nullptr;
+test::PrivatePulseServer* gPulse = nullptr;
+
+struct Heard {
+    double onsetMs = -1.0;     // first 10 ms window with sound
+    double lengthMs = 0.0;     // from the first to the last such window
+    double frequencyHz = 0.0;  // in the middle of the sound
+    bool silentAfter = false;  // nothing from 100 ms after the sound to the end
+};
+
+// What a recording of the sink holds: where it sounds, how long, at what pitch.
+Heard Listen(const std::vector<std::int16_t>& stereo) {
+    Heard h;
+    const std::size_t frames = stereo.size() / 2;
+    constexpr std::size_t kWindow = test::PrivatePulseServer::kRate / 100;
+    std::vector<double> rms;
+    for (std::size_t w = 0; w + kWindow <= frames; w += kWindow) {
+        double sum = 0.0;
+        for (std::size_t i = w; i < w + kWindow; ++i) sum += std::pow(stereo[2 * i], 2);
+        rms.push_back(std::sqrt(sum / kWindow));
+    }
+    constexpr double kLoud = 300.0;
+    std::size_t first = rms.size(), last = 0;
+    for (std::size_t i = 0; i < rms.size(); ++i)
+        if (rms[i] > kLoud) {
+            first = std::min(first, i);
+            last = i;
+        }
+    if (first == rms.size()) return h;
+    h.onsetMs = first * 10.0;
+    h.lengthMs = (last - first) * 10.0;
+    // Upward zero crossings over the middle 200 ms.
+    const std::size_t mid = (first + last) / 2 * kWindow;
+    const std::size_t from = mid - 10 * kWindow, to = mid + 10 * kWindow;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) ++crossings;
+    h.frequencyHz = crossings / 0.2;
+    h.silentAfter = true;
+    for (std::size_t i = last + 10; i < rms.size(); ++i) h.silentAfter = h.silentAfter && rms[i] < kLoud / 10;
+    return h;
+}
+
+struct LiveSoundTest : ::testing::Test {
+    test::TempDir dir;
+    test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
+    test::ScopedEnv data{"XDG_DATA_HOME", dir / "share"};
+    test::ScopedEnv home{"HOME", dir / "home"};
+    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", std::nullopt};
+    test::RecordingUi ui;
+
+    void SetUp() override {
+        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+        if (gPulse == nullptr) GTEST_SKIP() << "pulseaudio is not installed";
+        ASSERT_TRUE(gPulse->Running()) << "the PulseAudio server did not start";
+        std::filesystem::create_directories(dir / "home");
+        fs::SetProgramFolder(dir / "prog");
+        dir.Write("prog/paths.cfg",
+                  "config = {ApplicationData}\\Melvora\n"
+                  "templates = {AppEXE}\\templates\n"
+                  "patterns = {AppEXE}\\patterns\n"
+                  "temp = {ApplicationData}\\Melvora\\temp\n"
+                  "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
+                  "projectsaudio = {AppEXE}\\audio\n");
+        // The data the program ships, and the shipped layout as the user's "default".
+        const std::string shipped = std::string(MELVORA_OUTPUT_DIR) + "/data/";
+        std::string chords, layout;
+        ASSERT_TRUE(fs::ReadWholeFile(shipped + "chords.txt", chords));
+        ASSERT_TRUE(fs::ReadWholeFile(shipped + "keyboard/Melvora default.dat", layout));
+        dir.Write("prog/data/chords.txt", chords);
+        dir.Write("prog/data/keyboard/Melvora default.dat", layout);
+        dir.Write("cfg/Melvora/keyboard/default.dat", layout);
+        AppPaths().Clear();
+        ResetSettings();
+        ResetKeyMap();
+        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+    }
+    void TearDown() override {
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+    }
+};
+
+TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPulseAudio) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    audio::EngineInfo info;
+    ASSERT_TRUE(audio::GetInfo(info));
+    EXPECT_FALSE(info.noSoundDevice) << info.deviceName;
+    // The synthesizer's device plays into the server.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !gPulse->SinkInputs().empty(); }, 10000));
+
+    // A sine SoundFont as the first melodic patch, where the default SoundFont
+    // list puts the General MIDI font's piano.
+    dir.Write("sine.sf2", test::SineFont("sine", 100));  // A4 at 441 Hz
+    const AudioLib::Handle font = AudioLib::MIDI_FontInit(dir / "sine.sf2", 0);
+    ASSERT_NE(font, 0u);
+    MelodicPatchList[0] = PatchEntry{"Sine", 0, 0, font};
+
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    // P is a note key too: it is up again before practice first reads the keys.
+    gX->Key(XK_Control_L, true);
+    gX->Key(XK_p, true);
+    gX->Key(XK_p, false);
+    gX->Key(XK_Control_L, false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000)) << "Ctrl+P started no practice";
+
+    ASSERT_TRUE(gPulse->StartRecording());
+    QTest::qWait(400);
+    gX->Key(XK_q, true);  // C4 in the default layout at notes octave 3
+    QTest::qWait(600);
+    gX->Key(XK_q, false);
+    QTest::qWait(600);
+    const std::vector<std::int16_t> heard = gPulse->StopRecording();
+    // Esc ends practice; a key must be down across a poll to be seen.
+    gX->Key(XK_Escape, true);
+    QTest::qWait(100);
+    gX->Key(XK_Escape, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
+
+    const Heard h = Listen(heard);
+    ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded in " << heard.size() / 2 << " frames";
+    EXPECT_GT(h.onsetMs, 200.0);
+    EXPECT_NEAR(h.lengthMs, 600.0, 150.0);
+    EXPECT_NEAR(h.frequencyHz, 441.0 * std::pow(2.0, -9.0 / 12.0), 8.0);  // 262.2 Hz
+    EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
+    main->close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<test::PrivateXServer> x;
+    if (test::PrivateXServer::Available()) x = std::make_unique<test::PrivateXServer>();
+    const bool onX = x && x->Running();
+    ::setenv("QT_QPA_PLATFORM", onX ? "xcb" : "offscreen", 1);
+    std::unique_ptr<test::PrivatePulseServer> pulse;
+    if (test::PrivatePulseServer::Available()) pulse = std::make_unique<test::PrivatePulseServer>();
+    gX = x.get();
+    gPulse = pulse.get();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
+}
