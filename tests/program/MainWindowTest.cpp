@@ -363,6 +363,8 @@ TEST_F(MainWindowFixture, TheExportsShowTheirProgressInTheStatusWindow) {
     QTest::keyClick(main->StatusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(running.load());
     exporting::CloseStatus();
+}
+
 // The Play menu starts practice from the main window, runs it from a timer while
 // the windows go on, switches the song's controls off while a song plays, and a
 // close of the main window ends the run first.

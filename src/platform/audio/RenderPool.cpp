@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -54,57 +55,62 @@ public:
         {
             std::lock_guard lock(lock_);
             job_ = job;
-            ++generation_;
+            generation_.fetch_add(1, std::memory_order_release);
         }
-        wake_.notify_all();
+        // Helpers still spinning from the last job take this one without a wake-up.
+        if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
         Take(*job);
-        {
-            std::unique_lock lock(lock_);
-            finished_.wait(lock, [&] { return job->done.load() == count; });
-            job_.reset();
-        }
+        // The tasks are short: the caller waits for the last ones by yielding.
+        while (job->done.load(std::memory_order_acquire) != count) std::this_thread::yield();
+        std::lock_guard lock(lock_);
+        job_.reset();
     }
 
 private:
     // Runs tasks of the job until none is left.
-    void Take(Job& job) {
+    static void Take(Job& job) {
         tlsInTask = true;
         for (std::size_t i = job.next.fetch_add(1); i < job.count; i = job.next.fetch_add(1)) {
             (*job.task)(i);
-            if (job.done.fetch_add(1) + 1 == job.count) {
-                std::lock_guard lock(lock_);
-                finished_.notify_all();
-            }
+            job.done.fetch_add(1, std::memory_order_release);
         }
         tlsInTask = false;
     }
 
     void Work() {
-        std::uint64_t seen = 0;
-        {
-            std::lock_guard lock(lock_);
-            seen = generation_;
-        }
+        std::uint64_t seen = generation_.load(std::memory_order_acquire);
         for (;;) {
+            // A job follows the last one within a block's time while an export
+            // renders: spin a little before sleeping.
+            const auto until = std::chrono::steady_clock::now() + kSpin;
+            while (generation_.load(std::memory_order_acquire) == seen && !stop_.load(std::memory_order_acquire) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
             std::shared_ptr<Job> job;
             {
                 std::unique_lock lock(lock_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
+                if (generation_.load(std::memory_order_acquire) == seen && !stop_.load()) {
+                    sleepers_.fetch_add(1, std::memory_order_acq_rel);
+                    wake_.wait(lock, [&] { return stop_.load() || generation_.load() != seen; });
+                    sleepers_.fetch_sub(1, std::memory_order_acq_rel);
+                }
+                if (stop_.load()) return;
+                seen = generation_.load();
                 job = job_;
             }
             if (job) Take(*job);
         }
     }
 
+    static constexpr std::chrono::microseconds kSpin{300};
+
     std::mutex runLock_;  // one job at a time
     std::mutex lock_;
     std::condition_variable wake_;
-    std::condition_variable finished_;
     std::shared_ptr<Job> job_;
-    std::uint64_t generation_ = 0;
-    bool stop_ = false;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> sleepers_{0};
+    std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
     std::atomic<int> helpers_{0};
 };
