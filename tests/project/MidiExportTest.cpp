@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "MidiExchangeFixture.h"
+#include "program/ExchangeCommands.h"
 #include "project/MidiFileExport.h"
 #include "transport/ExportRendering.h"
 
@@ -217,6 +218,35 @@ TEST_F(MidiExportTest, TheCaptureShowsItsProgress) {
     // 95 steps of progress over the song, never above 100.
     EXPECT_NE(std::find(status.begin(), status.end(), "50 %"), status.end());
     EXPECT_EQ(std::count_if(status.begin(), status.end(), [](const std::string& s) { return s == "100 %"; }), 1);
+}
+
+TEST(ExportCommands, TheChosenNameGetsItsExtension) {
+    const struct {
+        const char* chosen;
+        const char* ext;
+        const char* path;
+    } cases[] = {
+        {"/a/song", ".mid", "/a/song.mid"},       {"/a/song.mid", ".mid", "/a/song.mid"},
+        {"/a/SONG.MID", ".mid", "/a/SONG.MID"},   {"/a/song.wav", ".mid", "/a/song.wav.mid"},
+        {".mid", ".mid", ".mid.mid"},             {"x.wma", ".wma", "x.wma"},
+        {"/a/take.WAV", ".wav", "/a/take.WAV"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithExportExtension(c.chosen, c.ext), c.path) << c.chosen;
+}
+
+TEST_F(MidiExportTest, TheMidiCommandExportsWithTheWindowsOff) {
+    Note(MidiChannel(0, 0), 0.0, 60, 100, 1.0);
+    UpdateSongLength();
+    ExportViews().DisableMainWindows = [this] { status.push_back("disable"); };
+    ExportViews().EnableMainWindows = [this] { status.push_back("enable"); };
+    RunMidiExportCommand(dir / "cmd", {"t", "", ""});
+    EXPECT_EQ(status.front(), "disable");
+    EXPECT_EQ(status.back(), "enable");
+    EXPECT_EQ(ParsedLines(dir / "cmd.mid").front(), "type 1 division 192 tracks 3");
+    // The audio exports need the synthesizer.
+    EXPECT_FALSE(AudioExportAllowed());
+    EXPECT_EQ(ui.Texts().back(), kAudioExportNeedsSynth);
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
 }
 
 }  // namespace
