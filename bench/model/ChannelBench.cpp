@@ -15,19 +15,15 @@
 
 #include "model/ChannelClass.h"
 #include "platform/files/BinaryFile.h"
+#include "support/Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using mvr::bench::Clock;
+using mvr::bench::Median;
+using mvr::bench::Ms;
 constexpr int kEvents = 100000;
 constexpr int kRuns = 7;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Random starts on an eighth-beat grid over 2,500 bars: many events share a start.
 std::vector<double> RandomStarts(unsigned seed) {

@@ -23,19 +23,15 @@
 #include "model/UndoModule.h"
 #include "program/MsgManager.h"
 #include "program/Wiring.h"
+#include "support/Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using mvr::bench::Clock;
+using mvr::bench::Median;
+using mvr::bench::Ms;
 constexpr int kEvents = 100000;
 constexpr int kRuns = 9;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -92,7 +92,7 @@ int main() {
         ResetGlobalChannels();
         TempoMap.Clear();
         MidiImport_Class importer;
-        MidiFileTexts texts;
+        ProjectInfoRecord texts;
         std::vector<std::uint8_t> copy = file;
         const auto start = Clock::now();
         const bool ok = importer.ImportMidiData(std::move(copy), texts);

@@ -47,7 +47,7 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    // Milliseconds each wake-up came after its deadline; valid after Stop().
+    // Milliseconds each deadline was passed before a wake-up saw it; valid after Stop().
     const std::vector<double>& LateMs() const { return lateMs_; }
 
 private:
@@ -61,11 +61,13 @@ private:
             if (quit_) break;
             const std::int64_t now = time.NowUs();
             if (now < deadline) continue;  // woken early: sleep on to the same deadline
-            lateMs_.push_back(static_cast<double>(now - deadline) / 1000.0);
-            // The next deadline follows the last one, as the player's events do; a
-            // wake-up later than a whole period skips the deadlines already passed.
-            deadline += periodUs_;
-            while (deadline <= now) deadline += periodUs_;
+            // Every deadline passed counts, as every message due during a stall of
+            // the player counts against it: a wake-up later than several periods
+            // notes how late it came for each of them.
+            while (deadline <= now) {
+                lateMs_.push_back(static_cast<double>(now - deadline) / 1000.0);
+                deadline += periodUs_;
+            }
         }
     }
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGlobalChannels();
     TempoMap.Clear();
     MidiImport_Class importer;
-    MidiFileTexts texts;
+    ProjectInfoRecord texts;
     const bool ok = importer.ImportMidiData(std::vector<std::uint8_t>(data, data + size), texts);
     for (const MidiImportEvent& e : importer.Events())
         Require(e.Channel < 16 && e.Value < 128 && e.Velocity < 128 && e.Tick >= 0 && e.Kind >= 1 && e.Kind <= 5);

@@ -278,27 +278,36 @@ std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotI
     ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
     o.ChannelClass = std::make_shared<mvr::ChannelClass>();
     o.ChannelClass->ChannelID = ChannelID;
+    o.EditorSetup = EventsEditorSetup{};
+    CreateChannelEditor(slot, LoadHidden);
+    return slot;
+}
+
+void CreateChannelEditor(std::int32_t Slot, bool LoadHidden) {
+    const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(Slot)];
+    ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(Slot)];
     o.EventsEditor.reset();
     o.AudioEditor.reset();
     const std::string trimmed = text::TrimBlanks(r.Name);
     ViewFactory* factory = Views().Factory;
 
-    if (IsAudio) {
+    if (IsAudioChannel(r)) {
         if (factory) o.AudioEditor = factory->CreateAudioEditor(LoadHidden);
         if (AudioEditorView* ed = o.AudioEditor.get()) {
             ed->CC = o.ChannelClass.get();
-            ed->ChannelID = ChannelID;
+            ed->ChannelID = r.ChannelID;
             ed->SetCaption("Audio Editor [" + trimmed + "]");
             ed->LoadData_From_CC(false);
             ed->UpdateView();
         }
-        return slot;
+        return;
     }
 
     if (factory) o.EventsEditor = factory->CreateEventsEditor(LoadHidden);
     if (EventsEditorView* ed = o.EventsEditor.get()) {
-        ed->ChannelID = ChannelID;
+        ed->ChannelID = r.ChannelID;
         ed->CC = o.ChannelClass.get();
+        ed->Setup = &o.EditorSetup;
         ed->Use_Global_Song_MaxLength = true;
         ed->PlayPos_Set(PlayPos);
         ed->Rec_StartTime = RecStartPos;
@@ -307,7 +316,6 @@ std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotI
         ed->Update_View();
         ed->SetCaption("Midi events Editor [" + trimmed + "]");
     }
-    return slot;
 }
 
 void RemoveChannel(std::int32_t ChannelID) {
@@ -321,6 +329,7 @@ void RemoveChannel(std::int32_t ChannelID) {
     ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
     if (!IsAudioChannel(r)) {
         o.EventsEditor.reset();
+        o.EditorSetup = EventsEditorSetup{};
     } else {
         o.AudioEditor.reset();
         const std::int32_t a = AudioPanVol_FindSlot(ChannelID);
@@ -403,20 +412,34 @@ void WriteChannelsArray(io::BinaryWriter& w) {
 }
 
 LoadResult ReadChannelsArray(io::BinaryReader& r) {
-    LoadResult result;
-    std::array<ChannelRecord, kChannelTableSlots> table;
-    for (ChannelRecord& rec : table) {
+    auto table = std::make_unique<std::array<ChannelRecord, kChannelTableSlots>>();
+    for (ChannelRecord& rec : *table) {
         rec = ReadRecord(r);
         if (!r.Ok()) return LoadResult{false, 0};
     }
     const std::int32_t count = r.ReadInt32();
-    if (!r.Ok() || count < 0 || count > kMaxChannels) return LoadResult{false, 0};
+    if (!r.Ok()) return LoadResult{false, 0};
+    return AdoptChannelTable(*table, count);
+}
+
+LoadResult AdoptChannelTable(std::array<ChannelRecord, kChannelTableSlots>& table, std::int32_t count) {
+    LoadResult result;
+    if (count < 0 || count > kMaxChannels) return LoadResult{false, 0};
 
     std::int32_t inUse = 0;
     for (int i = 0; i < kChannelTableSlots; ++i) {
-        const ChannelRecord& rec = table[static_cast<std::size_t>(i)];
+        ChannelRecord& rec = table[static_cast<std::size_t>(i)];
         if (rec.InUse != kTrue) continue;
-        if (!IsAudioChannel(rec) && rec.OutputIndex >= 32) return LoadResult{false, 0};
+        // An output the channel cannot play through becomes output 0; an audio
+        // channel keeps its marker 255.
+        if (rec.OutputIndex > 31 && !(IsAudioChannel(rec) && rec.OutputIndex == kAudioChannelOutput)) {
+            rec.OutputIndex = 0;
+            ++result.repaired;
+        }
+        if (rec.Patch < 0) {
+            rec.Patch = 0;
+            ++result.repaired;
+        }
         if (i >= kUserChannelSlots) continue;
         ++inUse;
         for (int j = 0; j < i; ++j) {
@@ -424,6 +447,30 @@ LoadResult ReadChannelsArray(io::BinaryReader& r) {
             if (other.InUse == kTrue && other.ChannelID == rec.ChannelID) return LoadResult{false, 0};
         }
     }
+    // An audio channel whose effect slot lies outside the audio slots loses it
+    // (it would otherwise share the effects of an output) and takes a free one.
+    std::bitset<kLastAudioOutputIndex - kFirstAudioOutputIndex + 1> taken;
+    const auto audioInUse = [&table](int i) {
+        const ChannelRecord& rec = table[static_cast<std::size_t>(i)];
+        return rec.InUse == kTrue && IsAudioChannel(rec);
+    };
+    const auto validSlot = [](std::int32_t a) { return a >= kFirstAudioOutputIndex && a <= kLastAudioOutputIndex; };
+    for (int i = 0; i < kUserChannelSlots; ++i) {
+        const std::int16_t a = table[static_cast<std::size_t>(i)].AudioOutputIndex;
+        if (audioInUse(i) && validSlot(a)) taken.set(static_cast<std::size_t>(a - kFirstAudioOutputIndex));
+    }
+    for (int i = 0; i < kUserChannelSlots; ++i) {
+        ChannelRecord& rec = table[static_cast<std::size_t>(i)];
+        if (!audioInUse(i) || validSlot(rec.AudioOutputIndex)) continue;
+        for (std::int32_t a = kFirstAudioOutputIndex; a <= kLastAudioOutputIndex; ++a) {
+            if (taken.test(static_cast<std::size_t>(a - kFirstAudioOutputIndex))) continue;
+            taken.set(static_cast<std::size_t>(a - kFirstAudioOutputIndex));
+            rec.AudioOutputIndex = static_cast<std::int16_t>(a);
+            break;
+        }
+        ++result.repaired;
+    }
+
     ChannelTable = std::move(table);
     ChannelCount = count;
     if (count != inUse) {

@@ -15,6 +15,7 @@
 
 #include "model/ChannelClass.h"
 #include "model/EventRecords.h"
+#include "model/EventsEditorSetup.h"
 #include "model/ModelError.h"
 #include "model/PanVol_Class.h"
 #include "model/ViewInterfaces.h"
@@ -74,6 +75,9 @@ extern std::array<ChannelRecord, kChannelTableSlots> ChannelTable;
 // The objects of each user slot. Created by AddChannel, released by RemoveChannel.
 struct ChannelObjectsEntry {
     std::unique_ptr<EventsEditorView> EventsEditor;   // MIDI channels
+    // The events editor's overlay list and settings (MIDI channels); kept here so
+    // that they exist whether or not the editor window does.
+    EventsEditorSetup EditorSetup;
     // The event list; an undo step of the channel's deletion shares it.
     std::shared_ptr<mvr::ChannelClass> ChannelClass;
     std::unique_ptr<AudioEditorView> AudioEditor;     // audio channels
@@ -159,6 +163,11 @@ void ResetGlobalChannels();
 // SlotIndex is outside 0..99 or in use). LoadHidden creates the editor hidden.
 std::int32_t AddChannel(std::int32_t ChannelID, bool IsAudio, std::int32_t SlotIndex, bool LoadHidden,
                         const std::string& Name);
+// Creates the editor window of the channel in use in Slot (an audio editor for
+// an audio channel, else an events editor bound to the channel's event list and
+// editor settings), hidden when LoadHidden, named after the channel and loaded
+// from its events. Without a view factory no window is made.
+void CreateChannelEditor(std::int32_t Slot, bool LoadHidden);
 // Frees the slot of the channel in use with this ID and releases its objects;
 // an unknown ID changes nothing. Views are told by the caller.
 void RemoveChannel(std::int32_t ChannelID);
@@ -185,12 +194,18 @@ std::string FixedChannelName(const std::string& Name);
 
 // The project-file section Global_Channels_Array, version 3: the 110 records,
 // then ChannelCount. The reader reads at the reader's position; a damaged
-// section (short, ChannelCount outside 0..100, a MIDI channel in use on an
-// output above 31, two user channels in use with one ID) is refused and the table
-// stays as it was. A ChannelCount that disagrees with the slots in use is set
-// to their number (counted as a repair).
+// section (short, ChannelCount outside 0..100, two user channels in use with
+// one ID) is refused and the table stays as it was.
 void WriteChannelsArray(io::BinaryWriter& w);
 LoadResult ReadChannelsArray(io::BinaryReader& r);
+// Makes a table read from a file (this version's or an older one, converted) the
+// channel table, mending what can be mended, each mend counted as a repair: a
+// channel in use on an output above 31 plays on output 0 (255 stays for an audio
+// channel), a negative patch becomes 0, an audio channel whose effect slot lies
+// outside 32..131 takes a free one, and a ChannelCount that disagrees with the
+// slots in use becomes their number. ChannelCount outside 0..100 or two user
+// channels in use with one ID refuse the table, which then changes nothing.
+LoadResult AdoptChannelTable(std::array<ChannelRecord, kChannelTableSlots>& table, std::int32_t count);
 
 // --- Channel settings ---------------------------------------------------------------
 
@@ -242,6 +257,9 @@ bool SetMarkColor(std::int32_t Index, std::int32_t Colour);
 // and the marks stay as they were.
 void WriteMarksArray(io::BinaryWriter& w);
 LoadResult ReadMarksArray(io::BinaryReader& r);
+// Makes marks read from a file (or converted from an older form) the marks
+// table; a MarksCount outside 0..100 refuses them and changes nothing.
+LoadResult AdoptMarksTable(std::array<MarkRecord, kMarksSlots>& marks, std::int32_t count);
 
 // --- Song-wide edits ----------------------------------------------------------------
 // The sender records the undo step; each edit refreshes the editors it touches.

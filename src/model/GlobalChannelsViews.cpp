@@ -189,7 +189,12 @@ LoadResult ReadMarksArray(io::BinaryReader& r) {
         if (!r.Ok()) return LoadResult{false, 0};
     }
     const std::int32_t count = r.ReadInt32();
-    if (!r.Ok() || count < 0 || count > kMarksSlots) return LoadResult{false, 0};
+    if (!r.Ok()) return LoadResult{false, 0};
+    return AdoptMarksTable(marks, count);
+}
+
+LoadResult AdoptMarksTable(std::array<MarkRecord, kMarksSlots>& marks, std::int32_t count) {
+    if (count < 0 || count > kMarksSlots) return LoadResult{false, 0};
     MarksTable = std::move(marks);
     MarksCount = count;
     return LoadResult{};

@@ -53,8 +53,10 @@ void WriteOutputChannelSettings(io::BinaryWriter& w) {
     }
 }
 
-bool ReadOutputChannelSettings(io::BinaryReader& r) {
-    if (r.ReadInt32() != kStoredUpperBound || !r.Ok()) return false;
+OutputSettingsResult ReadOutputChannelSettings(io::BinaryReader& r) {
+    const std::int32_t bound = r.ReadInt32();
+    if (!r.Ok()) return OutputSettingsResult::Damaged;
+    if (bound > kStoredUpperBound) return OutputSettingsResult::TooManyOutputs;
     std::array<OutputChannelRecord, kOutputChannelCount> read;
     for (int n = 0; n < kOutputChannelCount; ++n) {
         auto& oc = read[static_cast<std::size_t>(n)];
@@ -67,11 +69,12 @@ bool ReadOutputChannelSettings(io::BinaryReader& r) {
         (void)r.ReadByte();  // the stored output number; a record's number is its index
         oc.OutputNumber = static_cast<std::uint8_t>(n);
         oc.VSTiMidiChannel = r.ReadByte();
+        if (oc.VSTiMidiChannel > 15) oc.VSTiMidiChannel = 0;
         oc.Reserved = r.ReadInt16();
-        if (!r.Ok()) return false;
+        if (!r.Ok()) return OutputSettingsResult::Damaged;
     }
     OutputChannels = std::move(read);
-    return true;
+    return OutputSettingsResult::Read;
 }
 
 }  // namespace mvr

@@ -38,9 +38,13 @@ void ClearOutputChannels();
 // The project-file section: the upper bound 31 as a 32-bit value, then the 32
 // records field by field.
 void WriteOutputChannelSettings(io::BinaryWriter& w);
-// Reads the section at the reader's position. False, with the outputs left as
-// they were, when the bytes are short or the upper bound is not 31. Each record
-// keeps its own index as OutputNumber whatever the file holds.
-bool ReadOutputChannelSettings(io::BinaryReader& r);
+// Reads the section at the reader's position. An upper bound above 31 names
+// outputs the program does not have: nothing more is read (TooManyOutputs);
+// any other bound is followed by the 32 records. Damaged when the bytes are
+// short. Only Read changes the outputs. Each record keeps its own index as
+// OutputNumber whatever the file holds, and an instrument MIDI channel above 15
+// becomes 0.
+enum class OutputSettingsResult { Read, TooManyOutputs, Damaged };
+OutputSettingsResult ReadOutputChannelSettings(io::BinaryReader& r);
 
 }  // namespace mvr

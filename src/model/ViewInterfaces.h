@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "model/EventsEditorSetup.h"
 #include "model/ModelGlobals.h"
+#include "platform/files/BinaryFile.h"
 
 namespace mvr {
 
@@ -26,6 +28,7 @@ public:
 
     // State the channel table sets; the editor reads it when it draws.
     ChannelClass* CC = nullptr;               // the channel's event list
+    EventsEditorSetup* Setup = nullptr;       // its overlay list and settings (the channel keeps them)
     bool Use_Global_Song_MaxLength = false;   // size the time range by the song length
     std::int32_t ChannelID = 0;
     double Rec_StartTime = -1.0;              // beats, -1 unset
@@ -131,7 +134,19 @@ public:
     virtual void UpdateChannelsView() = 0;
     virtual void UpdatePatches_From_GlobalChannels() = 0;
     virtual void UpdateVolume_From_GlobalChannels() = 0;
+    // Empties the list (a new project); the caller redraws it.
+    virtual void ClearData() = 0;
+    // The project-file section Channels_List_Data at the 1-based position
+    // FilePos: the list's 100 entries of kChannelsListEntryBytes each. Loading
+    // replaces the list and redraws it; false when the bytes cannot be read.
+    virtual bool SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) = 0;
+    virtual bool LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) = 0;
 };
+
+// The Channels_List_Data section: 100 entries of 65 bytes, whatever the list holds.
+inline constexpr int kChannelsListEntries = 100;
+inline constexpr int kChannelsListEntryBytes = 65;
+inline constexpr int kChannelsListSectionBytes = kChannelsListEntries * kChannelsListEntryBytes;
 
 // The channel properties panel. Each "...Changed" member sets its control only
 // when ChannelID is the channel shown.
@@ -155,6 +170,9 @@ public:
     virtual void UpdateChannelProperties() = 0;
     virtual void UpdateFX(std::int32_t ChannelID) = 0;
     virtual void UpdateVSTDsp(std::int32_t ChannelID) = 0;
+    // Covers the panel, captions it "Channel Properties" and forgets the
+    // channel shown (CurrentChannelID becomes Const_NoValue).
+    virtual void UnselectChannel() = 0;
 };
 
 // The Music Creator window, as far as the dispatcher and the channel table use it.
@@ -185,6 +203,12 @@ public:
     // The caption of a button of the arranger's toolbar (0 Undo, 1 Redo); the
     // button keeps its place, size and look.
     virtual void SetToolbarButtonCaption(std::int32_t Index, const std::string& Caption) = 0;
+    // Rebuilds the window from a song just loaded into the Music Creator's arrays.
+    virtual void LoadFile_UpdateView() = 0;
+    // Shows a page of the Music Creator help in the window's help pane.
+    virtual void SetHelpFile(const std::string& Page) = 0;
+    // "intro.html" when the song has no Music Creator channel, else "basics.html".
+    virtual void LoadHelp_BasedOnChannels() = 0;
 };
 
 // The four recording options the transport window's check boxes hold.
@@ -208,6 +232,8 @@ public:
     virtual void SetOptionCheck(RecorderOption Option, std::int32_t Value) = 0;
     // The recorder's flag: the events editor follows the play position.
     virtual void SetScrollEventsEditor(bool On) = 0;
+    // Forgets the channel the window shows (the project is being cleared).
+    virtual void UnselectChannel() = 0;
 };
 
 // Menu entries of the main window whose check marks the dispatcher sets.
@@ -237,6 +263,28 @@ public:
     // The caption of a button of the main toolbar (14 Undo, 15 Redo); the button
     // keeps its place, size and look and is never disabled.
     virtual void SetToolbarButtonCaption(std::int32_t Index, const std::string& Caption) = 0;
+    // Marks button Index (0..5) of the notes-octave or the QChords-octave
+    // toolbar selected (the caller has stored NotesOctave or QChordsOctave).
+    virtual void CoolToolBar1_ButtonClicked(std::int32_t Index) = 0;
+    virtual void CoolToolBar2_ButtonClicked(std::int32_t Index) = 0;
+    // The song-key label ("C Major").
+    virtual void SetSongKeyText(const std::string& Text) = 0;
+};
+
+// The main window's frame, as the project file code uses it while it saves,
+// loads and starts projects.
+class MainFrameView {
+public:
+    virtual ~MainFrameView() = default;
+    virtual void SetCaption(const std::string& Caption) = 0;
+    // Freezes (true) or unfreezes the window's drawing.
+    virtual void LockUpdate(bool Freeze) = 0;
+    // The progress window with its two lines, shown over the main window when
+    // Visible (else only its lines are set); UnloadStatus closes it.
+    virtual void ShowStatus(const std::string& Line1, const std::string& Line2, bool Visible) = 0;
+    virtual void UnloadStatus() = 0;
+    // Enables the window and gives the focus to it and its keyboard pane.
+    virtual void Enable_And_SetFocus() = 0;
 };
 
 class MarksView {
@@ -281,6 +329,7 @@ struct ViewHub {
     MusicCreatorView* MusicCreator = nullptr;
     RecorderView* Recorder = nullptr;
     MainWindowView* Main = nullptr;
+    MainFrameView* Frame = nullptr;
     MarksView* Marks = nullptr;
     TempoView* Tempo = nullptr;
     KeyboardSetupView* KeyboardSetup = nullptr;

@@ -12,7 +12,7 @@
 
 namespace mvr {
 
-std::string WithExportExtension(const std::string& Path, const std::string& Ext) {
+std::string WithFileExtension(const std::string& Path, const std::string& Ext) {
     const std::size_t n = Ext.size();
     if (Path.size() < 5 || text::ToLower(Path.substr(Path.size() - n)) != text::ToLower(Ext)) return Path + Ext;
     return Path;
@@ -24,14 +24,14 @@ bool AudioExportAllowed() {
     return false;
 }
 
-void RunMidiExportCommand(const std::string& ChosenPath, const MidiFileTexts& Texts) {
+void RunMidiExportCommand(const std::string& ChosenPath, const ProjectInfoRecord& Texts) {
     exporting::DisableMainWindows();
-    Export_MidiFile(WithExportExtension(ChosenPath, ".mid"), Texts);
+    Export_MidiFile(WithFileExtension(ChosenPath, ".mid"), Texts);
     exporting::EnableMainWindows();
 }
 
 void RunAudioExportCommand(const std::string& ChosenPath, std::int32_t Mode) {
-    const std::string path = WithExportExtension(ChosenPath, Mode == kExportWma ? ".wma" : ".wav");
+    const std::string path = WithFileExtension(ChosenPath, Mode == kExportWma ? ".wma" : ".wav");
     std::error_code ec;
     std::filesystem::current_path(fs::ToPath(fs::ProgramFolder()), ec);
     Export_AudioFile(path, Mode);

@@ -13,9 +13,9 @@ namespace mvr {
 inline constexpr const char* kAudioExportNeedsSynth =
     "Export to wav is only available when using DirectX\r\nas Output device (Options->Output device Setup)";
 
-// The chosen path with Ext (".mid", ".wav", ".wma") appended when it is shorter
+// The chosen path with Ext (".mvr", ".mid", ".wav", ".wma") appended when it is shorter
 // than 5 characters or does not end with Ext (compared without regard to case).
-std::string WithExportExtension(const std::string& Path, const std::string& Ext);
+std::string WithFileExtension(const std::string& Path, const std::string& Ext);
 
 // Whether the audio exports may run: only with the SoundFont synthesizer as the
 // output; else the user is told so (warning icon).
@@ -23,7 +23,7 @@ bool AudioExportAllowed();
 
 // "Midi file..." of the export menu with the chosen path: the file is written
 // with the main windows switched off.
-void RunMidiExportCommand(const std::string& ChosenPath, const MidiFileTexts& Texts);
+void RunMidiExportCommand(const std::string& ChosenPath, const ProjectInfoRecord& Texts = ProjectInfo);
 // "Wave (WAV) file..." (Mode 1) and "Windows media audio (WMA) file..." (Mode 2)
 // with the chosen path: the program folder becomes the current folder and the
 // song is exported.

@@ -82,6 +82,4 @@ bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontEr
     return true;
 }
 
-bool Startup_LoadDefaultSoundFonts() { return DLSList().Load_DefaultList(false, false); }
-
 }  // namespace mvr

@@ -37,9 +37,5 @@ bool Startup_PrepareTables();
 // list or switch to a MIDI-out device) and the list is read again; without one,
 // the start-up goes on without SoundFonts. False when it went on without.
 bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontError);
-// The SoundFonts of the start-up's empty project: the default list's fonts on the
-// synthesizer streams and their presets in the patch lists (the General MIDI
-// names with a MIDI-out device). The new-project step calls the same load.
-bool Startup_LoadDefaultSoundFonts();
 
 }  // namespace mvr

@@ -28,11 +28,13 @@
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
-#include "transport/ExportServices.h"
+#include "project/ProjectState.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
+#include "transport/TransportCommands.h"
+#include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
 
 namespace mvr {
@@ -59,6 +61,8 @@ constexpr std::array kPending = {
     PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
     PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
+    PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
+    PendingHook{"PluginHost.Project", "the VST plug-in host"},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -71,7 +75,22 @@ void InstallDispatcherSends() {
         SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
     };
     UndoStepServices().SendDeleteChannel = [](std::int32_t ChannelID) { SendMsg(Msg_DeleteChannel, ChannelID); };
-    ExportHooks().SendSetTempo = [](std::int32_t BPM) { SendMsg(Msg_SetTempo, BPM); };
+
+    ProjectServices& project = ProjectHooks();
+    project.SendSetRecStart = [](double Pos) { SendMsg(Msg_SetRecStart, Pos); };
+    project.SendSetRecEnd = [](double Pos) { SendMsg(Msg_SetRecEnd, Pos); };
+    project.SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
+    project.SendSetTempo = [](std::int32_t BPM) { SendMsg(Msg_SetTempo, BPM); };
+    project.SendSetMetronome = [](bool On) { SendMsg(Msg_SetMetronome, On); };
+    // A load or a new project ends a practice (and any other run) first.
+    project.StopPractice = [] { FinishRunsNow(); };
+    project.SendAddMark = [](double StartPos, double EndPos, const std::string& Name) {
+        SendMsg(Msg_AddMark, StartPos, EndPos, Name);
+    };
+    project.SendSelectChannel = [](std::int32_t ChannelID) { SendMsg(Msg_SelectChannel, ChannelID); };
+    project.SendSetChannelPan = [](std::int32_t ChannelID, std::int32_t Pan) {
+        SendMsg(Msg_SetChannelPan, ChannelID, Pan);
+    };
 }
 
 // An effect slot as an undo step keeps it: the five records and the five
@@ -213,7 +232,7 @@ void ResetProgramWiring() {
     MidiServices() = MidiSendServices{};
     SetMidiInVelocityStore(nullptr);
     UndoStepServices() = UndoServices{};
-    ExportHooks() = ExportServices{};
+    ProjectHooks() = ProjectServices{};
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
@@ -230,8 +249,9 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "RenderServices", RenderModuleServices(), kRenderServiceHooks);
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
-    hooks::AppendStates(out, "ExportServices", ExportHooks(), kExportServiceHooks);
     hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
+    hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
+    out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});

@@ -121,7 +121,7 @@ Bytes MidiTempoTrackData(std::int32_t SongTempo, const TempoChangeClass& Map) {
     return out;
 }
 
-Bytes MidiTextTrackData(const MidiFileTexts& Texts, const std::string& DateText) {
+Bytes MidiTextTrackData(const ProjectInfoRecord& Texts, const std::string& DateText) {
     Bytes out;
     const std::string comment = Texts.Comment.empty() ? std::string(kMidiExportNoComment)
                                                       : ReplaceLineBreaks(Texts.Comment);
@@ -141,7 +141,7 @@ std::string MidiExportDateText(std::chrono::system_clock::time_point When) {
     return std::string("- ") + date;
 }
 
-Bytes BuildMidiFile(const MidiFileTexts& Texts, const std::string& DateText) {
+Bytes BuildMidiFile(const ProjectInfoRecord& Texts, const std::string& DateText) {
     Bytes file;
     Append(file, "MThd");
     file.insert(file.end(), {0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0xC0});
@@ -171,7 +171,7 @@ Bytes BuildMidiFile(const MidiFileTexts& Texts, const std::string& DateText) {
     return file;
 }
 
-bool Export_MidiFile(const std::string& Path, const MidiFileTexts& Texts) {
+bool Export_MidiFile(const std::string& Path, const ProjectInfoRecord& Texts) {
     exporting::ShowStatus("Exporting to midi", "0 %");
     Render_MidiExport();
     const Bytes file = BuildMidiFile(Texts, MidiExportDateText(std::chrono::system_clock::now()));

@@ -15,16 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "project/ProjectState.h"
+
 namespace mvr {
 
 class TempoChangeClass;
-
-// The project's title, author and comment as the text track takes them.
-struct MidiFileTexts {
-    std::string Title;
-    std::string Author;
-    std::string Comment;
-};
 
 inline constexpr const char* kMidiExportNoComment = "Created with Melvora";
 inline constexpr const char* kMidiExportError = "Error exporting file";
@@ -50,18 +45,18 @@ std::int32_t MidiTempoMicroseconds(std::int32_t BPM);
 std::vector<std::uint8_t> MidiTempoTrackData(std::int32_t SongTempo, const TempoChangeClass& Map);
 
 // The data of the text track. DateText is the whole third text ("- " and the date).
-std::vector<std::uint8_t> MidiTextTrackData(const MidiFileTexts& Texts, const std::string& DateText);
+std::vector<std::uint8_t> MidiTextTrackData(const ProjectInfoRecord& Texts, const std::string& DateText);
 // "- " and the date as mm/dd/yyyy.
 std::string MidiExportDateText(std::chrono::system_clock::time_point When);
 
 // The whole file from the capture buffers as they stand, SongBPM, TempoMap and
 // the channel table.
-std::vector<std::uint8_t> BuildMidiFile(const MidiFileTexts& Texts, const std::string& DateText);
+std::vector<std::uint8_t> BuildMidiFile(const ProjectInfoRecord& Texts, const std::string& DateText);
 
 // Plays the song into the capture and writes the file at Path (replacing it
 // whole, or leaving it as it was on failure: then "Error exporting file" is
 // shown). The progress window shows "Exporting to midi" while it runs. True
 // when the file was written.
-bool Export_MidiFile(const std::string& Path, const MidiFileTexts& Texts);
+bool Export_MidiFile(const std::string& Path, const ProjectInfoRecord& Texts = ProjectInfo);
 
 }  // namespace mvr

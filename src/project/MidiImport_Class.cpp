@@ -17,6 +17,7 @@
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "project/ProjectState.h"
 #include "transport/ExportServices.h"
 
 namespace mvr {
@@ -41,7 +42,7 @@ std::uint64_t EarliestKey(std::int32_t tick, std::size_t position) {
 // status (kept from track to track, as the file's bytes run on).
 struct MidiImport_Class::Reader {
     MidiImport_Class& self;
-    MidiFileTexts& texts;
+    ProjectInfoRecord& texts;
     const std::vector<std::uint8_t>& data;
     std::size_t E = 0;
     std::int64_t tick = 0;
@@ -223,7 +224,7 @@ bool MidiImport_Class::Get_VariableLength_Value(std::size_t Position, std::size_
     return true;
 }
 
-bool MidiImport_Class::ReadMidiData(std::vector<std::uint8_t> Data, MidiFileTexts& Texts) {
+bool MidiImport_Class::ReadMidiData(std::vector<std::uint8_t> Data, ProjectInfoRecord& Texts) {
     FileData = std::move(Data);
     EventRecords.clear();
     EventRecords.reserve(1001);
@@ -317,8 +318,8 @@ bool MidiImport_Class::BuildChannels() {
 
     // The tempo map.
     TempoMap.Clear();
-    if (ExportHooks().SendSetTempo) {
-        ExportHooks().SendSetTempo(songTempo_);
+    if (ProjectHooks().SendSetTempo) {
+        ProjectHooks().SendSetTempo(songTempo_);
     } else {
         SongBPM = songTempo_;
         TempoChanged = true;
@@ -451,13 +452,13 @@ bool MidiImport_Class::BuildChannels() {
     return true;
 }
 
-bool MidiImport_Class::ImportMidi(const std::string& FileName, MidiFileTexts& Texts) {
+bool MidiImport_Class::ImportMidi(const std::string& FileName, ProjectInfoRecord& Texts) {
     std::string bytes;
     if (!fs::ReadWholeFile(FileName, bytes)) return false;
     return ImportMidiData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), Texts);
 }
 
-bool MidiImport_Class::ImportMidiData(std::vector<std::uint8_t> Data, MidiFileTexts& Texts) {
+bool MidiImport_Class::ImportMidiData(std::vector<std::uint8_t> Data, ProjectInfoRecord& Texts) {
     if (!ReadMidiData(std::move(Data), Texts)) return false;
     return BuildChannels();
 }

@@ -61,14 +61,14 @@ public:
     // first track name) and has every text line appended to its comment. True
     // only when both phases ran to their end; after a false the project may be
     // partly changed (the caller then starts a new project).
-    bool ImportMidi(const std::string& FileName, MidiFileTexts& Texts);
+    bool ImportMidi(const std::string& FileName, ProjectInfoRecord& Texts);
     // The same from the file's bytes.
-    bool ImportMidiData(std::vector<std::uint8_t> Data, MidiFileTexts& Texts);
+    bool ImportMidiData(std::vector<std::uint8_t> Data, ProjectInfoRecord& Texts);
 
     // Reading alone, from bytes in memory: fills the records, the tempo changes,
     // the song tempo and the division. False for a file that is not a MIDI file
     // or is damaged; Texts as above.
-    bool ReadMidiData(std::vector<std::uint8_t> Data, MidiFileTexts& Texts);
+    bool ReadMidiData(std::vector<std::uint8_t> Data, ProjectInfoRecord& Texts);
 
     // The variable-length quantity at Position of FileData (up to four bytes);
     // LastPos receives the position of its last byte. False when it runs past the

@@ -2,17 +2,12 @@
 
 namespace mvr {
 namespace {
-ExportServices gServices;
 ExportWindows gWindows;
 }  // namespace
 
-ExportServices& ExportHooks() { return gServices; }
 ExportWindows& ExportViews() { return gWindows; }
 
-void ResetExportServices() {
-    gServices = ExportServices{};
-    gWindows = ExportWindows{};
-}
+void ResetExportServices() { gWindows = ExportWindows{}; }
 
 namespace exporting {
 

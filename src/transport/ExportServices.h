@@ -1,29 +1,15 @@
 #pragma once
-// What the exports and the MIDI import ask of the rest of the program: the
-// dispatcher's tempo message (installed by the program's wiring), and the
-// progress window (frmStatus) with the main windows switched off while they run
-// (installed by the main window as it loads). Tests install doubles. Every hook
-// left empty does the plain thing named beside it, so the exports work (and are
-// tested) without windows.
+// What the exports and the MIDI import ask of the windows: the progress window
+// (frmStatus) and the main windows switched off while they run, installed by the
+// main window as it loads. Tests install doubles. Every hook left empty does the
+// plain thing named beside it, so the exports work (and are tested) without
+// windows.
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <string>
 
-#include "base/ServiceHooks.h"
-
 namespace mvr {
-
-struct ExportServices {
-    // The dispatcher's set-tempo message, as the MIDI import sends it (unset:
-    // SongBPM is set and a running playback told).
-    std::function<void(std::int32_t BPM)> SendSetTempo;
-};
-
-inline constexpr auto kExportServiceHooks = hooks::List(hooks::Hook("SendSetTempo", &ExportServices::SendSetTempo));
-static_assert(hooks::ListsEveryMember<ExportServices>(kExportServiceHooks), "list every member of ExportServices");
-ExportServices& ExportHooks();
 
 struct ExportWindows {
     // Shows the progress window modeless over the main window with its two
@@ -41,7 +27,7 @@ struct ExportWindows {
 };
 ExportWindows& ExportViews();
 
-// Empties the hooks of both; for tests.
+// Empties the hooks; for tests.
 void ResetExportServices();
 
 // The hooks above, each doing its plain thing when empty.

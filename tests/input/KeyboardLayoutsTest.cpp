@@ -1,9 +1,6 @@
 // Keyboard layout files ("02" written and read, "01" read), the choice of a
 // channel's layout, the snapshots, and the shipped default layout.
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 
 #include "InputTestSupport.h"
@@ -11,6 +8,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
+#include "support/FileSizeLimit.h"
 
 using namespace mvr;
 
@@ -257,14 +255,11 @@ TEST_F(Layouts, ASaveThatCannotBeWrittenWholeLeavesTheOldLayout) {
     const std::string old = File("mine");
     NoteKey(30, 72);
     // Files may grow to 10000 bytes only: the new layout cannot be written.
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit before = limit;
-    limit.rlim_cur = 10000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool saved = SaveLayoutFile(LayoutFilePath("mine"), true);
-    ::setrlimit(RLIMIT_FSIZE, &before);
+    bool saved = true;
+    {
+        const test::FileSizeLimit limit(10000);
+        saved = SaveLayoutFile(LayoutFilePath("mine"), true);
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
     EXPECT_EQ(File("mine"), old);

@@ -352,13 +352,6 @@ TEST_F(ChannelTableTest, ADamagedSectionIsRefusedAndTheTableKept) {
     std::string negCount = good;
     negCount.replace(negCount.size() - 4, 4, Bytes().i32(-1).str());
     cases.push_back({"negative count", negCount});
-    std::string badOutput = good;
-    badOutput[slot1 + 4 + 50 + 1 + 2 + 1 + 2] = static_cast<char>(40);  // OutputIndex of slot 1
-    cases.push_back({"MIDI channel on output 40", badOutput});
-    std::string scratch = good;
-    scratch.replace(100 * recordBytes + 60, 1, std::string(1, static_cast<char>(40)));  // OutputIndex of slot 100
-    scratch.replace(100 * recordBytes + 74, 2, Bytes().i16(-1).str());                  // InUse of slot 100
-    cases.push_back({"scratch channel on output 40", scratch});
     std::string sameID = good;
     sameID.replace(slot1, 4, Bytes().i32(0).str());  // slot 1 gets slot 0's ID
     cases.push_back({"two channels with one ID", sameID});
@@ -375,6 +368,36 @@ TEST_F(ChannelTableTest, ADamagedSectionIsRefusedAndTheTableKept) {
         EXPECT_EQ(ChannelCount, 1) << c.what;
         EXPECT_EQ(GetChannelIndex(1), -1) << c.what;
     }
+}
+
+TEST_F(ChannelTableTest, OutputsPatchesAndAudioSlotsThatCannotBeUsedAreMended) {
+    AddMidi("Piano");
+    AddMidi("Bass");
+    const std::int32_t audio = AddAudio("Voice");
+    AddAudio("Guitar");
+    std::string bytes = Save();
+    const std::size_t recordBytes = 144;  // records with empty texts
+    const std::size_t output = 4 + 50 + 1 + 2 + 1 + 2;
+    bytes[0 * recordBytes + output] = static_cast<char>(40);        // a MIDI channel on output 40
+    bytes.replace(1 * recordBytes + 4 + 50 + 1, 2, Bytes().i16(-3).str());  // a negative patch
+    const std::size_t audioSlot = audio * recordBytes + output + 1 + 2 + 2 + 2;
+    bytes.replace(audioSlot, 2, Bytes().i16(5).str());               // the effect slot of output 5
+    bytes.replace(100 * recordBytes + output, 1, std::string(1, static_cast<char>(40)));  // scratch slot 100
+    bytes.replace(100 * recordBytes + 74, 2, Bytes().i16(-1).str());                     // in use
+
+    ResetGlobalChannels();
+    io::BinaryReader r(bytes);
+    const LoadResult result = ReadChannelsArray(r);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.repaired, 4);
+    EXPECT_EQ(Rec(0).OutputIndex, 0);
+    EXPECT_EQ(Rec(1).Patch, 0);
+    EXPECT_EQ(ChannelTable[100].OutputIndex, 0);
+    // The audio channel keeps its marker and takes a slot no other audio channel has.
+    EXPECT_EQ(Rec(audio).OutputIndex, kAudioChannelOutput);
+    EXPECT_GE(Rec(audio).AudioOutputIndex, kFirstAudioOutputIndex);
+    EXPECT_NE(Rec(audio).AudioOutputIndex, Rec(audio + 1).AudioOutputIndex);
+    EXPECT_EQ(Rec(audio + 1).OutputIndex, kAudioChannelOutput);
 }
 
 TEST_F(ChannelTableTest, ACountThatDisagreesWithTheSlotsInUseIsMended) {

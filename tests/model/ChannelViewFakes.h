@@ -181,6 +181,21 @@ public:
     void UpdateChannelsView() override { Log("UpdateChannelsView"); }
     void UpdatePatches_From_GlobalChannels() override { Log("UpdatePatches_From_GlobalChannels"); }
     void UpdateVolume_From_GlobalChannels() override { Log("UpdateVolume_From_GlobalChannels"); }
+    void ClearData() override { Log("ClearData"); }
+    // The section as this double keeps it: the bytes last loaded (zeros at first).
+    std::string section = std::string(kChannelsListSectionBytes, '\0');
+    bool SaveData_To_File_V1(io::BinaryWriter& w, std::int64_t pos) override {
+        Log("SaveData_To_File_V1");
+        w.Seek(pos);
+        w.WriteBytes(section);
+        return true;
+    }
+    bool LoadData_From_File_V1(io::BinaryReader& r, std::int64_t pos) override {
+        Log("LoadData_From_File_V1");
+        if (!r.Seek(pos) || !r.CanRead(kChannelsListSectionBytes)) return false;
+        section = r.ReadBytes(kChannelsListSectionBytes);
+        return r.Ok();
+    }
 };
 
 class FakeChannelProperties : public ChannelPropertiesView, Recorder {
@@ -199,6 +214,10 @@ public:
     void UpdateChannelProperties() override { Log("UpdateChannelProperties"); }
     void UpdateFX(std::int32_t id) override { Log("UpdateFX", id); }
     void UpdateVSTDsp(std::int32_t id) override { Log("UpdateVSTDsp", id); }
+    void UnselectChannel() override {
+        CurrentChannelID = Const_NoValue;
+        Log("UnselectChannel");
+    }
 };
 
 class FakeMusicCreator : public MusicCreatorView, Recorder {
@@ -239,6 +258,9 @@ public:
         arrangement.assign(buf, n);
     }
     void SetToolbarButtonCaption(std::int32_t i, const std::string& c) override { Log("SetToolbarButtonCaption", i, c); }
+    void LoadFile_UpdateView() override { Log("LoadFile_UpdateView"); }
+    void SetHelpFile(const std::string& p) override { Log("SetHelpFile", p); }
+    void LoadHelp_BasedOnChannels() override { Log("LoadHelp_BasedOnChannels"); }
 };
 
 class FakeRecorder : public RecorderView, Recorder {
@@ -255,6 +277,7 @@ public:
     void UpdateTitle(std::int32_t id) override { Log("UpdateTitle", id); }
     void SetOptionCheck(RecorderOption o, std::int32_t v) override { Log("SetOptionCheck", o, v); }
     void SetScrollEventsEditor(bool on) override { Log("SetScrollEventsEditor", on); }
+    void UnselectChannel() override { Log("UnselectChannel"); }
 };
 
 class FakeMainWindow : public MainWindowView, Recorder {
@@ -273,6 +296,23 @@ public:
     void SetOptionPicture(std::int32_t i, bool on) override { Log("SetOptionPicture", i, on); }
     void SetEditMenuEntry(std::int32_t i, const std::string& c, bool on) override { Log("SetEditMenuEntry", i, c, on); }
     void SetToolbarButtonCaption(std::int32_t i, const std::string& c) override { Log("SetToolbarButtonCaption", i, c); }
+    void CoolToolBar1_ButtonClicked(std::int32_t i) override { Log("CoolToolBar1_ButtonClicked", i); }
+    void CoolToolBar2_ButtonClicked(std::int32_t i) override { Log("CoolToolBar2_ButtonClicked", i); }
+    void SetSongKeyText(const std::string& t) override { Log("SetSongKeyText", t); }
+};
+
+class FakeMainFrame : public MainFrameView, Recorder {
+public:
+    explicit FakeMainFrame(CallLog& log) : Recorder(log, "frame") {}
+    std::string caption;
+    void SetCaption(const std::string& c) override {
+        caption = c;
+        Log("SetCaption", c);
+    }
+    void LockUpdate(bool freeze) override { Log("LockUpdate", freeze); }
+    void ShowStatus(const std::string& a, const std::string& b, bool visible) override { Log("ShowStatus", a, b, visible); }
+    void UnloadStatus() override { Log("UnloadStatus"); }
+    void Enable_And_SetFocus() override { Log("Enable_And_SetFocus"); }
 };
 
 class FakeMarks : public MarksView, Recorder {
@@ -354,7 +394,8 @@ private:
 class RecordingViews {
 public:
     RecordingViews()
-        : factory(log), list(log), props(log), mc(log), rec(log), main(log), marks(log), tempo(log), kb(log) {
+        : factory(log), list(log), props(log), mc(log), rec(log), main(log), frame(log), marks(log), tempo(log),
+          kb(log) {
         Install();
     }
     ~RecordingViews() { ResetViews(); }
@@ -370,6 +411,7 @@ public:
         v.MusicCreator = &mc;
         v.Recorder = &rec;
         v.Main = &main;
+        v.Frame = &frame;
         v.Marks = &marks;
         v.Tempo = &tempo;
         v.KeyboardSetup = &kb;
@@ -382,6 +424,7 @@ public:
     FakeMusicCreator mc;
     FakeRecorder rec;
     FakeMainWindow main;
+    FakeMainFrame frame;
     FakeMarks marks;
     FakeTempo tempo;
     FakeKeyboardSetup kb;

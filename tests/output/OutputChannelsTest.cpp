@@ -79,7 +79,7 @@ TEST_F(OutputChannelsTest, ReadingGivesBackWhatWasWrittenWithEachNumberItsIndex)
 
     OutputChannels = {};
     io::BinaryReader r(bytes);
-    ASSERT_TRUE(ReadOutputChannelSettings(r));
+    ASSERT_EQ(ReadOutputChannelSettings(r), OutputSettingsResult::Read);
     EXPECT_TRUE(r.AtEnd());
     for (int n = 0; n < kOutputChannelCount; ++n) {
         const auto& a = OutputChannels[static_cast<std::size_t>(n)];
@@ -97,22 +97,32 @@ TEST_F(OutputChannelsTest, ReadingGivesBackWhatWasWrittenWithEachNumberItsIndex)
     EXPECT_EQ(Stored().substr(0, 100), bytes.substr(0, 100));
 }
 
-TEST_F(OutputChannelsTest, DamagedSectionsAreRefusedAndChangeNothing) {
+TEST_F(OutputChannelsTest, ShortSectionsAndTooManyOutputsChangeNothing) {
     OutputChannels[1].Name = "Kept";
     const std::string good = Stored();
     OutputChannels[1].Name = "Before";
 
-    std::vector<std::string> damaged = {good.substr(0, 3), good.substr(0, 20), good.substr(0, good.size() - 1)};
-    for (const std::int32_t bound : {30, 32, -1}) {
+    const auto withBound = [&good](std::int32_t bound) {
         std::string b = good;
         b[0] = static_cast<char>(bound & 0xFF);
         b[1] = b[2] = b[3] = static_cast<char>(bound < 0 ? 0xFF : 0);
-        damaged.push_back(b);
-    }
-    for (const auto& bytes : damaged) {
+        return b;
+    };
+    for (const auto& bytes : {good.substr(0, 3), good.substr(0, 20), good.substr(0, good.size() - 1)}) {
         io::BinaryReader r(bytes);
-        EXPECT_FALSE(ReadOutputChannelSettings(r)) << bytes.size();
+        EXPECT_EQ(ReadOutputChannelSettings(r), OutputSettingsResult::Damaged) << bytes.size();
         EXPECT_EQ(OutputChannels[1].Name, "Before");
+    }
+    // More outputs than the program has: nothing is read.
+    io::BinaryReader many(withBound(32));
+    EXPECT_EQ(ReadOutputChannelSettings(many), OutputSettingsResult::TooManyOutputs);
+    EXPECT_EQ(OutputChannels[1].Name, "Before");
+    // A smaller bound is still followed by the 32 records.
+    for (const std::int32_t bound : {30, -1}) {
+        OutputChannels[1].Name = "Before";
+        io::BinaryReader r(withBound(bound));
+        EXPECT_EQ(ReadOutputChannelSettings(r), OutputSettingsResult::Read) << bound;
+        EXPECT_EQ(OutputChannels[1].Name, "Kept");
     }
 }
 

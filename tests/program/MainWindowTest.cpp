@@ -29,6 +29,9 @@
 #include "model/PatchLists.h"
 #include "output/DLSListClass.h"
 #include "output/GMPatchNames.h"
+#include "project/LoadProject.h"
+#include "project/ProjectState.h"
+#include "project/SaveProject.h"
 #include "output/midiapi.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "program/MsgManager.h"
@@ -69,8 +72,10 @@ struct MainWindowFixture : ::testing::Test {
                   "projectsaudio = {AppEXE}\\audio\n");
         AppPaths().Clear();
         ResetSettings();
-        // The start-up finds no system SoundFont unless a test puts one there.
-        std::filesystem::create_directories(dir / "sf2");
+        // The system's General MIDI SoundFont: a small one of the test's own.
+        test::SfSample sine;
+        sine.data = test::SineCycles(100, 8);
+        dir.Write("sf2/default-GM.sf2", test::BuildSoundFont("GM", {sine}, {{"Piano", 0, 0, {test::SfZone{0}}}}));
         SetSystemDir(dir / "sf2/");
     }
     void TearDown() override {
@@ -108,7 +113,8 @@ TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     EXPECT_EQ(KeyAssign[256 + 60].DataIndex, 256 + 60);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->isEnabled());
-    EXPECT_EQ(main->windowTitle(), "Melvora");
+    // The empty "Untitled" project of the start-up.
+    EXPECT_EQ(main->windowTitle(), "Melvora - Untitled []");
     EXPECT_NE(main->MdiArea(), nullptr);
     for (const char* folder : {"cfg/Melvora", "cfg/Melvora/temp", "prog/patterns", "prog/patterns/Drums", "prog/audio"}) {
         EXPECT_TRUE(std::filesystem::is_directory(dir / folder)) << folder;
@@ -417,5 +423,186 @@ TEST_F(MainWindowFixture, ThePlayMenuStartsAndStopsTheRuns) {
     EXPECT_FALSE(PracticeRecorderRecording());
     EXPECT_TRUE(main->Unloaded());
     RemoveChannel(7);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+namespace {
+
+// Opens the File menu with a click on the menu bar and clicks item `index`.
+void ChooseFileItem(frmMain& main, int index) {
+    QMenu* file = main.FileMenu();
+    QAction* item = file->findChild<QAction*>(QStringLiteral("mnu_File_%1").arg(index));
+    ASSERT_NE(item, nullptr) << index;
+    QMenuBar* bar = main.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+}
+
+// A project file of `channels` MIDI channels, saved before the program starts.
+void SaveProjectFile(const std::string& path, int channels, const std::string& pathsFile) {
+    AppPaths().Clear();
+    ASSERT_TRUE(AppPaths().LoadPaths(pathsFile, true));
+    ResetGlobalChannels();
+    for (int i = 0; i < channels; ++i) AddChannel(GetFreeChannelID(), false, -1, true, "");
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    ResetGlobalChannels();
+    ResetProjectState();
+    AppPaths().Clear();
+}
+
+}  // namespace
+
+TEST_F(MainWindowFixture, TheFileMenuSavesNewsOpensAndTheCloseAsksToSave) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ui.messages.clear();
+    const std::int32_t id = GetFreeChannelID();
+    AddChannel(id, false, -1, true, "Piano");
+    main->ChannelsList1().AddNew_Channel(id, true);
+    ProjectChanged = true;
+
+    // Save of an untitled project goes through the Save As dialog; ".mvr" is added.
+    std::filesystem::create_directories(dir / "songs");
+    ui.fileAnswers = {dir / "songs/first"};
+    ChooseFileItem(*main, 2);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Save File");
+    EXPECT_EQ(ui.fileDialogs[0].flags, 14);
+    const std::string saved = dir / "songs/first.mvr";
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(ProjectPath, saved);
+    EXPECT_FALSE(ProjectChanged);
+    EXPECT_EQ(main->windowTitle().toStdString(), "Melvora - Untitled [" + saved + "]");
+    EXPECT_EQ(RecentFiles[0], saved);
+
+    // New: an unchanged project is not asked about.
+    ChooseFileItem(*main, 0);
+    EXPECT_EQ(CountChannels(), 0);
+    EXPECT_EQ(ProjectPath, "");
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Open...: the chosen file is loaded.
+    ui.fileAnswers = {saved};
+    ChooseFileItem(*main, 1);
+    EXPECT_EQ(ui.fileDialogs.back().title, "Open File");
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_EQ(ProjectPath, saved);
+    EXPECT_EQ(main->ChannelsList1().LastUsedI, 0);
+
+    // Closing a changed project asks; Cancel keeps the program, No closes it.
+    ProjectChanged = true;
+    ui.answers = {ui::Answer::Cancel};
+    main->close();
+    EXPECT_FALSE(main->Unloaded());
+    EXPECT_EQ(ui.Texts().back(), "File has changed. Save changes ?");
+    EXPECT_EQ(ui.messages.back().buttons, ui::Buttons::YesNoCancel);
+    ui.answers = {ui::Answer::No};
+    main->close();
+    EXPECT_TRUE(main->Unloaded());
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+TEST_F(MainWindowFixture, TheCommandLineOpensItsProject) {
+    const std::string path = dir / "my songs/two channels.mvr";
+    std::filesystem::create_directories(dir / "my songs");
+    SaveProjectFile(path, 2, dir / "prog/paths.cfg");
+    std::unique_ptr<frmMain> main(Main("\"" + path + "\""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CountChannels(), 2);
+    EXPECT_EQ(ProjectPath, path);
+    EXPECT_EQ(RecentFiles[0], path);
+    EXPECT_TRUE(main->isEnabled());
+    main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+TEST_F(MainWindowFixture, AnEmptyCommandLineOpensTheDefaultTemplateUntitled) {
+    std::filesystem::create_directories(dir / "prog/templates");
+    SaveProjectFile(dir / "prog/templates/default.mvr", 3, dir / "prog/paths.cfg");
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CountChannels(), 3);
+    EXPECT_EQ(ProjectPath, "");
+    EXPECT_EQ(ProjectInfo.Title, "Untitled");
+    EXPECT_EQ(main->windowTitle(), "Melvora - Untitled []");
+    EXPECT_TRUE(RecentFiles[0].empty());
+    main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The File menu's MIDI export writes the song; its import, after its warning,
+// brings the file back as a new project with the song's notes.
+TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ui.messages.clear();
+    const std::int32_t id = GetFreeChannelID();
+    const std::int32_t slot = AddChannel(id, false, -1, true, "Piano");
+    ChannelTable[static_cast<std::size_t>(slot)].OutputIndex = 3;
+    NoteData note;
+    note.Note = 64;
+    note.Velocity = 99;
+    note.Length = 1.5;
+    ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass->AddNewEvent(0, 2.0, EventData(&note));
+    UpdateSongLength();
+
+    // The Export submenu's "Midi file..." through its dialog; ".mid" is added.
+    auto choose = [&](QMenu* sub, const char* name) {
+        QAction* item = sub->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        item->trigger();
+    };
+    ui.fileAnswers = {dir / "song"};
+    choose(main->ExportMenu(), "mnuExport_0");
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Export to midi file");
+    EXPECT_EQ(ui.fileDialogs[0].filters, (std::vector<std::pair<std::string, std::string>>{{"Midi Files (*.mid)", "*.mid"}}));
+    ASSERT_TRUE(std::filesystem::exists(dir / "song.mid"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->StatusWindow(), nullptr);
+
+    // The audio exports want the synthesizer; this start has no SoundFont, so the
+    // output is the synthesizer only when one could be opened.
+    if (DirectXOutputActive == 0) {
+        choose(main->ExportMenu(), "mnuExport_1");
+        EXPECT_EQ(ui.Texts().back(), "Export to wav is only available when using DirectX\r\nas Output device "
+                                     "(Options->Output device Setup)");
+        ui.messages.clear();
+    }
+
+    // The import warns once, starts a new project and reads the file.
+    ProjectChanged = false;
+    Global_MidiImport_Warning = 0;
+    ui.fileAnswers = {dir / "song.mid"};
+    choose(main->ImportMenu(), "mnuImport_0");
+    EXPECT_EQ(ui.fileDialogs.back().title, "Import Midi File");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text, "This is a experimental function and some Midi file\r\nwon't be compatible with Melvora");
+    EXPECT_EQ(Global_MidiImport_Warning, 1);
+    ASSERT_EQ(CountChannels(), 1);
+    const ChannelRecord& r = ChannelTable[0];
+    EXPECT_EQ(r.OutputIndex, 3);
+    const ChannelClass& cc = *ChannelObjects[0].ChannelClass;
+    ASSERT_GE(cc.FirstEventI, 0);
+    double start = 0;
+    std::int32_t type = 0, eventID = 0;
+    EventData data;
+    cc.ReadEvent(cc.FirstEventI, start, type, eventID, data);
+    EXPECT_EQ(start, 2.0);
+    EXPECT_EQ(std::get<const NoteData*>(data)->Note, 64);
+    EXPECT_EQ(std::get<const NoteData*>(data)->Length, 1.5);
+    EXPECT_EQ(ProjectInfo.Comment.substr(0, 9), "Untitled ");
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->StatusWindow(), nullptr);
+
+    // A file that is not a MIDI file is reported and leaves a new project.
+    dir.Write("bad.mid", "not a midi file");
+    ProjectChanged = false;
+    ui.fileAnswers = {dir / "bad.mid"};
+    choose(main->ImportMenu(), "mnuImport_0");
+    EXPECT_EQ(ui.Texts().back(), "Error loading Midi file");
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
+    EXPECT_EQ(CountChannels(), 0);
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

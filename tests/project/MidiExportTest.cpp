@@ -231,7 +231,7 @@ TEST(ExportCommands, TheChosenNameGetsItsExtension) {
         {".mid", ".mid", ".mid.mid"},             {"x.wma", ".wma", "x.wma"},
         {"/a/take.WAV", ".wav", "/a/take.WAV"},
     };
-    for (const auto& c : cases) EXPECT_EQ(WithExportExtension(c.chosen, c.ext), c.path) << c.chosen;
+    for (const auto& c : cases) EXPECT_EQ(WithFileExtension(c.chosen, c.ext), c.path) << c.chosen;
 }
 
 TEST_F(MidiExportTest, TheMidiCommandExportsWithTheWindowsOff) {

@@ -84,7 +84,7 @@ protected:
         return importer.ImportMidi(path, texts);
     }
     MidiImport_Class importer;
-    MidiFileTexts texts;
+    ProjectInfoRecord texts;
 };
 
 TEST_F(MidiImportTest, RunningStatusCarriesOnAcrossEventsAndTracks) {
@@ -325,7 +325,7 @@ TEST_F(MidiImportTest, AnExportedSongComesBackWithItsNotes) {
     ResetGlobalChannels();
     TempoMap.Clear();
     SongBPM = 120;
-    MidiFileTexts back;
+    ProjectInfoRecord back;
     ASSERT_TRUE(importer.ImportMidi(path, back));
     EXPECT_EQ(SongBPM, 96);
     ASSERT_EQ(TempoMap.ListedChanges().size(), 1u);

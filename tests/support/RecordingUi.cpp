@@ -36,6 +36,22 @@ std::optional<std::string> RecordingUi::AskText(const ui::InputRequest& request)
     return std::nullopt;
 }
 
+ui::FileDialogResult RecordingUi::AnswerFileDialog(const ui::FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    ui::FileDialogResult result;
+    if (fileAnswers.empty()) return result;
+    const std::string path = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (path.empty()) return result;
+    const std::size_t slash = path.find_last_of('/');
+    result.Folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    result.FileNames = {slash == std::string::npos ? path : path.substr(slash + 1)};
+    result.Count = 1;
+    result.Cancelled = false;
+    result.FilterIndex = 1;
+    return result;
+}
+
 std::vector<std::string> RecordingUi::Texts() const {
     std::vector<std::string> out;
     for (const auto& m : messages) out.push_back(m.text);

@@ -25,6 +25,12 @@ public:
     }
     std::optional<ui::ScreenInfo> Screen() override { return screen; }
     void SetClipboardText(const std::string& text) override { clipboard.push_back(text); }
+    ui::FileDialogResult ShowOpenDialog(const ui::FileDialogRequest& request) override {
+        return AnswerFileDialog(request);
+    }
+    ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override {
+        return AnswerFileDialog(request);
+    }
     void ProcessEvents() override {
         ++eventRuns;
         if (onProcessEvents) onProcessEvents();
@@ -33,6 +39,11 @@ public:
     // Next answers to give, in order.
     std::deque<ui::Answer> answers;
     std::deque<std::optional<std::string>> textAnswers;
+
+    // The paths the next file dialogs choose (an empty text cancels one); a
+    // dialog with none left is cancelled. Each choice keeps the first filter.
+    std::deque<std::string> fileAnswers;
+    std::vector<ui::FileDialogRequest> fileDialogs;
 
     std::vector<ui::Message> messages;
     std::vector<ui::InputRequest> inputs;
@@ -47,6 +58,7 @@ public:
     std::vector<std::string> Texts() const;
 
 private:
+    ui::FileDialogResult AnswerFileDialog(const ui::FileDialogRequest& request);
     ui::UiSeam* previous_;
 };
 

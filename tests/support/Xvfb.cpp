@@ -94,7 +94,8 @@ std::vector<XTopLevel> StackedWindows(const std::string& display, const std::str
         XTopLevel w;
         w.id = std::strtoul(line.c_str() + hex, nullptr, 16);
         w.name = line.substr(open + 1, close - open - 1);
-        if (w.name == withName) {
+        // The main window's caption adds the project: "Melvora - Untitled [...]".
+        if (w.name == withName || w.name.rfind(withName + " - ", 0) == 0) {
             // "  Map State: IsViewable" and, below "Window type:", the first type's name.
             const std::string info =
                 RunAndRead("xwininfo -display " + display + " -id " + std::to_string(w.id) + " -stats -wm 2>/dev/null");

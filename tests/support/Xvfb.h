@@ -42,7 +42,8 @@ struct XTopLevel {
 };
 
 // The top-level windows of the display, the topmost first. Map state and type are
-// read for the windows whose name is `withName` (the others keep their defaults).
+// read for the windows whose name is `withName`, or starts with `withName` and
+// " - " (a caption naming the project); the others keep their defaults.
 std::vector<XTopLevel> StackedWindows(const std::string& display, const std::string& withName);
 
 }  // namespace mvr::test

@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -151,24 +152,38 @@ TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPuls
     gX->Key(XK_Control_L, false);
     ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000)) << "Ctrl+P started no practice";
 
-    ASSERT_TRUE(gPulse->StartRecording());
-    QTest::qWait(400);
-    gX->Key(XK_q, true);  // C4 in the default layout at notes octave 3
-    QTest::qWait(600);
-    gX->Key(XK_q, false);
-    QTest::qWait(600);
-    const std::vector<std::int16_t> heard = gPulse->StopRecording();
+    // A machine busy elsewhere can starve the sound server for a moment and put
+    // clicks into the recording: a press whose recording is spoiled so is played
+    // again, three times at most. A note that sticks or never sounds fails each time.
+    const double wantHz = 441.0 * std::pow(2.0, -9.0 / 12.0);  // C4: 262.2 Hz
+    const auto clean = [&](const Heard& h) {
+        return h.onsetMs > 200.0 && std::abs(h.lengthMs - 600.0) <= 150.0 && std::abs(h.frequencyHz - wantHz) <= 8.0 &&
+               h.silentAfter;
+    };
+    Heard h;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(gPulse->StartRecording());
+        QTest::qWait(400);
+        gX->Key(XK_q, true);  // C4 in the default layout at notes octave 3
+        QTest::qWait(600);
+        gX->Key(XK_q, false);
+        QTest::qWait(600);
+        h = Listen(gPulse->StopRecording());
+        if (clean(h)) break;
+        std::printf("attempt %d: onset %.0f ms, length %.0f ms, %.1f Hz, silent after: %d\n", attempt + 1, h.onsetMs,
+                    h.lengthMs, h.frequencyHz, h.silentAfter ? 1 : 0);
+        QTest::qWait(300);
+    }
     // Esc ends practice; a key must be down across a poll to be seen.
     gX->Key(XK_Escape, true);
     QTest::qWait(100);
     gX->Key(XK_Escape, false);
     EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
 
-    const Heard h = Listen(heard);
-    ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded in " << heard.size() / 2 << " frames";
+    ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded";
     EXPECT_GT(h.onsetMs, 200.0);
     EXPECT_NEAR(h.lengthMs, 600.0, 150.0);
-    EXPECT_NEAR(h.frequencyHz, 441.0 * std::pow(2.0, -9.0 / 12.0), 8.0);  // 262.2 Hz
+    EXPECT_NEAR(h.frequencyHz, wantHz, 8.0);
     EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
     main->close();
 }

@@ -105,6 +105,7 @@ struct CurrentChannelPanel final : ChannelPropertiesView {
     void UpdateChannelProperties() override {}
     void UpdateFX(std::int32_t) override {}
     void UpdateVSTDsp(std::int32_t) override {}
+    void UnselectChannel() override {}
 };
 
 // The keyboard window's channel-change flag, and nothing else of it.

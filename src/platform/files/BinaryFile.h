@@ -39,6 +39,9 @@ public:
     bool Failed() const { return failed_; }
     // Marks the reader failed (a caller found the data inconsistent).
     void Fail() { failed_ = true; }
+    // Forgets an earlier failure: a caller that reads independent parts of one
+    // file (the sections of a project) starts each part afresh.
+    void ClearFailure() { failed_ = false; }
 
     std::uint8_t ReadByte();
     std::int16_t ReadInt16();

@@ -66,4 +66,7 @@ bool ProcessingEvents() { return gProcessingEvents; }
 
 void SetClipboardText(const std::string& text) { Ui().SetClipboardText(text); }
 
+FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return Ui().ShowOpenDialog(request); }
+FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return Ui().ShowSaveDialog(request); }
+
 }  // namespace mvr::ui

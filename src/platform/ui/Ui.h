@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mvr::ui {
@@ -30,6 +31,29 @@ struct InputRequest {
     std::string title;
     std::string defaultText;
 };
+
+// An Open or Save dialog: its title, its filters (pairs of a description and a
+// pattern such as "*.mvr") and the flags its caller sets.
+struct FileDialogRequest {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> filters;
+    std::int32_t flags = 0;
+};
+
+// The choice of an Open or Save dialog. The full path is Folder followed by the
+// one name of FileNames.
+struct FileDialogResult {
+    std::int16_t Count = 0;  // 1, or 0 when cancelled
+    std::vector<std::string> FileNames;
+    std::string Folder;  // with its trailing separator
+    bool Cancelled = true;
+    std::int32_t FilterIndex = 0;  // 1-based index of the filter selected at the end; 0 when cancelled
+    std::string Path() const { return FileNames.empty() ? std::string() : Folder + FileNames.front(); }
+};
+
+// The flags the program's save dialogs pass: ask before overwriting, no
+// read-only box, the current folder left as it was.
+inline constexpr std::int32_t kSaveDialogFlags = 14;
 
 struct ScreenInfo {
     std::int32_t dpiX = 96;
@@ -57,6 +81,9 @@ public:
     virtual std::optional<ScreenInfo> Screen() { return std::nullopt; }
     // Replaces the text of the system clipboard.
     virtual void SetClipboardText(const std::string& text) {}
+    // The file dialogs, modal to the main window (default: cancelled).
+    virtual FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return {}; }
+    virtual FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return {}; }
 };
 
 // Installs the seam (not owned; nullptr restores the default). Returns the previous one.
@@ -81,6 +108,8 @@ void DoEvents();
 // Whether DoEvents is running pending window events.
 bool ProcessingEvents();
 void SetClipboardText(const std::string& text);
+FileDialogResult ShowOpenDialog(const FileDialogRequest& request);
+FileDialogResult ShowSaveDialog(const FileDialogRequest& request);
 
 // Marks a loop that lets pending window events run. A window event handled inside
 // the loop may start the same loop again (a second click, a timer): the inner run

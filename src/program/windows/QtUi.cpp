@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -144,6 +146,35 @@ std::optional<ui::ScreenInfo> QtUi::Screen() {
     info.widthPx = static_cast<std::int32_t>(screen->geometry().width() * ratio);
     info.heightPx = static_cast<std::int32_t>(screen->geometry().height() * ratio);
     return info;
+}
+
+ui::FileDialogResult QtUi::ShowOpenDialog(const ui::FileDialogRequest& request) { return FileDialog(request, false); }
+
+ui::FileDialogResult QtUi::ShowSaveDialog(const ui::FileDialogRequest& request) { return FileDialog(request, true); }
+
+ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool save) {
+    ui::FileDialogResult result;
+    if (dismiss_) return result;
+    QStringList filters;
+    for (const auto& [description, pattern] : request.filters)
+        filters << QString::fromStdString(description) + QStringLiteral(" (") +
+                       QString::fromStdString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
+    QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
+    dialog.setNameFilters(filters);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Overwriting asks first unless the caller's flags leave it out (flag 2).
+    if (save && (request.flags & 2) == 0 && request.flags != 0)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+    const QFileInfo chosen(dialog.selectedFiles().front());
+    result.Folder = chosen.absolutePath().toStdString() + "/";
+    result.FileNames = {chosen.fileName().toStdString()};
+    result.Count = 1;
+    result.Cancelled = false;
+    result.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (result.FilterIndex <= 0) result.FilterIndex = 1;
+    return result;
 }
 
 }  // namespace mvr

@@ -18,6 +18,8 @@ public:
     bool OpenExternal(const std::string& address) override;
     std::optional<ui::ScreenInfo> Screen() override;
     void SetClipboardText(const std::string& text) override;
+    ui::FileDialogResult ShowOpenDialog(const ui::FileDialogRequest& request) override;
+    ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override;
 
     // While on, no message or input box waits for the user: those open are closed
     // and later ones are not shown, each answering as closing it would; their texts
@@ -25,6 +27,7 @@ public:
     void DismissBoxes(bool on);
 
 private:
+    ui::FileDialogResult FileDialog(const ui::FileDialogRequest& request, bool save);
     bool dismiss_ = false;
 };
 

@@ -25,12 +25,20 @@
 #include "program/windows/frmStartUp.h"
 #include "program/windows/frmStatus.h"
 #include "output/DLSListClass.h"
+#include "program/windows/frmStatus.h"
+#include "project/LoadProject.h"
+#include "project/NewProject.h"
+#include "project/ProjectState.h"
+#include "project/SaveProject.h"
 #include "output/midiapi.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
+#include "program/ExchangeCommands.h"
+#include "project/MidiImport_Class.h"
+#include "transport/ExportRendering.h"
 #include "transport/ExportServices.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
@@ -62,6 +70,42 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     pluginFaultTimer_.setInterval(250);
     connect(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
     pluginFaultTimer_.start();
+
+    // The File menu: the project file's road in and out.
+    mnuFileTop_ = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFileTop_->setObjectName(QStringLiteral("mnu_FileTop"));
+    const auto fileItem = [this](int index, const QString& caption, const QKeySequence& keys = {}) {
+        QAction* item = mnuFileTop_->addAction(caption);
+        item->setObjectName(QStringLiteral("mnu_File_%1").arg(index));
+        item->setShortcut(keys);
+        connect(item, &QAction::triggered, this, [this, index] { mnu_File_Click(index); });
+    };
+    fileItem(0, QStringLiteral("New"), QKeySequence(QStringLiteral("Ctrl+N")));
+    fileItem(1, QStringLiteral("Open..."), QKeySequence(QStringLiteral("Ctrl+O")));
+    fileItem(2, QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+    fileItem(3, QStringLiteral("Save as..."));
+    mnuFileTop_->addSeparator();
+    // Songs out as MIDI, WAV and WMA files, and MIDI files in.
+    mnuImport_ = mnuFileTop_->addMenu(QStringLiteral("Import"));
+    mnuImport_->setObjectName(QStringLiteral("mnuImport"));
+    QAction* importMidi = mnuImport_->addAction(QStringLiteral("Midi file..."));
+    importMidi->setObjectName(QStringLiteral("mnuImport_0"));
+    connect(importMidi, &QAction::triggered, this, [this] { mnuImportMidi_Click(); });
+    mnuExport_ = mnuFileTop_->addMenu(QStringLiteral("Export"));
+    mnuExport_->setObjectName(QStringLiteral("mnuExport"));
+    const char* exportCaptions[3] = {"Midi file...", "Wave (WAV) file...", "Windows media audio (WMA) file..."};
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = mnuExport_->addAction(QString::fromLatin1(exportCaptions[i]));
+        item->setObjectName(QStringLiteral("mnuExport_%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] { mnuExport_Click(i); });
+    }
+    mnuFileTop_->addSeparator();
+    mnuRecentFiles_ = mnuFileTop_->addMenu(QStringLiteral("Recent files"));
+    mnuRecentFiles_->setObjectName(QStringLiteral("mnu_File_10"));
+    mnuRecentFilesItem_ = mnuRecentFiles_->menuAction();
+    mnuFileTop_->addSeparator();
+    fileItem(17, QStringLiteral("Exit"));
+    connect(mnuFileTop_, &QMenu::aboutToShow, this, [this] { mnu_FileTop_Click(); });
 
     // Undo and Redo run whether or not a recording or playback runs.
     mnuEditTop_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -97,6 +141,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     recPianoLayout_ = new frmREC_PianoLayout(this);
     InstallRunWindows();
     InstallExportWindows();
+
+    // The channel list's rows and the project's frame are this window's.
+    channelsList_.UseSingleColor = -2;
+    channelsList_.SingleColorBackground = 1;
+    Views().ChannelsList = &channelsList_;
+    Views().Frame = this;
 }
 
 frmMain::~frmMain() {
@@ -104,37 +154,33 @@ frmMain::~frmMain() {
         FinishRunsNow();
         RunViews() = RunWindows{};
     }
+    if (Views().ChannelsList == &channelsList_) Views().ChannelsList = nullptr;
+    if (Views().Frame == this) Views().Frame = nullptr;
     ExportViews() = ExportWindows{};
     delete status_;
+}
+
+frmStatus& frmMain::Status() {
+    if (!status_) {
+        status_ = new frmStatus(nullptr);
+        status_->SetCentreOver(this);
+    }
+    return *status_;
 }
 
 void frmMain::InstallExportWindows() {
     ExportWindows& w = ExportViews();
     w.ShowStatus = [this](const std::string& Label1, const std::string& Label2, std::atomic<bool>* EscClears) {
-        // Without a parent: the main window is disabled while the window shows,
-        // and Esc must still reach it.
-        if (!status_) {
-            status_ = new frmStatus(nullptr);
-            status_->SetCentreOver(this);
-        }
-        status_->Label1()->setText(QString::fromStdString(Label1));
-        status_->Label2()->setText(QString::fromStdString(Label2));
+        ShowStatus(Label1, Label2, true);
         status_->Esc_CancelsRecording = EscClears != nullptr;
         status_->SetCancelFlag(EscClears);
-        status_->show();
         status_->raise();
         status_->activateWindow();
     };
     w.SetStatusLabel2 = [this](const std::string& Label2) {
         if (status_) status_->Label2()->setText(QString::fromStdString(Label2));
     };
-    w.CloseStatus = [this] {
-        if (!status_) return;
-        status_->SetCancelFlag(nullptr);
-        status_->hide();
-        status_->deleteLater();
-        status_ = nullptr;
-    };
+    w.CloseStatus = [this] { UnloadStatus(); };
     w.DisableMainWindows = [] { mvr::DisableMainWindows(); };
     w.EnableMainWindows = [] { mvr::EnableMainWindows(); };
 }
@@ -170,6 +216,7 @@ void frmMain::InstallRunWindows() {
 }
 
 void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
+    mnuFileTop_->menuAction()->setEnabled(Enabled);
     mnuEditTop_->menuAction()->setEnabled(Enabled);
     mnuHelpTop_->menuAction()->setEnabled(Enabled);
     // The transport's record and play; its stop stays.
@@ -195,8 +242,10 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
         return false;  // the lookup has shown its message
     }
 
+    NewProject();
     Enable_And_SetFocus();
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
+    OpenCommandLineProject(commandLine);
 
     // From here on each step ignores its own failure. The help window is placed low
     // over the main window, and opens on its introduction when the settings ask.
@@ -243,10 +292,8 @@ bool frmMain::InitSubsystems() {
 
     // The SoundFont error window comes with the sound-output windows; until then
     // a default list that names no usable SoundFont leaves the synthesizer
-    // without fonts. The empty project's SoundFonts: the new-project step will
-    // make this load when it starts the empty project.
+    // without fonts. The empty project the load handler starts next loads them.
     Startup_CheckDefaultSoundFonts(nullptr);
-    Startup_LoadDefaultSoundFonts();
     return true;
 }
 
@@ -268,7 +315,7 @@ bool frmMain::MDIForm_QueryUnload() {
     // A recording, practice or playback ends first, with its own end steps.
     FinishRunsNow();
     QApplication::processEvents();
-    return true;
+    return AskSaveChanges() != 2;
 }
 
 void frmMain::MDIForm_Unload() {
@@ -276,6 +323,7 @@ void frmMain::MDIForm_Unload() {
     unloaded_ = true;
     FinishRunsNow();
     RunViews() = RunWindows{};
+    Clear_ProjectData();
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     Save_Settings();
@@ -295,6 +343,203 @@ void frmMain::closeEvent(QCloseEvent* event) {
     MDIForm_Unload();
     event->accept();
     QApplication::quit();
+}
+
+// --- The project's frame -----------------------------------------------------------------
+
+void frmMain::SetCaption(const std::string& Caption) { setWindowTitle(QString::fromStdString(Caption)); }
+
+void frmMain::LockUpdate(bool Freeze) { mvr::LockUpdate(Freeze ? this : nullptr); }
+
+void frmMain::ShowStatus(const std::string& Line1, const std::string& Line2, bool Visible) {
+    frmStatus& status = Status();
+    status.Label1()->setText(QString::fromStdString(Line1));
+    status.Label2()->setText(QString::fromStdString(Line2));
+    if (Visible) status.show();
+}
+
+void frmMain::UnloadStatus() {
+    if (status_) {
+        status_->SetCancelFlag(nullptr);
+        status_->hide();
+        status_->deleteLater();
+    }
+    status_ = nullptr;
+}
+
+// --- The File menu ------------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kProjectFilterOpen = {{"Melvora Files (*.mvr)", "*.mvr"},
+                                                                             {"All Files (*.*)", "*.*"}};
+const std::vector<std::pair<std::string, std::string>> kProjectFilterSave = {{"Melvora Files (*.mvr)", "*.mvr"}};
+
+}  // namespace
+
+void frmMain::mnu_File_Click(int Index) {
+    switch (Index) {
+        case 0:  // New
+            if (AskSaveChanges() == 2) return;
+            NewProject();
+            FocusMainPane();
+            break;
+        case 1:  // Open...
+            if (AskSaveChanges() == 2) return;
+            OpenProjectDialog();
+            FocusMainPane();
+            break;
+        case 2:  // Save
+            if (!ProjectPath.empty()) {
+                SaveProject_To_File(ProjectPath, false, true);
+                FocusMainPane();
+                break;
+            }
+            [[fallthrough]];
+        case 3:  // Save as...
+            SaveProjectAsDialog();
+            FocusMainPane();
+            break;
+        case 17:  // Exit
+            close();
+            break;
+        default: break;
+    }
+}
+
+void frmMain::mnuExport_Click(int Index) {
+    if (Index == 0) {
+        const ui::FileDialogResult chosen = ui::ShowSaveDialog(
+            ui::FileDialogRequest{"Export to midi file", {{"Midi Files (*.mid)", "*.mid"}}, ui::kSaveDialogFlags});
+        MarkDialogClosed();
+        if (chosen.Cancelled) return;
+        RunMidiExportCommand(chosen.Path());
+        FocusMainPane();
+        return;
+    }
+    if (!AudioExportAllowed()) return;
+    const bool wma = Index == 2;
+    const ui::FileDialogResult chosen = ui::ShowSaveDialog(
+        wma ? ui::FileDialogRequest{"Export to WMA file", {{"Windows Media Audio Files (*.wma)", "*.wma"}},
+                                    ui::kSaveDialogFlags}
+            : ui::FileDialogRequest{"Export to WAV file", {{"Wav Files (*.wav)", "*.wav"}}, ui::kSaveDialogFlags});
+    MarkDialogClosed();
+    if (chosen.Cancelled) return;
+    RunAudioExportCommand(chosen.Path(), wma ? kExportWma : kExportWav);
+    FocusMainPane();
+}
+
+void frmMain::mnuImportMidi_Click() {
+    if (AskSaveChanges() == 2) return;
+    if (Global_MidiImport_Warning == 0) {
+        ui::ShowWarning(kMidiImportWarning);
+        Global_MidiImport_Warning = 1;
+    }
+    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ui::FileDialogRequest{
+        "Import Midi File", {{"Midi Files (*.mid)", "*.mid"}, {"All Files (*.*)", "*.*"}}, 0});
+    MarkDialogClosed();
+    if (chosen.Cancelled) return;
+    std::string path = chosen.Path();
+    if (chosen.FilterIndex == 1 && !fs::Exists(path)) path += ".mid";
+    if (!fs::Exists(path)) {
+        ui::ShowError("Can't open file: " + path);
+        return;
+    }
+    NewProject();
+    LockUpdate(true);
+    DisableMainWindows();
+    MidiImport_Class importer;
+    const bool imported = importer.ImportMidi(path, ProjectInfo);
+    EnableMainWindows();
+    LockUpdate(false);
+    UnloadStatus();
+    Enable_And_SetFocus();
+    if (!imported) {
+        ui::ShowError(kMidiImportErrorMessage);
+        NewProject();
+    }
+}
+
+int frmMain::AskSaveChanges() {
+    if (!ProjectChanged) return 7;
+    const ui::Answer a = ui::MsgBox("File has changed. Save changes ?", ui::Buttons::YesNoCancel, ui::Icon::Question);
+    if (a == ui::Answer::No) return 7;
+    if (a != ui::Answer::Yes) return 2;
+    if (!ProjectPath.empty()) {
+        SaveProject_To_File(ProjectPath, false, true);
+    } else if (!SaveProjectAsDialog()) {
+        return 2;
+    }
+    return 7;
+}
+
+bool frmMain::SaveProjectAsDialog() {
+    const ui::FileDialogResult chosen =
+        ui::ShowSaveDialog(ui::FileDialogRequest{"Save File", kProjectFilterSave, ui::kSaveDialogFlags});
+    MarkDialogClosed();
+    if (chosen.Cancelled) return false;
+    const std::string path = WithFileExtension(chosen.Path(), ".mvr");
+    SaveProject_To_File(path, path != ProjectPath, true);
+    return true;
+}
+
+void frmMain::OpenProjectDialog() {
+    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ui::FileDialogRequest{"Open File", kProjectFilterOpen, 0});
+    MarkDialogClosed();
+    if (chosen.Cancelled) return;
+    std::string path = chosen.Path();
+    if (chosen.FilterIndex == 1 && !fs::Exists(path)) path += ".mvr";
+    if (!fs::Exists(path)) {
+        ui::ShowError("Can't open file: " + path);
+        return;
+    }
+    ui::DoEvents();
+    LoadProject_From_File(path, true, true);
+}
+
+void frmMain::mnu_FileTop_Click() {
+    mnuRecentFilesItem_->setEnabled(!RecentFiles[0].empty());
+    mnuRecentFiles_->clear();
+    for (int i = 0; i < kRecentFilesCount && !RecentFiles[static_cast<std::size_t>(i)].empty(); ++i) {
+        QAction* item = mnuRecentFiles_->addAction(QString::fromStdString(RecentFiles[static_cast<std::size_t>(i)]));
+        item->setObjectName(QStringLiteral("mnu_LRU_%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] { mnu_LRU_Click(i); });
+    }
+}
+
+void frmMain::mnu_LRU_Click(int Index) {
+    if (Index < 0 || Index >= kRecentFilesCount) return;
+    const std::string path = RecentFiles[static_cast<std::size_t>(Index)];
+    if (AskSaveChanges() == 2) return;
+    ui::DoEvents();
+    LoadProject_From_File(path, true, true);
+}
+
+void frmMain::OpenCommandLineProject(const std::string& commandLine) {
+    if (commandLine.empty()) {
+        std::string templ;
+        try {
+            templ = fs::Join(AppPaths().GetPath("templates"), "default.mvr");
+        } catch (const PathLookupError&) {
+            return;  // the lookup has shown its message
+        }
+        if (!fs::IsFile(templ)) return;
+        ui::DoEvents();
+        LoadProject_From_File(templ, false, false);
+        // The template opens as a new, untitled project.
+        ProjectPath.clear();
+        ProjectInfo.Comment.clear();
+        ProjectInfo.Title = "Untitled";
+        Update_MainCaption();
+        return;
+    }
+    std::string path = commandLine;
+    if (path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
+    if (path.empty() || !fs::IsFile(path)) return;
+    ui::DoEvents();
+    setEnabled(false);
+    LoadProject_From_File(path, true, true);
+    Enable_And_SetFocus();
 }
 
 }  // namespace mvr

@@ -5,15 +5,18 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <string>
 
+#include "model/ViewInterfaces.h"
 #include "program/windows/frmStatus.h"
+#include "ui/channels/ChannelsListModel.h"
 
 namespace mvr {
 
 class frmREC_PianoLayout;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public MainFrameView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -24,7 +27,31 @@ public:
     bool MDIForm_Load(const std::string& commandLine);
 
     // Enables the window and gives the focus to it and its keyboard pane.
-    void Enable_And_SetFocus();
+    void Enable_And_SetFocus() override;
+
+    // The project's frame: caption, frozen drawing and the progress window.
+    void SetCaption(const std::string& Caption) override;
+    void LockUpdate(bool Freeze) override;
+    void ShowStatus(const std::string& Line1, const std::string& Line2, bool Visible) override;
+    void UnloadStatus() override;
+
+    // The File menu's items by index: 0 New, 1 Open..., 2 Save, 3 Save as...,
+    // 17 Exit (the main toolbar's New, Open and Save run 0, 1 and 2).
+    void mnu_File_Click(int Index);
+    // Opens recent file number Index.
+    void mnu_LRU_Click(int Index);
+    // The File menu's export items: 0 "Midi file...", 1 "Wave (WAV) file...",
+    // 2 "Windows media audio (WMA) file..."; and its import item "Midi file...".
+    void mnuExport_Click(int Index);
+    void mnuImportMidi_Click();
+    QMenu* ExportMenu() { return mnuExport_; }
+    QMenu* ImportMenu() { return mnuImport_; }
+    // Asks "File has changed. Save changes ?" when the project has changed:
+    // 2 when the caller must stop (Cancel, or the Save As dialog cancelled), else 7.
+    int AskSaveChanges();
+    // The Save As dialog and the save; false only when the dialog was cancelled.
+    bool SaveProjectAsDialog();
+    void OpenProjectDialog();
 
     QMdiArea* MdiArea() { return mdi_; }
     QMenu* HelpMenu() { return mnuHelpTop_; }
@@ -34,6 +61,9 @@ public:
     QAction* PlayMenuEntry(int Index) { return mnuPlay_[Index]; }
     // The recording keyboard display the runs show.
     frmREC_PianoLayout* RecPianoLayout() { return recPianoLayout_; }
+    QMenu* FileMenu() { return mnuFileTop_; }
+    QMenu* RecentFilesMenu() { return mnuRecentFiles_; }
+    ChannelsListModel& ChannelsList1() { return channelsList_; }
     // The Edit menu; entry 0 is Undo, entry 1 Redo.
     QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
@@ -58,16 +88,30 @@ private:
     void UpdateEditMenu();
     // The progress window and the disabled main windows of the exports.
     void InstallExportWindows();
+    // The progress window, made when first needed. It has no parent, so that it
+    // stays usable while the main window is disabled; it is centred over it.
+    frmStatus& Status();
     // The Play menu, and the hooks through which the runs reach this window.
     void CreatePlayMenu();
     void InstallRunWindows();
     // The controls that could change the song, off during a run.
     void SetPlaybackControlsEnabled(bool Enabled);
+    // Rebuilds the recent-files submenu as the File menu opens.
+    void mnu_FileTop_Click();
+    // The project named on the command line, or the default template.
+    void OpenCommandLineProject(const std::string& commandLine);
+
+    QMenu* mnuFileTop_;
+    QMenu* mnuRecentFiles_;
+    QMenu* mnuExport_;
+    QMenu* mnuImport_;
+    QAction* mnuRecentFilesItem_;
+    ChannelsListModel channelsList_;
+    QPointer<frmStatus> status_;
 
     QMenu* mnuEditTop_;
     QAction* mnuEdit_[2];
     QMenu* mnuHelpTop_;
-    QPointer<frmStatus> status_;
     QMenu* mnuPlayTop_;
     QAction* mnuPlay_[4];
     frmREC_PianoLayout* recPianoLayout_;

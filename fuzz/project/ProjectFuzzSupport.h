@@ -1,0 +1,85 @@
+#pragma once
+// What the project readers' fuzz targets share: a program with its named
+// folders in a temporary folder and message boxes that answer at once, the
+// checks a loaded project must pass, and the save-load-save round trip.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/AppPaths_Class.h"
+#include "base/NoteNames.h"
+#include "base/Settings.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
+#include "platform/files/PathUtil.h"
+#include "platform/ui/Ui.h"
+#include "program/Wiring.h"
+#include "project/LoadProject.h"
+#include "project/ProjectState.h"
+#include "project/SaveProject.h"
+
+namespace mvr::fuzz {
+
+inline void Require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// Message boxes and file dialogs answer without a word.
+class QuietUi final : public ui::UiSeam {
+public:
+    ui::Answer ShowMessage(const ui::Message& m) override {
+        return m.buttons == ui::Buttons::YesNoCancel || m.buttons == ui::Buttons::YesNo ? ui::Answer::No
+                                                                                          : ui::Answer::OK;
+    }
+    std::optional<std::string> AskText(const ui::InputRequest&) override { return std::nullopt; }
+};
+
+inline void SetUpProgram() {
+    static QuietUi quiet;
+    ui::InstallUi(&quiet);
+    char tmpl[] = "/tmp/melvora-fuzz-XXXXXX";
+    const std::string root = ::mkdtemp(tmpl);
+    for (const char* f : {"config", "temp", "templates", "audio"}) std::filesystem::create_directories(root + "/" + f);
+    const std::string paths = root + "/paths.cfg";
+    std::ofstream(paths) << "config=" << root << "/config\ntemp=" << root << "/temp\ntemplates=" << root
+                         << "/templates\n";
+    AppPaths().LoadPaths(paths, true);
+    Projects_AudioPath = root + "/audio";
+    CreatePatchLists();
+    InitNoteNames();
+    InitOutputChannels();
+    InstallProgramWiring();
+}
+
+// What every load leaves: the channels it holds are whole.
+inline void CheckProject() {
+    Require(ChannelCount == CountChannels());
+    for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+        if (!ChannelSlotInUse(slot)) continue;
+        const ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
+        Require(o.ChannelClass != nullptr);
+        Require(o.ChannelClass->CheckList());
+        const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+        Require(r.IsAudio == -1 ? AudioPanVol_FindSlot(r.ChannelID) >= 0 : r.OutputIndex < 32);
+    }
+    Require(MarksCount >= 0 && MarksCount <= kMarksSlots);
+    Require(SongBPM > 0);
+}
+
+// A project that loaded is saved, loaded and saved again: the two files are the same.
+inline void RoundTrip() {
+    std::string first, second;
+    Require(BuildProjectFile(first, ProjectID, false));
+    Require(LoadProject_From_Bytes(first, "fuzz.mvr", false, false));
+    CheckProject();
+    Require(BuildProjectFile(second, ProjectID, false));
+    Require(first == second);
+}
+
+}  // namespace mvr::fuzz

@@ -1,0 +1,22 @@
+// The import of first-generation project files ("Melvora File v:" and a version).
+
+#include "ProjectFuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    mvr::fuzz::SetUpProgram();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace mvr;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.compare(0, 15, "Melvora File v:") != 0) bytes = "Melvora File v:0" + bytes;
+    const bool imported = LoadProject_From_Bytes(bytes, "old.mvr", false, false);
+    fuzz::CheckProject();
+    fuzz::Require(ProjectPath.empty());
+    if (imported) {
+        fuzz::Require(CountChannels() <= 15);
+        fuzz::RoundTrip();
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The audio clip files of a project: clip k of the project with ID i is the WAV
+// file "i-k.wav" in the projects audio folder (Projects_AudioPath), with its
+// waveform overview "i-k.snp" beside it. A project that has never been saved
+// with audio channels has ID 0.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mvr {
+
+inline constexpr const char* kAudioClipExtension = ".wav";
+inline constexpr const char* kAudioOverviewExtension = ".snp";
+
+// The number of clip files the project has created; saved with the project.
+extern std::int32_t AudioFilesCreated;
+
+// The path of a clip's file with the extension given (".wav" or ".snp").
+std::string AudioClipPath(std::int32_t ProjectID, std::int32_t ClipN, std::string_view Extension);
+
+// A file of the projects audio folder named as a clip of a project.
+struct AudioClipFile {
+    std::string Path;
+    // The clip number: the text between the hyphen and the extension as a
+    // number; nullopt when it is none.
+    std::optional<std::int32_t> ClipN;
+};
+// The files "<ProjectID>-*<Extension>" of the projects audio folder (the
+// extension compared without regard to case), in name order.
+std::vector<AudioClipFile> ListAudioClipFiles(std::int32_t ProjectID, std::string_view Extension);
+
+}  // namespace mvr

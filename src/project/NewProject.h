@@ -1,0 +1,31 @@
+#pragma once
+// Bringing the project back to its starting state: Clear_ProjectData releases
+// everything a project owns and leaves empty tables; NewProject clears and then
+// installs every default of an empty project titled "Untitled"; Reset_FxDefaults
+// writes the default parameters of the five effects into every effect slot.
+// Main thread only.
+
+namespace mvr {
+
+// Channels with their windows and event lists, automation curves, undo and redo
+// steps, loaded plug-ins and effect settings are released; the output channels
+// lose their instruments and take their default names. The tempo, metronome,
+// marks, title and path keep their values: the caller loads a project next or
+// ends the program.
+void Clear_ProjectData();
+
+// A cleared project with every default: no channels, one mark "Start", tempo
+// 80, no tempo changes, no recording area, play position 0, every effect off,
+// an empty Music Creator song, no path, title "Untitled", not changed. Loads the
+// default SoundFont list (its error box, and the list file deleted, when it
+// cannot be loaded) and deletes the clip files of project 0.
+void NewProject();
+
+// Every effect slot gets the five effects' default parameters; the switches
+// are not touched.
+void Reset_FxDefaults();
+
+// The main window's caption: "Melvora - " + the title + " [" + ProjectPath + "]".
+void Update_MainCaption();
+
+}  // namespace mvr

@@ -1,0 +1,31 @@
+#include "project/ProjectState.h"
+
+namespace mvr {
+
+std::int32_t ProjectID = 0;
+std::string ProjectPath;
+ProjectInfoRecord ProjectInfo;
+bool ShowMCBarNotes = true;
+bool ShowBars = true;
+std::int32_t ReservedA = 0;
+std::int32_t ReservedB = -1;
+std::int32_t ReservedC = 4;
+
+namespace {
+ProjectServices g_services;
+}
+
+ProjectServices& ProjectHooks() { return g_services; }
+
+void ResetProjectState() {
+    ProjectID = 0;
+    ProjectPath.clear();
+    ProjectInfo = ProjectInfoRecord{};
+    ShowMCBarNotes = true;
+    ShowBars = true;
+    ReservedA = 0;
+    ReservedB = -1;
+    ReservedC = 4;
+}
+
+}  // namespace mvr

@@ -1,0 +1,75 @@
+#pragma once
+// The open project's identity and the project-wide settings that only the project
+// file keeps, and what the project code asks of other parts of the program.
+// ProjectChanged (model/UndoModule.h) is the project's unsaved-changes flag.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "base/ServiceHooks.h"
+
+namespace mvr {
+
+struct ProjectInfoRecord {
+    std::string Title = "Untitled";
+    std::string Author;
+    std::string Comment;
+};
+
+// The project's ID for its audio clip files; 0 until it is first saved with an
+// audio channel. IDs run from 1 to kMaxProjectID.
+extern std::int32_t ProjectID;
+inline constexpr std::int32_t kMaxProjectID = 1000000;
+// The project file's path; empty for an untitled project (the next Save asks
+// for a name).
+extern std::string ProjectPath;
+extern ProjectInfoRecord ProjectInfo;
+// The editors' "View Music Creator bar notes" and "View Bars" switches, kept
+// with the project; both on in a new project.
+extern bool ShowMCBarNotes;
+extern bool ShowBars;
+// Values of the project settings that nothing uses, carried from file to file
+// (-1 and 4 for B and C in a new project).
+extern std::int32_t ReservedA;
+extern std::int32_t ReservedB;
+extern std::int32_t ReservedC;
+
+// The values of a program start.
+void ResetProjectState();
+
+// What the project code asks of other parts of the program; unset entries do
+// the plain thing named.
+struct ProjectServices {
+    // The dispatcher's messages (unset: the message is not sent).
+    std::function<void(double Pos)> SendSetRecStart;
+    std::function<void(double Pos)> SendSetRecEnd;
+    std::function<void(double Pos)> SendSetPlayPos;
+    std::function<void(std::int32_t BPM)> SendSetTempo;
+    std::function<void(bool On)> SendSetMetronome;
+    std::function<void(double StartPos, double EndPos, const std::string& Name)> SendAddMark;
+    std::function<void(std::int32_t ChannelID)> SendSelectChannel;
+    std::function<void(std::int32_t ChannelID, std::int32_t Pan)> SendSetChannelPan;
+    // Asks a running practice (the keyboard window's practice recorder) to stop
+    // and lets pending window events run once (unset: no practice can run).
+    std::function<void()> StopPractice;
+    // Deletes the clip files of ProjectID that no audio channel (and, with
+    // IncludeUndo, no undo or redo step) uses (unset: no clip is deleted).
+    std::function<void(bool IncludeUndo)> Delete_UnusedAudioFiles;
+};
+
+inline constexpr auto kProjectServiceHooks = hooks::List(
+    hooks::Hook("SendSetRecStart", &ProjectServices::SendSetRecStart),
+    hooks::Hook("SendSetRecEnd", &ProjectServices::SendSetRecEnd),
+    hooks::Hook("SendSetPlayPos", &ProjectServices::SendSetPlayPos),
+    hooks::Hook("SendSetTempo", &ProjectServices::SendSetTempo),
+    hooks::Hook("SendSetMetronome", &ProjectServices::SendSetMetronome),
+    hooks::Hook("SendAddMark", &ProjectServices::SendAddMark),
+    hooks::Hook("SendSelectChannel", &ProjectServices::SendSelectChannel),
+    hooks::Hook("SendSetChannelPan", &ProjectServices::SendSetChannelPan),
+    hooks::Hook("StopPractice", &ProjectServices::StopPractice),
+    hooks::Hook("Delete_UnusedAudioFiles", &ProjectServices::Delete_UnusedAudioFiles));
+static_assert(hooks::ListsEveryMember<ProjectServices>(kProjectServiceHooks), "list every member of ProjectServices");
+ProjectServices& ProjectHooks();
+
+}  // namespace mvr

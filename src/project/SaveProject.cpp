@@ -1,0 +1,236 @@
+#include "project/SaveProject.h"
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "audio/AudioFiles.h"
+#include "base/Settings.h"
+#include "base/TextRoutines.h"
+#include "platform/text/Encoding.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/OutputChannels.h"
+#include "model/TempoChangeClass.h"
+#include "model/UndoModule.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
+#include "output/DLSListClass.h"
+#include "output/OutputFX.h"
+#include "output/midiapi.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
+#include "platform/ui/Ui.h"
+#include "project/NewProject.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectSections.h"
+#include "project/ProjectState.h"
+#include "vst/VSTProjectSections.h"
+
+namespace mvr {
+namespace {
+
+constexpr const char* kSaveError = "Error saving file";
+
+bool AnyAudioChannel() { return Count_AudioChannels() > 0; }
+
+std::string MarkerPath(std::int32_t id) { return fs::Join(Projects_AudioPath, std::to_string(id) + ".idp"); }
+
+// The clip numbers of the project with this ID: its ".wav" files "<id>-<k>.wav".
+std::vector<std::int32_t> ClipNumbers(std::int32_t id) {
+    std::vector<std::int32_t> clips;
+    for (const AudioClipFile& f : ListAudioClipFiles(id, kAudioClipExtension))
+        if (f.ClipN) clips.push_back(*f.ClipN);
+    return clips;
+}
+
+bool CopyFileOver(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(fs::ToPath(fs::Resolve(from)), fs::ToPath(to),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+void RemoveQuietly(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(fs::ToPath(fs::Resolve(path)), ec);
+}
+
+// Copies each clip of FromID (with its overview when it has one) to the names
+// of ToID; false when a copy failed.
+bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips) {
+    for (const std::int32_t k : clips) {
+        if (!CopyFileOver(AudioClipPath(FromID, k, kAudioClipExtension), AudioClipPath(ToID, k, kAudioClipExtension)))
+            return false;
+        const std::string overview = AudioClipPath(FromID, k, kAudioOverviewExtension);
+        const std::string target = AudioClipPath(ToID, k, kAudioOverviewExtension);
+        if (!fs::IsFile(overview)) RemoveQuietly(target);  // no stale overview for the copied clip
+        else if (!CopyFileOver(overview, target)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int32_t Find_FreeProjectID() {
+    std::set<std::int32_t> taken;
+    for (const fs::FolderEntry& e : fs::ListFolder(Projects_AudioPath)) {
+        if (e.isFolder || e.name.size() <= 4 || text::ToLower(e.name.substr(e.name.size() - 4)) != ".idp") continue;
+        std::int32_t n = 0;
+        const std::string digits = e.name.substr(0, e.name.size() - 4);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && ParseLong(digits, n)) taken.insert(n);
+    }
+    for (std::int32_t n = 1; n <= kMaxProjectID; ++n)
+        if (taken.count(n) == 0) return n;
+    return -1;
+}
+
+namespace {
+
+// An upper bound of the file's size for the project as it stands: the sections
+// of fixed size (the effect tables, the channel list, the channel table) and
+// every channel's events with their records. The file is then built in one
+// allocation rather than grown and copied as it is written.
+std::int64_t EstimatedFileBytes() {
+    std::int64_t bytes = 256 * 1024;
+    for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+        if (!ChannelSlotInUse(slot)) continue;
+        const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get();
+        if (!cc) continue;
+        bytes += 64 + static_cast<std::int64_t>(cc->GetTotalEvents() + 1) * kChannelEventBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_Note)) * kNoteDataBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_QChord)) * kQChordDataBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_Block)) * kEventBlockBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_MCEvent)) * kMCEventDataBytes +
+                 static_cast<std::int64_t>(cc->GetStoreCount(EventType_AudioClip)) * kAudioClipDataBytes;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput) {
+    io::BinaryWriter w;
+    w.Reserve(EstimatedFileBytes());
+    const std::int32_t last = LastSectionIndex(SynthOutput);
+    WriteProjectHeader(w, last);
+    std::vector<ProjectSectionEntry> entries;
+    for (std::int32_t i = 0; i <= last; ++i) {
+        const SectionWriteInfo& s = kSectionWriteOrder[static_cast<std::size_t>(i)];
+        entries.push_back(ProjectSectionEntry{s.Name, static_cast<std::int32_t>(w.Pos()), s.Version});
+        const std::string name = s.Name;
+        bool ok = true;
+        if (name == Section_GlobalChannelsArray) {
+            WriteChannelsArray(w);
+        } else if (name == Section_ChannelClassData) {
+            for (int slot = 0; slot < kUserChannelSlots && ok; ++slot) {
+                if (!ChannelSlotInUse(slot)) continue;
+                if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get()) {
+                    ok = cc->SaveData_To_File_V2(w, w.Pos());
+                } else {
+                    ChannelClass empty;  // a channel without events still has its payload
+                    empty.ChannelID = ChannelTable[static_cast<std::size_t>(slot)].ChannelID;
+                    ok = empty.SaveData_To_File_V2(w, w.Pos());
+                }
+            }
+        } else if (name == Section_ChannelsListData) {
+            if (ChannelsListView* list = Views().ChannelsList) ok = list->SaveData_To_File_V1(w, w.Pos());
+            else w.WriteBytes(std::string(kChannelsListSectionBytes, '\0'));  // the section of an empty list
+        } else if (name == Section_MarksArray) {
+            WriteMarksArray(w);
+        } else if (name == Section_GlobalVariables) {
+            WriteGlobalVariables(w, SaveID);
+        } else if (name == Section_PanVolData) {
+            ok = WritePanVolData(w);
+        } else if (name == Section_FXData) {
+            WriteFXData(w);
+        } else if (name == Section_EventsEditorSetup) {
+            ok = WriteEventsEditorSetup(w);
+        } else if (name == Section_MusicCreatorData) {
+            ok = WriteMusicCreatorData(w, w.Pos());
+        } else if (name == Section_TempoListData) {
+            ok = TempoMap.Save_to_File_V1(w, w.Pos());
+        } else if (name == Section_SFListData) {
+            ok = DLSList().Save_to_File_V1(w, w.Pos());
+        } else if (name == Section_PCMChannelsDSPData) {
+            if (!SaveAudioChannelFxChains(w)) ui::MsgBox("Error saving VST Status for Audio channels");
+        } else if (name == Section_OutputChannelsDSPData) {
+            if (!SaveOutputFxChains(w)) ui::MsgBox("Error saving VST Status for midi Channels");
+        } else if (name == Section_OutputChannelSettings) {
+            WriteOutputChannelSettings(w);
+        } else if (name == Section_OutputChannelVSTi) {
+            if (!SaveVSTInstruments(w)) ui::MsgBox("Error saving VSTi list");
+        }
+        if (!ok) {
+            ui::ShowError(kSaveError);
+            return false;
+        }
+    }
+    if (!WriteProjectDirectory(w, entries)) {
+        ui::ShowError(kSaveError);
+        return false;
+    }
+    Bytes = w.Take();
+    return true;
+}
+
+bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption) {
+    // The ID to save: the project's own unless a new one is asked for; a project
+    // with audio channels takes the first free ID, reserved by its marker file.
+    const bool idStays = ProjectID != 0 && !NewIDFlag;
+    std::int32_t saveID = ProjectID;
+    if (!idStays) {
+        saveID = 0;
+        if (AnyAudioChannel()) {
+            saveID = Find_FreeProjectID();
+            if (saveID == -1) {
+                ui::ShowError("Can't find a free project ID.\r\nFile won't be saved");
+                return false;
+            }
+            if (!fs::WriteWorkFile(fs::Resolve(MarkerPath(saveID)), Path + "\r\n")) {
+                ui::ShowError(kSaveError);
+                return false;
+            }
+        }
+    }
+
+    std::string bytes;
+    if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
+
+    // The clips go to the new ID's names first (the old names stay for now).
+    const bool moveClips = !idStays && saveID != 0;
+    std::vector<std::int32_t> clips;
+    if (moveClips) {
+        clips = ClipNumbers(ProjectID);
+        if (!CopyClips(ProjectID, saveID, clips)) {
+            ui::ShowError(kSaveError);
+            return false;
+        }
+    }
+
+    std::string error;
+    if (!fs::ReplaceFileAtomically(fs::Resolve(Path), bytes, &error)) {
+        ConsoleLog("The project could not be saved: " + error);
+        ui::ShowError(kSaveError);
+        return false;
+    }
+
+    // The file now records saveID. A project saved before under a new name keeps
+    // its clips (copy mode); a project that had no ID leaves no clips behind.
+    const std::int32_t oldID = ProjectID;
+    ProjectID = saveID;
+    if (moveClips && oldID == 0) {
+        for (const std::int32_t k : clips) {
+            RemoveQuietly(AudioClipPath(oldID, k, kAudioClipExtension));
+            RemoveQuietly(AudioClipPath(oldID, k, kAudioOverviewExtension));
+        }
+    }
+
+    ProjectChanged = false;
+    ProjectPath = Path;
+    if (UpdateCaption) {
+        Update_MainCaption();
+        LRU_Add(Path);
+    }
+    return true;
+}
+
+}  // namespace mvr

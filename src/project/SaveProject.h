@@ -1,0 +1,33 @@
+#pragma once
+// Saving the project into a project file, and keeping its audio clip files in
+// step with its project ID.
+//
+// The whole file is built in memory, written beside the target, flushed and
+// renamed over it: a save that fails at any point leaves the old file byte for
+// byte as it was. The clip files are copied to the names of a new ID before the
+// target is replaced and the old names are deleted only after it was, so that
+// the clips on disk always match the project file on disk.
+
+#include <cstdint>
+#include <string>
+
+namespace mvr {
+
+// Saves the project to Path. NewIDFlag asks for a new project ID (the project
+// is saved under a new name); UpdateCaption refreshes the main window caption
+// and puts Path at the head of the recent files. On success the project is
+// unchanged and its path is Path; on failure the message has been shown and the
+// project's path, ID and changed flag are as they were. Returns whether the
+// file was written.
+bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption);
+
+// The first n from 1 to 1000000 whose marker file "n.idp" does not exist in the
+// projects audio folder; -1 when all exist.
+std::int32_t Find_FreeProjectID();
+
+// The project file's bytes as SaveProject_To_File writes them, for SaveID, with
+// the synthesizer-only sections when SynthOutput; false (with the message of the
+// section that failed shown) when a section writer failed.
+bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput);
+
+}  // namespace mvr

@@ -1,0 +1,211 @@
+#include "ui/channels/ChannelsListModel.h"
+
+#include <algorithm>
+
+#include "model/GlobalChannelsManager.h"
+#include "platform/text/Encoding.h"
+
+namespace mvr {
+namespace {
+
+constexpr std::int16_t kTrue = -1;
+constexpr int kColors = 6;
+
+}  // namespace
+
+ChannelsListModel::ChannelsListModel() { Update_ChannelCount(); }
+
+void ChannelsListModel::Notify() {
+    if (Changed) Changed();
+}
+
+std::int32_t ChannelsListModel::FindEntry(std::int32_t ChannelID) const {
+    for (int i = 0; i < kChannelsListEntries; ++i) {
+        const ChannelsListEntry& e = Entries[static_cast<std::size_t>(i)];
+        if (e.InUse != 0 && e.ChannelID == ChannelID) return i;
+    }
+    return -1;
+}
+
+void ChannelsListModel::Update_ChannelCount() {
+    for (int i = 0; i < kChannelsListEntries; ++i) {
+        if (Entries[static_cast<std::size_t>(i)].InUse == 0) {
+            LastUsedI = i - 1;
+            CanAddChannel = true;
+            return;
+        }
+    }
+    LastUsedI = kChannelsListEntries - 1;
+    CanAddChannel = false;
+}
+
+std::uint8_t ChannelsListModel::NextColor() const {
+    if (UseSingleColor >= 0) return static_cast<std::uint8_t>(UseSingleColor);
+    std::array<std::int32_t, kColors> uses{};
+    for (std::int32_t i = 0; i <= LastUsedI; ++i) {
+        const std::uint8_t c = Entries[static_cast<std::size_t>(i)].CtrlColor;
+        if (c < kColors) ++uses[c];  // a colour outside 0..5 (a damaged file) is not counted
+    }
+    // Colour 0 wins among equally few uses; otherwise the highest-numbered one.
+    std::uint8_t best = 0;
+    for (int c = kColors - 1; c >= 0; --c)
+        if (uses[static_cast<std::size_t>(c)] < uses[best]) best = static_cast<std::uint8_t>(c);
+    return best;
+}
+
+void ChannelsListModel::AddNew_Channel(std::int32_t ChannelID, bool UseLastPos_Y) {
+    std::int32_t position = 0;
+    for (std::int32_t row = VisibleRows - 1; row >= 0; --row) {
+        if (static_cast<float>(row * kRowPitch + kRowFrameHeight) < LastMouseY) {
+            position = row + 1;
+            break;
+        }
+    }
+    position = UseLastPos_Y ? LastUsedI + 1 : position + ScrollOffset;
+    position = std::clamp(position, 0, LastUsedI + 1);
+    if (position >= kChannelsListEntries) return;
+    const std::uint8_t color = NextColor();
+    for (int i = kChannelsListEntries - 1; i > position; --i)
+        Entries[static_cast<std::size_t>(i)] = Entries[static_cast<std::size_t>(i - 1)];
+    CreateChannel(position, color, ChannelID);
+    Update_ChannelCount();
+    UpdateChannelsView();
+}
+
+void ChannelsListModel::CreateChannel(std::int32_t ChannelI, std::uint8_t CtrlColor, std::int32_t ChannelID) {
+    if (ChannelI < 0 || ChannelI >= kChannelsListEntries) return;
+    ChannelsListEntry& e = Entries[static_cast<std::size_t>(ChannelI)];
+    e = ChannelsListEntry{};
+    e.InUse = kTrue;
+    e.ChannelID = ChannelID;
+    e.CtrlColor = CtrlColor;
+    const std::int32_t slot = GetChannelIndex(ChannelID);
+    if (slot < 0) {
+        e.ChannelName = FixedChannelName("");
+        return;
+    }
+    const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+    e.ChannelName = r.Name;
+    e.MapToMidiChannel = r.OutputIndex;
+    e.Muted = r.Mute;
+    e.Solo = r.Solo;
+    e.Vol = static_cast<std::uint8_t>(std::clamp(GetChannelVolume(ChannelID), 0, 255));
+    e.Patch = r.Patch;
+}
+
+void ChannelsListModel::UpdateChannelsName(std::int32_t ChannelID, const std::string& NewName) {
+    const std::int32_t i = FindEntry(ChannelID);
+    if (i < 0) return;
+    Entries[static_cast<std::size_t>(i)].ChannelName = FixedChannelName(NewName);
+    Notify();
+}
+
+void ChannelsListModel::Channel_Deleted(std::int32_t ChannelID) {
+    const std::int32_t i = FindEntry(ChannelID);
+    if (i < 0) return;
+    for (int k = i; k < kChannelsListEntries - 1; ++k)
+        Entries[static_cast<std::size_t>(k)] = Entries[static_cast<std::size_t>(k + 1)];
+    Entries[kChannelsListEntries - 1].InUse = 0;
+    Update_ChannelCount();
+    UpdateChannelsView();
+}
+
+void ChannelsListModel::Channel_Mute_Changed(std::int32_t ChannelID, bool NewValue) {
+    const std::int32_t i = FindEntry(ChannelID);
+    if (i < 0) return;
+    Entries[static_cast<std::size_t>(i)].Muted = NewValue ? kTrue : 0;
+    Notify();
+}
+
+void ChannelsListModel::Channel_Solo_Changed(std::int32_t ChannelID, bool NewValue) {
+    const std::int32_t i = FindEntry(ChannelID);
+    if (i < 0) return;
+    Entries[static_cast<std::size_t>(i)].Solo = NewValue ? kTrue : 0;
+    Notify();
+}
+
+void ChannelsListModel::SetInfoStatus(bool IsVisible, std::int32_t CaptionN) {
+    InfoCaptionN = CaptionN;
+    InfoVisible = IsVisible;
+    Notify();
+}
+
+void ChannelsListModel::UpdateChannelsView() {
+    if (LastUsedI > VisibleRows - 1) ScrollOffset = std::max(ScrollOffset, 0);
+    else ScrollOffset = 0;
+    std::int32_t used = 0;
+    for (const ChannelsListEntry& e : Entries)
+        if (e.InUse == kTrue) ++used;
+    if (used == 0) SetInfoStatus(true, 0);
+    else if (used > 1 || InfoCaptionN == 0) SetInfoStatus(false, 0);
+    Notify();
+}
+
+void ChannelsListModel::UpdatePatches_From_GlobalChannels() {
+    for (ChannelsListEntry& e : Entries) {
+        if (e.InUse == 0) continue;
+        const std::int32_t slot = GetChannelIndex(e.ChannelID);
+        if (slot >= 0) e.Patch = ChannelTable[static_cast<std::size_t>(slot)].Patch;
+    }
+    UpdateChannelsView();
+}
+
+void ChannelsListModel::UpdateVolume_From_GlobalChannels() {
+    for (ChannelsListEntry& e : Entries) {
+        if (e.InUse == 0 || GetChannelIndex(e.ChannelID) < 0) continue;  // an entry of no channel keeps its volume
+        e.Vol = static_cast<std::uint8_t>(std::clamp(GetChannelVolume(e.ChannelID), 0, 255));
+    }
+    UpdateChannelsView();
+}
+
+void ChannelsListModel::ClearData() {
+    Entries.fill(ChannelsListEntry{});
+    CanAddChannel = true;
+    ScrollOffset = 0;
+    Update_ChannelCount();
+}
+
+std::vector<std::int32_t> ChannelsListModel::GetChannelsIDs() const {
+    std::vector<std::int32_t> ids;
+    for (const ChannelsListEntry& e : Entries) ids.push_back(e.InUse != 0 ? e.ChannelID : -1);
+    return ids;
+}
+
+bool ChannelsListModel::SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) {
+    FileN.Seek(FilePos);
+    for (const ChannelsListEntry& e : Entries) {
+        FileN.WriteInt16(e.InUse);
+        FileN.WriteInt32(e.ChannelID);
+        FileN.WriteFixedText(e.ChannelName, kChannelNameLength);
+        FileN.WriteInt16(e.Muted);
+        FileN.WriteInt16(e.Solo);
+        FileN.WriteByte(e.Vol);
+        FileN.WriteInt16(e.Patch);
+        FileN.WriteByte(e.MapToMidiChannel);
+        FileN.WriteByte(e.CtrlColor);
+    }
+    return true;
+}
+
+bool ChannelsListModel::LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
+    if (!FileN.Seek(FilePos) || !FileN.CanRead(kChannelsListSectionBytes)) return false;
+    std::array<ChannelsListEntry, kChannelsListEntries> read{};
+    for (ChannelsListEntry& e : read) {
+        e.InUse = FileN.ReadInt16();
+        e.ChannelID = FileN.ReadInt32();
+        e.ChannelName = FileN.ReadFixedText(kChannelNameLength);
+        e.Muted = FileN.ReadInt16();
+        e.Solo = FileN.ReadInt16();
+        e.Vol = FileN.ReadByte();
+        e.Patch = FileN.ReadInt16();
+        e.MapToMidiChannel = FileN.ReadByte();
+        e.CtrlColor = FileN.ReadByte();
+    }
+    if (!FileN.Ok()) return false;
+    Entries = std::move(read);
+    Update_ChannelCount();
+    UpdateChannelsView();
+    return true;
+}
+
+}  // namespace mvr

@@ -1,0 +1,82 @@
+#pragma once
+// The channel list's own list: the order in which the main window's channel
+// pane shows the project's channels, a display copy of a few channel settings
+// and a colour per row (the control's Entries), with every operation that
+// changes it and its section of the project file. The drawn list shows this
+// model; the channel table owns every channel setting, and the list learns of
+// changes through the update members. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/ViewInterfaces.h"
+
+namespace mvr {
+
+struct ChannelsListEntry {
+    std::int16_t InUse = 0;  // -1 used, 0 free
+    std::int32_t ChannelID = 0;
+    std::string ChannelName;  // 50 characters, blank-padded
+    std::int16_t Muted = 0;
+    std::int16_t Solo = 0;
+    std::uint8_t Vol = 0;  // percent
+    std::int16_t Patch = 0;
+    std::uint8_t MapToMidiChannel = 0;  // the channel's output when the entry was made
+    std::uint8_t CtrlColor = 0;         // 0..5
+};
+
+class ChannelsListModel : public ChannelsListView {
+public:
+    ChannelsListModel();
+
+    // The used entries form one run from index 0, in display order.
+    std::array<ChannelsListEntry, kChannelsListEntries> Entries{};
+    std::int32_t ScrollOffset = 0;   // the entry shown in row 0
+    std::int32_t LastUsedI = -1;     // -1 for an empty list
+    std::int32_t VisibleRows = 0;    // whole rows that fit the control
+    bool CanAddChannel = true;
+    std::int16_t UseSingleColor = -1;  // below 0: a new entry takes the least used colour
+    std::uint8_t SingleColorBackground = 0;
+    std::int32_t InfoCaptionN = 0;     // the hint picture last shown
+    bool InfoVisible = false;
+    float LastMouseY = 0.0f;  // pixels; where the last mouse button was released in the list
+    // The pixel rows of the drawn list: the height of a row's frame and the
+    // distance from one row to the next.
+    static constexpr std::int32_t kRowFrameHeight = 57;
+    static constexpr std::int32_t kRowPitch = 61;
+
+    // --- ChannelsListView ---------------------------------------------------------------
+    void AddNew_Channel(std::int32_t ChannelID, bool UseLastPos_Y) override;
+    void Channel_Deleted(std::int32_t ChannelID) override;
+    void Channel_Mute_Changed(std::int32_t ChannelID, bool NewValue) override;
+    void Channel_Solo_Changed(std::int32_t ChannelID, bool NewValue) override;
+    void SetInfoStatus(bool IsVisible, std::int32_t CaptionN) override;
+    void UpdateChannelsName(std::int32_t ChannelID, const std::string& NewName) override;
+    // Refreshes the shown rows; here, the scroll range and the hint picture.
+    void UpdateChannelsView() override;
+    void UpdatePatches_From_GlobalChannels() override;
+    void UpdateVolume_From_GlobalChannels() override;
+    void ClearData() override;
+    bool SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) override;
+    bool LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) override;
+
+    // Fills entry ChannelI from the channel in use with this ID.
+    void CreateChannel(std::int32_t ChannelI, std::uint8_t CtrlColor, std::int32_t ChannelID);
+    // Element i: the ID of entry i, -1 for a free entry (100 elements).
+    std::vector<std::int32_t> GetChannelsIDs() const;
+    // Counts the used entries from index 0 (LastUsedI, CanAddChannel).
+    void Update_ChannelCount();
+    // The colour a new entry takes.
+    std::uint8_t NextColor() const;
+    // Called by the drawn list whenever the model changed so that it can redraw.
+    std::function<void()> Changed;
+
+private:
+    std::int32_t FindEntry(std::int32_t ChannelID) const;
+    void Notify();
+};
+
+}  // namespace mvr

@@ -1,0 +1,357 @@
+// The project file container: header and directory bytes, section sizes, the
+// files the reader refuses and what it leaves behind, and a whole project saved
+// and opened again field by field.
+
+#include <cstring>
+
+#include "ProjectTestSupport.h"
+#include "platform/files/AtomicFile.h"
+#include "project/LoadProject.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectSections.h"
+#include "project/SaveProject.h"
+
+namespace mvr::test {
+namespace {
+
+std::int32_t Int32At(const std::string& b, std::size_t offset) {
+    return static_cast<std::int32_t>(io::LoadUInt32LE(reinterpret_cast<const unsigned char*>(b.data() + offset)));
+}
+
+std::vector<ProjectSectionEntry> Directory(const std::string& bytes) {
+    io::BinaryReader r(bytes);
+    std::vector<ProjectSectionEntry> entries;
+    EXPECT_TRUE(ReadProjectDirectory(r, entries));
+    return entries;
+}
+
+const ProjectSectionEntry* Entry(const std::vector<ProjectSectionEntry>& entries, const std::string& name) {
+    for (const auto& e : entries)
+        if (e.Name == name) return &e;
+    return nullptr;
+}
+
+// The bytes of a section, from its position to the next section's.
+std::int64_t SectionBytes(const std::string& file, const std::string& name) {
+    const auto entries = Directory(file);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].Name == name) return SectionEnd(entries, i, static_cast<std::int64_t>(file.size())) - entries[i].Position;
+    return -1;
+}
+
+class ProjectFileTest : public ProjectTest {
+protected:
+    std::string Save(const std::string& name = "song.mvr") {
+        const std::string path = dir / name;
+        EXPECT_TRUE(SaveProject_To_File(path, false, false));
+        return dir.Read(name);
+    }
+    // Replaces a 32-bit field of a file's bytes.
+    static void Put32(std::string& b, std::size_t offset, std::int32_t v) {
+        for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    }
+    // The offset (0-based) of a directory entry's version field.
+    static std::size_t VersionOffset(const std::string& file, const std::string& name) {
+        io::BinaryReader r(file);
+        r.Seek(kDirectoryPosition);
+        const std::int32_t last = Int32At(file, 6);
+        for (std::int32_t i = 0; i <= last; ++i) {
+            const std::string n = r.ReadText16();
+            (void)r.ReadInt32();
+            const auto offset = static_cast<std::size_t>(r.Pos() - 1);
+            (void)r.ReadInt32();
+            if (n == name) return offset;
+        }
+        ADD_FAILURE() << name;
+        return 0;
+    }
+    // Loading a damaged file: the message, a new project and no path.
+    void ExpectRefused(const std::string& bytes, const std::string& message) {
+        ui.messages.clear();
+        ProjectPath = "before.mvr";
+        EXPECT_FALSE(LoadProject_From_Bytes(bytes, dir / "bad.mvr", true, false));
+        EXPECT_TRUE(Shown(message)) << message;
+        EXPECT_EQ(ProjectPath, "");
+        EXPECT_EQ(CountChannels(), 0);
+    }
+};
+
+TEST_F(ProjectFileTest, HeaderAndDirectoryOfBothOutputs) {
+    AddMidiChannel("Piano", 0);
+    for (const bool synth : {true, false}) {
+        DirectXOutputActive = synth ? -1 : 0;
+        const std::string file = Save();
+        EXPECT_EQ(file.substr(0, 6), "MVR201");
+        EXPECT_EQ(Int32At(file, 6), synth ? 14 : 11);
+        const auto entries = Directory(file);
+        ASSERT_EQ(entries.size(), synth ? 15u : 12u);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].Name, kSectionWriteOrder[i].Name);
+            EXPECT_EQ(entries[i].Version, kSectionWriteOrder[i].Version);
+        }
+        EXPECT_EQ(entries.front().Position, 511);
+        // The directory is packed from offset 10; the rest of the area is zero.
+        std::size_t end = 10;
+        for (const auto& e : entries) end += 2 + e.Name.size() + 8;
+        EXPECT_EQ(end, synth ? 428u : 317u);
+        EXPECT_EQ(file.substr(end, 510 - end), std::string(510 - end, '\0'));
+    }
+}
+
+TEST_F(ProjectFileTest, SectionSizes) {
+    DirectXOutputActive = -1;
+    const std::string file = Save();
+    EXPECT_EQ(SectionBytes(file, Section_FXData), 28165);
+    EXPECT_EQ(SectionBytes(file, Section_ChannelsListData), 6500);
+    EXPECT_EQ(SectionBytes(file, Section_ChannelClassData), 0);
+    EXPECT_EQ(SectionBytes(file, Section_PCMChannelsDSPData), 4);
+    EXPECT_EQ(SectionBytes(file, Section_OutputChannelsDSPData), 260);
+    EXPECT_EQ(SectionBytes(file, Section_OutputChannelVSTi), 4);
+    // The output chains' table points past itself, four bytes a chain.
+    const std::vector<ProjectSectionEntry> entries = Directory(file);
+    const auto* dsp = Entry(entries, Section_OutputChannelsDSPData);
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(Int32At(file, static_cast<std::size_t>(dsp->Position - 1 + 4)), dsp->Position + 132);
+    EXPECT_EQ(Int32At(file, static_cast<std::size_t>(dsp->Position - 1 + 4 + 4 * 31)), dsp->Position + 132 + 4 * 31);
+}
+
+TEST_F(ProjectFileTest, ASaveReplacesALongerFileCompletely) {
+    const std::string path = dir.Write("song.mvr", std::string(200000, 'x'));
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    const std::string file = dir.Read("song.mvr");
+    EXPECT_LT(file.size(), 200000u);
+    EXPECT_EQ(file.find("xxxx"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, FilesThatAreNoProjectLeaveTheClearedProjectWithoutPath) {
+    AddMidiChannel("Piano", 0);
+    std::string newer = Save();
+    newer[5] = '2';
+    ExpectRefused(newer, "File version not supported");
+    ExpectRefused("just some text, no project", "Invalid file format (mvr)");
+    ExpectRefused("", "Invalid file format (mvr)");
+    // Save now asks for a name instead of writing over the refused file.
+    EXPECT_TRUE(ProjectPath.empty());
+}
+
+TEST_F(ProjectFileTest, DamagedFilesTakeTheErrorPathToANewProject) {
+    AddMidiChannel("Piano", 0);
+    const NoteData n = Note(60);
+    Events(0).AddNewEvent(EventType_Note, 1.0, &n);
+    const std::string good = Save();
+    const auto entries = Directory(good);
+    const auto* events = Entry(entries, Section_ChannelClassData);
+    ASSERT_NE(events, nullptr);
+
+    std::string negativeN = good;
+    Put32(negativeN, 6, -1);
+    std::string hugeN = good;
+    Put32(hugeN, 6, 1000000);
+    std::string pastEnd = good;
+    Put32(pastEnd, 10 + 2 + std::strlen(Section_GlobalChannelsArray), static_cast<std::int32_t>(good.size()) + 50);
+    std::string hugeEventCount = good;
+    Put32(hugeEventCount, static_cast<std::size_t>(events->Position - 1), 50000000);
+    for (const std::string* bytes : {&negativeN, &hugeN, &pastEnd, &hugeEventCount}) {
+        ExpectRefused(*bytes, "Error loading file");
+        EXPECT_EQ(ProjectInfo.Title, "Untitled");
+        EXPECT_EQ(MarksCount, 1);
+    }
+    ExpectRefused(good.substr(0, good.size() - 10), "Error loading file");
+    ExpectRefused(good.substr(0, 600), "Error loading file");
+}
+
+TEST_F(ProjectFileTest, ANewerSectionVersionResetsToANewProject) {
+    AddMidiChannel("Piano", 0);
+    std::string file = Save();
+    Put32(file, VersionOffset(file, Section_MarksArray), 4);
+    ExpectRefused(file, "Error loading file. This file was saved using \r\na newer Melvora version");
+    EXPECT_EQ(MarksCount, 1);
+    EXPECT_EQ(MarksTable[0].Name, "Start");
+}
+
+TEST_F(ProjectFileTest, SynthesizerSectionsAreSkippedWithAMidiDeviceWhateverTheirVersion) {
+    DirectXOutputActive = -1;
+    AddMidiChannel("Piano", 0);
+    std::string file = Save();
+    Put32(file, VersionOffset(file, Section_OutputChannelSettings), 7);
+    DirectXOutputActive = 0;
+    ASSERT_TRUE(LoadProject_From_Bytes(file, dir / "song.mvr", false, false));
+    // The plug-in data cannot be kept: the warning, and no path for the next save.
+    EXPECT_TRUE(Shown("VST effects/instruments won't be applied to the project, unless you change the\r\n"
+                      "output device to DirectX.\r\n"
+                      "If you save the project, the OLD VST data won't be retained"));
+    EXPECT_EQ(ProjectPath, "");
+    EXPECT_EQ(CountChannels(), 1);
+    // With the synthesizer the same version stops the load.
+    DirectXOutputActive = -1;
+    ExpectRefused(file, "Error loading file. This file was saved using \r\na newer Melvora version");
+}
+
+TEST_F(ProjectFileTest, MissingAndUnknownSectionsAreLeftAsClearedOrIgnored) {
+    AddMidiChannel("Piano", 0);
+    std::string file = Save();
+    // Rename SFList_Data to a name the reader does not know.
+    const std::size_t at = file.find(Section_SFListData);
+    ASSERT_NE(at, std::string::npos);
+    file[at] = 'X';
+    ASSERT_TRUE(LoadProject_From_Bytes(file, dir / "song.mvr", false, false));
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_EQ(DLSList().CurList(), DLSList().DefaultList());
+
+    // Without its channel table the file has no channels, whatever the project
+    // before it held: its channel payloads are not read against the old count.
+    AddMidiChannel("Organ", 1);
+    AddMidiChannel("Bass", 2);
+    ASSERT_EQ(ChannelCount, 3);
+    file[file.find(Section_GlobalChannelsArray)] = 'X';
+    ASSERT_TRUE(LoadProject_From_Bytes(file, dir / "song.mvr", false, false));
+    EXPECT_EQ(CountChannels(), 0);
+    EXPECT_EQ(ChannelCount, 0);
+}
+
+// Every kind of project data, saved, cleared and loaded again.
+class RoundTripTest : public ProjectFileTest {
+protected:
+    void BuildProject() {
+        DirectXOutputActive = -1;
+        const std::int32_t piano = AddMidiChannel("Piano", 0);
+        const std::int32_t drums = AddMidiChannel("Drums", 9);
+        const std::int32_t voice = AddAudioChannel("Voice");
+        list.AddNew_Channel(Rec(piano).ChannelID, true);
+        list.AddNew_Channel(Rec(voice).ChannelID, true);
+        list.AddNew_Channel(Rec(drums).ChannelID, true);
+        Rec(piano).Patch = 5;
+        Rec(piano).Pan = 20;
+        Rec(piano).KeyboardSetupFile = "Grand";
+        Rec(piano).StyleSettings.String2 = "style text";
+        Rec(drums).Solo = -1;
+        Rec(voice).Take = 2;
+
+        const NoteData n = Note(64, 1.5, 90);
+        Events(piano).AddNewEvent(EventType_Note, 2.0, &n);
+        QChordData q;
+        q.Count = 3;
+        q.SetNameText("C");
+        q.Notes = {60, 64, 67, 0, 0, 0};
+        q.Length = 2.0;
+        Events(piano).AddNewEvent(EventType_QChord, 4.0, &q);
+        Events(piano).AddNewEvent(EventType_PatchChange, 6.0, std::int32_t{7});
+        MCEventData mc;
+        mc.Style = 3;
+        mc.Length = 4.0;
+        mc.CtrlData[10] = 99;
+        Events(drums).AddNewEvent(EventType_MCEvent, 8.0, &mc);
+        AudioClipData clip;
+        clip.LengthMS = 1500;
+        clip.FileN = 3;
+        clip.FadeInEndMS = -1;
+        clip.FadeOutStartMS = -1;
+        Events(voice).AddNewEvent(EventType_AudioClip, 1.0, &clip);
+
+        OutputVolumeMaps[0].Add_Point(3.0, 100);
+        OutputPanMaps[9].Add_Point(1.5, 10);
+        AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(Rec(voice).ChannelID))].VolumeCurve->Add_Point(2.0, 50);
+        AddMark(8.0, 12.0, "Chorus");
+        TempoMap.AddTempoChange(16.0, 140);
+        SongBPM = 96;
+        KeyboardTuning = 5;
+        NotesOctave = 2;
+        QChordsOctave = 4;
+        MetronomeVolume = 55;
+        MetronomeNote = 37;
+        ShowBars = false;
+        ProjectInfo = ProjectInfoRecord{"My song", "Me", "A comment"};
+        ReservedA = 17;
+        FXTables.FXEcho[3].Feedback = 12.5f;
+        FXTables.FXReverb[40].ReverbTime = 2500.0f;
+        FXEnableFlags[3].Echo = -1;
+        EventsEditorSetup& setup = ChannelObjects[static_cast<std::size_t>(piano)].EditorSetup;
+        setup.CView_AddChannel(Rec(drums).ChannelID);
+        setup.GridDivision = 8;
+        setup.NewNoteLength = 0.5;
+        OutputChannels[4].Name = "Strings out";
+        MCSong.KeyNote = 7;
+        MCSong.KeyMode = 1;
+        MCSong.Events[0].Used = -1;
+        MCSong.Events[0].StartTime = 4.0f;
+        MCSong.Events[0].CtrlData[0] = 7;
+        MCSong.Channels[0].Used = -1;
+        MCSong.Channels[0].ChannelID = Rec(drums).ChannelID;
+        MCSong.Bars[3].HasChord = -1;
+        MCSong.Bars[3].ChordNote = 2;
+    }
+};
+
+TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
+    BuildProject();
+    const std::string first = Save();
+    const std::vector<ChannelsListEntry> listBefore(list.Entries.begin(), list.Entries.end());
+
+    NewProject();
+    DirectXOutputActive = -1;
+    ASSERT_TRUE(LoadProject_From_File(dir / "song.mvr", true, false));
+    EXPECT_EQ(ProjectPath, dir / "song.mvr");
+    EXPECT_FALSE(ProjectChanged);
+
+    EXPECT_EQ(CountChannels(), 3);
+    EXPECT_EQ(Rec(0).Patch, 5);
+    EXPECT_EQ(Rec(0).Pan, 20);
+    EXPECT_EQ(Rec(0).KeyboardSetupFile, "Grand");
+    EXPECT_EQ(Rec(0).StyleSettings.String2, "style text");
+    EXPECT_EQ(Rec(1).Solo, -1);
+    EXPECT_EQ(Rec(2).Take, 2);
+    EXPECT_EQ(Events(0).GetTotalEvents(), 2);
+    EXPECT_EQ(Events(1).GetStoreCount(EventType_MCEvent), 1);
+    EXPECT_EQ(Events(2).GetStoreCount(EventType_AudioClip), 1);
+    ASSERT_NE(ChannelObjects[2].AudioEditor, nullptr);
+    ASSERT_NE(ChannelObjects[0].EventsEditor, nullptr);
+    EXPECT_EQ(ChannelObjects[0].EventsEditor->Setup, &ChannelObjects[0].EditorSetup);
+    EXPECT_EQ(ChannelObjects[0].EditorSetup.GridDivision, 8);
+    EXPECT_EQ(ChannelObjects[0].EditorSetup.NewNoteLength, 0.5);
+    EXPECT_EQ(ChannelObjects[0].EditorSetup.CView_GetTotalChannels(), 1);
+
+    EXPECT_EQ(OutputVolumeMaps[0].Play_GetValue_At_TimePos(3.0), 100);
+    EXPECT_EQ(OutputPanMaps[9].Play_GetValue_At_TimePos(1.5), 10);
+    EXPECT_EQ(MarksCount, 2);
+    EXPECT_EQ(MarksTable[1].Name, "Chorus");
+    EXPECT_EQ(MarksTable[1].EndPos, 12.0);
+    ASSERT_EQ(TempoMap.ListedChanges().size(), 1u);
+    EXPECT_EQ(TempoMap.ListedChanges()[0].TempoBPM, 140);
+    EXPECT_EQ(SongBPM, 96);
+    EXPECT_EQ(KeyboardTuning, 5);
+    EXPECT_EQ(NotesOctave, 2);
+    EXPECT_EQ(QChordsOctave, 4);
+    EXPECT_EQ(MetronomeVolume, 55);
+    EXPECT_EQ(MetronomeNote, 37);
+    EXPECT_FALSE(ShowBars);
+    EXPECT_EQ(ProjectInfo.Title, "My song");
+    EXPECT_EQ(ProjectInfo.Comment, "A comment");
+    EXPECT_EQ(ReservedA, 17);
+    EXPECT_EQ(FXTables.FXEcho[3].Feedback, 12.5f);
+    EXPECT_EQ(FXTables.FXReverb[40].ReverbTime, 2500.0f);
+    EXPECT_EQ(FXEnableFlags[3].Echo, -1);
+    EXPECT_EQ(OutputChannels[4].Name, "Strings out");
+    EXPECT_EQ(MCSong.KeyNote, 7);
+    EXPECT_EQ(MCSong.Bars[3].ChordNote, 2);
+    for (std::size_t i = 0; i < listBefore.size(); ++i) {
+        EXPECT_EQ(list.Entries[i].ChannelID, listBefore[i].ChannelID) << i;
+        EXPECT_EQ(list.Entries[i].CtrlColor, listBefore[i].CtrlColor) << i;
+    }
+    // The song key and the octaves reached the main window.
+    EXPECT_TRUE(views.Has("main.SetSongKeyText(G Minor)")) << ::testing::PrintToString(views.log);
+    EXPECT_TRUE(views.Has("main.CoolToolBar1_ButtonClicked(2)"));
+
+    // The file read back is the file that was written.
+    EXPECT_EQ(Hex(Save("again.mvr")), Hex(first));
+}
+
+TEST_F(RoundTripTest, NotesOctaveOutsideTheToolbarIsClampedAfterTheLoad) {
+    NotesOctave = 7;
+    Save();
+    ASSERT_TRUE(LoadProject_From_File(dir / "song.mvr", false, false));
+    EXPECT_EQ(NotesOctave, 5);
+    EXPECT_TRUE(views.Has("main.CoolToolBar1_ButtonClicked(5)"));
+}
+
+}  // namespace
+}  // namespace mvr::test

@@ -1,0 +1,131 @@
+// Saving: project IDs, their marker files and the audio clips that follow them,
+// and saves that fail without harming the file or the clips on disk.
+
+#include <filesystem>
+
+#include "ProjectTestSupport.h"
+#include "audio/AudioFiles.h"
+#include "project/LoadProject.h"
+#include "project/SaveProject.h"
+#include "support/FileSizeLimit.h"
+
+namespace mvr::test {
+namespace {
+
+class SaveProjectTest : public ProjectTest {
+protected:
+    void Clip(std::int32_t id, std::int32_t k, const std::string& content) {
+        dir.Write("audio/" + std::to_string(id) + "-" + std::to_string(k) + ".wav", content);
+        dir.Write("audio/" + std::to_string(id) + "-" + std::to_string(k) + ".snp", content + " overview");
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir / ("audio/" + name)); }
+    std::string Read(const std::string& name) const { return dir.Read("audio/" + name); }
+};
+
+TEST_F(SaveProjectTest, AFirstSaveWithAudioTakesAnIDAndMovesTheClips) {
+    AddAudioChannel("Voice");
+    Clip(0, 1, "one");
+    Clip(0, 2, "two");
+    Clip(7, 1, "another project");
+    dir.Write("audio/1-2.wav", "stale");  // ID 1 is free: its stale clip file is replaced
+    const std::string path = dir / "song.mvr";
+    ASSERT_TRUE(SaveProject_To_File(path, false, true));
+
+    EXPECT_EQ(ProjectID, 1);
+    EXPECT_EQ(Read("1.idp"), path + "\r\n");
+    EXPECT_EQ(Read("1-1.wav"), "one");
+    EXPECT_EQ(Read("1-2.wav"), "two");
+    EXPECT_EQ(Read("1-2.snp"), "two overview");
+    EXPECT_FALSE(Exists("0-1.wav"));
+    EXPECT_FALSE(Exists("0-2.snp"));
+    EXPECT_TRUE(Exists("7-1.wav"));
+    EXPECT_EQ(ProjectPath, path);
+    EXPECT_FALSE(ProjectChanged);
+    EXPECT_EQ(RecentFiles[0], path);
+    EXPECT_TRUE(views.Has("frame.SetCaption(Melvora - Untitled [" + path + "])"));
+
+    // Saved again under the same name: the ID stays and no clip is touched.
+    Clip(1, 3, "three");
+    ASSERT_TRUE(SaveProject_To_File(path, false, true));
+    EXPECT_EQ(ProjectID, 1);
+    EXPECT_TRUE(Exists("1-3.wav"));
+    EXPECT_FALSE(Exists("2.idp"));
+
+    // Save As: a new ID, the clips copied; the project saved before keeps its own.
+    ASSERT_TRUE(SaveProject_To_File(dir / "copy.mvr", true, true));
+    EXPECT_EQ(ProjectID, 2);
+    EXPECT_EQ(Read("2-1.wav"), "one");
+    EXPECT_EQ(Read("2-3.wav"), "three");
+    EXPECT_TRUE(Exists("1-1.wav"));
+    EXPECT_TRUE(Exists("1.idp"));
+}
+
+TEST_F(SaveProjectTest, TheFirstFreeIDIsTakenAndAProjectWithoutAudioHasNone) {
+    for (int n = 1; n <= 4; ++n) dir.Write("audio/" + std::to_string(n) + ".idp", "taken\r\n");
+    dir.Write("audio/7.idp", "taken\r\n");
+    EXPECT_EQ(Find_FreeProjectID(), 5);
+
+    ProjectID = 3;  // Save As of a project with an ID but no audio channel
+    ASSERT_TRUE(SaveProject_To_File(dir / "midi.mvr", true, false));
+    EXPECT_EQ(ProjectID, 0);
+    EXPECT_FALSE(Exists("5.idp"));
+}
+
+TEST_F(SaveProjectTest, AFailedSaveLeavesTheOldFileAndTheClipsWhereTheyWere) {
+    AddAudioChannel("Voice");
+    Clip(0, 1, "one");
+    const std::string path = dir.Write("song.mvr", "the old project");
+    ProjectChanged = true;
+    ProjectPath = "old path";
+    // Files may grow to 10000 bytes only: the clips can be copied, the project
+    // file cannot be written whole.
+    bool saved = true;
+    {
+        const FileSizeLimit limit(10000);
+        saved = SaveProject_To_File(path, false, true);
+    }
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
+    EXPECT_EQ(dir.Read("song.mvr"), "the old project");
+    // The clips stay under the names the project on disk uses.
+    EXPECT_EQ(Read("0-1.wav"), "one");
+    EXPECT_EQ(Read("0-1.snp"), "one overview");
+    EXPECT_EQ(ProjectID, 0);
+    EXPECT_TRUE(ProjectChanged);
+    EXPECT_EQ(ProjectPath, "old path");
+    // No temporary file is left beside the target.
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".song.mvr"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveProjectTest, ASaveIntoAMissingFolderFailsAndWritesNothing) {
+    ProjectChanged = true;
+    EXPECT_FALSE(SaveProject_To_File(dir / "no/such/folder/song.mvr", false, false));
+    EXPECT_TRUE(Shown("Error saving file"));
+    EXPECT_TRUE(ProjectChanged);
+    EXPECT_EQ(ProjectPath, "");
+}
+
+TEST_F(SaveProjectTest, LoadingAProjectOfAnotherInstallationDeletesNoClips) {
+    std::vector<bool> deleted;
+    ProjectHooks().Delete_UnusedAudioFiles = [&deleted](bool includeUndo) { deleted.push_back(includeUndo); };
+    AddAudioChannel("Voice");
+    ASSERT_TRUE(SaveProject_To_File(dir / "song.mvr", false, false));
+
+    ASSERT_TRUE(LoadProject_From_File(dir / "song.mvr", false, false));
+    EXPECT_EQ(deleted, std::vector<bool>{false});
+    EXPECT_FALSE(Shown("The installation of Melvora used to create this file\r\n"
+                       "is not the same as this one, this might result in invalid\r\n"
+                       "audio channels."));
+
+    InstallationID = 1;  // another installation opens the same file
+    ASSERT_TRUE(LoadProject_From_File(dir / "song.mvr", false, false));
+    EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_TRUE(Shown("The installation of Melvora used to create this file\r\n"
+                      "is not the same as this one, this might result in invalid\r\n"
+                      "audio channels."));
+}
+
+}  // namespace
+}  // namespace mvr::test
