@@ -164,7 +164,8 @@ struct MidiImport_Class::Reader {
         std::size_t next = E + 1;
         if (S == 0xF7) {
             std::size_t last = 0;
-            next = last + 1 + static_cast<std::size_t>(Quantity(E + 1, last));
+            const std::int32_t length = Quantity(E + 1, last);
+            next = last + 1 + static_cast<std::size_t>(length);
         } else if (S == 0xF2) {
             next = E + 3;
         } else if (S == 0xF1 || S == 0xF3) {

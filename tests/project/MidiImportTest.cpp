@@ -177,6 +177,19 @@ TEST_F(MidiImportTest, SystemMessagesAreSteppedOverAndEndTheRunningStatus) {
     EXPECT_EQ(e[1].Tick, 16);
 }
 
+// An escape in a later track goes on right after its bytes. (Built with clang, the
+// reader once took the position before reading the escape's length and went back
+// to the start of the file; the fuzz input that found it is in the corpus.)
+TEST_F(MidiImportTest, AnEscapeLaterInTheFileIsSteppedOver) {
+    ASSERT_TRUE(Import(Smf(192, {{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0},
+                                 {0x00, 0x91, 62, 100, 0x00, 0xF7, 0x01, 0x7F, 0x60, 0x81, 62, 0}})));
+    const auto& e = importer.Events();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[3].Kind, kMidiImportNoteOff);
+    EXPECT_EQ(e[3].Channel, 1);
+    EXPECT_EQ(e[3].Tick, 96);
+}
+
 TEST_F(MidiImportTest, NamesAndTextsBecomeTitleAndComment) {
     texts.Comment = "kept\r\n";
     const Bytes longText(200, 'z');
