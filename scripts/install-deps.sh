@@ -14,6 +14,7 @@ libx11-dev libxtst-dev
 libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev locales python3
+ffmpeg python3-mido sox
 xvfb x11-utils
 dragonfly-reverb-vst zynaddsubfx-vst
 "

@@ -254,6 +254,9 @@ int main() {
         std::fprintf(stderr, "the engine did not start\n");
         return 1;
     }
+    // The engine against FluidSynth thread for thread: the mixer's streams are
+    // rendered by the pulling thread alone, as FluidSynth renders its channels.
+    audio::SetOfflineRenderThreads(1);
     const auto song = bench::MakeTestSong();
     std::printf("# test song: %d notes on 16 channels, %d s\n", bench::CountNotes(song), bench::kSongSeconds);
 

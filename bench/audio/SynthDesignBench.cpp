@@ -74,6 +74,7 @@ void Apply(fluid_synth_t* synth, int chan, const bench::SongEvent& e) {
 
 void SharedDesign(const std::vector<bench::SongEvent>& song) {
     audio::Init(audio::kNoSoundDevice, 44100, 0);
+    audio::SetOfflineRenderThreads(1);  // one thread, as the other designs render
     const auto t0 = std::chrono::steady_clock::now();
     const audio::Handle font = audio::LoadFont(kFont, 0);
     const audio::Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);

@@ -31,6 +31,9 @@ std::int32_t ErrorGetCode() {
         case audio::ErrorCode::OutOfMemory: return kErrorMemory;
         case audio::ErrorCode::BadFormat: return kErrorFormat;
         case audio::ErrorCode::AlreadyStarted: return kErrorAlreadyStarted;
+        case audio::ErrorCode::FileCreate: return kErrorCreate;
+        case audio::ErrorCode::NotAvailable: return kErrorNotAvailable;
+        case audio::ErrorCode::NoCodec: return kErrorWmaCodec;
         default: return kErrorUnknown;
     }
 }
@@ -149,5 +152,42 @@ bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t coun
 Handle MIDI_FontInit(const std::string& file, std::uint32_t flags) { return audio::LoadFont(fs::Resolve(file), flags); }
 
 bool MIDI_FontFree(Handle font) { return audio::FreeFont(font); }
+
+Handle ChannelSetDSP(Handle handle, audio::DspProc proc, void* user, std::int32_t priority) {
+    return audio::SetDsp(handle, proc, user, priority);
+}
+
+bool ChannelRemoveDSP(Handle handle, Handle dsp) { return audio::RemoveDsp(handle, dsp); }
+
+std::int64_t ChannelGetData(Handle handle, void* buffer, std::uint32_t length) {
+    return audio::GetData(handle, buffer, length);
+}
+
+Handle Encode_StartACMFile(Handle handle, const WaveFormatEx& format, std::uint32_t flags, const std::string& file) {
+    const bool pcm16 = format.FormatTag == 1 && format.BitsPerSample == 16 && format.Channels > 0 &&
+                       format.BlockAlign == format.Channels * 2 &&
+                       format.AvgBytesPerSec == format.SamplesPerSec * format.BlockAlign;
+    if (!pcm16) {
+        // Refused as the engine refuses a format it does not write.
+        return audio::StartWavFileEncoder(handle, 0, 0, fs::Resolve(file), true);
+    }
+    return audio::StartWavFileEncoder(handle, format.SamplesPerSec, format.Channels, fs::Resolve(file),
+                                      (flags & kEncodePause) != 0);
+}
+
+bool Encode_SetPaused(Handle encoder, bool paused) { return audio::SetEncoderPaused(encoder, paused); }
+
+bool Encode_Stop(Handle encoder) { return audio::StopFileEncoder(encoder); }
+
+Handle WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t chans, std::uint32_t, std::uint32_t bitrate,
+                          const std::string& file) {
+    return audio::OpenWmaFileEncoder(freq, chans, bitrate, fs::Resolve(file));
+}
+
+bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length) {
+    return audio::EncodeWrite(encoder, buffer, length);
+}
+
+bool WMA_EncodeClose(Handle encoder) { return audio::StopFileEncoder(encoder); }
 
 }  // namespace mvr::AudioLib

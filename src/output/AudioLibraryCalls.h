@@ -29,6 +29,9 @@ inline constexpr std::int32_t kErrorOk = 0;
 inline constexpr std::int32_t kErrorMemory = 1;         // "Not enough memory"
 inline constexpr std::int32_t kErrorFormat = 6;         // "Invalid output format"
 inline constexpr std::int32_t kErrorAlreadyStarted = 14;  // "Device already initialized"
+inline constexpr std::int32_t kErrorCreate = 33;        // a file could not be created
+inline constexpr std::int32_t kErrorNotAvailable = 37;  // not available for this channel or format
+inline constexpr std::int32_t kErrorWmaCodec = 1001;    // the WMA encoder is missing
 inline constexpr std::int32_t kErrorUnknown = -1;
 
 // Synthesizer stream event codes.
@@ -106,5 +109,39 @@ bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, s
 bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t count);
 Handle MIDI_FontInit(const std::string& file, std::uint32_t flags);
 bool MIDI_FontFree(Handle font);
+
+// A DSP routine on a channel at a priority (higher first); 0 on failure.
+Handle ChannelSetDSP(Handle handle, audio::DspProc proc, void* user, std::int32_t priority);
+bool ChannelRemoveDSP(Handle handle, Handle dsp);
+// Pulls up to `length` bytes from a decoding channel; the bytes given, or -1.
+std::int64_t ChannelGetData(Handle handle, void* buffer, std::uint32_t length);
+
+// The sample format of a WAV export, as the Windows structure holds it.
+struct WaveFormatEx {
+    std::uint16_t FormatTag = 0;       // 1: PCM
+    std::uint16_t Channels = 0;
+    std::uint32_t SamplesPerSec = 0;
+    std::uint32_t AvgBytesPerSec = 0;
+    std::uint16_t BlockAlign = 0;
+    std::uint16_t BitsPerSample = 0;
+    std::uint16_t ExtraSize = 0;
+};
+// Encode_StartACMFile: start paused.
+inline constexpr std::uint32_t kEncodePause = 0x20;
+// A WAV file of what `handle` gives after its DSPs; only 16-bit PCM in the
+// channel's own rate and channel count. 0 on failure (kErrorCreate,
+// kErrorNotAvailable).
+Handle Encode_StartACMFile(Handle handle, const WaveFormatEx& format, std::uint32_t flags, const std::string& file);
+bool Encode_SetPaused(Handle encoder, bool paused);
+// Completes and closes the file; false when it could not be completed.
+bool Encode_Stop(Handle encoder);
+// A WMA file at `bitrate` bits per second, fed with WMA_EncodeWrite (`flags`
+// are accepted and not used). 0 on failure (kErrorCreate, kErrorNotAvailable,
+// kErrorWmaCodec).
+Handle WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags, std::uint32_t bitrate,
+                          const std::string& file);
+bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length);
+// Completes and closes the file; false when it could not be completed.
+bool WMA_EncodeClose(Handle encoder);
 
 }  // namespace mvr::AudioLib

@@ -131,7 +131,7 @@ void SendNote(std::int32_t OutputNumber, bool On, std::int32_t Note, std::int32_
     const std::int32_t c = OutputNumber % 16;
     const std::int32_t status = (On ? 0x90 : 0x80) + c;
     if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(status), Byte(Note), Byte(Velocity)});
+        CaptureMidiMessage(OutputNumber, {static_cast<std::uint8_t>(status), Byte(Note), Byte(Velocity)});
         return;
     }
     ComposeAndSend(status, Note, Velocity);
@@ -147,12 +147,14 @@ void SendNote(std::int32_t OutputNumber, bool On, std::int32_t Note, std::int32_
 // Controller `Controller` (pan 10, volume 7) on a MIDI-out device; event `Event`
 // of the synthesizer stream or the instrument.
 void SendController(std::int32_t OutputNumber, std::int32_t Controller, std::int32_t Event, std::int32_t Value) {
-    if (!ValidOutput(OutputNumber) || DeviceDropsController(OutputNumber)) return;
+    if (!ValidOutput(OutputNumber)) return;
     const std::int32_t c = OutputNumber % 16;
+    // The capture keeps every output's own track, whatever the open output takes.
     if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0xB0 + c), Byte(Controller), Byte(Value)});
+        CaptureMidiMessage(OutputNumber, {static_cast<std::uint8_t>(0xB0 + c), Byte(Controller), Byte(Value)});
         return;
     }
+    if (DeviceDropsController(OutputNumber)) return;
     ComposeAndSend(0xB0 + c, Controller, Value);
     if (!SynthActive()) return;
     if (OutputKindOf(OutputNumber) == OutputKind::VSTi)
@@ -161,12 +163,10 @@ void SendController(std::int32_t OutputNumber, std::int32_t Controller, std::int
         StreamEvent(OutputNumber, Event, DataByte(Value));
 }
 
-int AutomatedOutputs() { return MidiCaptureMode ? 16 : kOutputChannelCount; }
-
 template <class Send>
 void PlayCurveStep(std::array<PanVol_Class, 32>& curves, std::array<std::int32_t, 32>& last, double TimePos,
                    std::int32_t floor, Send send) {
-    for (int i = 0; i < AutomatedOutputs(); ++i) {
+    for (int i = 0; i < kOutputChannelCount; ++i) {
         std::int32_t v = curves[static_cast<std::size_t>(i)].Play_GetValue_At_TimePos(TimePos);
         if (v < floor) v = floor;
         if (v == last[static_cast<std::size_t>(i)]) continue;
@@ -198,13 +198,14 @@ void Midi_NoteOff(std::int32_t OutputNumber, std::int32_t Note, std::int32_t Vel
 }
 
 void Midi_SetPatch(std::int32_t OutputNumber, std::int32_t Program, std::int32_t Bank, std::int32_t Font) {
-    if (!ValidOutput(OutputNumber) || DeviceDropsController(OutputNumber)) return;
+    if (!ValidOutput(OutputNumber)) return;
     const std::int32_t c = OutputNumber % 16;
     if (MidiCaptureMode) {
-        CaptureMidiMessage(c, {static_cast<std::uint8_t>(0xB0 + c), 0, Byte(Bank), 0,
-                               static_cast<std::uint8_t>(0xC0 + c), Byte(Program)});
+        CaptureMidiMessage(OutputNumber, {static_cast<std::uint8_t>(0xB0 + c), 0, Byte(Bank), 0,
+                                          static_cast<std::uint8_t>(0xC0 + c), Byte(Program)});
         return;
     }
+    if (DeviceDropsController(OutputNumber)) return;
     ComposeAndSend(0xB0 + c, 0, Bank);
     ComposeAndSend(0xC0 + c, Program, 0);
     if (!SynthActive()) return;
@@ -329,7 +330,7 @@ void SendOutChannelPatch(std::int32_t OutputIndex) {
 }
 
 void SendAllPatches() {
-    for (int o = 0; o < AutomatedOutputs(); ++o) SendOutChannelPatch(o);
+    for (int o = 0; o < kOutputChannelCount; ++o) SendOutChannelPatch(o);
 }
 
 void PlayPanAutomationAt(double TimePos) { PlayCurveStep(OutputPanMaps, LastPanSent, TimePos, 0, Midi_SetPan); }

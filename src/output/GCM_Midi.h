@@ -5,7 +5,8 @@
 // what the open output takes: a short message on the MIDI-out device (MIDI
 // channel = output number mod 16), an event on the output's synthesizer stream,
 // or an event queued for the output's VST instrument. While the MIDI capture of
-// an export is on (MidiCapture.h) they append to the capture instead of sounding.
+// an export is on (MidiCapture.h) they append to the capture instead of sounding,
+// each output to its own track, outputs 16..31 included whatever the open output.
 //
 // The bridge, by channel-table slot or by output: it finds a channel's output,
 // sends only notes flagged live while the event player plays a run
@@ -149,11 +150,11 @@ void Channel_SetPatch(std::int32_t ChannelIndex, std::int32_t PatchIndex);
 // The patch and pan of every channel in use on output OutputIndex, in table
 // order (the last one's stay).
 void SendOutChannelPatch(std::int32_t OutputIndex);
-// SendOutChannelPatch for outputs 0..31 (0..15 while capturing).
+// SendOutChannelPatch for outputs 0..31.
 void SendAllPatches();
 
-// The outputs' curves at a beat: each output (0..15 while capturing) whose value
-// differs from the last sent gets it.
+// The outputs' curves at a beat: each output whose value differs from the last
+// sent gets it.
 void PlayPanAutomationAt(double TimePos);
 void PlayVolumeAutomationAt(double TimePos);
 // As PlayVolumeAutomationAt with values below 64 raised to 64.

@@ -16,9 +16,9 @@ constexpr std::int32_t kLargestQuantity = 0x0FFFFFFF;
 constexpr std::int32_t kSpareAfterMessage = 20;
 constexpr std::int32_t kGrowBy = 100;
 
-std::size_t ChannelOf(std::int32_t channel) { return static_cast<std::size_t>(channel & 0x0F); }
+std::size_t BufferOf(std::int32_t output) { return static_cast<std::size_t>(output & (kMidiCaptureChannels - 1)); }
 
-// All sixteen buffers to the upper bound `bound`, keeping their bytes.
+// All buffers to the upper bound `bound`, keeping their bytes.
 void ResizeAll(std::int32_t bound) {
     for (auto& b : MidiCaptureBuffers) b.resize(static_cast<std::size_t>(bound) + 1, 0);
 }
@@ -50,8 +50,8 @@ void StartMidiCapture() {
 
 void EndMidiCapture() { MidiCaptureMode = false; }
 
-void WriteDeltaTime(std::int32_t Ticks, std::int32_t Channel) {
-    const std::size_t c = ChannelOf(Channel);
+void WriteDeltaTime(std::int32_t Ticks, std::int32_t Output) {
+    const std::size_t c = BufferOf(Output);
     std::uint32_t value =
         static_cast<std::uint32_t>(Ticks < 0 ? 0 : (Ticks > kLargestQuantity ? kLargestQuantity : Ticks));
     // The groups of 7 bits go into the accumulator lowest first, each above the
@@ -70,8 +70,8 @@ void WriteDeltaTime(std::int32_t Ticks, std::int32_t Channel) {
     }
 }
 
-void CaptureMidiMessage(std::int32_t Channel, std::initializer_list<std::uint8_t> Bytes) {
-    const std::size_t c = ChannelOf(Channel);
+void CaptureMidiMessage(std::int32_t Output, std::initializer_list<std::uint8_t> Bytes) {
+    const std::size_t c = BufferOf(Output);
     const double ticks = std::nearbyint((MidiCaptureTime - MidiCaptureLastTime[c]) * MidiTicksPerBeat);
     std::int32_t delta = 0;  // also for a time that is not a number
     if (ticks >= static_cast<double>(kLargestQuantity))

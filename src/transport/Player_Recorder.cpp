@@ -172,9 +172,84 @@ void EndRun(int fromStep, double lastCur) {
     if (run->Ended) run->Ended();
 }
 
+// A player for every channel in use, in slot order. An export's players leave
+// the editors and the event lists as they are and follow the effective mute.
+void AddPlayers(PlaybackRun& run, double StartPos, bool ForExport) {
+    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        const ChannelRecord& r = Record(slot);
+        if (r.InUse != kInUse) continue;
+        const bool muted = run.Muted[static_cast<std::size_t>(slot)];
+        if (IsAudioChannel(r)) {
+            if (!run.Mixer) continue;
+            std::unique_ptr<AudioRunPlayer> player = run.Mixer->AddChannel(slot, r.ChannelID, StartPos);
+            if (!player) continue;
+            if (muted) player->SetMuteStatus(true);
+            run.AudioPlayers.push_back({std::move(player), slot, r.ChannelID});
+            continue;
+        }
+        MidiPlayerEntry m{std::make_unique<CHannelPlayerClass>(), slot};
+        m.Player->SetChannel(0, slot);
+        m.Player->Ignora_Rec_ActiveNotes = true;
+        m.Player->InitChannel_MidiData();
+        m.Player->SetTimePos(StartPos);
+        if (ForExport) {
+            if (muted) m.Player->MuteChannel();
+            run.MidiPlayers.push_back(std::move(m));
+            continue;
+        }
+        if (r.Mute == -1) m.Player->MuteChannel();
+        if (RunEditorView* ed = run::EventsEditorOf(slot)) {
+            ed->SetPlayMode(true);
+            ed->TimePos_SetStartTime(StartPos, run.ScrollEditors, false);
+        }
+        if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get()) cc->Defrag_Data();
+        if (run.ScrollEditors)
+            if (RunEditorView* ed = run::EventsEditorOf(slot)) ed->Disable_H_Scrollbar();
+        run.MidiPlayers.push_back(std::move(m));
+    }
+}
+
 }  // namespace
 
 VGetTickCount* PlayClock() { return gPlayClock.get(); }
+
+bool BeginExportRun(std::unique_ptr<VGetTickCount> Clock, std::unique_ptr<AudioRunMixer> Mixer) {
+    if (gRun) return false;
+    auto run = std::make_unique<PlaybackRun>();
+    MidiPlayersDone = false;
+    AudioPlayersDone = false;
+    Get_ChannelsMuteStatus(run->Muted);
+    run->MutedApplied = run->Muted;
+    ClearHeldNoteCounts();
+    run->Mixer = std::move(Mixer);
+    AddPlayers(*run, 0.0, true);
+    if (run->MidiPlayers.empty() && run->AudioPlayers.empty()) return false;
+    if (run->Mixer) run->Mixer->Play();
+    gPlayClock = std::move(Clock);
+    run->Clock = gPlayClock.get();
+    gRun = std::move(run);
+    return true;
+}
+
+const ChannelFlags& ExportRunMutes() {
+    static const ChannelFlags kNone{};
+    return gRun ? gRun->Muted : kNone;
+}
+
+std::vector<std::int32_t> ExportRunMidiSlots() {
+    std::vector<std::int32_t> slots;
+    if (gRun)
+        for (const MidiPlayerEntry& m : gRun->MidiPlayers) slots.push_back(m.Slot);
+    return slots;
+}
+
+void EndExportRun() {
+    if (!gRun) return;
+    gRun->AudioPlayers.clear();
+    gRun->Mixer.reset();
+    gRun->MidiPlayers.clear();
+    gRun.reset();
+}
 
 void Get_ChannelsMuteStatus(ChannelFlags& Muted) {
     Muted.fill(true);
@@ -247,33 +322,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     PlayedToEnd = false;
     run->Mixer = run::NewRunMixer();
 
-    // A player for every channel in use, in slot order.
-    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
-        const ChannelRecord& r = Record(slot);
-        if (r.InUse != kInUse) continue;
-        if (IsAudioChannel(r)) {
-            if (!run->Mixer) continue;
-            std::unique_ptr<AudioRunPlayer> player = run->Mixer->AddChannel(slot, r.ChannelID, StartPos);
-            if (!player) continue;
-            if (run->Muted[static_cast<std::size_t>(slot)]) player->SetMuteStatus(true);
-            run->AudioPlayers.push_back({std::move(player), slot, r.ChannelID});
-            continue;
-        }
-        MidiPlayerEntry m{std::make_unique<CHannelPlayerClass>(), slot};
-        m.Player->SetChannel(0, slot);
-        m.Player->Ignora_Rec_ActiveNotes = true;
-        m.Player->InitChannel_MidiData();
-        m.Player->SetTimePos(StartPos);
-        if (r.Mute == -1) m.Player->MuteChannel();
-        if (RunEditorView* ed = run::EventsEditorOf(slot)) {
-            ed->SetPlayMode(true);
-            ed->TimePos_SetStartTime(StartPos, ScrollEditors, false);
-        }
-        if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get()) cc->Defrag_Data();
-        if (ScrollEditors)
-            if (RunEditorView* ed = run::EventsEditorOf(slot)) ed->Disable_H_Scrollbar();
-        run->MidiPlayers.push_back(std::move(m));
-    }
+    AddPlayers(*run, StartPos, false);
 
     // An empty project plays nothing.
     if (run->Mixer) run->Mixer->Play();

@@ -18,10 +18,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mvr {
 
 class VGetTickCount;
+class AudioRunMixer;
 
 inline constexpr int kPlayerSlots = 100;
 using ChannelFlags = std::array<bool, kPlayerSlots>;
@@ -64,6 +66,18 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
 // One pass of the running playback; false once the run has ended (its end steps
 // then ran in this call).
 bool PlaySong_Pass();
+
+// The players of an export: a player for every channel in use at beat 0, as a
+// playback sets them up but without the editors, each MIDI player muted by the
+// effective mute; the audio players join Mixer. Clock (in paused mode, fed by
+// the export) becomes PlayClock. Step_MidiPlayers and Step_AudioPlayers then
+// step them. False, and nothing kept, when a run goes or there is no player.
+bool BeginExportRun(std::unique_ptr<VGetTickCount> Clock, std::unique_ptr<AudioRunMixer> Mixer);
+// The effective mute and the slots of the MIDI players of the export run.
+const ChannelFlags& ExportRunMutes();
+std::vector<std::int32_t> ExportRunMidiSlots();
+// Releases the export's players.
+void EndExportRun();
 
 // Forgets every run, as at program start; for tests.
 void ResetSongPlayer();

@@ -1,5 +1,5 @@
 // The MIDI capture of an export: the senders' messages land, with their delta
-// times, in the track body of their MIDI channel instead of sounding.
+// times, in the track body of their output instead of sounding.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Track(int channel) {
-    const auto& b = MidiCaptureBuffers[static_cast<std::size_t>(channel)];
-    return Bytes(b.begin(), b.begin() + MidiCaptureLength[static_cast<std::size_t>(channel)]);
+Bytes Track(int output) {
+    const auto& b = MidiCaptureBuffers[static_cast<std::size_t>(output)];
+    return Bytes(b.begin(), b.begin() + MidiCaptureLength[static_cast<std::size_t>(output)]);
 }
 
 TEST(MidiCaptureDelta, DeltaTimesAreVariableLengthQuantities) {
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(MidiCaptureTest, TheStartSizesSixteenEmptyBuffers) {
+TEST_F(MidiCaptureTest, TheStartSizesAnEmptyBufferPerOutput) {
     MidiCaptureLength[3] = 7;
     MidiCaptureLastTime[3] = 2.0;
     MidiCaptureTime = 5.0;
@@ -62,7 +62,7 @@ TEST_F(MidiCaptureTest, TheStartSizesSixteenEmptyBuffers) {
     EXPECT_TRUE(MidiCaptureMode);
     EXPECT_EQ(MidiCaptureTime, 0.0);
     EXPECT_EQ(MidiCaptureUpperBound(), 1000);
-    for (int c = 0; c < 16; ++c) {
+    for (int c = 0; c < 32; ++c) {
         EXPECT_EQ(MidiCaptureBuffers[static_cast<std::size_t>(c)].size(), 1001u);
         EXPECT_EQ(MidiCaptureLength[static_cast<std::size_t>(c)], 0);
         EXPECT_EQ(MidiCaptureLastTime[static_cast<std::size_t>(c)], 0.0);
@@ -82,7 +82,7 @@ TEST_F(MidiCaptureTest, EachSenderAppendsItsMessageAfterTheDelta) {
     Midi_SetPan(2, 20);
     Midi_SetVolume(2, 110);
     MidiCaptureTime = 3.0;
-    Midi_NoteOn(17, 50, 80);              // output 17 shares MIDI channel 1
+    Midi_NoteOn(17, 50, 80);              // output 17: MIDI channel 1, a track of its own
     MidiCaptureTime = 3.0 + 0.6 / 192.0;  // 0.6 tick later: to the nearest tick
     Midi_NoteOff(17, 50, 0);
     MidiCaptureTime += 0.4 / 192.0;  // 0.4 tick after that
@@ -90,35 +90,41 @@ TEST_F(MidiCaptureTest, EachSenderAppendsItsMessageAfterTheDelta) {
 
     EXPECT_EQ(Track(2), (Bytes{0x00, 0x92, 60,   100,  0x00, 0x92, 64,   90,   0x81, 0x40, 0xB2, 0x00, 3, 0x00,
                                0xC2, 40,   0x60, 0x82, 60,   64,   0x30, 0xB2, 10,   20,   0x00, 0xB2, 7, 110}));
-    EXPECT_EQ(Track(1), (Bytes{0x84, 0x40, 0x91, 50, 80, 0x01, 0x81, 50, 0, 0x00, 0x81, 51, 0}));
+    EXPECT_EQ(Track(17), (Bytes{0x84, 0x40, 0x91, 50, 80, 0x01, 0x81, 50, 0, 0x00, 0x81, 51, 0}));
     EXPECT_EQ(MidiCaptureLastTime[2], 1.75);
-    for (int c : {0, 3, 15}) EXPECT_TRUE(Track(c).empty()) << c;
+    for (int c : {0, 1, 3, 15, 18}) EXPECT_TRUE(Track(c).empty()) << c;
     EXPECT_TRUE(Sent().empty());  // nothing sounded
 }
 
-TEST_F(MidiCaptureTest, OutputsAboveFifteenKeepOnlyTheirNotesOnAMidiDevice) {
-    Midi_SetPatch(20, 5, 0, 0);
+// Outputs 16..31 share the MIDI channels of 0..15, but a device that drops their
+// patch, pan and volume must not make the export drop them, nor put them on the
+// track of the output whose channel they share.
+TEST_F(MidiCaptureTest, OutputsAboveFifteenAreCapturedWholeOnTracksOfTheirOwn) {
+    Midi_SetPatch(20, 5, 1, 0);
     Midi_SetPan(20, 5);
-    Midi_SetVolume(20, 5);
+    Midi_SetVolume(20, 6);
     Midi_NoteOn(20, 70, 100);
-    EXPECT_EQ(Track(4), (Bytes{0x00, 0x94, 70, 100}));
-    // With the synthesizer open they are captured on the shared channel.
+    EXPECT_EQ(Track(20), (Bytes{0x00, 0xB4, 0x00, 1, 0x00, 0xC4, 5, 0x00, 0xB4, 10, 5, 0x00, 0xB4, 7, 6, 0x00, 0x94,
+                                70, 100}));
+    EXPECT_TRUE(Track(4).empty());
     FakeSynth();
-    Midi_SetPan(20, 5);
-    EXPECT_EQ(Track(4), (Bytes{0x00, 0x94, 70, 100, 0x00, 0xB4, 10, 5}));
-    EXPECT_TRUE(log_.empty());  // and the synthesizer heard nothing
+    Midi_SetPan(20, 7);
+    EXPECT_EQ(Track(20).size(), 23u);
+    EXPECT_TRUE(log_.empty());  // the synthesizer heard nothing
+    EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(MidiCaptureTest, AllPatchesAreCapturedForTheFirstSixteenOutputs) {
+TEST_F(MidiCaptureTest, AllPatchesAreCapturedOnEveryOutput) {
     FakeSynth();
     MelodicPatchList[3] = PatchEntry{"x", 33, 0, 0};
     MidiChannel(0, 5, 3, 40);
     MidiChannel(1, 21, 3, 90);
     SendAllPatches();
     EXPECT_EQ(Track(5), (Bytes{0x00, 0xB5, 0x00, 0, 0x00, 0xC5, 33, 0x00, 0xB5, 10, 40}));
+    EXPECT_EQ(Track(21), (Bytes{0x00, 0xB5, 0x00, 0, 0x00, 0xC5, 33, 0x00, 0xB5, 10, 90}));
 }
 
-TEST_F(MidiCaptureTest, ABufferNearlyFullMakesAllSixteenGrow) {
+TEST_F(MidiCaptureTest, ABufferNearlyFullMakesAllGrow) {
     // 245 notes of 4 bytes fill 980 bytes of channel 0; a pan brings it to 984.
     for (int i = 0; i < 245; ++i) Midi_NoteOn(0, i % 128, 1);
     EXPECT_EQ(MidiCaptureLength[0], 980);
@@ -127,7 +133,7 @@ TEST_F(MidiCaptureTest, ABufferNearlyFullMakesAllSixteenGrow) {
     Midi_NoteOn(1, 9, 9);
     EXPECT_EQ(MidiCaptureLength[0], 984);
     EXPECT_EQ(MidiCaptureUpperBound(), 1084);  // 984 + 20 exceeds 1000: all grow to 984 + 100
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(MidiCaptureBuffers[static_cast<std::size_t>(c)].size(), 1085u);
+    for (int c = 0; c < 32; ++c) EXPECT_EQ(MidiCaptureBuffers[static_cast<std::size_t>(c)].size(), 1085u);
     EXPECT_EQ(Track(1), (Bytes{0x00, 0x91, 9, 9}));
     const Bytes zeroTrack = Track(0);
     EXPECT_EQ(Bytes(zeroTrack.begin(), zeroTrack.begin() + 8), (Bytes{0x00, 0x90, 0, 1, 0x00, 0x90, 1, 1}));

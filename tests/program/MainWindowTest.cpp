@@ -6,7 +6,9 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 
@@ -21,6 +23,7 @@
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "program/windows/frmStatus.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -37,6 +40,7 @@
 #include "support/RecordingUi.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
+#include "transport/ExportServices.h"
 #include "output/GCM_Midi.h"
 #include "input/windows/frmREC_PianoLayout.h"
 #include "transport/Player_Recorder.h"
@@ -336,6 +340,37 @@ TEST_F(MainWindowFixture, NoPathsFileEndsBeforeTheSplash) {
     EXPECT_FALSE(std::filesystem::exists(dir / "cfg/Melvora"));
 }
 
+// The exports' progress window: shown over the main window with its lines, Esc
+// stops an export that allows it, and it goes when the export closes it.
+TEST_F(MainWindowFixture, TheExportsShowTheirProgressInTheStatusWindow) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    std::atomic<bool> running{true};
+    exporting::DisableMainWindows();
+    EXPECT_FALSE(main->isEnabled());
+    exporting::ShowStatus("Exporting file...", "Press ESC to cancel.", &running);
+    QPointer<frmStatus> status = main->StatusWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->Label1()->text(), "Exporting file...");
+    EXPECT_EQ(status->Label2()->text(), "Press ESC to cancel.");
+    QTest::keyClick(status, Qt::Key_Escape);
+    EXPECT_FALSE(running.load());
+    exporting::SetStatusLabel2("40 %");
+    EXPECT_EQ(status->Label2()->text(), "40 %");
+    exporting::CloseStatus();
+    EXPECT_EQ(main->StatusWindow(), nullptr);
+    QTRY_VERIFY(status.isNull());
+    exporting::EnableMainWindows();
+    EXPECT_TRUE(main->isEnabled());
+    // A MIDI export's window: Esc does nothing there.
+    running = true;
+    exporting::ShowStatus("Exporting to midi", "0 %");
+    QTest::keyClick(main->StatusWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(running.load());
+    exporting::CloseStatus();
+}
+
 // The Play menu starts practice from the main window, runs it from a timer while
 // the windows go on, switches the song's controls off while a song plays, and a
 // close of the main window ends the run first.
@@ -493,5 +528,81 @@ TEST_F(MainWindowFixture, AnEmptyCommandLineOpensTheDefaultTemplateUntitled) {
     EXPECT_EQ(main->windowTitle(), "Melvora - Untitled []");
     EXPECT_TRUE(RecentFiles[0].empty());
     main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The File menu's MIDI export writes the song; its import, after its warning,
+// brings the file back as a new project with the song's notes.
+TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ui.messages.clear();
+    const std::int32_t id = GetFreeChannelID();
+    const std::int32_t slot = AddChannel(id, false, -1, true, "Piano");
+    ChannelTable[static_cast<std::size_t>(slot)].OutputIndex = 3;
+    NoteData note;
+    note.Note = 64;
+    note.Velocity = 99;
+    note.Length = 1.5;
+    ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass->AddNewEvent(0, 2.0, EventData(&note));
+    UpdateSongLength();
+
+    // The Export submenu's "Midi file..." through its dialog; ".mid" is added.
+    auto choose = [&](QMenu* sub, const char* name) {
+        QAction* item = sub->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        item->trigger();
+    };
+    ui.fileAnswers = {dir / "song"};
+    choose(main->ExportMenu(), "mnuExport_0");
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Export to midi file");
+    EXPECT_EQ(ui.fileDialogs[0].filters, (std::vector<std::pair<std::string, std::string>>{{"Midi Files (*.mid)", "*.mid"}}));
+    ASSERT_TRUE(std::filesystem::exists(dir / "song.mid"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->StatusWindow(), nullptr);
+
+    // The audio exports want the synthesizer; this start has no SoundFont, so the
+    // output is the synthesizer only when one could be opened.
+    if (DirectXOutputActive == 0) {
+        choose(main->ExportMenu(), "mnuExport_1");
+        EXPECT_EQ(ui.Texts().back(), "Export to wav is only available when using DirectX\r\nas Output device "
+                                     "(Options->Output device Setup)");
+        ui.messages.clear();
+    }
+
+    // The import warns once, starts a new project and reads the file.
+    ProjectChanged = false;
+    Global_MidiImport_Warning = 0;
+    ui.fileAnswers = {dir / "song.mid"};
+    choose(main->ImportMenu(), "mnuImport_0");
+    EXPECT_EQ(ui.fileDialogs.back().title, "Import Midi File");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text, "This is a experimental function and some Midi file\r\nwon't be compatible with Melvora");
+    EXPECT_EQ(Global_MidiImport_Warning, 1);
+    ASSERT_EQ(CountChannels(), 1);
+    const ChannelRecord& r = ChannelTable[0];
+    EXPECT_EQ(r.OutputIndex, 3);
+    const ChannelClass& cc = *ChannelObjects[0].ChannelClass;
+    ASSERT_GE(cc.FirstEventI, 0);
+    double start = 0;
+    std::int32_t type = 0, eventID = 0;
+    EventData data;
+    cc.ReadEvent(cc.FirstEventI, start, type, eventID, data);
+    EXPECT_EQ(start, 2.0);
+    EXPECT_EQ(std::get<const NoteData*>(data)->Note, 64);
+    EXPECT_EQ(std::get<const NoteData*>(data)->Length, 1.5);
+    EXPECT_EQ(ProjectInfo.Comment.substr(0, 9), "Untitled ");
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->StatusWindow(), nullptr);
+
+    // A file that is not a MIDI file is reported and leaves a new project.
+    dir.Write("bad.mid", "not a midi file");
+    ProjectChanged = false;
+    ui.fileAnswers = {dir / "bad.mid"};
+    choose(main->ImportMenu(), "mnuImport_0");
+    EXPECT_EQ(ui.Texts().back(), "Error loading Midi file");
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
+    EXPECT_EQ(CountChannels(), 0);
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

@@ -1,5 +1,7 @@
 #include "support/Xvfb.h"
 
+#include "support/RunAndRead.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -25,16 +27,6 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
-std::string RunAndRead(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    ::pclose(p);
-    return out;
-}
 
 bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty() && !FindOnPath("xwininfo").empty(); }
 

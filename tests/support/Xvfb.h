@@ -7,12 +7,12 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/RunAndRead.h"
+
 namespace mvr::test {
 
 // The full path of an executable found on PATH, or empty.
 std::string FindOnPath(const std::string& program);
-// What a shell command writes to its standard output.
-std::string RunAndRead(const std::string& command);
 
 class XvfbDisplay {
 public:

@@ -10,14 +10,17 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/audio/EngineCore.h"
 #include "platform/audio/EventQueue.h"
+#include "platform/audio/FileEncoders.h"
 #include "platform/audio/FileStream.h"
 #include "platform/audio/OutputDevice.h"
+#include "platform/audio/RenderPool.h"
 #include "platform/audio/SoundFontData.h"
 #include "platform/audio/SynthStream.h"
 #include "platform/audio/SynthTiming.h"
@@ -39,6 +42,10 @@ class EncoderObject final : public Object {
 public:
     explicit EncoderObject(std::unique_ptr<Encoder> e) : Object(ObjectKind::Encoder), encoder(std::move(e)) {}
     std::unique_ptr<Encoder> encoder;
+    // A file encoder's file, and the channel and DSP that feed a WAV writer.
+    FileEncoder* file = nullptr;
+    Handle channel = 0;
+    Handle tap = 0;
 };
 
 // Notes why the calling thread's call failed and gives the call's failure result.
@@ -839,6 +846,10 @@ bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor
 
 bool RenderingForDevice() { return tlsDeviceRender; }
 
+void SetOfflineRenderThreads(int threads) { SetRenderPoolThreads(threads); }
+
+int OfflineRenderThreads() { return RenderPoolThreads(); }
+
 // ---- Encoders --------------------------------------------------------------------
 
 Handle AddEncoder(std::unique_ptr<Encoder> encoder) {
@@ -867,6 +878,100 @@ bool FreeEncoder(Handle encoder) {
     std::lock_guard lock(e.api);
     if (PeekAs<EncoderObject>(encoder) == nullptr) return Fail(ErrorCode::BadHandle);
     delete e.handles.Retire(encoder);  // waits for a write in progress
+    Succeeded();
+    return true;
+}
+
+namespace {
+
+// Hands a channel's finished block to the encoder whose handle is the user value.
+void EncoderTap(Handle, Handle, void* buffer, std::uint32_t lengthBytes, void* user) {
+    EncodeWrite(static_cast<Handle>(reinterpret_cast<std::uintptr_t>(user)), buffer, lengthBytes);
+}
+
+// Gives a file encoder its handle and notes what feeds it.
+Handle AddFileEncoder(std::unique_ptr<FileEncoder> file) {
+    FileEncoder* raw = file.get();
+    const Handle h = AddEncoder(std::move(file));
+    if (h == 0) return 0;
+    std::lock_guard lock(E().api);
+    PeekAs<EncoderObject>(h)->file = raw;
+    return h;
+}
+
+}  // namespace
+
+Handle StartWavFileEncoder(Handle channel, std::uint32_t rate, std::uint32_t chans, const std::string& path,
+                           bool paused) {
+    ChannelInfo info;
+    if (!GetChannelInfo(channel, info)) return FailHandle(ErrorCode::BadHandle);
+    // The tap writes the file on the thread that renders the channel: only a
+    // channel pulled with GetData renders where a file may be written.
+    if ((info.flags & kStreamDecode) == 0 || info.rate != rate || info.chans != chans)
+        return FailHandle(ErrorCode::NotAvailable);
+    ErrorCode why = ErrorCode::None;
+    std::unique_ptr<FileEncoder> writer = CreateWavFileWriter(path, rate, chans, why);
+    if (!writer) return FailHandle(why);
+    writer->Paused = paused;
+    const Handle h = AddFileEncoder(std::move(writer));
+    if (h == 0) return 0;
+    // The lowest priority: the tap takes the block after every other DSP.
+    const Handle tap = SetDsp(channel, &EncoderTap, reinterpret_cast<void*>(static_cast<std::uintptr_t>(h)),
+                              std::numeric_limits<int>::min());
+    if (tap == 0) {
+        const ErrorCode e = LastError();
+        FreeEncoder(h);
+        return FailHandle(e);
+    }
+    {
+        std::lock_guard lock(E().api);
+        auto* object = PeekAs<EncoderObject>(h);
+        object->channel = channel;
+        object->tap = tap;
+    }
+    Succeeded();
+    return h;
+}
+
+Handle OpenWmaFileEncoder(std::uint32_t rate, std::uint32_t chans, std::uint32_t bitrate, const std::string& path) {
+    if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
+    ErrorCode why = ErrorCode::None;
+    std::unique_ptr<FileEncoder> encoder = CreateWmaFileEncoder(path, rate, chans, bitrate, why);
+    if (!encoder) return FailHandle(why);
+    const Handle h = AddFileEncoder(std::move(encoder));
+    if (h == 0) return 0;
+    Succeeded();
+    return h;
+}
+
+bool SetEncoderPaused(Handle encoder, bool paused) {
+    std::lock_guard lock(E().api);
+    auto* object = PeekAs<EncoderObject>(encoder);
+    if (object == nullptr || object->file == nullptr) return Fail(ErrorCode::BadHandle);
+    object->file->Paused = paused;
+    Succeeded();
+    return true;
+}
+
+bool StopFileEncoder(Handle encoder) {
+    Engine& e = E();
+    Handle channel = 0;
+    Handle tap = 0;
+    {
+        std::lock_guard lock(e.api);
+        auto* object = PeekAs<EncoderObject>(encoder);
+        if (object == nullptr || object->file == nullptr) return Fail(ErrorCode::BadHandle);
+        channel = object->channel;
+        tap = object->tap;
+    }
+    if (tap != 0) RemoveDsp(channel, tap);
+    std::unique_ptr<EncoderObject> object;
+    {
+        std::lock_guard lock(e.api);
+        if (PeekAs<EncoderObject>(encoder) == nullptr) return Fail(ErrorCode::BadHandle);
+        object.reset(static_cast<EncoderObject*>(e.handles.Retire(encoder)));  // waits for a write in progress
+    }
+    if (!object->file->Finish()) return Fail(ErrorCode::FileCreate);
     Succeeded();
     return true;
 }

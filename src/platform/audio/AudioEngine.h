@@ -94,6 +94,12 @@ float CpuLoad();
 // further block (so queued events have been taken), or at once when nothing runs.
 bool Update();
 
+// The threads that render the sources of a mixer pulled with GetData side by
+// side (3 sources or more; the result is the same as one by one). 0: one per
+// core, the default; 1: the pulling thread alone.
+void SetOfflineRenderThreads(int threads);
+int OfflineRenderThreads();
+
 // Whether the calling thread is rendering for the output device just now (inside
 // a stream routine or DSP the device's block reaches). Such a thread must not
 // wait: code it runs that would take a lock another thread may hold uses a
@@ -210,6 +216,26 @@ Handle AddEncoder(std::unique_ptr<Encoder> encoder);
 bool EncodeWrite(Handle encoder, const void* samples, std::uint32_t lengthBytes);
 // Frees an encoder once a write in progress has ended.
 bool FreeEncoder(Handle encoder);
+
+// File encoders. Each writes beside its target and puts the file in place when
+// it is stopped, so the target never holds half a file.
+//
+// A WAV file (16-bit PCM) of what a decoding channel gives, after all its DSPs,
+// as it is pulled with GetData. `rate` and `chans` must be the channel's own.
+// `paused`: nothing is written until SetEncoderPaused(false). Errors: BadHandle,
+// NotAvailable (a playing channel, or a format other than the channel's),
+// FileCreate.
+Handle StartWavFileEncoder(Handle channel, std::uint32_t rate, std::uint32_t chans, const std::string& path,
+                           bool paused);
+// A WMA file (Windows Media Audio 2 in ASF) at `bitrate` bits per second, of the
+// 16-bit samples handed to it with EncodeWrite. Errors: FileCreate, NotAvailable
+// (a rate, channel count or bit rate the codec refuses), NoCodec.
+Handle OpenWmaFileEncoder(std::uint32_t rate, std::uint32_t chans, std::uint32_t bitrate, const std::string& path);
+bool SetEncoderPaused(Handle encoder, bool paused);
+// Ends a file encoder: takes it off its channel, completes the file, puts it in
+// place and frees the encoder. False (BadHandle, or FileCreate when a write
+// failed or the file could not be completed: the target then stays as it was).
+bool StopFileEncoder(Handle encoder);
 
 // ---- SoundFonts and synthesizer streams -----------------------------------
 

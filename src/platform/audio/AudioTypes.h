@@ -37,6 +37,8 @@ enum class ErrorCode : int {
     Ended,            // the channel has nothing more to give
     QueueFull,        // too many events waiting for a stream that is not rendered
     AlreadyInUse,     // would make a mixer a source of itself
+    FileCreate,       // the file cannot be created
+    NoCodec,          // the encoder this needs is not available
 };
 
 // Flags of the calls that create channels (CreateFileStream, CreateMixer, ...).

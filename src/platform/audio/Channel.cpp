@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/audio/EngineCore.h"
+#include "platform/audio/RenderPool.h"
 #include "platform/audio/effects/EffectParams.h"
 
 namespace mvr::audio::core {
@@ -305,52 +306,86 @@ std::vector<Channel*> MixerChannel::Sources() const {
     return list != nullptr ? *list : SourceList{};
 }
 
+// Whether a source takes part in its mixer's next chunk.
+bool MixerChannel::Active(const Channel* c) {
+    return c->state.load(std::memory_order_acquire) == static_cast<int>(ChannelState::Playing) &&
+           !c->ended.load(std::memory_order_acquire);
+}
+
+std::size_t MixerChannel::RenderSource(Channel* c, float* dst, float* resample, std::size_t frames,
+                                       const RenderContext& ctx, bool& mix) {
+    mix = false;
+    // While the device renders, a source that another thread renders (an offline
+    // pull, the I/O thread applying its events) sits this block out rather than be
+    // waited for. An offline pull (an export) waits: nothing of it may go missing.
+    std::unique_lock lock(c->renderLock, std::defer_lock);
+    if (!ctx.Realtime()) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        c->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    Channel::MixState& m = c->mix;
+    const std::uint32_t joins = c->mixJoins.load(std::memory_order_acquire);
+    if (joins != m.joins) {
+        m = Channel::MixState{};
+        m.joins = joins;
+        m.jumps = c->jumps.load(std::memory_order_acquire);
+    }
+    const std::uint32_t jumps = c->jumps.load(std::memory_order_acquire);
+    if (jumps != m.jumps) {
+        m.jumps = jumps;
+        m.primed = false;
+    }
+    c->silentChunk = false;
+    const std::size_t got = Pull(c, dst, resample, frames, ctx);
+    if (c->silentChunk) {
+        m.gainSet = false;
+        return got;
+    }
+    mix = true;
+    return got;
+}
+
 std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
     std::fill(out, out + frames * chans, 0.0f);
     const SourceList* list = sources_.load(std::memory_order_seq_cst);
     if (list == nullptr) return frames;
-    for (Channel* c : *list) {
-        if (c->state.load(std::memory_order_acquire) != static_cast<int>(ChannelState::Playing)) continue;
-        if (c->ended.load(std::memory_order_acquire)) continue;
-        std::size_t got;
-        {
-            // While the device renders, a source that another thread renders (an
-            // offline pull, the I/O thread applying its events) sits this block out
-            // rather than be waited for. An offline pull (an export) waits: nothing
-            // of it may go missing.
-            std::unique_lock lock(c->renderLock, std::defer_lock);
-            if (!ctx.Realtime()) {
-                lock.lock();
-            } else if (!lock.try_lock()) {
-                c->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
-                continue;
-            }
-            Channel::MixState& m = c->mix;
-            const std::uint32_t joins = c->mixJoins.load(std::memory_order_acquire);
-            if (joins != m.joins) {
-                m = Channel::MixState{};
-                m.joins = joins;
-                m.jumps = c->jumps.load(std::memory_order_acquire);
-            }
-            const std::uint32_t jumps = c->jumps.load(std::memory_order_acquire);
-            if (jumps != m.jumps) {
-                m.jumps = jumps;
-                m.primed = false;
-            }
-            c->silentChunk = false;
-            got = Pull(c, sourceBuf_.data(), frames, ctx);
-            if (c->silentChunk) {
-                m.gainSet = false;
-                continue;
-            }
+    // Pulled offline, the sources render side by side on the render pool; they
+    // are mixed afterwards in their order, so the sum is the same as one by one.
+    if (!ctx.Realtime() && list->size() >= kSharedSources && RenderPoolShares(list->size())) {
+        parallel_.resize(list->size());
+        for (Parallel& p : parallel_) {
+            p.source.resize(kChunkFrames * 2);
+            p.resample.resize((kChunkFrames + 1) * 2);
         }
+        RunOnRenderPool(list->size(), [&](std::size_t i) {
+            Parallel& p = parallel_[i];
+            p.got = 0;
+            p.mix = false;
+            if (Active((*list)[i])) p.got = RenderSource((*list)[i], p.source.data(), p.resample.data(), frames, ctx, p.mix);
+        });
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            Channel* c = (*list)[i];
+            const Parallel& p = parallel_[i];
+            if (!p.mix) continue;
+            MixIn(c, p.source.data(), p.got, out);
+            if (p.got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
+        }
+        return frames;
+    }
+    for (Channel* c : *list) {
+        if (!Active(c)) continue;
+        bool mix = false;
+        const std::size_t got = RenderSource(c, sourceBuf_.data(), resampleBuf_.data(), frames, ctx, mix);
+        if (!mix) continue;
         MixIn(c, sourceBuf_.data(), got, out);
         if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
     }
     return frames;
 }
 
-std::size_t MixerChannel::Pull(Channel* c, float* dst, std::size_t frames, const RenderContext& ctx) {
+std::size_t MixerChannel::Pull(Channel* c, float* dst, float* resample, std::size_t frames, const RenderContext& ctx) {
     Channel::MixState& slot = c->mix;
     const std::size_t cc = c->chans;
     const double ratio = static_cast<double>(c->EffectiveRate()) / static_cast<double>(rate);
@@ -372,7 +407,7 @@ std::size_t MixerChannel::Pull(Channel* c, float* dst, std::size_t frames, const
         const std::size_t maxOut = room < 1.0 ? 1 : static_cast<std::size_t>(room);
         n = std::min(n, maxOut);
         const auto need = static_cast<std::size_t>(std::floor(slot.pos + static_cast<double>(n - 1) * ratio)) + 1;
-        float* in = resampleBuf_.data();
+        float* in = resample;
         for (std::size_t ch = 0; ch < cc; ++ch) in[ch] = slot.prev[ch];
         const std::size_t got = c->Render(in + cc, need, ctx.Advanced(done));
         if (got < need) std::fill(in + (1 + got) * cc, in + (1 + need) * cc, 0.0f);

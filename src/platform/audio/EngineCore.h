@@ -278,13 +278,28 @@ public:
 
 private:
     using SourceList = std::vector<Channel*>;
-    std::size_t Pull(Channel* c, float* dst, std::size_t frames, const RenderContext& ctx);
+    // A mixer pulled offline with at least this many sources renders them side by side.
+    static constexpr std::size_t kSharedSources = 3;
+    static bool Active(const Channel* c);
+    // Renders one source's chunk at the mixer's rate into dst (`resample` holds the
+    // resampler's input); `mix` says whether it is to be mixed.
+    std::size_t RenderSource(Channel* c, float* dst, float* resample, std::size_t frames, const RenderContext& ctx,
+                             bool& mix);
+    std::size_t Pull(Channel* c, float* dst, float* resample, std::size_t frames, const RenderContext& ctx);
     void MixIn(Channel* c, const float* src, std::size_t frames, float* out);
     void ReplaceSources(std::unique_ptr<SourceList> list);
 
     std::atomic<const SourceList*> sources_{nullptr};
     std::vector<float> sourceBuf_;    // one chunk of a source, its own channel count
     std::vector<float> resampleBuf_;  // input frames of the resampler
+    // Each source's chunk and resampler input while they render side by side.
+    struct Parallel {
+        std::vector<float> source;
+        std::vector<float> resample;
+        std::size_t got = 0;
+        bool mix = false;
+    };
+    std::vector<Parallel> parallel_;
 };
 
 // Hands a channel that ended and frees itself to the engine's I/O thread.

@@ -12,6 +12,36 @@ namespace mvr::fs {
 // untouched, the temporary file is removed and `error` (when given) says why.
 bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error = nullptr);
 
+// A file written piece by piece that replaces its target only once complete:
+// the bytes go to a temporary file in the target's folder (through Fd, or by a
+// library that opens TempPath itself); Commit flushes it and renames it over the
+// target. Until then the target is as it was; a file never committed is removed
+// when the object goes.
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates the temporary file for `path`; false (and `error` says why) when it
+    // cannot be created.
+    bool Open(std::string_view path, std::string* error = nullptr);
+    int Fd() const { return fd_; }
+    const std::string& TempPath() const { return temp_; }
+    // Writes all of `bytes` at the end, or at `offset` when it is not negative.
+    bool Write(std::string_view bytes, long long offset = -1);
+    bool Commit(std::string* error = nullptr);
+    // Removes the temporary file.
+    void Discard();
+
+private:
+    std::string target_;
+    std::string folder_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& bytes);
 

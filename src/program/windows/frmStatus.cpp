@@ -22,7 +22,7 @@ frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWi
 }
 
 void frmStatus::showEvent(QShowEvent*) {
-    if (QWidget* owner = parentWidget()) {
+    if (QWidget* owner = parentWidget() != nullptr ? parentWidget() : centreOver_.data()) {
         const QPoint centre = owner->mapToGlobal(owner->rect().center());
         move(centre - rect().center());
     }

@@ -2,6 +2,7 @@
 // The borderless progress box of long operations; an export can be stopped with Esc.
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -18,6 +19,9 @@ public:
     bool Esc_CancelsRecording = false;
     // The running flag of the export loop that Esc clears.
     void SetCancelFlag(std::atomic<bool>* running) { running_ = running; }
+    // A window without a parent is centred over this one when it shows, so that
+    // it stays usable while that window is disabled.
+    void SetCentreOver(QWidget* window) { centreOver_ = window; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -27,6 +31,7 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     std::atomic<bool>* running_ = nullptr;
+    QPointer<QWidget> centreOver_;
 };
 
 }  // namespace mvr

@@ -23,6 +23,7 @@
 #include "program/windows/frmConsole.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
+#include "program/windows/frmStatus.h"
 #include "output/DLSListClass.h"
 #include "program/windows/frmStatus.h"
 #include "project/LoadProject.h"
@@ -35,6 +36,10 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
+#include "program/ExchangeCommands.h"
+#include "project/MidiImport_Class.h"
+#include "transport/ExportRendering.h"
+#include "transport/ExportServices.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
@@ -80,6 +85,21 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     fileItem(2, QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")));
     fileItem(3, QStringLiteral("Save as..."));
     mnuFileTop_->addSeparator();
+    // Songs out as MIDI, WAV and WMA files, and MIDI files in.
+    mnuImport_ = mnuFileTop_->addMenu(QStringLiteral("Import"));
+    mnuImport_->setObjectName(QStringLiteral("mnuImport"));
+    QAction* importMidi = mnuImport_->addAction(QStringLiteral("Midi file..."));
+    importMidi->setObjectName(QStringLiteral("mnuImport_0"));
+    connect(importMidi, &QAction::triggered, this, [this] { mnuImportMidi_Click(); });
+    mnuExport_ = mnuFileTop_->addMenu(QStringLiteral("Export"));
+    mnuExport_->setObjectName(QStringLiteral("mnuExport"));
+    const char* exportCaptions[3] = {"Midi file...", "Wave (WAV) file...", "Windows media audio (WMA) file..."};
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = mnuExport_->addAction(QString::fromLatin1(exportCaptions[i]));
+        item->setObjectName(QStringLiteral("mnuExport_%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] { mnuExport_Click(i); });
+    }
+    mnuFileTop_->addSeparator();
     mnuRecentFiles_ = mnuFileTop_->addMenu(QStringLiteral("Recent files"));
     mnuRecentFiles_->setObjectName(QStringLiteral("mnu_File_10"));
     mnuRecentFilesItem_ = mnuRecentFiles_->menuAction();
@@ -120,6 +140,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
     recPianoLayout_ = new frmREC_PianoLayout(this);
     InstallRunWindows();
+    InstallExportWindows();
 
     // The channel list's rows and the project's frame are this window's.
     channelsList_.UseSingleColor = -2;
@@ -135,6 +156,33 @@ frmMain::~frmMain() {
     }
     if (Views().ChannelsList == &channelsList_) Views().ChannelsList = nullptr;
     if (Views().Frame == this) Views().Frame = nullptr;
+    ExportViews() = ExportWindows{};
+    delete status_;
+}
+
+frmStatus& frmMain::Status() {
+    if (!status_) {
+        status_ = new frmStatus(nullptr);
+        status_->SetCentreOver(this);
+    }
+    return *status_;
+}
+
+void frmMain::InstallExportWindows() {
+    ExportWindows& w = ExportViews();
+    w.ShowStatus = [this](const std::string& Label1, const std::string& Label2, std::atomic<bool>* EscClears) {
+        ShowStatus(Label1, Label2, true);
+        status_->Esc_CancelsRecording = EscClears != nullptr;
+        status_->SetCancelFlag(EscClears);
+        status_->raise();
+        status_->activateWindow();
+    };
+    w.SetStatusLabel2 = [this](const std::string& Label2) {
+        if (status_) status_->Label2()->setText(QString::fromStdString(Label2));
+    };
+    w.CloseStatus = [this] { UnloadStatus(); };
+    w.DisableMainWindows = [] { mvr::DisableMainWindows(); };
+    w.EnableMainWindows = [] { mvr::EnableMainWindows(); };
 }
 
 void frmMain::CreatePlayMenu() {
@@ -304,14 +352,18 @@ void frmMain::SetCaption(const std::string& Caption) { setWindowTitle(QString::f
 void frmMain::LockUpdate(bool Freeze) { mvr::LockUpdate(Freeze ? this : nullptr); }
 
 void frmMain::ShowStatus(const std::string& Line1, const std::string& Line2, bool Visible) {
-    if (!status_) status_ = new frmStatus(this);
-    status_->Label1()->setText(QString::fromStdString(Line1));
-    status_->Label2()->setText(QString::fromStdString(Line2));
-    if (Visible) status_->show();
+    frmStatus& status = Status();
+    status.Label1()->setText(QString::fromStdString(Line1));
+    status.Label2()->setText(QString::fromStdString(Line2));
+    if (Visible) status.show();
 }
 
 void frmMain::UnloadStatus() {
-    if (status_) status_->deleteLater();
+    if (status_) {
+        status_->SetCancelFlag(nullptr);
+        status_->hide();
+        status_->deleteLater();
+    }
     status_ = nullptr;
 }
 
@@ -355,6 +407,59 @@ void frmMain::mnu_File_Click(int Index) {
     }
 }
 
+void frmMain::mnuExport_Click(int Index) {
+    if (Index == 0) {
+        const ui::FileDialogResult chosen = ui::ShowSaveDialog(
+            ui::FileDialogRequest{"Export to midi file", {{"Midi Files (*.mid)", "*.mid"}}, ui::kSaveDialogFlags});
+        MarkDialogClosed();
+        if (chosen.Cancelled) return;
+        RunMidiExportCommand(chosen.Path());
+        FocusMainPane();
+        return;
+    }
+    if (!AudioExportAllowed()) return;
+    const bool wma = Index == 2;
+    const ui::FileDialogResult chosen = ui::ShowSaveDialog(
+        wma ? ui::FileDialogRequest{"Export to WMA file", {{"Windows Media Audio Files (*.wma)", "*.wma"}},
+                                    ui::kSaveDialogFlags}
+            : ui::FileDialogRequest{"Export to WAV file", {{"Wav Files (*.wav)", "*.wav"}}, ui::kSaveDialogFlags});
+    MarkDialogClosed();
+    if (chosen.Cancelled) return;
+    RunAudioExportCommand(chosen.Path(), wma ? kExportWma : kExportWav);
+    FocusMainPane();
+}
+
+void frmMain::mnuImportMidi_Click() {
+    if (AskSaveChanges() == 2) return;
+    if (Global_MidiImport_Warning == 0) {
+        ui::ShowWarning(kMidiImportWarning);
+        Global_MidiImport_Warning = 1;
+    }
+    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ui::FileDialogRequest{
+        "Import Midi File", {{"Midi Files (*.mid)", "*.mid"}, {"All Files (*.*)", "*.*"}}, 0});
+    MarkDialogClosed();
+    if (chosen.Cancelled) return;
+    std::string path = chosen.Path();
+    if (chosen.FilterIndex == 1 && !fs::Exists(path)) path += ".mid";
+    if (!fs::Exists(path)) {
+        ui::ShowError("Can't open file: " + path);
+        return;
+    }
+    NewProject();
+    LockUpdate(true);
+    DisableMainWindows();
+    MidiImport_Class importer;
+    const bool imported = importer.ImportMidi(path, ProjectInfo);
+    EnableMainWindows();
+    LockUpdate(false);
+    UnloadStatus();
+    Enable_And_SetFocus();
+    if (!imported) {
+        ui::ShowError(kMidiImportErrorMessage);
+        NewProject();
+    }
+}
+
 int frmMain::AskSaveChanges() {
     if (!ProjectChanged) return 7;
     const ui::Answer a = ui::MsgBox("File has changed. Save changes ?", ui::Buttons::YesNoCancel, ui::Icon::Question);
@@ -373,8 +478,7 @@ bool frmMain::SaveProjectAsDialog() {
         ui::ShowSaveDialog(ui::FileDialogRequest{"Save File", kProjectFilterSave, ui::kSaveDialogFlags});
     MarkDialogClosed();
     if (chosen.Cancelled) return false;
-    std::string path = chosen.Path();
-    if (path.size() < 5 || text::ToLower(path.substr(path.size() - 4)) != ".mvr") path += ".mvr";
+    const std::string path = WithFileExtension(chosen.Path(), ".mvr");
     SaveProject_To_File(path, path != ProjectPath, true);
     return true;
 }

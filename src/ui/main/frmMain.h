@@ -9,12 +9,12 @@
 #include <string>
 
 #include "model/ViewInterfaces.h"
+#include "program/windows/frmStatus.h"
 #include "ui/channels/ChannelsListModel.h"
 
 namespace mvr {
 
 class frmREC_PianoLayout;
-class frmStatus;
 
 class frmMain : public QMainWindow, public MainFrameView {
     Q_OBJECT
@@ -40,6 +40,12 @@ public:
     void mnu_File_Click(int Index);
     // Opens recent file number Index.
     void mnu_LRU_Click(int Index);
+    // The File menu's export items: 0 "Midi file...", 1 "Wave (WAV) file...",
+    // 2 "Windows media audio (WMA) file..."; and its import item "Midi file...".
+    void mnuExport_Click(int Index);
+    void mnuImportMidi_Click();
+    QMenu* ExportMenu() { return mnuExport_; }
+    QMenu* ImportMenu() { return mnuImport_; }
     // Asks "File has changed. Save changes ?" when the project has changed:
     // 2 when the caller must stop (Cancel, or the Save As dialog cancelled), else 7.
     int AskSaveChanges();
@@ -65,6 +71,8 @@ public:
     // Reports plug-in faults that happened on the audio thread (every 250 ms).
     QTimer* PluginFaultTimer() { return &pluginFaultTimer_; }
     bool UseInternalScanner() const { return useInternalScanner_; }
+    // The progress window of the exports and the MIDI import while it is shown.
+    frmStatus* StatusWindow() { return status_; }
     bool Unloaded() const { return unloaded_; }
 
 protected:
@@ -78,6 +86,11 @@ private:
 
     // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
     void UpdateEditMenu();
+    // The progress window and the disabled main windows of the exports.
+    void InstallExportWindows();
+    // The progress window, made when first needed. It has no parent, so that it
+    // stays usable while the main window is disabled; it is centred over it.
+    frmStatus& Status();
     // The Play menu, and the hooks through which the runs reach this window.
     void CreatePlayMenu();
     void InstallRunWindows();
@@ -90,6 +103,8 @@ private:
 
     QMenu* mnuFileTop_;
     QMenu* mnuRecentFiles_;
+    QMenu* mnuExport_;
+    QMenu* mnuImport_;
     QAction* mnuRecentFilesItem_;
     ChannelsListModel channelsList_;
     QPointer<frmStatus> status_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -155,6 +156,44 @@ TEST_F(MixerTest, SourcesOfOtherRatesAreResampled) {
         EXPECT_NEAR(Frequency(out, 2, 0, 100, 16384, 44100.0), c.expected, 2.0);
         EXPECT_NEAR(Peak(out, 2, 100, 16384, 1), 12000.0 / 32768.0, 0.01);
     }
+}
+
+// An offline pull renders a mixer's sources side by side on every core; the
+// result is the one the pulling thread alone gives, sample for sample, with
+// sources of other rates, pans and volumes, sources that end, and a mixer inside.
+TEST_F(MixerTest, SourcesRenderedSideBySideMixAsOneByOne) {
+    auto render = [](int threads) {
+        audio::SetOfflineRenderThreads(threads);
+        std::vector<SampleFeed> feeds;
+        feeds.reserve(10);
+        for (int i = 0; i < 8; ++i) {
+            SampleFeed f{MonoSine(200.0 + 50 * i, i % 2 ? 22050 : 44100, 30000 + 4000 * i)};
+            f.chans = 1;
+            feeds.push_back(std::move(f));
+        }
+        feeds.push_back(SampleFeed{Constant(20000, 2, 3000)});
+        feeds.push_back(SampleFeed{Constant(50000, 2, -2000)});
+        const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+        const Handle inner = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+        for (std::size_t i = 0; i < feeds.size(); ++i) {
+            const Handle src = CreateFeedStream(feeds[i], i < 8 && i % 2 ? 22050 : 44100);
+            EXPECT_TRUE(audio::SetAttributes(src, audio::kKeepFrequency, 30 + 7 * static_cast<int>(i),
+                                             -80 + 20 * static_cast<int>(i)));
+            EXPECT_TRUE(audio::MixerAddSource(i < 6 ? mixer : inner, src));
+        }
+        EXPECT_TRUE(audio::MixerAddSource(mixer, inner));
+        auto out = Pull(mixer, 60000);
+        audio::FreeStream(mixer);
+        audio::FreeStream(inner);
+        return out;
+    };
+    const std::vector<float> alone = render(1);
+    const std::vector<float> shared = render(4);
+    audio::SetOfflineRenderThreads(0);
+    EXPECT_EQ(audio::OfflineRenderThreads(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    ASSERT_EQ(alone.size(), shared.size());
+    EXPECT_GT(Peak(alone, 2, 0, 60000), 0.1);
+    EXPECT_TRUE(alone == shared);
 }
 
 TEST_F(MixerTest, NestedMixersMovedSourcesAndLoops) {

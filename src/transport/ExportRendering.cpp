@@ -1,0 +1,303 @@
+#include "transport/ExportRendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Settings.h"
+#include "base/TextRoutines.h"
+#include "base/VGetTickCount.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "output/CHannelPlayerClass.h"
+#include "output/DLSListClass.h"
+#include "output/GCM_Midi.h"
+#include "output/MidiCapture.h"
+#include "output/OutputFX.h"
+#include "output/PartPlayers.h"
+#include "output/midiapi.h"
+#include "model/OutputChannels.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/Ui.h"
+#include "platform/vst/Melvora.h"
+#include "transport/ExportServices.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RunServices.h"
+#include "vst/VstDsp.h"
+
+namespace mvr {
+
+AudioLib::Handle WavEncoder = 0;
+AudioLib::Handle WmaEncoder = 0;
+AudioLib::Handle LevelDSP = 0;
+AudioLib::Handle WmaFillDSP = 0;
+AudioLib::WaveFormatEx WaveFormat;
+std::atomic<bool> ExportRunning{false};
+
+namespace {
+
+constexpr double kAutomationStep = 1.0 / 64.0;
+constexpr std::uint32_t kWmaSilenceBytes = 4000;  // 1,000 frames
+constexpr std::int32_t kLevelDSPPriority = 100;
+constexpr std::int32_t kWmaFillDSPPriority = 0;
+constexpr std::int32_t kStepMs = 10;
+constexpr int kPassesPerYield = 11;
+
+std::int32_t ExportLevel(AudioLib::Handle mixer) {
+    std::int32_t left = 0, right = 0;
+    melvora::GetRMSLevel(mixer, left, right);
+    return std::max(left, right);
+}
+
+void EncoderMessage(const std::string& Text) { ui::MsgBox("frmExportAudio::StartExport\r\n" + Text); }
+
+}  // namespace
+
+void Init_WaveFormat() {
+    WaveFormat.FormatTag = 1;
+    WaveFormat.Channels = 2;
+    WaveFormat.SamplesPerSec = 44100;
+    WaveFormat.AvgBytesPerSec = 4 * 44100;
+    WaveFormat.BlockAlign = 4;
+    WaveFormat.BitsPerSample = 16;
+    WaveFormat.ExtraSize = 0;
+}
+
+bool Start_Encoder(const std::string& Path, std::int32_t Bitrate, AudioLib::Handle Mixer, std::int32_t Mode) {
+    AudioLib::Handle encoder = 0;
+    if (Mode == kExportWav) {
+        Init_WaveFormat();
+        encoder = WavEncoder = AudioLib::Encode_StartACMFile(Mixer, WaveFormat, AudioLib::kEncodePause, Path);
+    } else {
+        encoder = WmaEncoder = AudioLib::WMA_EncodeOpenFile(44100, 2, 0, static_cast<std::uint32_t>(Bitrate), Path);
+    }
+    if (encoder == 0) {
+        const std::int32_t code = AudioLib::ErrorGetCode();
+        std::string detail;
+        if (code == AudioLib::kErrorCreate) detail = " [Error creating file]";
+        if (code == AudioLib::kErrorNotAvailable) detail = " [Invalid format]";
+        if (Mode == kExportWma && code == AudioLib::kErrorWmaCodec) detail = " [Windows media player 9 needed]";
+        EncoderMessage("Error starting encoder" + detail);
+        return false;
+    }
+    LevelDSP = AudioLib::ChannelSetDSP(Mixer, melvora::get_GetLevelDSP_memaddress(), nullptr, kLevelDSPPriority);
+    if (Mode == kExportWav) {
+        AudioLib::Encode_SetPaused(WavEncoder, false);
+        return true;
+    }
+    WmaFillDSP = AudioLib::ChannelSetDSP(Mixer, melvora::get_WMAEncoderFillDSP_memaddress(),
+                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(WmaEncoder)),
+                                         kWmaFillDSPPriority);
+    if (WmaFillDSP == 0) {
+        EncoderMessage("Error setting WMA encoder dsp");
+        AudioLib::WMA_EncodeClose(WmaEncoder);
+        WmaEncoder = 0;
+        AudioLib::ChannelRemoveDSP(Mixer, LevelDSP);
+        LevelDSP = 0;
+        return false;
+    }
+    const std::vector<std::uint8_t> silence(kWmaSilenceBytes, 0);
+    AudioLib::WMA_EncodeWrite(WmaEncoder, silence.data(), kWmaSilenceBytes);
+    return true;
+}
+
+bool Stop_Encoder(AudioLib::Handle Mixer, std::int32_t Mode) {
+    if (WavEncoder == 0 && WmaEncoder == 0) return true;
+    AudioLib::ChannelRemoveDSP(Mixer, LevelDSP);
+    LevelDSP = 0;
+    bool complete = true;
+    if (Mode == kExportWav) {
+        complete = AudioLib::Encode_Stop(WavEncoder);
+    } else {
+        AudioLib::ChannelRemoveDSP(Mixer, WmaFillDSP);
+        WmaFillDSP = 0;
+        complete = AudioLib::WMA_EncodeClose(WmaEncoder);
+    }
+    WavEncoder = 0;
+    WmaEncoder = 0;
+    return complete;
+}
+
+void Render_MidiExport() {
+    StartMidiCapture();
+    const double unit = SongLength > 0.0 ? SongLength / 95.0 : 1.0;
+
+    std::vector<std::unique_ptr<CHannelPlayerClass>> players;
+    bool hasAudio = false;
+    for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+        if (!ChannelSlotInUse(slot)) continue;
+        if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(slot)])) {
+            hasAudio = true;
+            continue;
+        }
+        auto player = std::make_unique<CHannelPlayerClass>();
+        player->SetChannel(0, slot);
+        player->Ignora_Rec_ActiveNotes = true;
+        player->InitChannel_MidiData();
+        player->SetTimePos(0.0);
+        if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get()) cc->Defrag_Data();
+        players.push_back(std::move(player));
+    }
+    if (players.empty()) {
+        EndMidiCapture();
+        return;
+    }
+    if (hasAudio) ui::ShowWarning(kMidiCaptureAudioWarning);
+
+    MidiCaptureTime = 0.0;
+    SendAllPatches();
+    ApplyAllOutChannelsFX();
+    if (PartPlayers().MC_PreparePlayback) PartPlayers().MC_PreparePlayback();
+    run::MC_SetTimeOffset(0.0);
+
+    // The position is counted in steps, so that it never drifts from the tick grid.
+    std::int64_t step = 0;
+    double lastAutomation = -1000.0;
+    long shownPercent = -1;
+    for (;;) {
+        const double t = static_cast<double>(step) / MidiTicksPerBeat;
+        const long percent = std::min(100L, static_cast<long>(std::floor(t / unit)));
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            exporting::SetStatusLabel2(std::to_string(percent) + " %");
+        }
+        MidiCaptureTime = t;
+        if (t - lastAutomation >= kAutomationStep) {
+            PlayPanAutomationAt(t);
+            PlayVolumeAutomationAt(t);
+            lastAutomation = t;
+        }
+        std::size_t done = 0;
+        for (auto& p : players) {
+            p->PlayNextEvent(t);
+            if (p->Done) ++done;
+        }
+        // The Music Creator plays on until its last part has ended.
+        const bool partsPlaying = run::MC_PlayTick(t);
+        if (!partsPlaying && done == players.size()) break;
+        ++step;
+        ui::DoEvents();
+    }
+    EndMidiCapture();
+}
+
+}  // namespace mvr
+
+namespace mvr {
+
+void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
+    // A clock that moves only as the export feeds it.
+    std::unique_ptr<VGetTickCount> clock = run::NewPlayClock();
+    clock->PausedMode = true;
+    run::EndWavPreview();
+    PendingSeekPos = -1.0;
+    clock->CurBPM = SongBPM;
+    clock->AddValue = 0.0;
+    clock->Factor = 1.0f;
+    clock->UseTempoChanges = true;
+    VGetTickCount* playClock = clock.get();
+
+    // The audio channels' own mixer, and the players.
+    const AudioLib::Handle audioMixer = AudioLib::Mixer_StreamCreate(44100, 2, AudioLib::kStreamDecode);
+    if (!BeginExportRun(std::move(clock), run::NewRunMixer())) {
+        AudioLib::StreamFree(audioMixer);
+        return;
+    }
+
+    exporting::DisableMainWindows();
+    exporting::ShowStatus("Exporting file...", "Press ESC to cancel.", &ExportRunning);
+    DLSList().Load_CurList_Fonts();
+
+    // The synthesizer's outputs decode into the main mixer, which the export pulls.
+    const AudioLib::Handle exportMixer =
+        AudioLib::Mixer_StreamCreate(static_cast<std::uint32_t>(OutputSampleRate), 2, AudioLib::kStreamDecode);
+    AudioLib::Mixer_StreamAddChannel(exportMixer, audioMixer, 0);
+    run::RebuildAudioRouting(true, 0);
+    const AudioLib::Handle mainMixer = GetMainMixer();
+    AudioLib::Mixer_StreamAddChannel(exportMixer, mainMixer, 0);
+
+    // Patches, a quiet note through every output that is not an instrument, the
+    // effects, and the Music Creator from the start.
+    SendAllPatches();
+    run::RemoveAllOutChannelsFX();
+    const std::vector<std::int32_t> midiSlots = ExportRunMidiSlots();
+    for (std::int32_t slot : midiSlots)
+        if (OutputKindOf(ChannelOutputNumber(slot)) != OutputKind::VSTi) Channel_NoteOn(slot, 64, 10, false);
+    WaitSeconds(1.0f);
+    Midi_AllNotesOff();
+    run::ApplyAllOutChannelsFX();
+    if (PartPlayers().MC_PreparePlayback) PartPlayers().MC_PreparePlayback();
+    run::MC_SetTimeOffset(0.0);
+    run::MC_Seek(0.0);
+    const ChannelFlags muted = ExportRunMutes();
+    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (ChannelSlotInUse(slot) && muted[static_cast<std::size_t>(slot)]) run::MC_SetChannelMute(slot, true);
+
+    UpdateSongLength_Enabled = false;
+    TempoChanged = false;
+    ExportRunning = true;
+    KillFileQuiet(Path);
+
+    bool written = false;
+    if (Start_Encoder(Path, Global_WMAExport_Bitrate * 1000, exportMixer, Mode)) {
+        std::vector<std::uint8_t> buffer(2 * static_cast<std::size_t>(OutputSampleRate) + 1);
+        const auto blockBytes = static_cast<std::uint32_t>(OutputSampleRate / 25);
+        playClock->Reset();
+        std::int32_t lastMs = 0;
+        std::int64_t pass = 0;
+        while (ExportRunning) {
+            const double t = playClock->GetTime();
+            const std::int32_t ms = playClock->GetTimeMS();
+            if (ms - lastMs >= kStepMs) {
+                PlayPanAutomationAt(t);
+                PlayVolumeAutomationAt(t);
+                Show_TimePos(t);
+                LastViewRefreshTick = clock::MonotonicMs();
+                lastMs = ms;
+            }
+            Step_MidiPlayers();
+            Step_AudioPlayers();
+            if (MidiPlayersDone && AudioPlayersDone) ExportRunning = false;
+            playClock->PausedMode_TimeMS += kStepMs;
+            if (++pass % kPassesPerYield == 0) ui::DoEvents();
+            AudioLib::ChannelGetData(exportMixer, buffer.data(), blockBytes);
+        }
+
+        // The tail: 50 ms blocks while the song still sounds, 25 s at most.
+        Midi_AllNotesOff();
+        const auto tailBytes = static_cast<std::uint32_t>(OutputSampleRate / 5);
+        std::int32_t level = ExportLevel(exportMixer);
+        for (std::int32_t blocks = 0; blocks < kTailBlocks && level > kTailLevel; ++blocks) {
+            if (AudioLib::ChannelGetData(exportMixer, buffer.data(), tailBytes) < static_cast<std::int64_t>(tailBytes))
+                break;
+            level = ExportLevel(exportMixer);
+            ui::DoEvents();
+        }
+        written = Stop_Encoder(exportMixer, Mode);
+        if (!written) ui::MsgBox(kExportFileError, ui::Buttons::OK, ui::Icon::Error);
+    } else {
+        ui::MsgBox(kExportFileError, ui::Buttons::OK, ui::Icon::Error);
+    }
+    ExportRunning = false;
+
+    run::MC_MuteAll();
+    AudioLib::Mixer_ChannelRemove(audioMixer);
+    AudioLib::Mixer_ChannelRemove(mainMixer);
+    AudioLib::StreamFree(audioMixer);
+    AudioLib::StreamFree(exportMixer);
+    run::RebuildAudioRouting(false, 0);
+    DLSList().Load_CurList_Fonts();
+    exporting::CloseStatus();
+    exporting::EnableMainWindows();
+    UpdateSongLength_Enabled = true;
+    run::UpdateSongLength();
+    SendAllPatches();
+    run::ApplyAllOutChannelsFX();
+    ApplyVolumeAutomationStart();
+    Midi_AllNotesOff();
+    EndExportRun();
+}
+
+}  // namespace mvr

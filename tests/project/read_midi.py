@@ -1,0 +1,32 @@
+# Prints what an independent parser (mido) reads from a MIDI file, one line per
+# item, for the tests to compare: the header, tempos, texts, programs, the
+# volume and pan controllers, and notes paired from their on and off events.
+import sys
+
+import mido
+
+mf = mido.MidiFile(sys.argv[1])
+print(f"type {mf.type} division {mf.ticks_per_beat} tracks {len(mf.tracks)}")
+for i, track in enumerate(mf.tracks):
+    tick = 0
+    port = 0
+    sounding = {}
+    for m in track:
+        tick += m.time
+        if m.type == "midi_port":
+            port = m.port
+        elif m.type == "set_tempo":
+            print(f"tempo {i} {tick} {m.tempo}")
+        elif m.type in ("text", "copyright"):
+            print(f"{m.type} {i} {m.text}")
+        elif m.type == "program_change":
+            print(f"program {i} port {port} ch {m.channel} at {tick} {m.program}")
+        elif m.type == "control_change" and m.control in (7, 10):
+            print(f"cc{m.control} {i} port {port} ch {m.channel} at {tick} {m.value}")
+        elif m.type == "note_on" and m.velocity > 0:
+            sounding[(m.channel, m.note)] = (tick, m.velocity)
+        elif m.type in ("note_on", "note_off"):
+            start, velocity = sounding.pop((m.channel, m.note))
+            print(f"note {i} port {port} ch {m.channel} key {m.note} {start}-{tick} vel {velocity}")
+for key in sounding:
+    print(f"unended {key}")

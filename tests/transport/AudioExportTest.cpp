@@ -1,0 +1,231 @@
+// The audio export through the program's own path: the song's MIDI channels
+// rendered by the SoundFont synthesizer (on the "no sound" device) into WAV and
+// WMA files, read back by sox, ffprobe and ffmpeg.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/VGetTickCount.h"
+#include "model/ChannelClass.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
+#include "model/TempoChangeClass.h"
+#include "output/DLSListClass.h"
+#include "output/GCM_Midi.h"
+#include "output/MidiCapture.h"
+#include "output/midiapi.h"
+#include "platform/vst/Melvora.h"
+#include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/TempDir.h"
+#include "transport/ExportRendering.h"
+#include "transport/ExportServices.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RunServices.h"
+#include "vst/VstDsp.h"
+
+namespace mvr::test {
+namespace {
+
+constexpr const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// Frames of a WAV file as sox reads them (16-bit stereo), as floats.
+std::vector<float> WavFrames(const std::string& path) {
+    const std::string raw = RunAndRead("sox '" + path + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+    std::vector<float> out(raw.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::int16_t v;
+        std::memcpy(&v, raw.data() + 2 * i, 2);
+        out[i] = v / 32768.0f;
+    }
+    return out;
+}
+
+double Rms(const std::vector<float>& s, std::size_t fromFrame, std::size_t toFrame) {
+    double sum = 0;
+    toFrame = std::min(toFrame, s.size() / 2);
+    if (toFrame <= fromFrame) return 0;
+    for (std::size_t i = 2 * fromFrame; i < 2 * toFrame; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(2 * (toFrame - fromFrame)));
+}
+
+class AudioExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "no " << kFont;
+        ResetOutputDevices();
+        InitOutputChannels();
+        ClearOutputChannels();
+        ResetModelGlobals();
+        ResetGlobalChannels();
+        CreatePatchLists();
+        ResetMidiCapture();
+        ResetGCMMidi();
+        ResetRunServices();
+        ResetSongPlayer();
+        ResetExportServices();
+        ResetAudioRouting();
+        TempoMap.Clear();
+        SongBPM = 120;
+        Global_WMAExport_Bitrate = 128;
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+        AppPaths().LoadPaths(dir.Write("paths.cfg", "config=" + (dir / "config") + "\n"), true);
+        std::filesystem::create_directories(dir / "config");
+        OpenOutputDevice(DirectXDeviceID, true);
+        ASSERT_NE(DirectXOutputActive, 0);
+        DLSList().Set_CurList({kFont});
+        ASSERT_GT(DLSList().Load_SF2_List({kFont}), 0);
+        RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+        RunHooks().RebuildAudioRouting = [](bool decode, std::int32_t output0) {
+            RebuildAudioRouting(decode, output0 != 0);
+        };
+        ExportViews().ShowStatus = [this](const std::string& a, const std::string& b, std::atomic<bool>* esc) {
+            status.push_back("show " + a + " / " + b);
+            escFlag = esc;
+        };
+        ExportViews().CloseStatus = [this] { status.push_back("close"); };
+        ExportViews().DisableMainWindows = [this] { status.push_back("disable"); };
+        ExportViews().EnableMainWindows = [this] { status.push_back("enable"); };
+    }
+    void TearDown() override {
+        ResetExportServices();
+        ResetRunServices();
+        ResetSongPlayer();
+        CloseOutputDevice(true);
+        ResetAudioRouting();
+        ResetGlobalChannels();
+        ResetGCMMidi();
+        TempoMap.Clear();
+        ResetDLSList();
+        AppPaths().Clear();
+    }
+
+    // A piano channel in `slot` on `output` with notes over its first two beats
+    // (one second at 120 BPM).
+    static void PianoChannel(std::int32_t slot, std::uint8_t output) {
+        ASSERT_EQ(AddChannel(1000 + slot, false, slot, true, ""), slot);
+        ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+        r.OutputIndex = output;
+        r.Intensity = 100;
+        r.Patch = 0;
+        for (int i = 0; i < 4; ++i) {
+            NoteData n;
+            n.Note = static_cast<std::uint8_t>(60 + 4 * i);
+            n.Velocity = 110;
+            n.Length = 0.5;
+            ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass->AddNewEvent(0, 0.5 * i, EventData(&n));
+        }
+        UpdateSongLength();
+    }
+
+    RecordingUi ui;
+    TempDir dir;
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    std::vector<std::string> status;
+    std::atomic<bool>* escFlag = nullptr;
+};
+
+TEST_F(AudioExportTest, AWavExportHoldsTheSongAndItsTail) {
+    PianoChannel(0, 0);
+    const std::string path = dir / "song.wav";
+    dir.Write("song.wav", "an older file");
+    Export_AudioFile(path, kExportWav);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_EQ(status, (std::vector<std::string>{"disable", "show Exporting file... / Press ESC to cancel.", "close",
+                                                "enable"}));
+    EXPECT_EQ(escFlag, &ExportRunning);
+    EXPECT_FALSE(ExportRunning);
+    EXPECT_EQ(RunAndRead("sox --i -r '" + path + "'"), "44100\n");
+    EXPECT_EQ(RunAndRead("sox --i -c '" + path + "'"), "2\n");
+    const std::vector<float> s = WavFrames(path);
+    const std::size_t frames = s.size() / 2;
+    // The song's second, and a tail that stops once the piano has faded.
+    EXPECT_GE(frames, 44100u);
+    EXPECT_LT(frames, 44100u + 10u * 44100u);
+    EXPECT_GT(Rms(s, 0, 44100), 0.01);
+    EXPECT_LT(Rms(s, frames - 2205, frames), Rms(s, 0, 44100));
+    // Back to playing through the device afterwards.
+    EXPECT_EQ(AudioLib::ChannelIsActive(MainMixer), AudioLib::kActivePlaying);
+    EXPECT_EQ(PlayClock() == nullptr || !IsPlaying, true);
+}
+
+TEST_F(AudioExportTest, MutedChannelsAreSilentInTheExport) {
+    PianoChannel(0, 0);
+    ChannelTable[0].Mute = -1;
+    PianoChannel(1, 1);
+    ChannelTable[1].Solo = -1;
+    ChannelTable[1].Mute = -1;  // soloed and muted: silent as well
+    const std::string path = dir / "muted.wav";
+    Export_AudioFile(path, kExportWav);
+    const std::vector<float> s = WavFrames(path);
+    ASSERT_GE(s.size() / 2, 44100u);
+    EXPECT_LT(Rms(s, 4410, 44100), 0.001);
+}
+
+TEST_F(AudioExportTest, EscEndsTheExportWithAValidShorterFile) {
+    PianoChannel(0, 0);
+    for (int i = 0; i < 60; ++i) {  // half a minute of notes
+        NoteData n;
+        n.Note = 67;
+        n.Velocity = 100;
+        n.Length = 0.5;
+        ChannelObjects[0].ChannelClass->AddNewEvent(0, 2.0 + i, EventData(&n));
+    }
+    UpdateSongLength();
+    int passes = 0;
+    // Esc in the progress window a few yields into the rendering.
+    ui.onProcessEvents = [&] {
+        if (ExportRunning && escFlag != nullptr && ++passes == 20) escFlag->store(false);
+    };
+    const std::string path = dir / "cut.wav";
+    Export_AudioFile(path, kExportWav);
+    const std::vector<float> s = WavFrames(path);
+    const std::size_t frames = s.size() / 2;
+    // 20 yields of 11 passes of 10 ms: 2.2 s of the song, and the tail of what sounded.
+    EXPECT_GE(frames, 22u * 4410u);
+    EXPECT_LT(frames, 22u * 4410u + 26u * 44100u);
+    EXPECT_LT(frames, 30u * 44100u);
+    EXPECT_EQ(status.back(), "enable");
+}
+
+TEST_F(AudioExportTest, AWmaExportAtTheBitRateSetting) {
+    PianoChannel(0, 0);
+    Global_WMAExport_Bitrate = 96;
+    const std::string path = dir / "song.wma";
+    Export_AudioFile(path, kExportWma);
+    EXPECT_TRUE(ui.messages.empty());
+    const std::string probe = RunAndRead("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate "
+                                         "-of default=noprint_wrappers=1 '" + path + "'");
+    EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("bit_rate=96000"), std::string::npos) << probe;
+    const std::string raw = RunAndRead("ffmpeg -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -");
+    // 1,000 frames of silence, the song's second, its tail; the codec's delay of one frame.
+    EXPECT_GE(raw.size() / 4, 1000u + 44100u - 2048u);
+}
+
+TEST_F(AudioExportTest, AFileThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
+    PianoChannel(0, 0);
+    Export_AudioFile(dir / "no/folder/x.wav", kExportWav);
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
+                              "frmExportAudio::StartExport\r\nError starting encoder [Error creating file]",
+                              "Error exporting file file"}));
+    EXPECT_EQ(ui.messages[1].icon, ui::Icon::Error);
+    EXPECT_EQ(status.back(), "enable");
+    EXPECT_EQ(WavEncoder, 0u);
+}
+
+TEST_F(AudioExportTest, ASongWithoutChannelsExportsNothing) {
+    Export_AudioFile(dir / "none.wav", kExportWav);
+    EXPECT_TRUE(status.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.wav"));
+}
+
+}  // namespace
+}  // namespace mvr::test
