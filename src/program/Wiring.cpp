@@ -145,11 +145,11 @@ void InstallInput() {
 
 // The synthesizer's streams reach the device through the mixer graph, rebuilt
 // whenever channels, outputs or undo change what plays where.
+void RebuildRouting(bool DecodeMode, std::int32_t RouteOutput0) { RebuildAudioRouting(DecodeMode, RouteOutput0 != 0); }
+
 void InstallRouting() {
-    MsgServices().RebuildAudioRouting = [](bool DecodeMode, std::int32_t RouteOutput0) {
-        RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
-    };
-    UndoStepServices().RebuildAudioRouting = MsgServices().RebuildAudioRouting;
+    MsgServices().RebuildAudioRouting = RebuildRouting;
+    UndoStepServices().RebuildAudioRouting = RebuildRouting;
 }
 
 // The live keys' instrument events go to the melvora library's queues.
@@ -193,9 +193,7 @@ void InstallRuns() {
     RunHooks().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
     RunHooks().SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
     RunHooks().Player = &EventPlayerRunCalls();
-    RunHooks().RebuildAudioRouting = [](bool DecodeMode, std::int32_t RouteOutput0) {
-        RebuildAudioRouting(DecodeMode, RouteOutput0 != 0);
-    };
+    RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
     RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
     RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;

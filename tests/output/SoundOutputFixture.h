@@ -21,6 +21,7 @@
 #include "model/PatchLists.h"
 #include "output/midiapi.h"
 #include "platform/midi/LoopbackMidi.h"
+#include "support/SoundOutputState.h"
 
 namespace mvr::test {
 
@@ -39,14 +40,7 @@ inline std::string Hex(std::uint32_t m) {
 class SoundOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetOutputDevices();
-        InitOutputChannels();
-        ClearOutputChannels();
-        ResetModelGlobals();
-        ResetGlobalChannels();
-        CreatePatchLists();
-        ResetMidiCapture();
-        ResetGCMMidi();
+        test::ResetSoundOutputState();
         Init_CymbalNotes();
     }
     void TearDown() override {

@@ -23,25 +23,19 @@
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "transport/ExportServices.h"
+#include "support/SoundOutputState.h"
 
 namespace mvr::test {
 
 class MidiExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetOutputDevices();
-        InitOutputChannels();
-        ClearOutputChannels();
-        ResetModelGlobals();
-        ResetGlobalChannels();
         ResetViews();
-        CreatePatchLists();
+        test::ResetSoundOutputState();
         for (int p = 0; p < 128; ++p)
             MelodicPatchList[static_cast<std::size_t>(p)] = PatchEntry{"GM " + std::to_string(p),
                                                                        static_cast<std::int16_t>(p), 0, 0};
         DrumPatchList[0] = PatchEntry{"Standard", 0, 0, 0};
-        ResetMidiCapture();
-        ResetGCMMidi();
         TempoMap.Clear();
         SongBPM = 120;
         ResetExportServices();

@@ -30,6 +30,7 @@
 #include "transport/Player_Recorder.h"
 #include "transport/RunServices.h"
 #include "vst/VstDsp.h"
+#include "support/SoundOutputState.h"
 
 namespace mvr::test {
 namespace {
@@ -60,14 +61,7 @@ class AudioExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "no " << kFont;
-        ResetOutputDevices();
-        InitOutputChannels();
-        ClearOutputChannels();
-        ResetModelGlobals();
-        ResetGlobalChannels();
-        CreatePatchLists();
-        ResetMidiCapture();
-        ResetGCMMidi();
+        test::ResetSoundOutputState();
         ResetRunServices();
         ResetSongPlayer();
         ResetExportServices();

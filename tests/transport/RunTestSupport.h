@@ -44,6 +44,7 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "../model/SoundModelFakes.h"
+#include "support/SoundOutputState.h"
 
 namespace mvr::test {
 
@@ -148,14 +149,7 @@ struct ChannelEventSteps final : UndoPushTarget {
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetOutputDevices();
-        InitOutputChannels();
-        ClearOutputChannels();
-        ResetModelGlobals();
-        ResetGlobalChannels();
-        CreatePatchLists();
-        ResetMidiCapture();
-        ResetGCMMidi();
+        test::ResetSoundOutputState();
         ResetMidiIn();
         ResetMsgManager();
         ResetRunServices();
