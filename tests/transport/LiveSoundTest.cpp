@@ -31,6 +31,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
+#include "program/MsgManager.h"
 #include "support/PrivatePulseServer.h"
 #include "support/PrivateXServer.h"
 #include "support/RecordingUi.h"
@@ -142,6 +143,10 @@ TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPuls
     const AudioLib::Handle font = AudioLib::MIDI_FontInit(dir / "sine.sf2", 0);
     ASSERT_NE(font, 0u);
     MelodicPatchList[0] = PatchEntry{"Sine", 0, 0, font};
+
+    // A new project ticks "Use Metronome", and practice clicks it on every beat:
+    // untick it, so that only the key's note is heard.
+    SendMsg(Msg_SetMetronome, false);
 
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
