@@ -1,6 +1,7 @@
 #include "program/windows/WindowRoutines.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include "program/windows/frmHTMLView.h"
 #include "input/KeyAccessTable.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/VirtualKeys.h"
 
 namespace mvr {
 namespace {
@@ -51,6 +53,19 @@ void EnableMainWindows() {
 void MarkDialogClosed() {
     if (gHotKeyTimer) gHotKeyTimer->stop();
     KeyAccessRequest.DialogClosedTime = clock::TickCount32();
+}
+
+void PostHotKeyRequest(const QKeyEvent* event) {
+    if (event == nullptr || event->isAutoRepeat()) return;
+    KeyAccessRequest.KeyCode =
+        ui::VirtualKeyFromQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    KeyAccessRequest.Shift = ui::ShiftMaskFromQtModifiers(static_cast<int>(event->modifiers()));
+    KeyAccessRequest.EntryI = -1;
+    if (gHotKeyTimer) gHotKeyTimer->start();
+}
+
+void StopHotKeyTimer() {
+    if (gHotKeyTimer) gHotKeyTimer->stop();
 }
 
 void FocusMainPane() {

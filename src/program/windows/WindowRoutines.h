@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QKeyEvent;
 class QMainWindow;
 class QMenu;
 class QTimer;
@@ -26,6 +27,12 @@ QWidget* MainWindowWidget();
 void DisableMainWindows();
 void EnableMainWindows();
 void MarkDialogClosed();
+// A key released in a window becomes the pending hot-key request (its virtual-key
+// code, its modifier mask, entry -1: looked up by key) and starts the main
+// window's hot-key timer, which runs it on its next tick.
+void PostHotKeyRequest(const QKeyEvent* event);
+// A key released in a text or combo box: the pending request does not run.
+void StopHotKeyTimer();
 void FocusMainPane();
 void ShowHelpPage(const std::string& page);
 
