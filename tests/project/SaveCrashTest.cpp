@@ -1,7 +1,8 @@
 // A save killed at any moment leaves the target as the old project or the new
 // one, never a mixture or a truncated file: a child process saves over the
 // target again and again and is killed (SIGKILL) after a random delay, a
-// thousand times.
+// thousand times (a quarter of that under a sanitizer, where every fork and save
+// is several times slower and the kills prove nothing more).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "ProjectTestSupport.h"
 #include "platform/files/AtomicFile.h"
 #include "project/SaveProject.h"
+#include "support/Sanitizers.h"
 
 namespace mvr::test {
 namespace {
@@ -55,8 +57,9 @@ TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
     const long saveUs = samples[samples.size() / 2];
     std::mt19937 random(20240611);
     std::uniform_int_distribution<long> delayUs(0, std::max<long>(saveUs, 200));
+    const int runs = (kUnderAddressSanitizer || kUnderThreadSanitizer) ? 250 : 1000;
     int sawOld = 0, sawNew = 0;
-    for (int run = 0; run < 1000; ++run) {
+    for (int run = 0; run < runs; ++run) {
         // No save runs now: a plain write puts the old project back.
         ASSERT_TRUE(fs::WriteWorkFile(target, oldBytes));
         const pid_t child = ::fork();
@@ -74,8 +77,8 @@ TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
         else FAIL() << "run " << run << ": the target holds " << now.size() << " bytes of neither project";
     }
     // The kills came both before and after a save was complete.
-    EXPECT_GT(sawOld, 0) << sawNew << " new of 1000, a save taking " << saveUs << " us";
-    EXPECT_GT(sawNew, 0) << sawOld << " old of 1000, a save taking " << saveUs << " us";
+    EXPECT_GT(sawOld, 0) << sawNew << " new of " << runs << ", a save taking " << saveUs << " us";
+    EXPECT_GT(sawNew, 0) << sawOld << " old of " << runs << ", a save taking " << saveUs << " us";
 }
 
 }  // namespace
