@@ -253,6 +253,22 @@ TEST_F(KeyAccessWindowTest, RunningAFunctionFromTheWindowAndFromThePane) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !hotKeyTimer.isActive(); }, 3000));
     EXPECT_EQ(NotesOctave, 3);
 
+    // A key that a menu item's shortcut took is not released as a hot key.
+    int shortcuts = 0;
+    auto* practiceItem = new QAction(QStringLiteral("Start Practice mode"), &main);
+    practiceItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    main.addAction(practiceItem);
+    QObject::connect(practiceItem, &QAction::triggered, [&shortcuts] { ++shortcuts; });
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyPress(pane, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(shortcuts, 1);
+    QKeyEvent taken(QEvent::KeyRelease, Qt::Key_P, Qt::ControlModifier);
+    QApplication::sendEvent(pane, &taken);
+    EXPECT_FALSE(hotKeyTimer.isActive());
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(pane, &ctrlUp);
+
     // Ctrl+R records from the deferred-function timer, after the tick.
     int recorded = 0;
     HotKeyHooks().Button_Rec = [&recorded] { ++recorded; };

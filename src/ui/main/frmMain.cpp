@@ -198,12 +198,10 @@ void frmMain::CreatePlayMenu() {
         mnuPlay_[i] = mnuPlayTop_->addAction(QString::fromLatin1(captions[i]));
         mnuPlay_[i]->setObjectName(QStringLiteral("mnuPlay_%1").arg(i));
     }
-    // Their keys are the hot keys "Record" and "Start Practice mode", which run
-    // from the key's release; the items only show them.
+    // A key these take is not released as a hot key: the keyboard pane posts only
+    // the releases of keys whose press it saw.
     mnuPlay_[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuPlay_[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuPlay_[0]->setShortcutContext(Qt::WidgetShortcut);
-    mnuPlay_[3]->setShortcutContext(Qt::WidgetShortcut);
     connect(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
     connect(mnuPlay_[1], &QAction::triggered, this, [] { Transport_Play(RecordingOptions().ViewPianoLayout); });
     connect(mnuPlay_[2], &QAction::triggered, this, [] {
