@@ -147,6 +147,12 @@ TEST_F(KeyAccessWindowTest, AssigningAKeyByPressingIt) {
 
     ClickRow(w, "Record");
     Click(w, "Command1");
+    // A release whose press the window did not see while waiting (the key that
+    // dismissed a message box) is not the user's choice.
+    const std::size_t before = ui.messages.size();
+    QKeyEvent stray(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &stray);
+    EXPECT_EQ(ui.messages.size(), before);
     QTest::keyClick(list, Qt::Key_F5);
     EXPECT_EQ(ui.Texts().back(),
               "Can't set new key (key is reserved for a special function)\r\nPlease select another key");
