@@ -1,14 +1,76 @@
 #pragma once
-// The hot keys of program functions.
+// The hot keys of program functions: the table of functions with their keys and
+// modifier masks, the names of the keys the table accepts, the file keys.dat that
+// keeps the user's keys and names from one run to the next, and the pending
+// request a released key leaves for the main window's hot-key timer.
+//
+// The table is built and loaded once at start-up, changed only by the hot-key
+// window, read by the hot-key runner and written back at shut-down. Main thread
+// only.
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace mvr {
+
+// One program function that a key can run.
+struct KeyAccessEntry {
+    std::uint8_t KeyCode = 0;   // Windows virtual-key code; 0 = no key
+    std::string DisplayName;    // the name the hot-key window lists; the user may change it
+    std::string FunctionName;   // the fixed name by which the runner chooses what the entry does
+    bool Locked = false;        // its key cannot change, and no other entry may take it
+    std::uint8_t Shift = 0;     // modifier mask: 1 Shift, 2 Ctrl, 4 Alt, summed; 0 none
+    bool AllowWhenBusy = false; // may run while a song, audio or a recording plays
+};
+
+inline constexpr int kKeyAccessEntries = 81;
+// Entries 0..55 hold the built-in functions; the rest stay empty.
+inline constexpr int kKeyAccessFunctions = 56;
+inline constexpr int kKeyNames = 256;
+
+// The modifier masks.
+inline constexpr std::uint8_t kShiftMask_Shift = 1;
+inline constexpr std::uint8_t kShiftMask_Ctrl = 2;
+inline constexpr std::uint8_t kShiftMask_Alt = 4;
+
+// The one table for the whole run, indices 0..80; an entry's index is its
+// identity in keys.dat and in a run request.
+std::array<KeyAccessEntry, kKeyAccessEntries>& KeyAccessTable();
+// The names of the virtual-key codes 0..255; a code with an empty name cannot be
+// given to a function.
+std::array<std::string, kKeyNames>& KeyNames();
+
+// Fills entries 0..55 with the built-in functions (name, key, mask, flags), leaves
+// 56..80 empty, copies every display name into the function name, then fills the
+// key names.
+void Init_KeyAccessTable();
+void Init_KeyNames();
+
+// Takes the user's keys and display names over from a keys.dat file. A missing
+// file keeps the built-in values; a file that cannot be read, or that ends inside
+// a record, stops the reading there without a message (the entries taken over so
+// far keep their new values). A record whose display name is empty leaves its
+// entry as it is; the function name and the two flags always stay the built-in
+// ones. Bytes after the 81st record are not read.
+void Load_KeyAccessTable(const std::string& Path);
+// The same over the bytes of such a file.
+void Read_KeyAccessBytes(std::string_view Bytes);
+
+// The 81 records as keys.dat stores them, in table order.
+std::string KeyAccessFileBytes();
+// Writes the 81 entries as they are to the file, replacing it whole (a failed
+// write leaves the old file). False, and `error` says why, when it cannot.
+bool Save_KeyAccessTable(const std::string& Path, std::string* error = nullptr);
+
+// Empties the table and the key names, as before Init_KeyAccessTable (for tests).
+void ResetKeyAccessTable();
 
 // The pending hot-key request: a window stores the released key here and starts
 // the main window's hot-key timer, whose tick runs the function bound to it.
 struct KeyAccessRequestRecord {
-    std::int32_t KeyCode = 0;  // virtual-key code of the released key
+    std::int32_t KeyCode = 0;  // virtual-key code of the released key; 0 after a run
     std::int32_t Shift = 0;    // modifier mask: 1 Shift, 2 Ctrl, 4 Alt
     std::int32_t EntryI = -1;  // the table entry to run; -1 = look it up by key and shift
     // Millisecond time (32-bit timer) at which the last modal dialog closed; hot

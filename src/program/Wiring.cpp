@@ -27,6 +27,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
+#include "program/HotKeyRunner.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
 #include "transport/Player_Recorder.h"
@@ -63,6 +64,15 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
     PendingHook{"PluginHost.Project", "the VST plug-in host"},
+    PendingHook{"HotKeyServices.wbButton1_Click", "the transport window"},
+    PendingHook{"HotKeyServices.CoolToolBar3_ButtonClicked", "the main window's toolbar and the metronome set-up window"},
+    PendingHook{"HotKeyServices.mnuEdit_Click", "the main window's Edit menu"},
+    PendingHook{"HotKeyServices.mnuMarks_Click", "the main window's Marks menu"},
+    PendingHook{"HotKeyServices.mnuPlaybackOptions_Click", "the main window's Options menu"},
+    PendingHook{"HotKeyServices.CheckSpeedBarValue", "the main window's record-speed bar and menu"},
+    PendingHook{"HotKeyServices.ChannelProperties_wbButton1_Click", "the channel properties panel's output picker"},
+    PendingHook{"HotKeyServices.ChannelProperties_wbButton3_Click", "the channel properties panel's patch picker"},
+    PendingHook{"HotKeyServices.ChannelProperties_wbButton6_Click", "the channel properties panel's effect set-up"},
 };
 
 // The model's and the channel table's messages go through the dispatcher.
@@ -207,6 +217,19 @@ void InstallRuns() {
     };
 }
 
+// The hot keys start and stop runs through the transport's commands.
+void InstallHotKeys() {
+    HotKeyServices& keys = HotKeyHooks();
+    keys.Button_Rec = Transport_Record;
+    keys.Button_Play = Transport_Play;
+    keys.Button_Stop = [] {
+        // Stops recording, practice or playback.
+        Transport_Stop();
+        if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
+    };
+    keys.KeyboardSetup_wbButton4_Click = [] { StartPractice(); };
+}
+
 }  // namespace
 
 void InstallProgramWiring() {
@@ -218,6 +241,7 @@ void InstallProgramWiring() {
     InstallUndo();
     InstallRuns();
     InstallRouting();
+    InstallHotKeys();
 }
 
 void ResetProgramWiring() {
@@ -234,6 +258,7 @@ void ResetProgramWiring() {
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
+    HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
 }
 
@@ -249,6 +274,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
     hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
+    hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -16,7 +17,9 @@
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
 #include "base/Utilities.h"
+#include "input/KeyAccessTable.h"
 #include "input/KeyMap.h"
+#include "input/windows/frmKeyAccess.h"
 #include "input/NotesStuff.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoModule.h"
@@ -37,6 +40,7 @@
 #include "program/MsgManager.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
+#include "platform/time/Clock.h"
 #include "support/RecordingUi.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -269,6 +273,82 @@ TEST_F(MainWindowFixture, HelpMenuOpensTheAboutWindowModal) {
     actions.back()->trigger();
     EXPECT_TRUE(sawAbout);
     main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The hot keys of the running program: the user's keys.dat is read after the
+// settings, a key released in the keyboard pane runs its function from the
+// hot-key timer, the Help menu shows the hot-key window, and the close writes
+// keys.dat back, 81 records.
+TEST_F(MainWindowFixture, TheHotKeysAreReadRunAndWrittenBack) {
+    // "Select Notes octave: 3" renamed and moved to F9 with Shift, from a file of one record.
+    std::string file(40 * 10, '\0');
+    const std::string name = "Octave three";
+    file += std::string("\x78") + static_cast<char>(name.size()) + '\0' + name + std::string("\0\0\0\0\x01\0\0", 7);
+    dir.Write("cfg/Melvora/keys.dat", file);
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(KeyAccessTable()[40].DisplayName, "Octave three");
+    EXPECT_EQ(KeyAccessTable()[40].FunctionName, "Select Notes octave: 3");
+    EXPECT_EQ(KeyAccessTable()[41].KeyCode, 115);
+    EXPECT_EQ(main->GlobalKeyPressTimer()->interval(), 100);
+
+    KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
+    NotesOctave = 0;
+    QTest::keyClick(main->KeyboardPane(), Qt::Key_F9, Qt::ShiftModifier);
+    // (QTest lets Shift go after the key: that release replaces the request.)
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 16);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F9, Qt::ShiftModifier);
+    QApplication::sendEvent(main->KeyboardPane(), &press);
+    QApplication::sendEvent(main->KeyboardPane(), &release);
+    EXPECT_TRUE(QTest::qWaitFor([] { return NotesOctave == 2; }, 3000));
+
+    QAction* keyboardAccess = nullptr;
+    for (QAction* a : main->HelpMenu()->actions())
+        if (a->text() == "Keyboard Access") keyboardAccess = a;
+    ASSERT_NE(keyboardAccess, nullptr);
+    EXPECT_EQ(keyboardAccess->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(main->HelpMenu()->actions().indexOf(keyboardAccess), 1);
+    keyboardAccess->trigger();
+    auto* window = main->findChild<frmKeyAccess*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+
+    KeyAccessTable()[21].DisplayName = "Start taping";
+    main->close();
+    ASSERT_TRUE(main->Unloaded());
+    const std::string saved = dir.Read("cfg/Melvora/keys.dat");
+    Init_KeyAccessTable();
+    Read_KeyAccessBytes(saved);
+    EXPECT_EQ(KeyAccessTable()[21].DisplayName, "Start taping");
+    EXPECT_EQ(KeyAccessTable()[40].DisplayName, "Octave three");
+    // 81 records: the 56 functions' and 25 empty ones of 10 bytes at the end.
+    std::size_t expected = 25 * 10;
+    for (int i = 0; i < kKeyAccessFunctions; ++i) {
+        const KeyAccessEntry& e = KeyAccessTable()[static_cast<std::size_t>(i)];
+        expected += 10 + e.DisplayName.size() + e.FunctionName.size();
+    }
+    EXPECT_EQ(saved.size(), expected);
+    EXPECT_EQ(saved.substr(saved.size() - 250), std::string(250, '\0'));
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// A keys.dat that cannot be written at the close is said on the console, and
+// the close goes on to its end.
+TEST_F(MainWindowFixture, AHotKeyFileThatCannotBeWrittenLetsTheCloseFinish) {
+    std::filesystem::create_directories(dir / "cfg/Melvora/keys.dat");
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(KeyAccessTable()[0].KeyCode, 82);  // a folder is no file: the built-in keys
+    main->close();
+    EXPECT_TRUE(main->Unloaded());
+    EXPECT_FALSE(SynthRunning);
+    bool said = false;
+    for (const std::string& line : ui.log) said = said || line.rfind("The hot keys could not be saved to ", 0) == 0;
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "cfg/Melvora/keys.dat"));
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

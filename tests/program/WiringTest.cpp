@@ -17,6 +17,7 @@
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/time/Clock.h"
+#include "program/HotKeyRunner.h"
 #include "program/MsgManager.h"
 #include "program/Startup.h"
 #include "program/Wiring.h"
@@ -120,6 +121,11 @@ TEST_F(WiringTest, TheFilledHooksReachTheProgramsOwnServices) {
     EXPECT_TRUE(FXEnabled(41, FXType_Flanger));
     for (std::int32_t type : FXStoredOrder) EXPECT_EQ(FXRecordBytes(41, type), FXRecordBytes(40, type)) << type;
     EXPECT_EQ(FXTables.FXDistortion[41].Edge, 3.0f);
+
+    // The hot keys record through the transport's command, which asks for a channel first.
+    HotKeyHooks().Button_Rec();
+    ASSERT_FALSE(ui.Texts().empty());
+    EXPECT_EQ(ui.Texts().back(), "Please select a channel");
 
     // Stopping the player waits on the program's event player, which is not playing.
     EXPECT_EQ(RenderModuleServices().Player, &EventPlayerCalls());

@@ -12,11 +12,13 @@
 #include "base/Settings.h"
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
+#include "input/windows/HotKeyWindows.h"
 #include "input/windows/frmREC_PianoLayout.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
 #include "base/TextRoutines.h"
 #include "model/UndoModule.h"
+#include "program/HotKeyRunner.h"
 #include "program/Startup.h"
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmAbout.h"
@@ -64,7 +66,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // The keyboard pane takes the keyboard focus so that keys play.
     keyboardPane_ = mdi_;
     keyboardPane_->setFocusPolicy(Qt::StrongFocus);
-    hotKeyTimer_.setInterval(10);
+    hotKeyTimer_.setInterval(100);
     // A plug-in that faults while it takes its events is reported here, on the
     // main thread, not on the audio thread that met the fault.
     pluginFaultTimer_.setInterval(250);
@@ -138,6 +140,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     });
     resize(1024, 720);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
+    InstallHotKeys(this, keyboardPane_, &hotKeyTimer_, mnuHelpTop_);
     recPianoLayout_ = new frmREC_PianoLayout(this);
     InstallRunWindows();
     InstallExportWindows();
@@ -195,6 +198,8 @@ void frmMain::CreatePlayMenu() {
         mnuPlay_[i] = mnuPlayTop_->addAction(QString::fromLatin1(captions[i]));
         mnuPlay_[i]->setObjectName(QStringLiteral("mnuPlay_%1").arg(i));
     }
+    // A key these take is not released as a hot key: the keyboard pane posts only
+    // the releases of keys whose press it saw.
     mnuPlay_[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuPlay_[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
@@ -277,6 +282,7 @@ bool frmMain::InitSubsystems() {
     ActiveOutDevice = -1;
     Global_MidiSetup_InDevice = -1;
     Load_Settings();
+    Startup_LoadKeyAccessTable();
 
     OpenOutputDevice(ActiveOutDevice, true);
 
@@ -327,6 +333,7 @@ void frmMain::MDIForm_Unload() {
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     Save_Settings();
+    Shutdown_SaveKeyAccessTable();
     ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
     corvane::FreeDLL();
