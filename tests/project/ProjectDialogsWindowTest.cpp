@@ -274,6 +274,9 @@ TEST_F(ProjectDialogsWindowTest, PitchShowsItsValueAndChangesTheSongOnlyWhenNotZ
     QTest::keyClick(bar, Qt::Key_Right);
     QTest::keyClick(bar, Qt::Key_Right);
     EXPECT_EQ(Child<QLabel>(d, "Label2")->text(), "+2");
+    QTest::keyClick(bar, Qt::Key_Return);  // no key of its own sets it
+    EXPECT_FALSE(Closed(d));
+    EXPECT_EQ(firstNote(), 60);
     Press(d, "Command1");
     EXPECT_EQ(firstNote(), 62);
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo change pitch");

@@ -21,7 +21,7 @@ public:
     void ShowModeless();
 
 protected:
-    // The buttons Enter and Esc run.
+    // The buttons Enter and Esc run (Confirm may be none).
     void SetKeyButtons(QPushButton* Confirm, QPushButton* Cancel);
     // What the dialog does as it closes, before the main window is enabled again.
     virtual void Closing() {}

@@ -46,7 +46,8 @@ frmSetPitch::frmSetPitch(QWidget* owner) : ProjectDialog(owner) {
     command2_->setGeometry(210, 96, 80, 26);
     connect(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    SetKeyButtons(command1_, command2_);
+    // Enter does not set the pitch: the dialog has no keys of its own beyond Esc.
+    SetKeyButtons(nullptr, command2_);
 }
 
 void frmSetPitch::HScroll1_Change() {
