@@ -555,6 +555,16 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // New is refused while practice runs.
+    main->PlayMenuEntry(3)->trigger();
+    ASSERT_TRUE(PracticeRecorderRecording());
+    ChooseFileItem(*main, 0);
+    EXPECT_EQ(ui.Texts().back(), "You need to close the Practice window to create a new file");
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
+    EXPECT_EQ(main->findChild<frmNewFile*>(), nullptr);
+    main->PlayMenuEntry(2)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 2000));
+
     // The Windows menu shows and hides the windows.
     QMenu* windows = song.WindowsMenu();
     EXPECT_EQ(windows->title(), "&Windows");
