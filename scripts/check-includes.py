@@ -20,7 +20,8 @@ LEVELS = [
     ("output", 3), ("transport", 3), ("project", 3), ("input", 3), ("audio", 3), ("vst", 3),
     ("musiccreator/engine", 3), ("libs/melvora", 3), ("libs/mvrDInput", 3),
     ("program", 4),
-    ("ui", 5), ("editors", 5), ("musiccreator/window", 5), ("musiccreator/parts", 5),
+    # The drawn controls are an area of their own: every area's windows build on them.
+    ("ui", 5), ("ui/controls", 5), ("editors", 5), ("musiccreator/window", 5), ("musiccreator/parts", 5),
     ("app", 6), ("tools", 6),
 ]
 WINDOWS_LEVEL = 5

@@ -3,7 +3,13 @@
 namespace mvr {
 
 std::int32_t RecFile = -1;
+bool AudioRecordingActive = false;
+bool AudioRecStopRequest = false;
 
-void Init_AudioRecorder() { RecFile = -1; }
+void Init_AudioRecorder() {
+    RecFile = -1;
+    AudioRecordingActive = false;
+    AudioRecStopRequest = false;
+}
 
 }  // namespace mvr

@@ -7,8 +7,12 @@ namespace mvr {
 
 // The open recording file, -1 when none is open.
 extern std::int32_t RecFile;
+// Set when an audio recording starts.
+extern bool AudioRecordingActive;
+// Set by the transport's stop; the audio-recording run ends when it sees it.
+extern bool AudioRecStopRequest;
 
-// Marks the recording file as closed; run once at start-up.
+// Marks the recording file as closed and clears both flags; run once at start-up.
 void Init_AudioRecorder();
 
 }  // namespace mvr

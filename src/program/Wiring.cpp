@@ -62,6 +62,7 @@ constexpr std::array kPending = {
     PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
     PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
+    PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
     PendingHook{"PluginHost.Project", "the VST plug-in host"},
     PendingHook{"HotKeyServices.wbButton1_Click", "the transport window"},
@@ -202,6 +203,13 @@ void InstallRuns() {
     };
     RunHooks().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
     RunHooks().SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
+    RunHooks().SendSetRecStart = [](double Pos) { SendMsg(Msg_SetRecStart, Pos); };
+    RunHooks().SendSetRecEnd = [](double Pos) { SendMsg(Msg_SetRecEnd, Pos); };
+    RunHooks().SendAddEvent = [](std::int32_t ChannelID, std::int32_t EventType, double Start,
+                                 const EventData& Data) {
+        SendMsg(Msg_AddEvent, ChannelID, EventType, Start, MsgArg::FromEventData(Data), false);
+    };
+    RunHooks().SendAddEventsDone = [] { SendMsg(Msg_AddEventsDone); };
     RunHooks().Player = &EventPlayerRunCalls();
     RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };

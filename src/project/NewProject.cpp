@@ -113,6 +113,8 @@ void NewProject() {
     ReservedB = -1;
     ReservedC = 4;
     TempoMap.Clear();
+    // The tempo window lists no change now.
+    if (TempoView* tempo = Views().Tempo) tempo->Update_View();
     if (ProjectHooks().SendSetTempo) ProjectHooks().SendSetTempo(SongBPM);
     SongEndTime = 10000.0;
 

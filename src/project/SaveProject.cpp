@@ -172,25 +172,55 @@ bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput)
     return true;
 }
 
+namespace {
+
+// The ID of a project saved under a new name: 0 without audio channels, else the
+// first free ID, reserved by its marker file (which names Path). False, with
+// the message shown, when no ID can be taken.
+bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID) {
+    SaveID = 0;
+    if (!AnyAudioChannel()) return true;
+    SaveID = Find_FreeProjectID();
+    if (SaveID == -1) {
+        ui::ShowError("Can't find a free project ID.\r\nFile won't be saved");
+        return false;
+    }
+    if (!fs::WriteWorkFile(fs::Resolve(MarkerPath(SaveID)), Path + "\r\n")) {
+        ui::ShowError(kSaveError);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceProjectFile(const std::string& Path, const std::string& Bytes) {
+    std::string error;
+    if (fs::ReplaceFileAtomically(fs::Resolve(Path), Bytes, &error)) return true;
+    ConsoleLog("The project could not be saved: " + error);
+    ui::ShowError(kSaveError);
+    return false;
+}
+
+}  // namespace
+
+bool SaveProjectCopy_To_File(const std::string& Path) {
+    std::int32_t saveID = 0;
+    if (!TakeNewProjectID(Path, saveID)) return false;
+    std::string bytes;
+    if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
+    // The copy gets clips of its own; the project's stay where they are.
+    if (saveID != 0 && !CopyClips(ProjectID, saveID, ClipNumbers(ProjectID))) {
+        ui::ShowError(kSaveError);
+        return false;
+    }
+    return ReplaceProjectFile(Path, bytes);
+}
+
 bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption) {
     // The ID to save: the project's own unless a new one is asked for; a project
     // with audio channels takes the first free ID, reserved by its marker file.
     const bool idStays = ProjectID != 0 && !NewIDFlag;
     std::int32_t saveID = ProjectID;
-    if (!idStays) {
-        saveID = 0;
-        if (AnyAudioChannel()) {
-            saveID = Find_FreeProjectID();
-            if (saveID == -1) {
-                ui::ShowError("Can't find a free project ID.\r\nFile won't be saved");
-                return false;
-            }
-            if (!fs::WriteWorkFile(fs::Resolve(MarkerPath(saveID)), Path + "\r\n")) {
-                ui::ShowError(kSaveError);
-                return false;
-            }
-        }
-    }
+    if (!idStays && !TakeNewProjectID(Path, saveID)) return false;
 
     std::string bytes;
     if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
@@ -206,12 +236,7 @@ bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCap
         }
     }
 
-    std::string error;
-    if (!fs::ReplaceFileAtomically(fs::Resolve(Path), bytes, &error)) {
-        ConsoleLog("The project could not be saved: " + error);
-        ui::ShowError(kSaveError);
-        return false;
-    }
+    if (!ReplaceProjectFile(Path, bytes)) return false;
 
     // The file now records saveID. A project saved before under a new name keeps
     // its clips (copy mode); a project that had no ID leaves no clips behind.

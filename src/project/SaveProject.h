@@ -21,6 +21,12 @@ namespace mvr {
 // file was written.
 bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption);
 
+// Saves a copy of the project to Path (a template): a project with audio
+// channels gives the copy a new ID of its own and copies its clips to that ID.
+// The project itself keeps its ID, its clips, its path and its changed flag.
+// Returns whether the file was written (else its message has been shown).
+bool SaveProjectCopy_To_File(const std::string& Path);
+
 // The first n from 1 to 1000000 whose marker file "n.idp" does not exist in the
 // projects audio folder; -1 when all exist.
 std::int32_t Find_FreeProjectID();

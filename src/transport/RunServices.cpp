@@ -58,6 +58,22 @@ void SetPlayPos(double Pos) {
     if (gServices.SendSetPlayPos) gServices.SendSetPlayPos(Pos);
 }
 
+void SetRecStart(double Pos) {
+    if (gServices.SendSetRecStart) gServices.SendSetRecStart(Pos);
+}
+
+void SetRecEnd(double Pos) {
+    if (gServices.SendSetRecEnd) gServices.SendSetRecEnd(Pos);
+}
+
+void AddEvent(std::int32_t ChannelID, std::int32_t EventType, double Start, const EventData& Data) {
+    if (gServices.SendAddEvent) gServices.SendAddEvent(ChannelID, EventType, Start, Data);
+}
+
+void AddEventsDone() {
+    if (gServices.SendAddEventsDone) gServices.SendAddEventsDone();
+}
+
 RunEditorView* EventsEditorOf(std::int32_t Slot) {
     return gWindows.EventsEditorOf ? gWindows.EventsEditorOf(Slot) : nullptr;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,46 @@ public:
     virtual void Play() = 0;
 };
 
+// --- Recording an audio channel ---------------------------------------------------------
+
+// What recording an audio channel asks of the audio tracks.
+class AudioRecordingCalls {
+public:
+    virtual ~AudioRecordingCalls() = default;
+    // The first clip number from StartN that no clip uses, and the paths of a
+    // clip's WAV file and waveform overview.
+    virtual std::int32_t Get_FreeAudioFileN(std::int32_t StartN) = 0;
+    virtual std::string Get_AudioFilePath(std::int32_t FileN) = 0;
+    virtual std::string Get_SnapshotPath(std::int32_t FileN) = 0;
+    // Opens the recording device and starts the WAV file: 0 when started, else
+    // an error code (the device's, or 1 when the file cannot be written).
+    virtual std::int32_t Start_AudioRecording(std::int32_t Device, std::int32_t Channels, const std::string& Path) = 0;
+    // The recording run with the song playing from TimePos; Ended runs once the
+    // run has been stopped (AudioRecStopRequest) and has closed its file.
+    virtual void RecordWithPlayback(std::int32_t Slot, double TimePos, bool AutoScroll, bool UseMetronome,
+                                    std::function<void()> Ended) = 0;
+    // Writes the waveform overview of a recorded file and gives its length in
+    // milliseconds; false for a file that cannot be read.
+    virtual bool Create_WavSnapshot(const std::string& WavPath, const std::string& SnpPath, std::int32_t MsPerBlock,
+                                    std::int32_t& LengthMS) = 0;
+};
+
+// The level window that stands while an audio channel records.
+class RecordingLevelView {
+public:
+    virtual ~RecordingLevelView() = default;
+    // Shows it modeless over the main window with its caption.
+    virtual void ShowFor(const std::string& Caption) = 0;
+    // Hides it as the program does, which stops nothing (the user's close stops
+    // the recording).
+    virtual void HideView() = 0;
+    // The value that fills the bar.
+    virtual void SetMaxValue(std::int32_t MaxValue) = 0;
+    // Draws the bar for Curvalue (limited to 0..MaxValue); ShowValue becomes the
+    // window's level number unless it is Const_NoValue.
+    virtual void UpdateView(std::int32_t Curvalue, std::int32_t ShowValue) = 0;
+};
+
 // --- The Music Creator during a run ---------------------------------------------------
 
 class MusicCreatorRun {
@@ -139,6 +180,11 @@ struct RunServices {
     std::function<void(std::int32_t ChannelID, std::int32_t EventID)> SendDeleteEvent;
     std::function<void()> SendUpdateSongLength;
     std::function<void(double Pos)> SendSetPlayPos;
+    std::function<void(double Pos)> SendSetRecStart;
+    std::function<void(double Pos)> SendSetRecEnd;
+    std::function<void(std::int32_t ChannelID, std::int32_t EventType, double Start, const EventData& Data)>
+        SendAddEvent;
+    std::function<void()> SendAddEventsDone;
 
     // The subsystems around the runs (unset: none of it plays).
     std::function<std::unique_ptr<AudioRunMixer>()> NewRunMixer;
@@ -148,6 +194,8 @@ struct RunServices {
     std::function<void()> RemoveAllOutChannelsFX;
     // Rebuilds the mixer graph (unset: nothing to rebuild).
     std::function<void(bool DecodeMode, std::int32_t Reserved)> RebuildAudioRouting;
+    // Recording audio channels (unset: an audio channel cannot be recorded).
+    AudioRecordingCalls* AudioRecording = nullptr;
 
     // The event player (unset: the program's).
     RunPlayerCalls* Player = nullptr;
@@ -162,11 +210,16 @@ inline constexpr auto kRunServiceHooks = hooks::List(
     hooks::Hook("SendDeleteEvent", &RunServices::SendDeleteEvent),
     hooks::Hook("SendUpdateSongLength", &RunServices::SendUpdateSongLength),
     hooks::Hook("SendSetPlayPos", &RunServices::SendSetPlayPos),
+    hooks::Hook("SendSetRecStart", &RunServices::SendSetRecStart),
+    hooks::Hook("SendSetRecEnd", &RunServices::SendSetRecEnd),
+    hooks::Hook("SendAddEvent", &RunServices::SendAddEvent),
+    hooks::Hook("SendAddEventsDone", &RunServices::SendAddEventsDone),
     hooks::Hook("NewRunMixer", &RunServices::NewRunMixer),
     hooks::Hook("MusicCreator", &RunServices::MusicCreator),
     hooks::Hook("ApplyAllOutChannelsFX", &RunServices::ApplyAllOutChannelsFX),
     hooks::Hook("RemoveAllOutChannelsFX", &RunServices::RemoveAllOutChannelsFX),
     hooks::Hook("RebuildAudioRouting", &RunServices::RebuildAudioRouting),
+    hooks::Hook("AudioRecording", &RunServices::AudioRecording),
     hooks::Hook("Player", &RunServices::Player),
     hooks::Hook("NewPlayClock", &RunServices::NewPlayClock));
 static_assert(hooks::ListsEveryMember<RunServices>(kRunServiceHooks), "list every member of RunServices");
@@ -190,6 +243,12 @@ struct RunWindows {
     // Calls Pass every IntervalMs until it returns false, then Done; returns at
     // once (unset: the passes run here, sleeping IntervalMs before each).
     std::function<void(std::int32_t IntervalMs, std::function<bool()> Pass, std::function<void()> Done)> DriveRun;
+    // The main window's recording-device list: the device number of the chosen
+    // entry, nullopt when none is chosen (unset: none is).
+    std::function<std::optional<std::int32_t>()> RecordingDevice;
+    // Whether the main window's mono/stereo label shows mono (unset: stereo).
+    std::function<bool()> RecordingInputMono;
+    RecordingLevelView* RecordingLevel = nullptr;
 };
 RunWindows& RunViews();
 
@@ -199,6 +258,10 @@ void AddRecordedEvent(std::int32_t Slot, std::int32_t EventType, double Start, c
 void DeleteEvent(std::int32_t ChannelID, std::int32_t EventID);
 void UpdateSongLength();
 void SetPlayPos(double Pos);
+void SetRecStart(double Pos);
+void SetRecEnd(double Pos);
+void AddEvent(std::int32_t ChannelID, std::int32_t EventType, double Start, const EventData& Data);
+void AddEventsDone();
 RunEditorView* EventsEditorOf(std::int32_t Slot);
 void SetPlaybackControlsEnabled(bool Enabled);
 void FocusMainPane();

@@ -1,12 +1,18 @@
 #include "transport/TransportCommands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "audio/AudioFiles.h"
+#include "audio/AudioRecorder.h"
+#include "base/TextRoutines.h"
 #include "base/VGetTickCount.h"
 #include "input/InputHandler.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
+#include "model/TempoChangeClass.h"
 #include "model/UndoPush.h"
 #include "model/ViewInterfaces.h"
 #include "output/GCM_Midi.h"
@@ -23,6 +29,9 @@ namespace {
 
 constexpr std::int32_t kPracticeTimerMs = 5;
 constexpr std::int32_t kLoopMs = 1;
+constexpr double kPositionStep = 8.0;
+constexpr std::int32_t kLevelMaxValue = 60;
+constexpr std::int32_t kSnapshotMsPerBlock = 10;
 
 // The slot of the current channel when it is a MIDI channel in use, else -1.
 std::int32_t CurrentMidiSlot() {
@@ -46,6 +55,75 @@ void MakePianoScratchChannel() {
     r.ChannelID = kPracticeChannelID;
 }
 
+// What follows an audio recording: the level window goes, and the recorded
+// file becomes a clip of the channel when its overview can be made.
+void FinishAudioRecording(std::int32_t ChannelID, std::int32_t Slot, std::int32_t FileN, const std::string& Path,
+                          double Start) {
+    if (RecordingLevelView* level = RunViews().RecordingLevel) level->HideView();
+    MainFrameView* frame = Views().Frame;
+    if (frame) frame->ShowStatus("Loading wav file", "", true);
+    ui::DoEvents();
+    AudioRecordingCalls* audio = RunHooks().AudioRecording;
+    std::int32_t lengthMS = 0;
+    if (audio && audio->Create_WavSnapshot(Path, audio->Get_SnapshotPath(FileN), kSnapshotMsPerBlock, lengthMS)) {
+        ++AudioFilesCreated;
+        AudioClipData clip;
+        clip.Used = 0;
+        clip.LengthMS = lengthMS;
+        clip.FadeInEndMS = -1;
+        clip.FadeOutStartMS = -1;
+        // The channel may have gone while it recorded; its clip then goes nowhere.
+        const std::int32_t slot = GetChannelIndex(ChannelID);
+        clip.Take = slot == Slot && slot >= 0 ? ChannelTable[static_cast<std::size_t>(slot)].Take : 0;
+        clip.FileN = FileN;
+        if (slot >= 0) {
+            run::AddEvent(ChannelID, EventType_AudioClip, Start, &clip);
+            run::AddEventsDone();
+        }
+    } else {
+        ui::MsgBox("Error parsing wav file", ui::Buttons::OK, ui::Icon::Error);
+    }
+    if (frame) frame->UnloadStatus();
+}
+
+// Recording an audio channel: the main window's recording device into a new
+// clip file while the song plays.
+void RecordAudioChannel(std::int32_t ChannelID, std::int32_t Slot) {
+    const RunWindows& w = RunViews();
+    const std::optional<std::int32_t> device = w.RecordingDevice ? w.RecordingDevice() : std::nullopt;
+    if (!device) {
+        ui::MsgBox("Please select the audio device to record from", ui::Buttons::OK, ui::Icon::Warning);
+        return;
+    }
+    AudioRecordingCalls* audio = RunHooks().AudioRecording;
+    if (!audio) {
+        ConsoleLog("Audio channels cannot be recorded yet: the audio tracks are missing");
+        return;
+    }
+    const std::int32_t fileN = audio->Get_FreeAudioFileN(0);
+    const std::string path = audio->Get_AudioFilePath(fileN);
+    const bool mono = w.RecordingInputMono && w.RecordingInputMono();
+    const std::int32_t result = audio->Start_AudioRecording(*device, mono ? 1 : 2, path);
+    if (result != 0) {
+        ui::MsgBox("Error initializing input device\r\nError: " + std::to_string(result), ui::Buttons::OK,
+                   ui::Icon::Error);
+        return;
+    }
+    UndoPush_ChannelEvents(Slot, "Recording");
+    if (RecordingLevelView* level = w.RecordingLevel) {
+        level->ShowFor("Recording [" + text::TrimBlanks(ChannelTable[static_cast<std::size_t>(Slot)].Name) + "]");
+        level->SetMaxValue(kLevelMaxValue);
+    }
+    AudioRecordingActive = true;
+    // A stop asked for before this recording does not end it.
+    AudioRecStopRequest = false;
+    const double start = RecStartPos < 0.0 ? 0.0 : RecStartPos;
+    audio->RecordWithPlayback(Slot, start, true, RecordingOptions().UseMetronome,
+                              [ChannelID, Slot, fileN, path, start] {
+                                  FinishAudioRecording(ChannelID, Slot, fileN, path, start);
+                              });
+}
+
 }  // namespace
 
 void Transport_Record() {
@@ -63,8 +141,10 @@ void Transport_Record() {
     }
     if (ChannelsListView* list = Views().ChannelsList) list->SetInfoStatus(false, 0);
     const std::int32_t slot = GetChannelIndexEx(id, false);
-    // Recording an audio channel comes with the audio tracks.
-    if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(slot)])) return;
+    if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(slot)])) {
+        RecordAudioChannel(id, slot);
+        return;
+    }
 
     Set_PlaybackControls_Disabled();
     UndoPush_ChannelEvents(slot, "Recording");
@@ -121,7 +201,47 @@ void Transport_Stop() {
     run::EndWavPreview();
     if (MainRecorder()) MainRecorder()->EndRecording = true;
     IsPlaying = false;
+    AudioRecStopRequest = true;
 }
+
+std::optional<double> PositionButtonTarget(std::int32_t Index, double PlayPos, double SongLength) {
+    switch (Index) {
+        case 0: return 0.0;
+        case 1: return std::max(0.0, std::floor(PlayPos) - kPositionStep);
+        case 2: {
+            const double on = std::floor(PlayPos) + kPositionStep;
+            return on > SongLength ? std::nearbyint(SongLength) : on;
+        }
+        case 3: return SongLength;
+        default: return std::nullopt;
+    }
+}
+
+void Transport_MovePlayPos(std::int32_t Index) {
+    if (MainRecorderRecording()) return;
+    if (const std::optional<double> target = PositionButtonTarget(Index, PlayPos, SongLength)) run::SetPlayPos(*target);
+}
+
+std::string TimeDisplayText(double Pos) {
+    return BeatsToBarBeatText(Pos, 0) + "/" + MsToTimeText(TimePos_To_TimeMS(Pos));
+}
+
+void Marks_SelectMark(std::int32_t Slot) {
+    if (Slot < 0 || Slot >= kMarksSlots || MarksTable[static_cast<std::size_t>(Slot)].InUse == 0) return;
+    const MarkRecord& m = MarksTable[static_cast<std::size_t>(Slot)];
+    const double end = m.EndPos;
+    run::SetRecStart(m.StartPos);
+    run::SetRecEnd(end);
+}
+
+void Marks_SelectNone() {
+    run::SetRecStart(-1.0);
+    run::SetRecEnd(-1.0);
+}
+
+void Marks_SetStartAtPlayPos() { run::SetRecStart(PlayPos); }
+
+void Marks_SetEndAtPlayPos() { run::SetRecEnd(PlayPos); }
 
 bool StartPractice() {
     if (IsBusy()) return false;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QPointer>
@@ -49,6 +50,12 @@
 #include "input/windows/frmREC_PianoLayout.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
+#include "project/windows/frmNewFile.h"
+#include "transport/windows/frmMarks.h"
+#include "transport/windows/frmRecorder.h"
+#include "transport/windows/frmTempo.h"
+#include "ui/controls/wbButton.h"
+#include "ui/main/frmMainSongWindows.h"
 #include "ui/main/frmMain.h"
 
 using namespace mvr;
@@ -556,8 +563,15 @@ TEST_F(MainWindowFixture, TheFileMenuSavesNewsOpensAndTheCloseAsksToSave) {
     EXPECT_EQ(main->windowTitle().toStdString(), "Melvora - Untitled [" + saved + "]");
     EXPECT_EQ(RecentFiles[0], saved);
 
-    // New: an unchanged project is not asked about.
+    // New: an unchanged project is not asked about; "Create New file..." makes
+    // an empty one.
+    std::filesystem::create_directories(dir / "prog/templates");
     ChooseFileItem(*main, 0);
+    auto* newFile = main->findChild<frmNewFile*>();
+    ASSERT_NE(newFile, nullptr);
+    EXPECT_TRUE(newFile->isVisible());
+    EXPECT_EQ(newFile->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(newFile->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     EXPECT_EQ(CountChannels(), 0);
     EXPECT_EQ(ProjectPath, "");
     EXPECT_TRUE(ui.messages.empty());
@@ -580,6 +594,98 @@ TEST_F(MainWindowFixture, TheFileMenuSavesNewsOpensAndTheCloseAsksToSave) {
     ui.answers = {ui::Answer::No};
     main->close();
     EXPECT_TRUE(main->Unloaded());
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The transport, marks and tempo windows join the start-up and are reached from
+// the menus; the File menu's project dialogs open over the main window; a
+// playback switches the transport's record and play and the Marks menu off.
+TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    SongWindows& song = main->SongWindowSet();
+    // At start-up: the marks window in the frame with the new project's mark;
+    // the tempo and transport windows loaded hidden.
+    EXPECT_EQ(song.Marks()->mdiArea(), main->MdiArea());
+    EXPECT_TRUE(song.Marks()->isVisible());
+    EXPECT_EQ(song.Marks()->RowCount(), 1);
+    EXPECT_FALSE(song.Tempo()->isVisible());
+    EXPECT_FALSE(song.Recorder()->isVisible());
+    EXPECT_EQ(Views().Recorder, song.Recorder());
+    EXPECT_EQ(Views().Tempo, song.Tempo());
+    // The marks window sits in the frame's bottom-right corner, the tempo window above it.
+    const QSize area = main->MdiArea()->viewport()->size();
+    EXPECT_EQ(song.Marks()->geometry().right(), area.width() - 10 - 1);
+    EXPECT_EQ(song.Marks()->geometry().bottom(), area.height() - 6 - 3 - 1);
+    EXPECT_EQ(song.Tempo()->geometry().bottom() + 1 + 3, song.Marks()->y());
+
+    std::vector<std::string> captions;
+    for (QAction* a : main->FileMenu()->actions())
+        if (!a->isSeparator()) captions.push_back(a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"New", "Open...", "Save", "Save as...", "Save as template...",
+                                                  "Import", "Export", "Recent files", "Change Pitch",
+                                                  "Change Speed", "Properties", "Exit"}));
+    // Each project dialog opens over the main window, which takes no input meanwhile.
+    for (int index : {5, 12, 13, 15}) {
+        ChooseFileItem(*main, index);
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << index;
+        EXPECT_EQ(dialog->parentWidget(), main.get());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // New is refused while practice runs.
+    main->PlayMenuEntry(3)->trigger();
+    ASSERT_TRUE(PracticeRecorderRecording());
+    ChooseFileItem(*main, 0);
+    EXPECT_EQ(ui.Texts().back(), "You need to close the Practice window to create a new file");
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
+    EXPECT_EQ(main->findChild<frmNewFile*>(), nullptr);
+    main->PlayMenuEntry(2)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 2000));
+
+    // The Windows menu shows and hides the windows.
+    QMenu* windows = song.WindowsMenu();
+    EXPECT_EQ(windows->title(), "&Windows");
+    windows->findChild<QAction*>("mnuWindows_3")->trigger();
+    EXPECT_TRUE(song.Tempo()->isVisible());
+    windows->findChild<QAction*>("mnuWindows_2")->trigger();
+    EXPECT_FALSE(song.Marks()->isVisible());
+    windows->findChild<QAction*>("mnuWindows_Recorder")->trigger();
+    EXPECT_TRUE(song.Recorder()->isVisible());
+
+    // The Marks menu's recording-area items.
+    SendMsg(Msg_SetPlayPos, 4.0);
+    song.MarksMenu()->findChild<QAction*>("mnuMarks_3")->trigger();
+    EXPECT_EQ(RecStartPos, 4.0);
+    song.MarksMenu()->findChild<QAction*>("mnuMarks_1")->trigger();
+    EXPECT_EQ(RecStartPos, -1.0);
+
+    // The transport's play runs the song; its controls and the Marks menu are off meanwhile.
+    ASSERT_EQ(AddChannel(7, false, 0, true, ""), 0);
+    NoteData n;
+    n.Note = 60;
+    n.Velocity = 100;
+    n.Length = 64.0;
+    ChannelObjects[0].ChannelClass->AddNewEvent(EventType_Note, 0.0, &n, false);
+    auto* play = song.Recorder()->findChild<controls::wbButton*>("wbButton3");
+    QTest::mouseMove(play, QPoint(4, 4));
+    QTest::mouseClick(play, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(IsPlaying);
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_FALSE(song.MarksMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(main->PlayMenuEntry(1)->isEnabled());
+    auto* stop = song.Recorder()->findChild<controls::wbButton*>("wbButton4");
+    QTest::mouseMove(stop, QPoint(4, 4));
+    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !IsPlaying && !ThreadEngineRunning; }, 2000));
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_TRUE(song.MarksMenu()->menuAction()->isEnabled());
+
+    main->close();
+    EXPECT_TRUE(main->Unloaded());
+    RemoveChannel(7);
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

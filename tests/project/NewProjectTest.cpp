@@ -35,6 +35,8 @@ TEST_F(NewProjectTest, ANewProjectHasEveryDefault) {
     EXPECT_EQ(MarksTable[0].StartPos, 0.0);
     EXPECT_EQ(MarksTable[0].EndPos, -1.0);
     EXPECT_TRUE(TempoMap.ListedChanges().empty());
+    // The tempo window lists no change any more.
+    EXPECT_TRUE(views.Has("tempo.Update_View()"));
     EXPECT_EQ(SongBPM, 80);
     EXPECT_EQ(KeyboardTuning, 0);
     EXPECT_EQ(NotesOctave, 3);

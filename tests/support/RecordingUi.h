@@ -31,6 +31,15 @@ public:
     ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override {
         return AnswerFileDialog(request);
     }
+    ui::ColorDialogResult ShowColorDialog(std::int32_t InitialColor) override {
+        colorDialogs.push_back(InitialColor);
+        ui::ColorDialogResult result;
+        if (colorAnswers.empty()) return result;
+        const std::optional<std::int32_t> chosen = colorAnswers.front();
+        colorAnswers.pop_front();
+        if (chosen) result = ui::ColorDialogResult{*chosen, false};
+        return result;
+    }
     void ProcessEvents() override {
         ++eventRuns;
         if (onProcessEvents) onProcessEvents();
@@ -44,6 +53,10 @@ public:
     // dialog with none left is cancelled. Each choice keeps the first filter.
     std::deque<std::string> fileAnswers;
     std::vector<ui::FileDialogRequest> fileDialogs;
+    // The colours the next colour dialogs choose (nullopt cancels one; none left
+    // cancels), and the colour each dialog opened on.
+    std::deque<std::optional<std::int32_t>> colorAnswers;
+    std::vector<std::int32_t> colorDialogs;
 
     std::vector<ui::Message> messages;
     std::vector<ui::InputRequest> inputs;

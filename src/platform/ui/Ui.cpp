@@ -68,5 +68,6 @@ void SetClipboardText(const std::string& text) { Ui().SetClipboardText(text); }
 
 FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return Ui().ShowOpenDialog(request); }
 FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return Ui().ShowSaveDialog(request); }
+ColorDialogResult ShowColorDialog(std::int32_t InitialColor) { return Ui().ShowColorDialog(InitialColor); }
 
 }  // namespace mvr::ui

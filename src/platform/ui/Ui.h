@@ -51,6 +51,13 @@ struct FileDialogResult {
     std::string Path() const { return FileNames.empty() ? std::string() : Folder + FileNames.front(); }
 };
 
+// The choice of the colour dialog: a colour value (0x00BBGGRR), or Cancelled
+// with Color 0.
+struct ColorDialogResult {
+    std::int32_t Color = 0;
+    bool Cancelled = true;
+};
+
 // The flags the program's save dialogs pass: ask before overwriting, no
 // read-only box, the current folder left as it was.
 inline constexpr std::int32_t kSaveDialogFlags = 14;
@@ -84,6 +91,8 @@ public:
     // The file dialogs, modal to the main window (default: cancelled).
     virtual FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return {}; }
     virtual FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return {}; }
+    // The colour dialog, modal to the main window, opened on InitialColor (default: cancelled).
+    virtual ColorDialogResult ShowColorDialog(std::int32_t InitialColor) { return {}; }
 };
 
 // Installs the seam (not owned; nullptr restores the default). Returns the previous one.
@@ -110,6 +119,7 @@ bool ProcessingEvents();
 void SetClipboardText(const std::string& text);
 FileDialogResult ShowOpenDialog(const FileDialogRequest& request);
 FileDialogResult ShowSaveDialog(const FileDialogRequest& request);
+ColorDialogResult ShowColorDialog(std::int32_t InitialColor);
 
 // Marks a loop that lets pending window events run. A window event handled inside
 // the loop may start the same loop again (a second click, a timer): the inner run

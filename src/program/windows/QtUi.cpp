@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -151,6 +152,19 @@ std::optional<ui::ScreenInfo> QtUi::Screen() {
 ui::FileDialogResult QtUi::ShowOpenDialog(const ui::FileDialogRequest& request) { return FileDialog(request, false); }
 
 ui::FileDialogResult QtUi::ShowSaveDialog(const ui::FileDialogRequest& request) { return FileDialog(request, true); }
+
+ui::ColorDialogResult QtUi::ShowColorDialog(std::int32_t InitialColor) {
+    ui::ColorDialogResult result;
+    if (dismiss_) return result;
+    const auto c = static_cast<std::uint32_t>(InitialColor);
+    const QColor initial(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                         static_cast<int>((c >> 16) & 0xFF));
+    const QColor chosen = QColorDialog::getColor(initial, DialogOwner());
+    if (!chosen.isValid()) return result;
+    result.Color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    result.Cancelled = false;
+    return result;
+}
 
 ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool save) {
     ui::FileDialogResult result;

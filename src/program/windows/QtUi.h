@@ -20,6 +20,7 @@ public:
     void SetClipboardText(const std::string& text) override;
     ui::FileDialogResult ShowOpenDialog(const ui::FileDialogRequest& request) override;
     ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override;
+    ui::ColorDialogResult ShowColorDialog(std::int32_t InitialColor) override;
 
     // While on, no message or input box waits for the user: those open are closed
     // and later ones are not shown, each answering as closing it would; their texts

@@ -21,6 +21,7 @@ QPointer<QWidget> gKeyboardPane;
 QPointer<QTimer> gHotKeyTimer;
 QPointer<QWidget> gMusicCreator;
 QPointer<QWidget> gLocked;
+bool gProgramClosing = false;
 
 QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -77,6 +78,10 @@ void ShowHelpPage(const std::string& page) {
     view->SetHTMLFile(QString::fromStdString(page + ".html"));
     view->show();
 }
+
+bool ProgramClosing() { return gProgramClosing; }
+
+void SetProgramClosing(bool closing) { gProgramClosing = closing; }
 
 int LockUpdate(QWidget* window) {
     if (window == gLocked.data()) return 0;

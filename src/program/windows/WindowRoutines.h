@@ -36,6 +36,11 @@ void StopHotKeyTimer();
 void FocusMainPane();
 void ShowHelpPage(const std::string& page);
 
+// Set while the program unloads its windows: a tool window that hides on the
+// user's close then closes for real.
+bool ProgramClosing();
+void SetProgramClosing(bool closing);
+
 // Stops (window) or resumes (nullptr) drawing of a window; 0 when the window is
 // already the locked one, else 1.
 int LockUpdate(QWidget* window);

@@ -46,6 +46,7 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "transport/windows/RunTimer.h"
+#include "ui/main/frmMainSongWindows.h"
 
 namespace mvr {
 
@@ -142,6 +143,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
     InstallHotKeys(this, keyboardPane_, &hotKeyTimer_, mnuHelpTop_);
     recPianoLayout_ = new frmREC_PianoLayout(this);
+    SetProgramClosing(false);
+    songWindows_ = std::make_unique<SongWindows>(*this);
     InstallRunWindows();
     InstallExportWindows();
 
@@ -228,6 +231,7 @@ void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
     mnuPlay_[0]->setEnabled(Enabled);
     mnuPlay_[1]->setEnabled(Enabled);
     mnuPlay_[3]->setEnabled(Enabled);
+    songWindows_->SetPlaybackControlsEnabled(Enabled);
 }
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {
@@ -248,6 +252,7 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     }
 
     NewProject();
+    songWindows_->ShowAtStartUp();
     Enable_And_SetFocus();
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
     OpenCommandLineProject(commandLine);
@@ -327,6 +332,7 @@ bool frmMain::MDIForm_QueryUnload() {
 void frmMain::MDIForm_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    SetProgramClosing(true);
     FinishRunsNow();
     RunViews() = RunWindows{};
     Clear_ProjectData();
@@ -386,10 +392,8 @@ const std::vector<std::pair<std::string, std::string>> kProjectFilterSave = {{"M
 
 void frmMain::mnu_File_Click(int Index) {
     switch (Index) {
-        case 0:  // New
-            if (AskSaveChanges() == 2) return;
-            NewProject();
-            FocusMainPane();
+        case 0:  // New: "Create New file..."
+            songWindows_->FileNew();
             break;
         case 1:  // Open...
             if (AskSaveChanges() == 2) return;

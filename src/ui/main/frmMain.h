@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "model/ViewInterfaces.h"
@@ -15,6 +16,7 @@
 namespace mvr {
 
 class frmREC_PianoLayout;
+class SongWindows;
 
 class frmMain : public QMainWindow, public MainFrameView {
     Q_OBJECT
@@ -61,6 +63,8 @@ public:
     QAction* PlayMenuEntry(int Index) { return mnuPlay_[Index]; }
     // The recording keyboard display the runs show.
     frmREC_PianoLayout* RecPianoLayout() { return recPianoLayout_; }
+    // The transport, marks and tempo windows and the project dialogs.
+    SongWindows& SongWindowSet() { return *songWindows_; }
     QMenu* FileMenu() { return mnuFileTop_; }
     QMenu* RecentFilesMenu() { return mnuRecentFiles_; }
     ChannelsListModel& ChannelsList1() { return channelsList_; }
@@ -115,6 +119,7 @@ private:
     QMenu* mnuPlayTop_;
     QAction* mnuPlay_[4];
     frmREC_PianoLayout* recPianoLayout_;
+    std::unique_ptr<SongWindows> songWindows_;
     QMdiArea* mdi_;
     QWidget* keyboardPane_;
     QTimer hotKeyTimer_;

@@ -1,0 +1,34 @@
+#pragma once
+// "Create New file...": an empty project, or one made from a template of the
+// templates folder (loaded, then untitled, without a path and a comment).
+
+#include <string>
+
+#include "project/windows/ProjectDialogBase.h"
+
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace mvr {
+
+class frmNewFile : public ProjectDialog {
+    Q_OBJECT
+public:
+    explicit frmNewFile(QWidget* owner);
+
+    void Command1_Click();
+    QListWidget* File1() const { return file1_; }
+
+protected:
+    void Closing() override;
+
+private:
+    std::string folder_;
+    QRadioButton* option1_[2];
+    QListWidget* file1_;
+    QPushButton* command1_;
+    QPushButton* command2_;
+};
+
+}  // namespace mvr

@@ -1,0 +1,206 @@
+#include "ui/main/frmMainSongWindows.h"
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <functional>
+
+#include "platform/ui/Ui.h"
+#include "program/windows/WindowRoutines.h"
+#include "project/windows/frmNewFile.h"
+#include "project/windows/frmProperties.h"
+#include "project/windows/frmSaveAsTemplate.h"
+#include "project/windows/frmSetPitch.h"
+#include "project/windows/frmSetSpeed.h"
+#include "transport/RecorderClass.h"
+#include "transport/TransportCommands.h"
+#include "transport/windows/frmMarks.h"
+#include "transport/windows/frmRecVUMeter.h"
+#include "transport/windows/frmRecorder.h"
+#include "transport/windows/frmTempo.h"
+#include "ui/main/frmMain.h"
+
+namespace mvr {
+namespace {
+
+// Gaps of the tool windows' placing, in pixels.
+constexpr int kSideGap = 10;    // from the frame's right edge
+constexpr int kBottomGap = 6;   // from its bottom edge
+constexpr int kStackGap = 3;    // between stacked windows
+
+QAction* FindAction(QMenu* menu, const QString& name) {
+    for (QAction* a : menu->actions())
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+// The action that follows `after` in the menu, or nullptr at its end.
+QAction* ActionAfter(QMenu* menu, QAction* after) {
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype i = actions.indexOf(after);
+    return i >= 0 && i + 1 < actions.size() ? actions[i + 1] : nullptr;
+}
+
+template <typename Dialog>
+void ShowDialog(frmMain& main) {
+    auto* dialog = new Dialog(&main);
+    dialog->ShowModeless();
+}
+
+// Runs its action once, at the first resize that gives the watched widget a
+// size: the frame's client area is laid out only when the main window shows.
+class OnFirstLayout final : public QObject {
+public:
+    OnFirstLayout(QWidget* watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Resize && !w->size().isEmpty() && action_) {
+            const std::function<void()> action = std::move(action_);
+            action_ = nullptr;
+            w->removeEventFilter(this);
+            deleteLater();
+            action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+void ToggleVisible(QWidget* w) {
+    if (!w) return;
+    w->setVisible(!w->isVisible());
+    if (w->isVisible()) w->raise();
+}
+
+}  // namespace
+
+SongWindows::SongWindows(frmMain& main) : main_(main) {
+    recorder_ = new frmRecorder(&main);
+    level_ = new frmRecVUMeter(&main);
+    marks_ = new frmMarks;
+    main.MdiArea()->addSubWindow(marks_);
+    tempo_ = new frmTempo;
+    main.MdiArea()->addSubWindow(tempo_);
+    marks_->hide();
+    tempo_->hide();
+    AddFileMenuItems();
+    AddMarksMenu();
+    AddWindowsMenu();
+}
+
+SongWindows::~SongWindows() = default;
+
+frmRecorder* SongWindows::Recorder() const { return recorder_; }
+frmRecVUMeter* SongWindows::LevelWindow() const { return level_; }
+frmMarks* SongWindows::Marks() const { return marks_; }
+frmTempo* SongWindows::Tempo() const { return tempo_; }
+
+void SongWindows::AddFileMenuItems() {
+    QMenu* file = main_.FileMenu();
+    const auto item = [this, file](int index, const char* caption, void (SongWindows::*handler)(),
+                                   QAction* before) {
+        auto* a = new QAction(QString::fromLatin1(caption), file);
+        a->setObjectName(QStringLiteral("mnu_File_%1").arg(index));
+        QObject::connect(a, &QAction::triggered, file, [this, handler] { (this->*handler)(); });
+        file->insertAction(before, a);
+        return a;
+    };
+    // "Save as template..." after "Save as..." and its separator.
+    QAction* saveAs = FindAction(file, QStringLiteral("mnu_File_3"));
+    QAction* afterSaveAs = saveAs ? ActionAfter(file, saveAs) : nullptr;
+    QAction* beforeImport = afterSaveAs ? ActionAfter(file, afterSaveAs) : nullptr;
+    item(5, "Save as template...", &SongWindows::ShowSaveAsTemplate, beforeImport);
+    file->insertSeparator(beforeImport);
+    // "Change Pitch", "Change Speed" and "Properties" before "Exit".
+    QAction* exit = FindAction(file, QStringLiteral("mnu_File_17"));
+    item(12, "Change Pitch", &SongWindows::ShowSetPitch, exit);
+    item(13, "Change Speed", &SongWindows::ShowSetSpeed, exit);
+    file->insertSeparator(exit);
+    item(15, "Properties", &SongWindows::ShowProperties, exit);
+    file->insertSeparator(exit);
+}
+
+void SongWindows::AddMarksMenu() {
+    marksMenu_ = new QMenu(QStringLiteral("M&arks"), &main_);
+    marksMenu_->setObjectName(QStringLiteral("mnuMarksTop"));
+    main_.menuBar()->insertMenu(main_.HelpMenu()->menuAction(), marksMenu_);
+    const auto item = [this](int index, const char* caption, void (*command)()) {
+        QAction* a = marksMenu_->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
+        QObject::connect(a, &QAction::triggered, marksMenu_, [command] { command(); });
+    };
+    item(1, "Select none", &Marks_SelectNone);
+    marksMenu_->addSeparator();
+    item(3, "Set start of mark (recording area)", &Marks_SetStartAtPlayPos);
+    item(4, "Set end of mark (recording area)", &Marks_SetEndAtPlayPos);
+}
+
+void SongWindows::AddWindowsMenu() {
+    windowsMenu_ = new QMenu(QStringLiteral("&Windows"), &main_);
+    windowsMenu_->setObjectName(QStringLiteral("mnuWintdowsTop"));
+    main_.menuBar()->insertMenu(main_.HelpMenu()->menuAction(), windowsMenu_);
+    const auto item = [this](const QString& name, const char* caption, void (SongWindows::*handler)()) {
+        QAction* a = windowsMenu_->addAction(QString::fromLatin1(caption));
+        a->setObjectName(name);
+        QObject::connect(a, &QAction::triggered, windowsMenu_, [this, handler] { (this->*handler)(); });
+    };
+    item(QStringLiteral("mnuWindows_2"), "Marks list", &SongWindows::ToggleMarks);
+    item(QStringLiteral("mnuWindows_3"), "Tempo List", &SongWindows::ToggleTempo);
+    item(QStringLiteral("mnuWindows_Recorder"), "Recorder controls", &SongWindows::ToggleRecorder);
+}
+
+void SongWindows::ArrangeToolWindows() {
+    QMdiArea* mdi = main_.MdiArea();
+    const QSize area = mdi->viewport()->size();
+    marks_->SizeToDesign();
+    tempo_->SizeToDesign();
+    // The keyboard window's place in the bottom-right corner, when it is there.
+    const int keyboardTop = area.height() - kBottomGap;
+    const int marksTop = std::max(0, keyboardTop - marks_->height() - kStackGap);
+    marks_->move(std::max(0, area.width() - marks_->width() - kSideGap), marksTop);
+    tempo_->move(std::max(0, area.width() - tempo_->width() - kSideGap),
+                 std::max(0, marksTop - tempo_->height() - kStackGap));
+}
+
+void SongWindows::ShowAtStartUp() {
+    QWidget* client = main_.MdiArea()->viewport();
+    if (client->isVisible())
+        ArrangeToolWindows();
+    else
+        new OnFirstLayout(client, [this] { ArrangeToolWindows(); });
+    marks_->show();
+    tempo_->hide();
+    recorder_->hide();
+}
+
+void SongWindows::SetPlaybackControlsEnabled(bool Enabled) {
+    if (recorder_) recorder_->SetRunControlsEnabled(Enabled);
+    marksMenu_->menuAction()->setEnabled(Enabled);
+}
+
+void SongWindows::FileNew() {
+    if (PracticeRecorderRecording()) {
+        ui::MsgBox("You need to close the Practice window to create a new file", ui::Buttons::OK, ui::Icon::Warning);
+        return;
+    }
+    if (main_.AskSaveChanges() == 2) return;
+    ShowDialog<frmNewFile>(main_);
+}
+
+void SongWindows::ShowSaveAsTemplate() { ShowDialog<frmSaveAsTemplate>(main_); }
+void SongWindows::ShowSetPitch() { ShowDialog<frmSetPitch>(main_); }
+void SongWindows::ShowSetSpeed() { ShowDialog<frmSetSpeed>(main_); }
+void SongWindows::ShowProperties() { ShowDialog<frmProperties>(main_); }
+
+void SongWindows::ToggleMarks() { ToggleVisible(marks_); }
+void SongWindows::ToggleTempo() { ToggleVisible(tempo_); }
+void SongWindows::ToggleRecorder() { ToggleVisible(recorder_); }
+
+}  // namespace mvr
