@@ -23,6 +23,7 @@
 #include "program/MsgManager.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
+#include "transport/TransportCommands.h"
 
 namespace mvr {
 namespace {
@@ -213,12 +214,9 @@ void PlainEditMenu(std::int32_t Index) {
 void PlainMarksMenu(std::int32_t Index) {
     switch (Index) {
         case 0: Unavailable("the mark list (\"Select mark...\")"); break;
-        case 1:
-            SendMsg(Msg_SetRecStart, static_cast<std::int16_t>(-1));
-            SendMsg(Msg_SetRecEnd, static_cast<std::int16_t>(-1));
-            break;
-        case 3: SendMsg(Msg_SetRecStart, PlayPos); break;
-        case 4: SendMsg(Msg_SetRecEnd, PlayPos); break;
+        case 1: Marks_SelectNone(); break;
+        case 3: Marks_SetStartAtPlayPos(); break;
+        case 4: Marks_SetEndAtPlayPos(); break;
         default: break;
     }
 }
@@ -242,22 +240,6 @@ void PlainPlaybackOptions(std::int32_t Index) {
 }
 
 // The transport window's position buttons.
-void PlainPositionButton(std::int32_t Index) {
-    if (MainRecorderRecording()) return;
-    const double whole = std::floor(PlayPos);
-    switch (Index) {
-        case 0: SendMsg(Msg_SetPlayPos, 0.0); break;
-        case 1: SendMsg(Msg_SetPlayPos, std::max(whole - 8.0, 0.0)); break;
-        case 2: {
-            double pos = whole + 8.0;
-            if (pos > SongLength) pos = std::nearbyint(SongLength);
-            SendMsg(Msg_SetPlayPos, pos);
-            break;
-        }
-        case 3: SendMsg(Msg_SetPlayPos, SongLength); break;
-        default: break;
-    }
-}
 
 }  // namespace
 
@@ -356,7 +338,7 @@ void wbButton1_Click(std::int32_t Index) {
     if (gHooks.wbButton1_Click)
         gHooks.wbButton1_Click(Index);
     else
-        PlainPositionButton(Index);
+        Transport_MovePlayPos(Index);
 }
 
 void KeyboardSetup_wbButton4_Click() {

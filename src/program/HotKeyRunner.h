@@ -48,7 +48,7 @@ struct HotKeyServices {
     // The transport window: record, play (with the piano-layout flag), stop, and
     // the position buttons 0 start, 1 back 8 beats, 2 on 8 beats, 3 end (unset:
     // the first three log that there is no transport; the position buttons move
-    // the play position through the dispatcher).
+    // the play position as the transport's do).
     std::function<void()> Button_Rec;
     std::function<void(bool ShowPianoLayout)> Button_Play;
     std::function<void()> Button_Stop;
@@ -63,7 +63,7 @@ struct HotKeyServices {
     // model does them; the channel pick list and the add-channel window logged).
     std::function<void(std::int32_t Index)> mnuEdit_Click;
     // The main window's Marks menu (unset: the recording area's ends as the
-    // dispatcher sets them; the mark pick list logged).
+    // marks commands set them; the mark pick list logged).
     std::function<void(std::int32_t Index)> mnuMarks_Click;
     // The main window's playback options (unset: the option messages; 4 clears
     // every channel's solo and mute).

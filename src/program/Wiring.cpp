@@ -65,7 +65,6 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
     PendingHook{"PluginHost.Project", "the VST plug-in host"},
-    PendingHook{"HotKeyServices.wbButton1_Click", "the transport window"},
     PendingHook{"HotKeyServices.CoolToolBar3_ButtonClicked", "the main window's toolbar and the metronome set-up window"},
     PendingHook{"HotKeyServices.mnuEdit_Click", "the main window's Edit menu"},
     PendingHook{"HotKeyServices.mnuMarks_Click", "the main window's Marks menu"},
@@ -235,6 +234,7 @@ void InstallHotKeys() {
         Transport_Stop();
         if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
     };
+    keys.wbButton1_Click = Transport_MovePlayPos;
     keys.KeyboardSetup_wbButton4_Click = [] { StartPractice(); };
 }
 

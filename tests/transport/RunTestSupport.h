@@ -195,6 +195,8 @@ protected:
             messages.push_back("1102 " + Num(pos));
             SendMsg(Msg_SetPlayPos, pos);
         };
+        RunHooks().SendSetRecStart = [](double pos) { SendMsg(Msg_SetRecStart, pos); };
+        RunHooks().SendSetRecEnd = [](double pos) { SendMsg(Msg_SetRecEnd, pos); };
         RunViews().DriveRun = [this](std::int32_t interval, std::function<bool()> pass, std::function<void()> done) {
             driveInterval = interval;
             drivenPass = std::move(pass);
