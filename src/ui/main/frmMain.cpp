@@ -13,6 +13,7 @@
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
 #include "input/windows/frmREC_PianoLayout.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
 #include "base/TextRoutines.h"
@@ -140,6 +141,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
     recPianoLayout_ = new frmREC_PianoLayout(this);
     InstallRunWindows();
+    // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
+    InstallKeyboardSetupWindow(this, mdi_);
     InstallExportWindows();
 
     // The channel list's rows and the project's frame are this window's.
@@ -243,6 +246,7 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     }
 
     NewProject();
+    ArrangeKeyboardSetupWindow(mdi_);
     Enable_And_SetFocus();
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
     OpenCommandLineProject(commandLine);
