@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mvr::KeyAssign[18] = {-1, 18, mvr::KeyType_Note};
     mvr::KeyNotes[18].Note = root;
     for (int k : {16, 17, 18}) (void)mvr::LookOfKey(k);
+    // A note key opens on its note, a variable-octave one on the note it stands for.
     const mvr::NoteKeyEdit e = mvr::NoteKeyEditOf(18);
-    if (e.Note < 0 || e.Note > 127) __builtin_trap();
+    if (e.Note < 0 || e.Note > 127 + (e.VariableOctave ? 255 - 127 - mvr::kVariableNoteOffset : 0)) __builtin_trap();
+    if (e.VariableOctave != (root >= 128)) __builtin_trap();
     return 0;
 }

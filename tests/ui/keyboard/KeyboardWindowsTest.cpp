@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -704,6 +707,45 @@ TEST_F(KeyboardWindows, KeyReleasesPostHotKeysExceptInTextBoxes) {
     EXPECT_EQ(KeyAccessRequest.EntryI, -1);
     QTest::keyRelease(window->Combo1()->lineEdit(), Qt::Key_A);
     EXPECT_FALSE(hotKeyTimer_.isActive());
+}
+
+TEST_F(KeyboardWindows, TheWindowsMenuShowsAndHidesItInTheFrame) {
+    QMainWindow main;
+    auto* frame = new QMdiArea(&main);
+    main.setCentralWidget(frame);
+    QMenu* help = main.menuBar()->addMenu(QStringLiteral("&Help"));
+    main.resize(1000, 700);
+    frmKeyboardSetup* keyboard = InstallKeyboardSetupWindow(&main, frame);
+    const QList<QAction*> menus = main.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("&Windows"));
+    EXPECT_EQ(menus[1], help->menuAction());
+    QAction* item = main.menuBar()->findChild<QAction*>(QStringLiteral("mnuWindows_1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Keyboard setup"));
+    EXPECT_TRUE(keyboard->Frame()->isHidden());
+    main.show();
+    ArrangeKeyboardSetupWindow(frame);
+    QWidget* sub = keyboard->Frame();
+    EXPECT_NE(sub, keyboard);
+    EXPECT_FALSE(sub->isHidden());
+    // In the frame's bottom-right corner.
+    EXPECT_EQ(sub->x() + sub->width(), frame->viewport()->width() - 10);
+    EXPECT_EQ(sub->y() + sub->height(), frame->viewport()->height() - 6);
+    item->trigger();
+    EXPECT_TRUE(sub->isHidden());
+    item->trigger();
+    EXPECT_FALSE(sub->isHidden());
+    // The user's close hides it; it stays in the frame.
+    sub->close();
+    EXPECT_TRUE(sub->isHidden());
+    EXPECT_EQ(frame->subWindowList().size(), 1);
+    // The panel of a style widens it at its left; the right edge stays.
+    item->trigger();
+    const int right = sub->x() + sub->width();
+    keyboard->UpdateChannelStyle(1, kChannelID, false);
+    EXPECT_EQ(sub->x() + sub->width(), right);
+    EXPECT_GE(sub->width(), 589);
 }
 
 TEST_F(KeyboardWindows, ClosingHidesTheWindow) {
