@@ -34,22 +34,6 @@ std::string SnapshotPath(std::int32_t statusN) {
     return fs::Join(AppPaths().GetPath("temp"), "keybstatus." + std::to_string(statusN));
 }
 
-// First letter of each word upper case, the rest lower case.
-std::string ProperCase(std::string_view utf8) {
-    std::string out;
-    bool wordStart = true;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t cp;
-        bool ok;
-        const std::size_t n = text::DecodeUtf8(utf8, i, cp, ok);
-        const std::string_view one = utf8.substr(i, n);
-        out += wordStart ? text::ToUpper(one) : text::ToLower(one);
-        wordStart = cp == U' ' || cp == U'\t';
-        i += n;
-    }
-    return out;
-}
-
 void WriteKeyAssign(io::BinaryWriter& w, const KeyAssignRecord& a) {
     w.WriteInt16(a.Assigned);
     w.WriteInt16(a.DataIndex);
@@ -85,6 +69,21 @@ void CopyAssign(const LayoutImage& image) {
 }  // namespace
 
 KeyboardLayoutView*& LayoutView() { return gView; }
+
+std::string ProperCase(std::string_view utf8) {
+    std::string out;
+    bool wordStart = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        bool ok;
+        const std::size_t n = text::DecodeUtf8(utf8, i, cp, ok);
+        const std::string_view one = utf8.substr(i, n);
+        out += wordStart ? text::ToUpper(one) : text::ToLower(one);
+        wordStart = cp == U' ' || cp == U'\t';
+        i += n;
+    }
+    return out;
+}
 
 std::string LayoutFilePath(const std::string& name) { return fs::Join(KeyboardFolder(), name + ".dat"); }
 

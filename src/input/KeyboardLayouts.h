@@ -56,6 +56,10 @@ struct KeyboardStatusSnapshot {
 };
 extern std::array<KeyboardStatusSnapshot, kStatusSnapshots> StatusSnapshots;
 
+// A file name as the program lists it: the first letter of each word upper
+// case, the rest lower case.
+std::string ProperCase(std::string_view utf8);
+
 // The path of layout `name`.
 std::string LayoutFilePath(const std::string& name);
 

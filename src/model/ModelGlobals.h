@@ -56,6 +56,10 @@ struct ModelServices {
     // Recomputes the derived part of a Music Creator event after its root
     // changed. Without it the record is left as it is.
     std::function<void(MCEventData& Event)> MCEventData_Update;
+    // Fills a Music Creator event's settings block with its style's defaults.
+    // Without it the block's initialised byte is cleared, so that the part
+    // player takes its style's defaults when it loads the block.
+    std::function<void(MCEventData& Event)> MCEventData_SetDefaults;
     // Marks an audio file number as referenced. Without it nothing happens.
     std::function<void(std::int32_t FileN)> Mark_AudioFileUsed;
     // Replaces the text of the system clipboard. Without it nothing happens.
@@ -68,6 +72,7 @@ inline constexpr auto kModelServiceHooks = hooks::List(
     hooks::Hook("SendUpdateSongLength", &ModelServices::SendUpdateSongLength),
     hooks::Hook("BuildQChord", &ModelServices::BuildQChord),
     hooks::Hook("MCEventData_Update", &ModelServices::MCEventData_Update),
+    hooks::Hook("MCEventData_SetDefaults", &ModelServices::MCEventData_SetDefaults),
     hooks::Hook("Mark_AudioFileUsed", &ModelServices::Mark_AudioFileUsed),
     hooks::Hook("SetClipboardText", &ModelServices::SetClipboardText));
 static_assert(hooks::ListsEveryMember<ModelServices>(kModelServiceHooks), "list every member of ModelServices");

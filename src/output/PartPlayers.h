@@ -70,6 +70,8 @@ public:
     virtual void LoadData(const std::array<std::uint8_t, 201>& Block) = 0;
     // Plays what is due at CurTime; true while the part has notes left to play.
     virtual bool Play(double CurTime) = 0;
+    // Note-offs for the notes the part has sounding now; it plays on from there.
+    virtual void MuteActiveNotes() = 0;
     // Appends the part's note and patch records to List.
     virtual Render_MidiEventColClass& Render_GetEvents(Render_MidiEventColClass& List) = 0;
 };

@@ -28,6 +28,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
 #include "program/HotKeyRunner.h"
+#include "program/KeyboardSetupCommands.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
 #include "transport/Player_Recorder.h"
@@ -49,6 +50,7 @@ constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
+    PendingHook{"ModelServices.MCEventData_SetDefaults", kMusicCreator},
     PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
     PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
     PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
@@ -235,7 +237,7 @@ void InstallHotKeys() {
         if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
     };
     keys.wbButton1_Click = Transport_MovePlayPos;
-    keys.KeyboardSetup_wbButton4_Click = [] { StartPractice(); };
+    keys.KeyboardSetup_wbButton4_Click = [] { KeyboardSetup_StartPractice(); };
 }
 
 }  // namespace

@@ -141,6 +141,13 @@ void Drive(std::int32_t IntervalMs, std::function<bool()> Pass, std::function<vo
     if (Done) Done();
 }
 
+void StartPracticeTimer(std::int32_t IntervalMs, std::function<bool()> Pass) {
+    if (gWindows.StartPracticeTimer)
+        gWindows.StartPracticeTimer();
+    else
+        Drive(IntervalMs, std::move(Pass), {});
+}
+
 void MC_Seek(double TimePos) {
     if (gServices.MusicCreator) gServices.MusicCreator->MC_Seek(TimePos);
 }

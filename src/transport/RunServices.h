@@ -249,6 +249,9 @@ struct RunWindows {
     // Whether the main window's mono/stereo label shows mono (unset: stereo).
     std::function<bool()> RecordingInputMono;
     RecordingLevelView* RecordingLevel = nullptr;
+    // Starts the keyboard window's practice timer, whose ticks run
+    // PracticeTimer_Tick until it returns false (unset: the run driver does).
+    std::function<void()> StartPracticeTimer;
 };
 RunWindows& RunViews();
 
@@ -276,6 +279,9 @@ void RebuildAudioRouting(bool DecodeMode, std::int32_t Reserved);
 RunPlayerCalls& Player();
 std::unique_ptr<VGetTickCount> NewPlayClock();
 void Drive(std::int32_t IntervalMs, std::function<bool()> Pass, std::function<void()> Done);
+// The practice run's passes: the keyboard window's timer, else Drive runs Pass
+// every IntervalMs.
+void StartPracticeTimer(std::int32_t IntervalMs, std::function<bool()> Pass);
 // The Music Creator's calls; without it nothing is pending.
 void MC_Seek(double TimePos);
 void MC_SetChannelMute(std::int32_t Slot, bool Muted);

@@ -243,8 +243,21 @@ void Marks_SetStartAtPlayPos() { run::SetRecStart(PlayPos); }
 
 void Marks_SetEndAtPlayPos() { run::SetRecEnd(PlayPos); }
 
-bool StartPractice() {
+namespace {
+
+// A practice run still going ends now, with its end steps (its held notes end).
+void EndPracticeRun() {
+    RecorderClass* rec = PracticeRecorder().get();
+    if (!rec || !rec->Is_Recording) return;
+    rec->EndRecording = true;
+    while (rec->Is_Recording) rec->StartRecording(0.0, 0.0f, 0, 0, true, true);
+}
+
+}  // namespace
+
+bool SetUpPractice() {
     if (IsBusy()) return false;
+    EndPracticeRun();
     if (KeyboardSetupView* kb = Views().KeyboardSetup) kb->ChannelSelected_Changed = false;
     // The keyboard is taken and let go once, so that no key pressed before
     // practice plays.
@@ -277,8 +290,14 @@ bool StartPractice() {
     ChannelTable[static_cast<std::size_t>(kScratchSlot_TestChannel)] =
         ChannelTable[static_cast<std::size_t>(source)];
 
-    if (!rec.StartRecording(0.0, 1.0f, runID, kRecordMerge, true, false)) return false;
-    run::Drive(kPracticeTimerMs, PracticeTimer_Tick, {});
+    return rec.StartRecording(0.0, 1.0f, runID, kRecordMerge, true, false);
+}
+
+bool StartPractice() {
+    // Practice started again while it runs goes on with the same timer.
+    const bool timerRuns = PracticeRecorderRecording();
+    if (!SetUpPractice()) return false;
+    if (!timerRuns) run::StartPracticeTimer(kPracticeTimerMs, PracticeTimer_Tick);
     return true;
 }
 
@@ -296,8 +315,9 @@ bool PracticeTimer_Tick() {
                 rec->StartRecording(0.0, 0.0f, 0, 0, true, true);
                 ui::DoEvents();
             }
-            StartPractice();
-            return false;
+            // The same timer drives the new run.
+            SetUpPractice();
+            return PracticeRecorderRecording();
         }
     }
     return rec->Is_Recording;

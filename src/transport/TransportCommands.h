@@ -46,11 +46,18 @@ void Marks_SetStartAtPlayPos();
 void Marks_SetEndAtPlayPos();
 
 // Starts practice on the current MIDI channel, or on output 0 when there is none
-// (nothing while a run goes). Its passes then come every 5 ms.
+// (nothing while a recording or playback goes): the keyboard window's Practice
+// button. Its passes then come every 5 ms from the practice timer (the keyboard
+// window's, else a driver of its own). Practice that runs already ends first and
+// starts again on the same timer.
 bool StartPractice();
+// The set-up of a practice run alone, without its timer (a practice run still
+// going ends first); true when it runs.
+bool SetUpPractice();
 // One tick of the practice timer: a pass of the practice run, and a restart on
-// the new channel when the current channel changed to a MIDI channel. False
-// once the practice run has ended (the timer stops).
+// the new channel when the current channel changed to a MIDI channel (the same
+// timer then drives the new run). False once the practice run has ended (the
+// timer stops).
 bool PracticeTimer_Tick();
 
 // Ends every run now, its end steps included, without waiting for the timers:

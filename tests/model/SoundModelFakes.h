@@ -128,6 +128,7 @@ public:
         log_.push_back("part play " + Num(t));
         return true;
     }
+    void MuteActiveNotes() override { log_.push_back("part mute"); }
     Render_MidiEventColClass& Render_GetEvents(Render_MidiEventColClass& list) override {
         log_.push_back("part render");
         AddRenderEvent(list, 1, start_, 36, 127);

@@ -250,6 +250,7 @@ TEST_F(LiveKeysTest, AStyleKeyWhoseLeadInWouldStartBeforeTheSongIsRecordedWithou
         }
         void LoadData(const std::array<std::uint8_t, 201>&) override {}
         bool Play(double) override { return true; }
+        void MuteActiveNotes() override {}
         Render_MidiEventColClass& Render_GetEvents(Render_MidiEventColClass& l) override { return l; }
     };
     struct ClearingMC final : MusicCreatorRun {

@@ -230,10 +230,12 @@ TEST_F(PlaybackTest, PracticeMovesToANewlySelectedMidiChannel) {
     RecorderClass* first = PracticeRecorder().get();
     props.CurrentChannelID = 1001;
     keyboard.ChannelSelected_Changed = true;
-    EXPECT_FALSE(Drive(5));  // the old timer stops ...
+    const int drivesBefore = drives;
+    EXPECT_TRUE(Drive(5));  // the old run ends and a new one plays slot 1's channel ...
     EXPECT_FALSE(first == PracticeRecorder().get() && first->Is_Recording);
-    ASSERT_TRUE(PracticeRecorderRecording());  // ... and a new run plays slot 1's channel
+    ASSERT_TRUE(PracticeRecorderRecording());
     EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].ChannelID, 1001);
+    EXPECT_EQ(drives, drivesBefore);  // ... on the same timer
     EXPECT_TRUE(drivenPass);
     FinishRunsNow();
     EXPECT_FALSE(PracticeRecorderRecording());

@@ -13,4 +13,15 @@ std::int16_t StyleNameToType(std::string_view Name) {
     return MCStyle_Drums;
 }
 
+std::string StyleTypeToName(std::int32_t Style) {
+    switch (Style) {
+        case MCStyle_Drums: return "drums";
+        case MCStyle_GuitarClean: return "guitarclean";
+        case MCStyle_GuitarDist: return "guitardist";
+        case MCStyle_Bass: return "bass";
+        case MCStyle_Piano: return "piano";
+        default: return {};
+    }
+}
+
 }  // namespace mvr

@@ -3,6 +3,7 @@
 // templates and pattern files give them.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace mvr {
@@ -19,5 +20,8 @@ enum MCStyle : std::uint8_t {
 // The style code of a style name compared without regard to case: "drums",
 // "guitarclean", "guitardist", "bass", "piano"; any other text gives drums.
 std::int16_t StyleNameToType(std::string_view Name);
+// The name of a style code as channel templates write it: "drums",
+// "guitarclean", "guitardist", "bass", "piano"; the empty text for any other code.
+std::string StyleTypeToName(std::int32_t Style);
 
 }  // namespace mvr

@@ -14,6 +14,7 @@
 #include "input/InputHandler.h"
 #include "input/windows/HotKeyWindows.h"
 #include "input/windows/frmREC_PianoLayout.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
 #include "base/TextRoutines.h"
@@ -146,6 +147,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     SetProgramClosing(false);
     songWindows_ = std::make_unique<SongWindows>(*this);
     InstallRunWindows();
+    // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
+    InstallKeyboardSetupWindow(this, mdi_);
     InstallExportWindows();
 
     // The channel list's rows and the project's frame are this window's.
@@ -253,6 +256,7 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
 
     NewProject();
     songWindows_->ShowAtStartUp();
+    ArrangeKeyboardSetupWindow(mdi_);
     Enable_And_SetFocus();
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
     OpenCommandLineProject(commandLine);
