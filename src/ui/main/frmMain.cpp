@@ -31,6 +31,7 @@
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
 #include "output/midiapi.h"
+#include "output/windows/frmSF2Error.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -44,6 +45,7 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "transport/windows/RunTimer.h"
+#include "ui/main/SoundOutputMenus.h"
 
 namespace mvr {
 
@@ -136,6 +138,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
         auto* dialog = new frmAbout(this);
         dialog->exec();
     });
+    CreateSoundOutputMenus(*this);
     resize(1024, 720);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
     recPianoLayout_ = new frmREC_PianoLayout(this);
@@ -290,10 +293,12 @@ bool frmMain::InitSubsystems() {
     LoadKeyboardSetupData();
     UndoEnabled = true;
 
-    // The SoundFont error window comes with the sound-output windows; until then
-    // a default list that names no usable SoundFont leaves the synthesizer
-    // without fonts. The empty project the load handler starts next loads them.
-    Startup_CheckDefaultSoundFonts(nullptr);
+    // Until the default list names a usable SoundFont (or the output is a MIDI
+    // device) the SoundFont error window offers its ways out; the empty project
+    // the load handler starts next loads the fonts.
+    if (Startup_CheckDefaultSoundFonts([this] { return RunSoundFontErrorWindow(this); }) ==
+        SoundFontCheck::EndProgram)
+        return false;
     return true;
 }
 

@@ -1,0 +1,32 @@
+#include "program/windows/KeyPreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace mvr {
+
+KeyPreview::KeyPreview(QWidget* window, std::function<void()> onEnter, std::function<void()> onEscape)
+    : QObject(window), window_(window), onEnter_(std::move(onEnter)), onEscape_(std::move(onEscape)) {
+    qApp->installEventFilter(this);
+}
+
+KeyPreview::~KeyPreview() { qApp->removeEventFilter(this); }
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !window_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only the window's own controls: a message box it opened is a window of its own.
+    if (widget == nullptr || widget->window() != window_.data() || !window_->isEnabled()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && onEnter_) {
+        onEnter_();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && onEscape_) {
+        onEscape_();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace mvr
