@@ -291,7 +291,8 @@ void frmFX_Config::closeEvent(QCloseEvent* event) {
         Q_EMIT Closed(chkEnabled_->isChecked(), result_);
         Midi_AllNotesOff();
     }
-    QDialog::closeEvent(event);
+    // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
 }
 
 frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t EffectIndex) {

@@ -9,7 +9,6 @@
 #include <QStyle>
 
 #include "base/TextRoutines.h"
-#include "base/Utilities.h"
 #include "model/UndoModule.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/DLSListClass.h"
@@ -270,7 +269,8 @@ void frmInstList::ImportList() {
     const bool read = ReadSoundFontListFile(
         path,
         [](const std::string& line) -> std::optional<std::string> {
-            auto found = AskForSoundFontFile("Search file " + Get_PathFileName(line));
+            const auto sep = line.find_last_of("\\/");
+            auto found = AskForSoundFontFile("Search file " + (sep == std::string::npos ? line : line.substr(sep + 1)));
             MarkDialogClosed();
             return found;
         },
@@ -303,7 +303,8 @@ void frmInstList::closeEvent(QCloseEvent* event) {
         if (!DefaultList_mode) DLSList().Load_CurList_Fonts();
         Q_EMIT Closed();
     }
-    QDialog::closeEvent(event);
+    // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
 }
 
 frmInstList* ShowSoundFontListDialog() {

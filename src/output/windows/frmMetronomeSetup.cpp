@@ -159,7 +159,8 @@ void frmMetronomeSetup::closeEvent(QCloseEvent* event) {
         if (Views().Frame) Views().Frame->Enable_And_SetFocus();
         else EnableMainWindows();
     }
-    QDialog::closeEvent(event);
+    // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
 }
 
 frmMetronomeSetup* ShowMetronomeDialog() {

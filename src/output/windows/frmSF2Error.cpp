@@ -93,7 +93,8 @@ void frmSF2Error::reject() { close(); }
 
 void frmSF2Error::closeEvent(QCloseEvent* event) {
     if (unloading_) {
-        QDialog::closeEvent(event);
+        // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
         return;
     }
     // The user's close acts as the first way out; the window stays until the

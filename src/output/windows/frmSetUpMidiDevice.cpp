@@ -320,7 +320,8 @@ void frmSetUpMidiDevice::closeEvent(QCloseEvent* event) {
         }
         OpenOutputDevice(keptDevice_, false);
     }
-    QDialog::closeEvent(event);
+    // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
 }
 
 frmSetUpMidiDevice* ShowOutputDeviceDialog() {

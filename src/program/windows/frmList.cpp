@@ -102,7 +102,8 @@ void frmList::closeEvent(QCloseEvent* event) {
         MarkDialogClosed();
         Q_EMIT Closed(chosen_, Text1_->text());
     }
-    QDialog::closeEvent(event);
+    // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
 }
 
 }  // namespace mvr

@@ -252,7 +252,8 @@ void frmSetup::closeEvent(QCloseEvent* event) {
         io::BinaryReader scratch(savedList_);
         DLSList().Load_From_File_V1(scratch, 1);
     }
-    QDialog::closeEvent(event);
+    // The dialog's own close: QDialog's would run reject() again.
+    event->accept();
 }
 
 frmSetup* ShowSetupDialog() {
