@@ -136,28 +136,34 @@ std::optional<std::string> AskForSoundFontFile(const std::string& Title) {
     return AskForExistingFile(Title, {{"Sound font files (*.sf2)", "*.sf2"}, {"All Files (*.*)", "*.*"}}, ".sf2");
 }
 
+std::vector<std::string> ParseSoundFontList(
+    const std::string& Text, const std::function<bool(const std::string&)>& Exists,
+    const std::function<std::optional<std::string>(const std::string& Line)>& Replace) {
+    std::vector<std::string> read;
+    std::size_t start = 0;
+    while (start < Text.size()) {
+        std::size_t end = Text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = Text.size();
+        const std::string line = Trim(Text.substr(start, end - start));
+        if (!line.empty()) {
+            if (Exists && Exists(line)) {
+                read.push_back(line);
+            } else if (Replace) {
+                if (auto other = Replace(line); other && !other->empty()) read.push_back(*other);
+            }
+        }
+        if (end >= Text.size()) break;
+        start = end + ((Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n') ? 2 : 1);
+    }
+    return read;
+}
+
 bool ReadSoundFontListFile(const std::string& Path,
                            const std::function<std::optional<std::string>(const std::string& Line)>& Replace,
                            std::vector<std::string>& Paths) {
     std::string bytes;
     if (!fs::ReadWholeFile(fs::Resolve(Path), bytes)) return false;
-    std::vector<std::string> read;
-    std::size_t start = 0;
-    while (start <= bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string line = Trim(bytes.substr(start, end - start));
-        if (!line.empty()) {
-            if (fs::IsFile(line)) {
-                read.push_back(line);
-            } else if (Replace) {
-                if (auto other = Replace(line)) read.push_back(*other);
-            }
-        }
-        if (end >= bytes.size()) break;
-        start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
-    }
-    Paths = std::move(read);
+    Paths = ParseSoundFontList(bytes, [](const std::string& line) { return fs::IsFile(line); }, Replace);
     return true;
 }
 

@@ -55,6 +55,12 @@ std::optional<std::string> AskForExistingFile(const std::string& Title,
 // files (*.sf2)" and "All Files (*.*)").
 std::optional<std::string> AskForSoundFontFile(const std::string& Title);
 
+// The lines of a list text: each trimmed of blanks; blank lines dropped; a line
+// for which Exists is false goes to Replace (given the line), whose answer takes
+// its place (nothing, or no Replace: the line is dropped).
+std::vector<std::string> ParseSoundFontList(
+    const std::string& Text, const std::function<bool(const std::string&)>& Exists,
+    const std::function<std::optional<std::string>(const std::string& Line)>& Replace);
 // Reads a list file for import: each line trimmed of blanks; blank lines dropped;
 // a line naming no existing file goes to Replace (given the line), whose answer
 // takes its place (nothing: the line is dropped). False, with Paths untouched,

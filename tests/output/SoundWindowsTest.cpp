@@ -65,9 +65,14 @@ T* Child(QWidget* w, const char* name) {
     return c;
 }
 
+// A check box is clicked on its box; other buttons in their middle.
 void Click(QWidget* w, const char* name) {
     auto* b = Child<QAbstractButton>(w, name);
-    if (b != nullptr) QTest::mouseClick(b, Qt::LeftButton);
+    if (b == nullptr) return;
+    if (qobject_cast<QCheckBox*>(b))
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    else
+        QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // Types a text into a box as a user would: selects what is there and types over it.
@@ -201,7 +206,7 @@ TEST_F(SoundWindows, EffectEditorShowsTheOutputsEffectAndOkStoresItWithAnUndoSte
     const int before = time->value();
     QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(time->width() - 3, time->height() / 2));
     EXPECT_EQ(time->value(), before + 1);
-    Child<QCheckBox>(w, "Check1")->click();
+    Click(w, "Check1");
     Click(w, "cmdOK");
     EXPECT_EQ(FXTables.FXReverb[3].ReverbTime, static_cast<float>((before + 1) * 15));
     EXPECT_EQ(FXTables.FXReverb[3].InGain, -10.0f);
