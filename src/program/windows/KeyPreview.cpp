@@ -18,6 +18,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     // Only the window's own controls: a message box it opened is a window of its own.
     if (widget == nullptr || widget->window() != window_.data() || !window_->isEnabled()) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    target_ = widget;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && onEnter_) {
         onEnter_();
         return true;

@@ -16,12 +16,15 @@ public:
     // Lives as long as `window`.
     KeyPreview(QWidget* window, std::function<void()> onEnter, std::function<void()> onEscape);
     ~KeyPreview() override;
+    // The control the key was pressed on, while a handler runs.
+    QWidget* Target() const { return target_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> window_;
+    QPointer<QWidget> target_;
     std::function<void()> onEnter_;
     std::function<void()> onEscape_;
 };

@@ -52,7 +52,7 @@ frmList::frmList(QWidget* owner) : QDialog(owner) {
     });
     connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Choose(kListPickCancelled); });
-    new KeyPreview(this, [this] { EnterPressed(); }, [this] { Choose(kListPickCancelled); });
+    preview_ = new KeyPreview(this, [this] { EnterPressed(); }, [this] { Choose(kListPickCancelled); });
 }
 
 void frmList::SetMessage(const QString& text) {
@@ -79,7 +79,7 @@ void frmList::OkClicked() {
 }
 
 void frmList::EnterPressed() {
-    if (QApplication::focusWidget() == Text1_) {
+    if (preview_->Target() == Text1_) {
         const std::int32_t selected =
             List1_->currentItem() != nullptr && List1_->currentItem()->isSelected() ? List1_->currentRow() : -1;
         const ListPickerLogic::Choice c = Logic().EnterInText(Text1_->text().toStdString(), selected);

@@ -14,6 +14,8 @@ class QListWidget;
 
 namespace mvr {
 
+class KeyPreview;
+
 class frmList : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ private:
     void OkClicked();
     void EnterPressed();
 
+    KeyPreview* preview_;
     QLabel* message_;
     QListWidget* List1_;
     QLineEdit* Text1_;
