@@ -22,6 +22,7 @@
 #include "base/Settings.h"
 #include "base/Utilities.h"
 #include "input/KeyAccessTable.h"
+#include "model/GlobalChannelsManager.h"
 #include "model/UndoModule.h"
 #include "output/DLSListClass.h"
 #include "output/midiapi.h"
@@ -242,6 +243,27 @@ TEST_F(ProgramWindows, TheMenusOpenTheSoundOutputWindowsAndTheSetup) {
     EXPECT_EQ(reverb->text(), "Reverb");
     reverb->trigger();
     EXPECT_EQ(ui.Texts().back(), "Please select a channel.");
+    ChannelRecord& piano = ChannelTable[4];
+    piano.InUse = -1;
+    piano.ChannelID = 77;
+    piano.Name = "Piano" + std::string(45, ' ');
+    piano.OutputIndex = 6;
+    Entry(bar, "mnuSetChannel_FX_3")->trigger();
+    auto* picker = Opened<frmList>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Select Channel");
+    ASSERT_EQ(picker->List1()->count(), 1);
+    EXPECT_EQ(picker->List1()->item(0)->text(), "Piano");
+    QTest::keyClicks(picker->Text1(), "pia");
+    QTest::keyClick(picker->Text1(), Qt::Key_Return);
+    auto* editor = Opened<frmFX_Config>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "FX Setup [Echo]");
+    EXPECT_EQ(editor->WChannelI, 4);
+    EXPECT_EQ(editor->CallerModeI, 3);
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    piano = ChannelRecord{};
     main->close();
 }
 

@@ -286,6 +286,8 @@ void frmFX_Config::reject() { close(); }
 void frmFX_Config::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // The main window's hot keys ignore the keys of the moment it closed.
+        MarkDialogClosed();
         EndTest();
         FreeTestStream();
         Q_EMIT Closed(chkEnabled_->isChecked(), result_);

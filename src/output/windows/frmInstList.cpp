@@ -299,6 +299,8 @@ void frmInstList::reject() { close(); }
 void frmInstList::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // The main window's hot keys ignore the keys of the moment it closed.
+        MarkDialogClosed();
         FreeTestSound();
         if (!DefaultList_mode) DLSList().Load_CurList_Fonts();
         Q_EMIT Closed();

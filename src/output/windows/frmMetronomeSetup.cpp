@@ -155,6 +155,8 @@ void frmMetronomeSetup::reject() { close(); }
 void frmMetronomeSetup::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // The main window's hot keys ignore the keys of the moment it closed.
+        MarkDialogClosed();
         StopTest();
         if (Views().Frame) Views().Frame->Enable_And_SetFocus();
         else EnableMainWindows();

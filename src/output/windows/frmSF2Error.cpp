@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -45,6 +47,9 @@ frmSF2Error::frmSF2Error(QWidget* owner) : QDialog(owner) {
     layout->addWidget(browse);
     layout->addWidget(download);
     setFixedSize(520, 460);
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     connect(useMapper, &QPushButton::clicked, this, [this] { UseMidiMapper(); });
     connect(browse, &QPushButton::clicked, this, [this] { BrowseForFile(); });
@@ -105,6 +110,7 @@ void frmSF2Error::closeEvent(QCloseEvent* event) {
 
 bool RunSoundFontErrorWindow(QWidget* owner) {
     QPointer<frmSF2Error> window = new frmSF2Error(owner);
+    window->setWindowModality(Qt::ApplicationModal);
     window->show();
     window->raise();
     window->activateWindow();
@@ -118,6 +124,7 @@ bool RunSoundFontErrorWindow(QWidget* owner) {
         window->Unload();
         delete window.data();
     }
+    MarkDialogClosed();
     return goOn;
 }
 

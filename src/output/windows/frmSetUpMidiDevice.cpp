@@ -116,7 +116,6 @@ frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : QDialog(owner) {
     outTestTimer_.setInterval(10);
     connect(&Timer1_, &QTimer::timeout, this, [this] { MidiInTick(); });
     connect(&outTestTimer_, &QTimer::timeout, this, [this] { OutputTestTick(); });
-    connect(List1_, &QListWidget::itemClicked, this, [this] { OutputSelected(); });
     connect(List1_, &QListWidget::currentRowChanged, this, [this] { OutputSelected(); });
     connect(HScroll1_, &QScrollBar::valueChanged, this, [this] { SliderChanged(); });
     connect(Command4_, &QPushButton::clicked, this, [this] { OutputTest(); });
@@ -307,6 +306,8 @@ void frmSetUpMidiDevice::reject() { Cancel(); }
 void frmSetUpMidiDevice::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // The main window's hot keys ignore the keys of the moment it closed.
+        MarkDialogClosed();
         stop_ = true;
         EndOutputTest();
         Timer1_.stop();

@@ -24,6 +24,7 @@
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
 #include "program/windows/frmStatus.h"
+#include "program/windows/SmallWindows.h"
 #include "output/DLSListClass.h"
 #include "program/windows/frmStatus.h"
 #include "project/LoadProject.h"
@@ -262,6 +263,9 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
         help->show();
         MenuChecks.Options_ShowHelpOnStartUp = true;
     }
+    // The mouse-status window on request, the developer's test window in debug mode.
+    if (lower == "-mousestatus") (new frmMouseStatus(this))->show();
+    if (IsDebugMode()) (new frmTestMisc(this))->show();
     return true;
 }
 
@@ -294,9 +298,10 @@ bool frmMain::InitSubsystems() {
     UndoEnabled = true;
 
     // Until the default list names a usable SoundFont (or the output is a MIDI
-    // device) the SoundFont error window offers its ways out; the empty project
+    // device) the SoundFont error window offers its ways out (a window of its own,
+    // centred on the screen: this one is disabled until the load ends); the empty project
     // the load handler starts next loads the fonts.
-    if (Startup_CheckDefaultSoundFonts([this] { return RunSoundFontErrorWindow(this); }) ==
+    if (Startup_CheckDefaultSoundFonts([this] { return RunSoundFontErrorWindow(nullptr); }) ==
         SoundFontCheck::EndProgram)
         return false;
     return true;

@@ -246,6 +246,8 @@ void frmSetup::closeEvent(QCloseEvent* event) {
     }
     if (!closed_) {
         closed_ = true;
+        // The main window's hot keys ignore the keys of the moment it closed.
+        MarkDialogClosed();
         if (Views().Frame) Views().Frame->Enable_And_SetFocus();
         else EnableMainWindows();
         // The project's own SoundFont list comes back.
