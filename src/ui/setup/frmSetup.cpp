@@ -60,7 +60,9 @@ frmSetup::frmSetup(QWidget* owner) : QDialog(owner) {
     // Default soundfonts.
     auto* fonts = new QGroupBox(QStringLiteral("Default soundfonts"), this);
     auto* fontsLayout = new QGridLayout(fonts);
-    fontsLayout->addWidget(new QLabel(QStringLiteral("Soundfonts that will be loaded when a new file is created."), fonts), 0, 0, 1, 2);
+    auto* fontsLabel = new QLabel(QStringLiteral("Soundfonts that will be loaded when a new file is created."), fonts);
+    fontsLabel->setWordWrap(true);
+    fontsLayout->addWidget(fontsLabel, 0, 0, 1, 2);
     List1_ = new QListWidget(fonts);
     List1_->setObjectName(QStringLiteral("List1"));
     List1_->setFixedHeight(60);
