@@ -651,7 +651,36 @@ TEST_F(DeviceWindow, ListsTheDevicesAndAnotherDeviceWaitsForTheNextStart) {
     EXPECT_EQ(ActiveOutDevice, 0);
     EXPECT_EQ(DirectXOutputActive, 0);  // the device of this run is open again
     EXPECT_NE(MidiOutHandle, 0u);
+    EXPECT_TRUE(SynthRunning);  // started for the dialog, not the output
     EXPECT_EQ(Global_MidiSetup_InDevice, -1);
+}
+
+TEST_F(DeviceWindow, TheOutputTestPlaysTheChordOnAMidiDeviceAndTheSoundOnTheSynthesizer) {
+    frmSetUpMidiDevice* w = ShowOutputDeviceDialog();
+    QPushButton* test = Child<QPushButton>(w, "Command4");
+    loop.ClearSent();
+    QTest::mouseClick(test, Qt::LeftButton);
+    EXPECT_EQ(test->text(), "Stop");
+    // The first note of the chord at once on output 0, the next 300 ms later.
+    ASSERT_FALSE(loop.Sent().empty());
+    EXPECT_EQ(loop.Sent()[0].message, 0x90u + 60u * 256u + 127u * 65536u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loop.Sent().size() >= 3; }, 5000));
+    QTest::mouseClick(test, Qt::LeftButton);
+    EXPECT_EQ(test->text(), "Test");
+    // Stopped: every note of the chord is released.
+    const auto sent = loop.Sent();
+    int offs = 0;
+    for (const auto& m : sent) offs += (m.message & 0xF0u) == 0x80u ? 1 : 0;
+    EXPECT_GE(offs, 3);
+
+    // With the synthesizer the test sound of the config folder plays to its end.
+    dir.Write("cfg/Melvora/dxtest.ogg", ShortWav(2205));
+    ClickRow(Child<QListWidget>(w, "List1"), MidiOutLast);
+    QTest::mouseClick(test, Qt::LeftButton);
+    EXPECT_NE(w->TestStream(), 0u);
+    EXPECT_EQ(test->text(), "Stop");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test->text() == "Test"; }, 5000));
+    EXPECT_EQ(w->TestStream(), 0u);
 }
 
 TEST_F(DeviceWindow, OkNeedsAnOutputAndCancelRestoresTheBuffer) {
