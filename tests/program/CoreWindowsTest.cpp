@@ -81,7 +81,13 @@ TEST(ListPickerWindow, TypingSelectsAndOkChoosesOrWarns) {
     test::RecordingUi ui;
     Picked picked;
     frmList* w = Picker(picked);
+    // A pending hot key of the main window does not run for keys typed here.
+    QTimer hotKeys;
+    RegisterMainWindow(nullptr, nullptr, &hotKeys);
+    hotKeys.start(60000);
     QTest::keyClicks(w->Text1(), "two cho");
+    EXPECT_FALSE(hotKeys.isActive());
+    RegisterMainWindow(nullptr, nullptr, nullptr);
     EXPECT_EQ(w->List1()->currentRow(), 1);
     QTest::keyClicks(w->Text1(), "xyz");  // no entry holds it: nothing selected
     EXPECT_TRUE(w->List1()->selectedItems().isEmpty());

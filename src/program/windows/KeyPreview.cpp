@@ -1,7 +1,11 @@
 #include "program/windows/KeyPreview.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+
+#include "program/windows/WindowRoutines.h"
 
 namespace mvr {
 
@@ -13,8 +17,15 @@ KeyPreview::KeyPreview(QWidget* window, std::function<void()> onEnter, std::func
 KeyPreview::~KeyPreview() { qApp->removeEventFilter(this); }
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !window_) return false;
+    if (!window_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyRelease) {
+        // Typing in a text or combo box never becomes a hot key.
+        if (widget != nullptr && widget->window() == window_.data() &&
+            (qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr))
+            StopHotKeyTimer();
+        return false;
+    }
     // Only the window's own controls: a message box it opened is a window of its own.
     if (widget == nullptr || widget->window() != window_.data() || !window_->isEnabled()) return false;
     const auto* key = static_cast<QKeyEvent*>(event);

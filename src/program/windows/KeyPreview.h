@@ -1,7 +1,8 @@
 #pragma once
 // A window that sees the keys before its controls: Enter and Escape pressed on
 // any control of the window (not in a box it opened) run the window's own
-// handlers instead of the control's.
+// handlers instead of the control's. A key released in one of its text or combo
+// boxes stops the main window's pending hot key.
 
 #include <QObject>
 #include <QPointer>
