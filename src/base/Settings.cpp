@@ -37,6 +37,7 @@ std::int32_t Global_WMAExport_Bitrate = 0;
 std::int32_t Global_ShowHelpOnStartUp = 0;
 std::int32_t Global_MC_ShowHelp = 0;
 std::int32_t Global_MC_StartWindowState = 0;
+bool VST_ResetAllData = false;
 MainMenuChecks MenuChecks;
 std::array<std::string, kRecentFilesCount> RecentFiles;
 std::array<std::string, kDrumNamesCount> DrumNames;
@@ -253,6 +254,7 @@ void ResetSettings() {
     Global_ShowHelpOnStartUp = 0;
     Global_MC_ShowHelp = 0;
     Global_MC_StartWindowState = 0;
+    VST_ResetAllData = false;
     MenuChecks = MainMenuChecks{};
     RecentFiles.fill({});
     DrumNames.fill({});

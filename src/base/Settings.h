@@ -35,6 +35,9 @@ extern std::int32_t Global_WMAExport_Bitrate;
 extern std::int32_t Global_ShowHelpOnStartUp;
 extern std::int32_t Global_MC_ShowHelp;
 extern std::int32_t Global_MC_StartWindowState;
+// Set by the setup dialog for this run only (never stored): the next save of the
+// VST list writes it empty, so every plug-in is scanned again at the next start.
+extern bool VST_ResetAllData;
 
 // Check marks of the main window's menus that the settings set and read. The
 // main window shows them and keeps them up to date as the user ticks them.

@@ -92,6 +92,11 @@ std::int32_t ChannelIsActive(Handle handle) { return static_cast<std::int32_t>(a
 
 bool ChannelSetPosition(Handle handle, std::uint64_t pos) { return audio::SetPosition(handle, pos); }
 
+bool ChannelExists(Handle handle) {
+    audio::ChannelInfo info;
+    return handle != 0 && audio::GetChannelInfo(handle, info);
+}
+
 // The engine refuses a type it does not have.
 Handle ChannelSetFX(Handle handle, std::int32_t type, std::int32_t priority) {
     return audio::SetFx(handle, static_cast<audio::FxType>(type), priority);

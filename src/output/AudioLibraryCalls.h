@@ -94,6 +94,8 @@ bool ChannelStop(Handle handle);
 // 1 while playing (kActive...).
 std::int32_t ChannelIsActive(Handle handle);
 bool ChannelSetPosition(Handle handle, std::uint64_t pos);
+// Whether a handle still names a channel (a stream that freed itself names none).
+bool ChannelExists(Handle handle);
 
 // An effect of a type (0 chorus, 2 distortion, 3 echo, 4 flanger, 8 reverb) at a
 // priority; 0 on failure.

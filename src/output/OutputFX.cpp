@@ -131,6 +131,10 @@ void SetStreamFX(std::int32_t Slot, const std::vector<std::string>& Names, std::
     RemoveStreamFX(Slot, Handle);
     FXSlot* e = EntryOf(h);
     if (e == nullptr) {
+        // Records of streams that have gone (a test sound that freed itself when it
+        // ended) are free again.
+        for (FXSlot& old : FXSlotTable)
+            if (old.Used != 0 && !AudioLib::ChannelExists(old.Handle)) old = FXSlot{};
         auto freeEntry = std::find_if(FXSlotTable.begin(), FXSlotTable.end(), [](const FXSlot& s) { return s.Used == 0; });
         if (freeEntry == FXSlotTable.end()) {
             // Every record is in use: grow, so that these effects can be removed later.

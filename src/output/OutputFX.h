@@ -56,7 +56,8 @@ struct FXSlot {
     std::array<std::uint32_t, 11> FX{};
 };
 // Records handed out per stream; starts with 131 and grows when a new stream
-// finds every record in use.
+// finds every record in use. The record of a stream that no longer exists (one
+// that freed itself) is released when a new stream needs a record.
 extern std::vector<FXSlot> FXSlotTable;
 inline constexpr std::size_t kFXSlotTableStart = 131;
 

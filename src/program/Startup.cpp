@@ -15,6 +15,7 @@
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "platform/eventplayer/Corvane.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
@@ -48,13 +49,28 @@ bool Startup_EnsureConfigFolder() {
     } catch (const PathLookupError&) {
         return false;  // GetPath has shown its message
     }
-    if (fs::Exists(config)) return true;
-    if (!fs::CreateFolder(config)) {
+    if (!fs::Exists(config) && !fs::CreateFolder(config)) {
         ui::MsgBox("Can't create forlder: " + config + "\r\nMelvora will now exit", ui::Buttons::OK,
                    ui::Icon::Error);
         return false;
     }
+    Startup_InstallTestSounds(config);
     return true;
+}
+
+void Startup_InstallTestSounds(const std::string& configFolder) {
+    for (const char* name : {kDeviceTestSound, kEffectTestSound}) {
+        if (fs::FindNoCase(fs::Join(configFolder, name))) continue;
+        const std::string shipped = fs::Join(fs::Join(fs::ProgramFolder(), "data/sounds"), name);
+        std::string bytes;
+        if (!fs::ReadWholeFile(shipped, bytes)) {
+            ConsoleLog(std::string("The test sound is missing beside the program: ") + shipped);
+            continue;
+        }
+        std::string error;
+        if (!fs::ReplaceFileAtomically(fs::Join(configFolder, name), bytes, &error))
+            ConsoleLog(std::string("Could not install the test sound ") + name + ": " + error);
+    }
 }
 
 bool Startup_PrepareTables() {
@@ -74,12 +90,12 @@ bool Startup_PrepareTables() {
     return true;
 }
 
-bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontError) {
+SoundFontCheck Startup_CheckDefaultSoundFonts(const std::function<bool()>& showSoundFontError) {
     while (!DLSList().Load_DefaultList(true, false)) {
-        if (!showSoundFontError) return false;
-        showSoundFontError();
+        if (!showSoundFontError) return SoundFontCheck::WentOnWithout;
+        if (!showSoundFontError()) return SoundFontCheck::EndProgram;
     }
-    return true;
+    return SoundFontCheck::Usable;
 }
 
 }  // namespace mvr

@@ -22,6 +22,12 @@ void Startup_CreateMutex();
 // Step 5: makes sure the config folder exists; false (after the message) when
 // start-up must end.
 bool Startup_EnsureConfigFolder();
+// The test sounds of the device and effect dialogs, copied from the program's
+// "data/sounds" into the config folder when the config folder has none (a user's
+// own sound of that name is kept).
+inline constexpr const char* kDeviceTestSound = "dxtest.ogg";
+inline constexpr const char* kEffectTestSound = "fxtest.ogg";
+void Startup_InstallTestSounds(const std::string& configFolder);
 // Steps 6 to 10: program folder as current folder, the level list, the event
 // player, the patch lists, cymbal notes, note names and the output channels;
 // then the program's wiring (program/Wiring.h).
@@ -34,8 +40,10 @@ bool Startup_PrepareTables();
 // After the output device is open: reads the default SoundFont list until it
 // names a usable SoundFont (or the output is a MIDI-out device). After each
 // failure `showSoundFontError` runs (the SoundFont error window, which may fix the
-// list or switch to a MIDI-out device) and the list is read again; without one,
-// the start-up goes on without SoundFonts. False when it went on without.
-bool Startup_CheckDefaultSoundFonts(const std::function<void()>& showSoundFontError);
+// list or switch to a MIDI-out device) and the list is read again, unless it
+// answers false: the user chose to end the program. Without it, the start-up
+// goes on without SoundFonts.
+enum class SoundFontCheck { Usable, WentOnWithout, EndProgram };
+SoundFontCheck Startup_CheckDefaultSoundFonts(const std::function<bool()>& showSoundFontError);
 
 }  // namespace mvr

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
+#include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -71,4 +73,78 @@ TEST(VirtualKeys, QtKeysMapToTheCodesTheHotKeyTableStores) {
     EXPECT_EQ(ui::ShiftMaskFromQtModifiers(Qt::ShiftModifier), 1);
     EXPECT_EQ(ui::ShiftMaskFromQtModifiers(Qt::ControlModifier | Qt::AltModifier), 6);
     EXPECT_EQ(ui::ShiftMaskFromQtModifiers(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier), 3);
+}
+
+// The run's file dialogs share one file name and one filter choice; cancelling
+// gives the empty answer and the program folder is the current folder afterwards.
+TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilter) {
+    ui::ResetCommonDialogs();
+    test::RecordingUi ui;
+    const std::filesystem::path before = std::filesystem::current_path();
+    ui.fileAnswers = {"/songs/one.mvr", "/songs/two.mid", "", "/songs/three.mvr"};
+    ui.filterAnswers = {2, 1, 1};
+    const std::vector<std::pair<std::string, std::string>> filters = {{"A (*.a)", "*.a"}, {"B (*.b)", "*.b"}};
+
+    // The first open dialog of the run opens blank with no filter chosen, and its
+    // flags are the open dialog's own whatever the caller set.
+    ui::FileDialogResult r = ui::ShowOpenDialog({"Open File", filters, ui::kOpenDialogFlags});
+    EXPECT_EQ(r.Path(), "/songs/one.mvr");
+    EXPECT_EQ(r.FilterIndex, 2);
+    EXPECT_EQ(ui.fileDialogs[0].initialName, "");
+    EXPECT_EQ(ui.fileDialogs[0].filterIndex, 0);
+    EXPECT_EQ(ui.fileDialogs[0].flags, ui::kOpenDialogUsedFlags);
+
+    // A save dialog starts blank but preselects the second filter; flags 0 become
+    // the save default, others stay.
+    r = ui::ShowSaveDialog({"Save File", {{"Only (*.o)", "*.o"}}, 0});
+    EXPECT_EQ(ui.fileDialogs[1].initialName, "");
+    EXPECT_EQ(ui.fileDialogs[1].filterIndex, 2);
+    EXPECT_EQ(ui.fileDialogs[1].flags, ui::kSaveDialogDefaultFlags);
+
+    // The next open dialog shows the path the save dialog chose; cancelling it
+    // answers with nothing and keeps the remembered name and filter.
+    r = ui::ShowOpenDialog({"Open File", filters, 0});
+    EXPECT_EQ(ui.fileDialogs[2].initialName, "/songs/two.mid");
+    EXPECT_EQ(ui.fileDialogs[2].filterIndex, 1);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(r.Count, 0);
+    EXPECT_TRUE(r.FileNames.empty());
+    EXPECT_EQ(r.Folder, "");
+    EXPECT_EQ(r.FilterIndex, 0);
+    r = ui::ShowSaveDialog({"Export", filters, ui::kSaveDialogFlags});
+    EXPECT_EQ(ui.fileDialogs[3].flags, ui::kSaveDialogFlags);
+    EXPECT_EQ(ui.fileDialogs[3].filterIndex, 1);
+    if (!fs::ProgramFolder().empty())
+        EXPECT_EQ(std::filesystem::current_path(), fs::ToPath(fs::ProgramFolder()));
+    std::filesystem::current_path(before);
+    ui::ResetCommonDialogs();
+}
+
+TEST(CommonDialogs, CustomColoursLastForTheRunAndACancelIsBlack) {
+    ui::ResetCommonDialogs();
+    test::RecordingUi ui;
+    EXPECT_EQ(ui::CustomColors(), std::vector<std::uint32_t>(16, 0xFEFEFEu));
+    std::vector<std::uint32_t> mine(16, 0x123456u);
+    ui.customColorsChosen = mine;
+    ui.colorAnswers = {0x00FF0000u, std::nullopt};
+    ui::ColorDialogResult c = ui::ShowColorDialog(0x000000FFu);
+    EXPECT_FALSE(c.Cancelled);
+    EXPECT_EQ(c.Color, 0x00FF0000u);
+    EXPECT_EQ(ui.colorDialogs[0].initial, 0x000000FFu);
+    EXPECT_EQ(ui.colorDialogs[0].customColors, std::vector<std::uint32_t>(16, 0xFEFEFEu));
+    ui.customColorsChosen.reset();
+    c = ui::ShowColorDialog(0);
+    EXPECT_TRUE(c.Cancelled);
+    EXPECT_EQ(c.Color, 0u);
+    EXPECT_EQ(ui.colorDialogs[1].customColors, mine);  // offered again in the same run
+    ui::ResetCommonDialogs();                          // a restart
+    EXPECT_EQ(ui::CustomColors(), std::vector<std::uint32_t>(16, 0xFEFEFEu));
+}
+
+TEST(CommonDialogs, TheFolderBrowserGivesAPathOrNothing) {
+    test::RecordingUi ui;
+    ui.folderAnswers = {std::string("/home/me/vst\0junk", 17), ""};
+    EXPECT_EQ(ui::BrowseForFolder("VST Plugins folder"), "/home/me/vst");
+    EXPECT_EQ(ui::BrowseForFolder("VST Plugins folder"), "");
+    EXPECT_EQ(ui.folderPrompts, (std::vector<std::string>{"VST Plugins folder", "VST Plugins folder"}));
 }

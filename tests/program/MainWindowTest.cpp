@@ -365,7 +365,10 @@ TEST_F(MainWindowFixture, TheEditMenuUndoesAndRedoesTheNewestStep) {
     EXPECT_TRUE(UndoEnabled);  // the start-up switches undo on
     QMenu* edit = main->EditMenu();
     const QList<QAction*> entries = edit->actions();
-    ASSERT_EQ(entries.size(), 2);
+    // Undo and Redo come first; the channel effects' submenu follows them.
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0]->objectName(), QStringLiteral("mnuEdit_0"));
+    EXPECT_EQ(entries[1]->objectName(), QStringLiteral("mnuEdit_1"));
     // Opens the Edit menu with a click on the menu bar and chooses an entry.
     const auto choose = [&](int index) {
         QMenuBar* bar = main->menuBar();

@@ -49,6 +49,23 @@ ui::FileDialogResult RecordingUi::AnswerFileDialog(const ui::FileDialogRequest& 
     result.Count = 1;
     result.Cancelled = false;
     result.FilterIndex = 1;
+    if (!filterAnswers.empty()) {
+        result.FilterIndex = filterAnswers.front();
+        filterAnswers.pop_front();
+    }
+    return result;
+}
+
+ui::ColorDialogResult RecordingUi::ShowColorDialog(ui::ColorDialogRequest& request) {
+    colorDialogs.push_back(request);
+    if (customColorsChosen) request.customColors = *customColorsChosen;
+    ui::ColorDialogResult result;
+    if (colorAnswers.empty()) return result;
+    const auto a = colorAnswers.front();
+    colorAnswers.pop_front();
+    if (!a) return result;
+    result.Color = *a;
+    result.Cancelled = false;
     return result;
 }
 

@@ -31,14 +31,13 @@ public:
     ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override {
         return AnswerFileDialog(request);
     }
-    ui::ColorDialogResult ShowColorDialog(std::int32_t InitialColor) override {
-        colorDialogs.push_back(InitialColor);
-        ui::ColorDialogResult result;
-        if (colorAnswers.empty()) return result;
-        const std::optional<std::int32_t> chosen = colorAnswers.front();
-        colorAnswers.pop_front();
-        if (chosen) result = ui::ColorDialogResult{*chosen, false};
-        return result;
+    ui::ColorDialogResult ShowColorDialog(ui::ColorDialogRequest& request) override;
+    std::string BrowseForFolder(const std::string& prompt) override {
+        folderPrompts.push_back(prompt);
+        if (folderAnswers.empty()) return {};
+        std::string a = folderAnswers.front();
+        folderAnswers.pop_front();
+        return a;
     }
     void ProcessEvents() override {
         ++eventRuns;
@@ -53,10 +52,16 @@ public:
     // dialog with none left is cancelled. Each choice keeps the first filter.
     std::deque<std::string> fileAnswers;
     std::vector<ui::FileDialogRequest> fileDialogs;
-    // The colours the next colour dialogs choose (nullopt cancels one; none left
-    // cancels), and the colour each dialog opened on.
-    std::deque<std::optional<std::int32_t>> colorAnswers;
-    std::vector<std::int32_t> colorDialogs;
+    // The filter each chosen path was chosen with (1 when none is left).
+    std::deque<int> filterAnswers;
+    // Colour dialogs: the colour chosen (nullopt cancels), and custom colours the
+    // user defines in it (written back when set).
+    std::deque<std::optional<std::uint32_t>> colorAnswers;
+    std::optional<std::vector<std::uint32_t>> customColorsChosen;
+    std::vector<ui::ColorDialogRequest> colorDialogs;
+    // Folder browsers: the folders chosen (empty cancels) and the prompts shown.
+    std::deque<std::string> folderAnswers;
+    std::vector<std::string> folderPrompts;
 
     std::vector<ui::Message> messages;
     std::vector<ui::InputRequest> inputs;

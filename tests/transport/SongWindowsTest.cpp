@@ -483,9 +483,10 @@ TEST_F(MarksWindowTest, TheColourBoxOpensTheColourDialog) {
     EXPECT_EQ(Box(0)->palette().color(QPalette::Window), QColor(255, 255, 255));
     ui.colorAnswers = {std::nullopt};  // cancelled
     QTest::mouseDClick(Box(0), Qt::LeftButton);
-    EXPECT_EQ(ui.colorDialogs, std::vector<std::int32_t>{0xFFFFFF});
+    ASSERT_EQ(ui.colorDialogs.size(), 1u);
+    EXPECT_EQ(ui.colorDialogs[0].initial, 0xFFFFFFu);
     EXPECT_EQ(MarksTable[0].Colour, 0xFFFFFF);
-    ui.colorAnswers = {0x0000FF};
+    ui.colorAnswers = {0x0000FFu};
     QTest::mouseDClick(Box(0), Qt::LeftButton);
     EXPECT_EQ(MarksTable[0].Colour, 0x0000FF);
     EXPECT_EQ(Box(0)->palette().color(QPalette::Window), QColor(255, 0, 0));

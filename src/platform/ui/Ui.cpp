@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files/PathUtil.h"
 
 namespace mvr::ui {
 namespace {
@@ -66,8 +70,72 @@ bool ProcessingEvents() { return gProcessingEvents; }
 
 void SetClipboardText(const std::string& text) { Ui().SetClipboardText(text); }
 
-FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return Ui().ShowOpenDialog(request); }
-FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return Ui().ShowSaveDialog(request); }
-ColorDialogResult ShowColorDialog(std::int32_t InitialColor) { return Ui().ShowColorDialog(InitialColor); }
+namespace {
+
+// What the run's file and colour dialogs share (main thread only).
+struct CommonDialogState {
+    std::string fileName;         // the path last chosen
+    std::int32_t filterIndex = 0;  // the filter last chosen, 1-based
+    std::vector<std::uint32_t> customColors;
+};
+CommonDialogState gDialogs;
+
+void BackToProgramFolder() {
+    const std::string folder = fs::ProgramFolder();
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::current_path(fs::ToPath(folder), ec);
+}
+
+FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
+    request.filterIndex = gDialogs.filterIndex;
+    if (save) {
+        request.initialName.clear();
+        if (request.flags == 0) request.flags = kSaveDialogDefaultFlags;
+    } else {
+        request.initialName = gDialogs.fileName;
+        request.flags = kOpenDialogUsedFlags;
+    }
+    FileDialogResult result = save ? Ui().ShowSaveDialog(request) : Ui().ShowOpenDialog(request);
+    if (result.Cancelled || result.FileNames.empty() || result.FileNames.front().empty()) {
+        result = FileDialogResult{};
+    } else {
+        result.Count = 1;
+        result.FileNames.resize(1);
+        // A name never carries what follows a NUL.
+        std::string& name = result.FileNames.front();
+        if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+        gDialogs.fileName = result.Path();
+        if (result.FilterIndex > 0) gDialogs.filterIndex = result.FilterIndex;
+    }
+    BackToProgramFolder();
+    return result;
+}
+
+}  // namespace
+
+FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return RunFileDialog(request, false); }
+FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return RunFileDialog(request, true); }
+
+const std::vector<std::uint32_t>& CustomColors() {
+    if (gDialogs.customColors.empty()) gDialogs.customColors.assign(16, 0x00FEFEFEu);
+    return gDialogs.customColors;
+}
+
+ColorDialogResult ShowColorDialog(std::uint32_t initial) {
+    ColorDialogRequest request{initial, CustomColors()};
+    ColorDialogResult result = Ui().ShowColorDialog(request);
+    if (request.customColors.size() == 16) gDialogs.customColors = request.customColors;
+    if (result.Cancelled) result.Color = 0;
+    return result;
+}
+
+std::string BrowseForFolder(const std::string& prompt) {
+    std::string folder = Ui().BrowseForFolder(prompt);
+    if (const auto nul = folder.find('\0'); nul != std::string::npos) folder.resize(nul);
+    return folder;
+}
+
+void ResetCommonDialogs() { gDialogs = CommonDialogState{}; }
 
 }  // namespace mvr::ui

@@ -38,6 +38,12 @@ struct FileDialogRequest {
     std::string title;
     std::vector<std::pair<std::string, std::string>> filters;
     std::int32_t flags = 0;
+    // Set by ShowOpenDialog and ShowSaveDialog below, not by their callers: the
+    // name the dialog opens with (the path last chosen in an open or save dialog
+    // of the run, for open dialogs only) and the filter it preselects (1-based,
+    // the one chosen in the last file dialog of the run; 0 none chosen yet).
+    std::string initialName;
+    std::int32_t filterIndex = 0;
 };
 
 // The choice of an Open or Save dialog. The full path is Folder followed by the
@@ -51,16 +57,28 @@ struct FileDialogResult {
     std::string Path() const { return FileNames.empty() ? std::string() : Folder + FileNames.front(); }
 };
 
-// The choice of the colour dialog: a colour value (0x00BBGGRR), or Cancelled
-// with Color 0.
-struct ColorDialogResult {
-    std::int32_t Color = 0;
-    bool Cancelled = true;
-};
-
 // The flags the program's save dialogs pass: ask before overwriting, no
 // read-only box, the current folder left as it was.
 inline constexpr std::int32_t kSaveDialogFlags = 14;
+// The flags the program's open dialogs pass (long names, the file must exist, the
+// current folder left as it was, no read-only box), and those the open dialog
+// always uses in their place (explorer style, long names, no read-only box).
+inline constexpr std::int32_t kOpenDialogFlags = 2101260;
+inline constexpr std::int32_t kOpenDialogUsedFlags = 2621444;
+// A save dialog whose caller set no flags: the open dialog's and asking before
+// overwriting.
+inline constexpr std::int32_t kSaveDialogDefaultFlags = 2621446;
+
+// The colour dialog: the colour it opens with and the 16 custom colours it
+// offers (colours are 0x00BBGGRR as the program stores them).
+struct ColorDialogRequest {
+    std::uint32_t initial = 0;
+    std::vector<std::uint32_t> customColors;
+};
+struct ColorDialogResult {
+    std::uint32_t Color = 0;  // 0 when cancelled
+    bool Cancelled = true;
+};
 
 struct ScreenInfo {
     std::int32_t dpiX = 96;
@@ -91,8 +109,12 @@ public:
     // The file dialogs, modal to the main window (default: cancelled).
     virtual FileDialogResult ShowOpenDialog(const FileDialogRequest& request) { return {}; }
     virtual FileDialogResult ShowSaveDialog(const FileDialogRequest& request) { return {}; }
-    // The colour dialog, modal to the main window, opened on InitialColor (default: cancelled).
-    virtual ColorDialogResult ShowColorDialog(std::int32_t InitialColor) { return {}; }
+    // The colour dialog; it writes the custom colours back when they changed
+    // (default: cancelled).
+    virtual ColorDialogResult ShowColorDialog(ColorDialogRequest& request) { return {}; }
+    // The folder browser with a prompt; the chosen folder, or empty when
+    // cancelled (default: cancelled).
+    virtual std::string BrowseForFolder(const std::string& prompt) { return {}; }
 };
 
 // Installs the seam (not owned; nullptr restores the default). Returns the previous one.
@@ -117,9 +139,25 @@ void DoEvents();
 // Whether DoEvents is running pending window events.
 bool ProcessingEvents();
 void SetClipboardText(const std::string& text);
+// The program's file dialogs. The run keeps one file name and one filter index
+// for all of them: an open dialog opens with the path last chosen in any file
+// dialog (a save dialog always opens blank), and every dialog preselects the
+// filter chosen in the last one that was not cancelled, whatever its filter list.
+// The open dialog's flags are always kOpenDialogUsedFlags; a save dialog keeps its
+// caller's, or kSaveDialogDefaultFlags when they are 0. Cancelled or failed:
+// Cancelled true, Count 0, no names, empty Folder and FilterIndex 0. Afterwards
+// the program folder is the current folder again.
 FileDialogResult ShowOpenDialog(const FileDialogRequest& request);
 FileDialogResult ShowSaveDialog(const FileDialogRequest& request);
-ColorDialogResult ShowColorDialog(std::int32_t InitialColor);
+// The colour dialog. The first call of the run makes 16 custom colours of
+// 0xFEFEFE; the dialog's changes to them are kept for the rest of the run.
+ColorDialogResult ShowColorDialog(std::uint32_t initial);
+// The custom colours the next colour dialog offers.
+const std::vector<std::uint32_t>& CustomColors();
+// The folder browser: the chosen folder without a trailing NUL, or empty.
+std::string BrowseForFolder(const std::string& prompt);
+// Forgets the run's file name, filter index and custom colours (for tests).
+void ResetCommonDialogs();
 
 // Marks a loop that lets pending window events run. A window event handled inside
 // the loop may start the same loop again (a second click, a timer): the inner run

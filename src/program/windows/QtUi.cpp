@@ -153,19 +153,6 @@ ui::FileDialogResult QtUi::ShowOpenDialog(const ui::FileDialogRequest& request) 
 
 ui::FileDialogResult QtUi::ShowSaveDialog(const ui::FileDialogRequest& request) { return FileDialog(request, true); }
 
-ui::ColorDialogResult QtUi::ShowColorDialog(std::int32_t InitialColor) {
-    ui::ColorDialogResult result;
-    if (dismiss_) return result;
-    const auto c = static_cast<std::uint32_t>(InitialColor);
-    const QColor initial(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                         static_cast<int>((c >> 16) & 0xFF));
-    const QColor chosen = QColorDialog::getColor(initial, DialogOwner());
-    if (!chosen.isValid()) return result;
-    result.Color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
-    result.Cancelled = false;
-    return result;
-}
-
 ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool save) {
     ui::FileDialogResult result;
     if (dismiss_) return result;
@@ -175,6 +162,10 @@ ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool
                        QString::fromStdString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
     QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
     dialog.setNameFilters(filters);
+    // The filter chosen last in the run, and for open dialogs the path chosen last.
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+    if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Overwriting asks first unless the caller's flags leave it out (flag 2).
@@ -189,6 +180,35 @@ ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool
     result.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (result.FilterIndex <= 0) result.FilterIndex = 1;
     return result;
+}
+
+namespace {
+QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+std::uint32_t ToBgr(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+}  // namespace
+
+ui::ColorDialogResult QtUi::ShowColorDialog(ui::ColorDialogRequest& request) {
+    ui::ColorDialogResult result;
+    if (dismiss_) return result;
+    for (int i = 0; i < static_cast<int>(request.customColors.size()) && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, FromBgr(request.customColors[static_cast<std::size_t>(i)]));
+    QColorDialog dialog(FromBgr(request.initial), DialogOwner());
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < static_cast<int>(request.customColors.size()) && i < QColorDialog::customCount(); ++i)
+        request.customColors[static_cast<std::size_t>(i)] = ToBgr(QColorDialog::customColor(i));
+    if (!chosen) return result;
+    result.Color = ToBgr(dialog.selectedColor());
+    result.Cancelled = false;
+    return result;
+}
+
+std::string QtUi::BrowseForFolder(const std::string& prompt) {
+    if (dismiss_) return {};
+    const QString folder = QFileDialog::getExistingDirectory(DialogOwner(), QString::fromStdString(prompt));
+    return folder.toStdString();
 }
 
 }  // namespace mvr

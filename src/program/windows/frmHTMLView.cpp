@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/files/PathUtil.h"
+#include "program/windows/WindowRoutines.h"
 
 namespace mvr {
 namespace {
@@ -12,13 +13,18 @@ QPointer<frmHTMLView> gView;
 }
 
 frmHTMLView::frmHTMLView(QWidget* owner) : QWidget(owner, Qt::Tool) {
-    setWindowTitle(QStringLiteral("Melvora Help"));
+    setObjectName(QStringLiteral("frmHTMLView"));
+    setWindowTitle(QStringLiteral("Help"));
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("WebBrowser1"));
     browser_->setOpenExternalLinks(true);
+    // Hidden until the first page has been loaded.
+    browser_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
-    resize(640, 480);
+    resize(TwipsToPixels(3660), TwipsToPixels(5400));
 }
 
 frmHTMLView* frmHTMLView::Instance(QWidget* owner) {
@@ -35,6 +41,7 @@ void frmHTMLView::SetHTMLFile(const QString& fileName) {
     const std::string path = fs::Resolve(fs::Join(folder, fileName.toStdString()));
     current_ = QString::fromStdString(path);
     browser_->setSource(QUrl::fromLocalFile(current_));
+    browser_->show();
 }
 
 }  // namespace mvr

@@ -16,25 +16,6 @@
 
 namespace mvr {
 
-void KeyPreview::Watch(QWidget* root) {
-    if (!root) return;
-    root->installEventFilter(this);
-    for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
-}
-
-bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        // The window sees the release before its control: a hot-key request; a
-        // box that takes typing then stops the timer, so the request never runs.
-        PostHotKeyRequest(static_cast<QKeyEvent*>(event));
-        if (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched) ||
-            qobject_cast<QAbstractSpinBox*>(watched) || qobject_cast<QPlainTextEdit*>(watched) ||
-            qobject_cast<QTextEdit*>(watched))
-            StopHotKeyTimer();
-    }
-    return false;
-}
-
 void ResizeInside(QMdiSubWindow* Window, QWidget* Content, const QSize& Inside) {
     // The layout places the inside at once, shown or not, so the frame's share
     // can be measured.

@@ -1,8 +1,6 @@
 #pragma once
-// What the transport, marks and tempo windows share: the key preview that turns
-// a key released anywhere in the window into a hot-key request (text boxes then
-// stop the hot-key timer, so that typing runs none), and the small pictures of
-// their buttons, drawn here rather than shipped.
+// What the transport, marks and tempo windows share: their sizing in the frame
+// and the small pictures of their buttons, drawn here rather than shipped.
 
 #include <QColor>
 #include <QImage>
@@ -14,17 +12,6 @@ class QMdiSubWindow;
 class QWidget;
 
 namespace mvr {
-
-class KeyPreview final : public QObject {
-public:
-    explicit KeyPreview(QObject* parent) : QObject(parent) {}
-    // Watches the widget and every widget inside it now; rows made later are
-    // watched when they are made.
-    void Watch(QWidget* root);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
 
 // Sizes a tool window of the frame so that its inside (Content) has Inside's
 // size, whatever its title bar and frame take.

@@ -16,6 +16,7 @@
 #include "program/windows/WindowRoutines.h"
 #include "transport/SongListsLogic.h"
 #include "transport/TransportCommands.h"
+#include "program/windows/KeyPreview.h"
 #include "transport/windows/SongWindowSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
@@ -93,7 +94,6 @@ frmMarks::frmMarks(QWidget* parent) : QMdiSubWindow(parent) {
 
     SizeToDesign();
     keys_ = new KeyPreview(this);
-    keys_->Watch(this);
     Update_View();
     Views().Marks = this;
 }
@@ -203,10 +203,6 @@ void frmMarks::CreateRow(std::int32_t r) {
     connect(row.CoolToolBar1, &controls::CoolToolBar::ButtonClicked, this,
             [this, r](std::int32_t button) { CoolToolBar1_ButtonClicked(r, button); });
     rows_.push_back(row);
-    keys_->Watch(row.Shape1);
-    keys_->Watch(row.Picture2);
-    keys_->Watch(row.Text1);
-    keys_->Watch(row.CoolToolBar1);
     PlaceRow(r);
 }
 
@@ -306,10 +302,11 @@ void frmMarks::Text1_LostFocus(std::int32_t Row) {
 void frmMarks::Picture2_DblClick(std::int32_t Row) {
     const std::int32_t slot = SlotOfRow(Row);
     if (slot < 0) return;
-    const ui::ColorDialogResult chosen = ui::ShowColorDialog(MarksTable[static_cast<std::size_t>(slot)].Colour);
+    const ui::ColorDialogResult chosen =
+        ui::ShowColorDialog(static_cast<std::uint32_t>(MarksTable[static_cast<std::size_t>(slot)].Colour));
     MarkDialogClosed();
     if (chosen.Cancelled) return;
-    SendMsg(Msg_SetMarkColor, slot, chosen.Color);
+    SendMsg(Msg_SetMarkColor, slot, static_cast<std::int32_t>(chosen.Color));
 }
 
 void frmMarks::AddNewMark_Click() {

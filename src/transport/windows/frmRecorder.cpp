@@ -11,6 +11,7 @@
 #include "program/windows/WindowRoutines.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
+#include "program/windows/KeyPreview.h"
 #include "transport/windows/SongWindowSupport.h"
 #include "ui/controls/wbButton.h"
 
@@ -112,7 +113,6 @@ frmRecorder::frmRecorder(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowT
 
     UpdateTimeDisplay(PlayPos);
     keys_ = new KeyPreview(this);
-    keys_->Watch(this);
     Views().Recorder = this;
 }
 

@@ -17,6 +17,7 @@
 #include "program/MsgManager.h"
 #include "program/windows/WindowRoutines.h"
 #include "transport/SongListsLogic.h"
+#include "program/windows/KeyPreview.h"
 #include "transport/windows/SongWindowSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
@@ -74,7 +75,6 @@ frmTempo::frmTempo(QWidget* parent) : QMdiSubWindow(parent) {
 
     SizeToDesign();
     keys_ = new KeyPreview(this);
-    keys_->Watch(this);
     Update_View();
     Views().Tempo = this;
 }
@@ -192,7 +192,6 @@ void frmTempo::CreateRow(std::int32_t r) {
     for (QWidget* w : {static_cast<QWidget*>(row.Shape1), static_cast<QWidget*>(row.Text1),
                        static_cast<QWidget*>(row.Label1), static_cast<QWidget*>(row.Text2),
                        static_cast<QWidget*>(row.CoolToolBar1)})
-        keys_->Watch(w);
     PlaceRow(r);
 }
 

@@ -27,6 +27,7 @@
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmStartUp.h"
 #include "program/windows/frmStatus.h"
+#include "program/windows/SmallWindows.h"
 #include "output/DLSListClass.h"
 #include "program/windows/frmStatus.h"
 #include "project/LoadProject.h"
@@ -34,6 +35,7 @@
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
 #include "output/midiapi.h"
+#include "output/windows/frmSF2Error.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -48,6 +50,7 @@
 #include "transport/TransportCommands.h"
 #include "transport/windows/RunTimer.h"
 #include "ui/main/frmMainSongWindows.h"
+#include "ui/main/SoundOutputMenus.h"
 
 namespace mvr {
 
@@ -140,6 +143,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
         auto* dialog = new frmAbout(this);
         dialog->exec();
     });
+    CreateSoundOutputMenus(*this);
     resize(1024, 720);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
     InstallHotKeys(this, keyboardPane_, &hotKeyTimer_, mnuHelpTop_);
@@ -273,6 +277,9 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
         help->show();
         MenuChecks.Options_ShowHelpOnStartUp = true;
     }
+    // The mouse-status window on request, the developer's test window in debug mode.
+    if (lower == "-mousestatus") (new frmMouseStatus(this))->show();
+    if (IsDebugMode()) (new frmTestMisc(this))->show();
     return true;
 }
 
@@ -305,10 +312,13 @@ bool frmMain::InitSubsystems() {
     LoadKeyboardSetupData();
     UndoEnabled = true;
 
-    // The SoundFont error window comes with the sound-output windows; until then
-    // a default list that names no usable SoundFont leaves the synthesizer
-    // without fonts. The empty project the load handler starts next loads them.
-    Startup_CheckDefaultSoundFonts(nullptr);
+    // Until the default list names a usable SoundFont (or the output is a MIDI
+    // device) the SoundFont error window offers its ways out (a window of its own,
+    // centred on the screen: this one is disabled until the load ends); the empty project
+    // the load handler starts next loads the fonts.
+    if (Startup_CheckDefaultSoundFonts([this] { return RunSoundFontErrorWindow(nullptr); }) ==
+        SoundFontCheck::EndProgram)
+        return false;
     return true;
 }
 
