@@ -67,14 +67,15 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
     PendingHook{"PluginHost.Project", "the VST plug-in host"},
-    PendingHook{"HotKeyServices.CoolToolBar3_ButtonClicked", "the main window's toolbar and the metronome set-up window"},
+    PendingHook{"HotKeyServices.CoolToolBar3_ButtonClicked", "the main window's menus, as the window loads"},
     PendingHook{"HotKeyServices.mnuEdit_Click", "the main window's Edit menu"},
-    PendingHook{"HotKeyServices.mnuMarks_Click", "the main window's Marks menu"},
+    PendingHook{"HotKeyServices.mnuMarks_Click", "the main window's Marks menu, as the window loads"},
     PendingHook{"HotKeyServices.mnuPlaybackOptions_Click", "the main window's Options menu"},
     PendingHook{"HotKeyServices.CheckSpeedBarValue", "the main window's record-speed bar and menu"},
     PendingHook{"HotKeyServices.ChannelProperties_wbButton1_Click", "the channel properties panel's output picker"},
     PendingHook{"HotKeyServices.ChannelProperties_wbButton3_Click", "the channel properties panel's patch picker"},
-    PendingHook{"HotKeyServices.ChannelProperties_wbButton6_Click", "the channel properties panel's effect set-up"},
+    PendingHook{"HotKeyServices.ChannelProperties_wbButton6_Click",
+                "the main window's channel effect menu, as the window loads (the channel properties panel's later)"},
 };
 
 // The model's and the channel table's messages go through the dispatcher.

@@ -166,6 +166,7 @@ struct ProgramWindows : ::testing::Test {
         std::filesystem::create_directories(dir / "prog/data");
         std::filesystem::copy(out / "help", dir / "prog/help", std::filesystem::copy_options::recursive);
         std::filesystem::copy(out / "data/sounds", dir / "prog/data/sounds", std::filesystem::copy_options::recursive);
+        test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();
         SetSystemDir(dir / "sf2/");

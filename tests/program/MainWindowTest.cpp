@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -52,6 +54,14 @@
 #include "transport/RecorderClass.h"
 #include "project/windows/frmNewFile.h"
 #include "transport/windows/frmMarks.h"
+#include "output/windows/frmMetronomeSetup.h"
+#include "program/HotKeyRunner.h"
+#include "program/windows/frmList.h"
+#include "program/KeyboardSetupCommands.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/setup/frmSetup.h"
+#include <QAbstractButton>
+#include <QLabel>
 #include "transport/windows/frmRecorder.h"
 #include "transport/windows/frmTempo.h"
 #include "ui/controls/wbButton.h"
@@ -81,6 +91,7 @@ struct MainWindowFixture : ::testing::Test {
                   "temp = {ApplicationData}\\Melvora\\temp\n"
                   "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
                   "projectsaudio = {AppEXE}\\audio\n");
+        test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();
         // The system's General MIDI SoundFont: a small one of the test's own.
@@ -240,7 +251,7 @@ frmHTMLView* ShownHelpWindow() {
 
 TEST_F(MainWindowFixture, HelpOnStartUpOpensTheIntroductionAndIsKept) {
     for (const char* value : {"1", "0"}) {
-        dir.Write("cfg/Melvora/Melvora.ini", std::string("[Config]\nGlobal_ShowHelpOnStartUp=") + value + "\n");
+        test::WriteSettingsAfterFirstRun(dir, std::string("Global_ShowHelpOnStartUp=") + value + "\n");
         ResetSettings();
         AppPaths().Clear();
         std::unique_ptr<frmMain> main(Main(""));
@@ -421,8 +432,39 @@ TEST_F(MainWindowFixture, AFolderThatCannotBeCreatedEndsTheStartUp) {
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 
+// The first run ends with the welcome window, modal over the main window; its
+// "Close" gives the program to the user, and the next run shows it no more.
+TEST_F(MainWindowFixture, TheFirstRunEndsWithTheWelcomeWindow) {
+    std::filesystem::remove(dir / "cfg/Melvora/Melvora.ini");
+    ResetSettings();
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    auto* welcome = main->findChild<QDialog*>("frmVideoFirstTime");
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->windowTitle(), "Welcome");
+    EXPECT_EQ(QApplication::activeModalWidget(), welcome);
+    QTest::mouseClick(welcome->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->findChild<QDialog*>("frmVideoFirstTime"), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    main->close();
+    ASSERT_TRUE(main->Unloaded());
+    main.reset();
+    EXPECT_NE(dir.Read("cfg/Melvora/Melvora.ini").find("Global_FirstRun=0"), std::string::npos);
+
+    ResetSettings();
+    AppPaths().Clear();
+    main.reset(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->findChild<QDialog*>("frmVideoFirstTime"), nullptr);
+    main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
 TEST_F(MainWindowFixture, NoPathsFileEndsBeforeTheSplash) {
     std::filesystem::remove(dir / "prog/paths.cfg");
+    std::filesystem::remove_all(dir / "cfg");
     std::unique_ptr<frmMain> main(Main(""));
     EXPECT_EQ(main, nullptr);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Couldn't find paths setup. Melvora will now exit"});
@@ -689,6 +731,100 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
     main->close();
     EXPECT_TRUE(main->Unloaded());
     RemoveChannel(7);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The Marks menu's lists: "Select mark..." makes the chosen mark the recording
+// area; "Add/Save Mark..." adds a typed name over the recording area or moves a
+// mark (its name in any case) there. The hot keys reach them and the metronome
+// set-up through the windows that loaded.
+TEST_F(MainWindowFixture, TheMarksListsAndTheHotKeysThatOpenWindows) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    SongWindows& song = main->SongWindowSet();
+    for (std::int32_t j = 0; j < kMarksSlots; ++j) MarksTable[static_cast<std::size_t>(j)].InUse = 0;
+    MarksCount = 0;
+    SendMsg(Msg_AddMark, 8.0, 12.0, std::string("Verse"));
+    SendMsg(Msg_AddMark, 16.0, 24.0, std::string("Chorus"));
+    ASSERT_EQ(MarksCount, 2);
+    KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
+
+    // The hot key "Select Mark" opens the list; typing picks a mark, Enter chooses it.
+    Run_KeyAccessFunction(0, 0, 34);
+    auto* list = main->findChild<frmList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), "Select mark");
+    ASSERT_EQ(list->List1()->count(), 2);
+    EXPECT_EQ(list->List1()->item(1)->text(), "Chorus");
+    QTest::keyClicks(list->Text1(), "cho");
+    QTest::keyClick(list->Text1(), Qt::Key_Return);
+    EXPECT_EQ(RecStartPos, 16.0);
+    EXPECT_EQ(RecEndPos, 24.0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->findChild<frmList*>(), nullptr);
+
+    // "Add/Save Mark..." with a new name adds a mark over the recording area.
+    SendMsg(Msg_SetRecStart, 2.0);
+    SendMsg(Msg_SetRecEnd, 6.0);
+    song.MarksMenu()->findChild<QAction*>("mnuMarks_6")->trigger();
+    list = main->findChild<frmList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), "Add/save mark");
+    QTest::keyClicks(list->Text1(), "Intro");
+    QTest::keyClick(list->Text1(), Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(MarksCount, 3);
+    EXPECT_EQ(MarksTable[2].Name, "Intro");
+    EXPECT_EQ(MarksTable[2].StartPos, 2.0);
+    // An existing mark's name in another case moves that mark; the project has changed.
+    ProjectChanged = false;
+    song.MarksMenu()->findChild<QAction*>("mnuMarks_6")->trigger();
+    list = main->findChild<frmList*>();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClicks(list->Text1(), "VERSE");
+    QTest::keyClick(list->Text1(), Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(MarksCount, 3);
+    EXPECT_EQ(MarksTable[0].StartPos, 2.0);
+    EXPECT_EQ(MarksTable[0].EndPos, 6.0);
+    EXPECT_TRUE(ProjectChanged);
+    // Escape leaves everything as it was.
+    song.MarksMenu()->findChild<QAction*>("mnuMarks_0")->trigger();
+    list = main->findChild<frmList*>();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list->Text1(), Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(RecStartPos, 2.0);
+
+    // "Setup Metronome" opens the metronome set-up window.
+    Run_KeyAccessFunction(0, 0, 4);
+    auto* metronome = main->findChild<frmMetronomeSetup*>();
+    ASSERT_NE(metronome, nullptr);
+    EXPECT_TRUE(metronome->isVisible());
+    metronome->close();
+
+    // The notation chosen in the setup shows on the keyboard window's labels.
+    auto* keyboard = main->findChild<frmKeyboardSetup*>();
+    ASSERT_NE(keyboard, nullptr);
+    KeyAssign[16] = {-1, 16, KeyType_Note};
+    KeyNotes[16].Note = 61;
+    KeyboardSetup_UpdateLayout();
+    EXPECT_EQ(keyboard->Label4(25)->text(), "C#4");
+    Global_Notation = 0;
+    ShowSetupDialog();
+    auto* setup = main->findChild<frmSetup*>();
+    ASSERT_NE(setup, nullptr);
+    QTest::mouseClick(setup->findChild<QAbstractButton*>("Option1_1"), Qt::LeftButton);
+    QTest::mouseClick(setup->findChild<QAbstractButton*>("Command1"), Qt::LeftButton);
+    ASSERT_EQ(Global_Notation, 1);
+    EXPECT_EQ(keyboard->Label4(25)->text(), "Db4");
+    Global_Notation = 0;
+
+    ProjectChanged = false;
+    main->close();
+    EXPECT_TRUE(main->Unloaded());
+    main.reset();
+    EXPECT_FALSE(HotKeyHooks().mnuMarks_Click);
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

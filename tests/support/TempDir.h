@@ -25,6 +25,15 @@ private:
     std::string path_;
 };
 
+// The settings of a user who has run the program before (the first run ends
+// with the modal welcome window), with further "key=value" lines of the
+// settings' section: written to `iniName` in `dir` (the config home's settings
+// file, "cfg/Melvora/Melvora.ini", where the tests put XDG_CONFIG_HOME).
+inline void WriteSettingsAfterFirstRun(const TempDir& dir, const std::string& moreLines = "",
+                                       const std::string& iniName = "cfg/Melvora/Melvora.ini") {
+    dir.Write(iniName, "[Config]\nGlobal_FirstRun=0\n" + moreLines);
+}
+
 class ScopedEnv {
 public:
     ScopedEnv(const std::string& name, const std::optional<std::string>& value);

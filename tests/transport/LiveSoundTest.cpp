@@ -116,6 +116,7 @@ struct LiveSoundTest : ::testing::Test {
         dir.Write("prog/data/chords.txt", chords);
         dir.Write("prog/data/keyboard/Melvora default.dat", layout);
         dir.Write("cfg/Melvora/keyboard/default.dat", layout);
+        test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();
         ResetKeyMap();

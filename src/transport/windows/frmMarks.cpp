@@ -269,15 +269,7 @@ void frmMarks::CoolToolBar1_ButtonClicked(std::int32_t Row, std::int32_t Button)
             break;
         }
         case 2:  // "Save": the recording area becomes the mark
-            if (RecStartPos == -1.0) return;
-            m.StartPos = RecStartPos;
-            m.EndPos = RecEndPos;
-            // The change is kept with the project, so the project has changed.
-            ProjectChanged = true;
-            Editors_LoadMarks();
-            PanVolEditors_LoadMarks();
-            if (MusicCreatorView* mc = Views().MusicCreator) mc->View_UpdateMarks();
-            Update_View();
+            SaveRecordingAreaToMark(slot);
             break;
         case 3: {  // "Delete"
             const ui::Answer a =
@@ -309,14 +301,32 @@ void frmMarks::Picture2_DblClick(std::int32_t Row) {
     SendMsg(Msg_SetMarkColor, slot, static_cast<std::int32_t>(chosen.Color));
 }
 
-void frmMarks::AddNewMark_Click() {
-    if (RecStartPos == -1.0) return;
+void frmMarks::AddNewMark_Click() { AddMarkAtRecordingArea(kNewMarkName); }
+
+bool AddMarkAtRecordingArea(const std::string& Name) {
+    if (RecStartPos == -1.0) return false;
     if (!MarksTableHasRoom()) {
         ui::MsgBox(kMarksFullMessage, ui::Buttons::OK, ui::Icon::Warning);
         MarkDialogClosed();
-        return;
+        return false;
     }
-    SendMsg(Msg_AddMark, RecStartPos, RecEndPos, std::string(kNewMarkName));
+    SendMsg(Msg_AddMark, RecStartPos, RecEndPos, Name);
+    return true;
+}
+
+bool SaveRecordingAreaToMark(std::int32_t Slot) {
+    if (RecStartPos == -1.0 || Slot < 0 || Slot >= kMarksSlots) return false;
+    MarkRecord& m = MarksTable[static_cast<std::size_t>(Slot)];
+    if (m.InUse == 0) return false;
+    m.StartPos = RecStartPos;
+    m.EndPos = RecEndPos;
+    // The change is kept with the project, so the project has changed.
+    ProjectChanged = true;
+    Editors_LoadMarks();
+    PanVolEditors_LoadMarks();
+    if (MusicCreatorView* mc = Views().MusicCreator) mc->View_UpdateMarks();
+    if (MarksView* marks = Views().Marks) marks->Update_View();
+    return true;
 }
 
 void frmMarks::SelectNone_Click() {

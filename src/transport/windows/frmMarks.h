@@ -8,6 +8,7 @@
 
 #include <QMdiSubWindow>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/ViewInterfaces.h"
@@ -89,5 +90,12 @@ private:
     bool sized_ = false;
     KeyPreview* keys_;
 };
+
+// A new mark named Name over the recording area (nothing without one); a full
+// marks table is said in a message box. True when the mark was asked for.
+bool AddMarkAtRecordingArea(const std::string& Name);
+// The recording area becomes mark Slot's, and the project has changed (nothing
+// without a recording area or a mark in that slot). True when it changed.
+bool SaveRecordingAreaToMark(std::int32_t Slot);
 
 }  // namespace mvr

@@ -11,9 +11,12 @@
 #include "output/windows/frmInstList.h"
 #include "output/windows/frmMetronomeSetup.h"
 #include "output/windows/frmSetUpMidiDevice.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
 #include "program/windows/WindowRoutines.h"
+#include "program/HotKeyRunner.h"
+#include "program/KeyboardSetupCommands.h"
 #include "program/windows/frmList.h"
 #include "transport/RunServices.h"
 #include "ui/main/frmMain.h"
@@ -35,11 +38,6 @@ QAction* Item(QMenu* menu, const QString& objectName, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(objectName);
     return a;
-}
-
-std::string Trimmed(const std::string& s) {
-    const auto b = s.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(0, b + 1);
 }
 
 void OpenFXEditor(std::int32_t ChannelID, int Index) {
@@ -67,7 +65,7 @@ void mnuSetChannel_FX_Click(int Index) {
         if (!ChannelSlotInUse(i)) continue;
         const ChannelRecord& c = ChannelTable[static_cast<std::size_t>(i)];
         ids.push_back(c.ChannelID);
-        picker->List1()->addItem(QString::fromStdString(Trimmed(c.Name)));
+        picker->List1()->addItem(QString::fromStdString(text::TrimBlanks(c.Name)));
     }
     if (ids.empty()) {
         delete picker;
@@ -105,6 +103,8 @@ void CreateSoundOutputMenus(frmMain& Main) {
     QObject::connect(device, &QAction::triggered, [] { ShowOutputDeviceDialog(); });
     QAction* setup = Item(options, QStringLiteral("mnuOptions_6"), QStringLiteral("Melvora setup"));
     QObject::connect(setup, &QAction::triggered, [] { ShowSetupDialog(); });
+    // The notation the setup chooses shows on the keyboard window's labels.
+    SetupKeyboardLabelsRefresh() = [] { KeyboardSetup_UpdateLayout(); };
     options->addSeparator();
     QAction* help = Item(options, QStringLiteral("mnuOptions_9"), QStringLiteral("Show help on start up"));
     help->setCheckable(true);
@@ -127,6 +127,13 @@ void CreateSoundOutputMenus(frmMain& Main) {
         enable->setChecked(RecordingOptions().UseMetronome);
     });
     QObject::connect(metronomeSetup, &QAction::triggered, [] { ShowMetronomeDialog(); });
+
+    // The hot keys reach the metronome set-up (the main toolbar's button 9, off
+    // while the program is busy) and a channel's effect set-up as these menus do.
+    HotKeyHooks().CoolToolBar3_ButtonClicked = [](std::int32_t Index) {
+        if (Index == 9 && !IsBusy()) ShowMetronomeDialog();
+    };
+    HotKeyHooks().ChannelProperties_wbButton6_Click = [](std::int32_t Index) { mnuSetChannel_FX_Click(Index); };
 }
 
 }  // namespace mvr

@@ -280,6 +280,15 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     // The mouse-status window on request, the developer's test window in debug mode.
     if (lower == "-mousestatus") (new frmMouseStatus(this))->show();
     if (IsDebugMode()) (new frmTestMisc(this))->show();
+    // The first run ends with the welcome window, modal over the main window: the
+    // program takes no input until the user closes it.
+    if (Global_FirstRun != 0) {
+        auto* welcome = new frmVideoFirstTime(this);
+        welcome->setAttribute(Qt::WA_DeleteOnClose);
+        welcome->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(welcome, &QDialog::finished, this, [] { MarkDialogClosed(); });
+        welcome->show();
+    }
     return true;
 }
 

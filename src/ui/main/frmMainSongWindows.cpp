@@ -1,12 +1,20 @@
 #include "ui/main/frmMainSongWindows.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
+#include "model/GlobalChannelsManager.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "program/HotKeyRunner.h"
+#include "program/ListPickerLogic.h"
+#include "program/windows/frmList.h"
 #include "program/windows/WindowRoutines.h"
 #include "project/windows/frmNewFile.h"
 #include "project/windows/frmProperties.h"
@@ -93,9 +101,11 @@ SongWindows::SongWindows(frmMain& main) : main_(main) {
     AddFileMenuItems();
     AddMarksMenu();
     AddWindowsMenu();
+    // The hot keys reach the Marks menu.
+    HotKeyHooks().mnuMarks_Click = [this](std::int32_t Index) { mnuMarks_Click(Index); };
 }
 
-SongWindows::~SongWindows() = default;
+SongWindows::~SongWindows() { HotKeyHooks().mnuMarks_Click = nullptr; }
 
 frmRecorder* SongWindows::Recorder() const { return recorder_; }
 frmRecVUMeter* SongWindows::LevelWindow() const { return level_; }
@@ -136,10 +146,56 @@ void SongWindows::AddMarksMenu() {
         a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
         QObject::connect(a, &QAction::triggered, marksMenu_, [command] { command(); });
     };
+    const auto picker = [this](int index, const char* caption, bool save) {
+        QAction* a = marksMenu_->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
+        QObject::connect(a, &QAction::triggered, marksMenu_, [this, save] { PickMark(save); });
+    };
+    picker(0, "Select mark...", false);
     item(1, "Select none", &Marks_SelectNone);
     marksMenu_->addSeparator();
     item(3, "Set start of mark (recording area)", &Marks_SetStartAtPlayPos);
     item(4, "Set end of mark (recording area)", &Marks_SetEndAtPlayPos);
+    marksMenu_->addSeparator();
+    picker(6, "Add/Save Mark...", true);
+}
+
+void SongWindows::mnuMarks_Click(int Index) {
+    for (QAction* a : marksMenu_->actions())
+        if (a->objectName() == QStringLiteral("mnuMarks_%1").arg(Index)) a->trigger();
+}
+
+frmList* SongWindows::PickMark(bool Save) {
+    // The marks in use, in table order; each row remembers its mark's slot.
+    std::vector<std::int32_t> markSlots;
+    auto* list = new frmList(&main_);
+    for (std::int32_t j = 0; j < kMarksSlots; ++j) {
+        const MarkRecord& m = MarksTable[static_cast<std::size_t>(j)];
+        if (m.InUse != -1) continue;
+        markSlots.push_back(j);
+        list->List1()->addItem(QString::fromStdString(text::TrimBlanks(m.Name)));
+    }
+    list->ErrorMsg = "You need to select a mark";
+    list->AllowNew = Save;
+    list->setWindowTitle(Save ? QStringLiteral("Add/save mark") : QStringLiteral("Select mark"));
+    list->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(list, &frmList::Closed, &main_, [this, markSlots, Save](int SelI, const QString& Text) {
+        main_.Enable_And_SetFocus();
+        if (SelI == kListPickCancelled) return;
+        if (Save && SelI == -1) {
+            AddMarkAtRecordingArea(Text.toStdString());
+            return;
+        }
+        if (SelI < 0 || SelI >= static_cast<int>(markSlots.size())) return;
+        const std::int32_t slot = markSlots[static_cast<std::size_t>(SelI)];
+        if (Save)
+            SaveRecordingAreaToMark(slot);
+        else
+            Marks_SelectMark(slot);
+    });
+    list->show();
+    list->Text1()->setFocus();
+    return list;
 }
 
 void SongWindows::AddWindowsMenu() {

@@ -2,9 +2,9 @@
 // The main window's song windows: the transport window, the recording level
 // window, the marks and tempo windows inside the frame, and the project dialogs
 // of the File menu, with the menu items that reach them ("Save as template...",
-// "Change Pitch", "Change Speed", "Properties"; the Marks menu's "Select none"
-// and the recording-area items; the Windows menu's "Marks list", "Tempo List"
-// and "Recorder controls"). The main window makes one as it is created.
+// "Change Pitch", "Change Speed", "Properties"; the Marks menu; the Windows
+// menu's "Marks list", "Tempo List" and "Recorder controls"). The main window
+// makes one as it is created; the hot keys reach its Marks menu.
 
 #include <QPointer>
 
@@ -13,6 +13,7 @@ class QMenu;
 
 namespace mvr {
 
+class frmList;
 class frmMain;
 class frmMarks;
 class frmRecorder;
@@ -51,6 +52,14 @@ public:
     void ShowSetPitch();
     void ShowSetSpeed();
     void ShowProperties();
+
+    // Marks menu item Index: 0 "Select mark...", 1 "Select none", 3 and 4 the
+    // recording area's start and end at the play position, 6 "Add/Save Mark...".
+    void mnuMarks_Click(int Index);
+    // The list of marks "Select mark..." (the chosen mark becomes the recording
+    // area) and "Add/Save Mark..." (Save: the recording area becomes the chosen
+    // mark, or a new mark with a typed name) show; its choice arrives as it closes.
+    frmList* PickMark(bool Save);
 
     // Windows menu: shows or hides a window.
     void ToggleMarks();

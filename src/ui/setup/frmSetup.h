@@ -4,6 +4,7 @@
 // editors' view options and note notation, the WMA export bit rate, and VST
 // support with its folder and a reset of its stored data.
 
+#include "output/windows/frmInstList.h"
 #include <QDialog>
 #include <QPointer>
 #include <array>
@@ -18,7 +19,7 @@ class QRadioButton;
 
 namespace mvr {
 
-class frmInstList;
+
 
 class frmSetup : public QDialog {
     Q_OBJECT
