@@ -229,16 +229,26 @@ void KeyboardTuning_Changed() {
 void LoadKeyboardSetupData() {
     const std::string installed = LayoutFilePath(kDefaultLayoutName);
     const std::string shipped = fs::Join(fs::ProgramFolder(), std::string("data/keyboard/") + kDefaultLayoutName + ".dat");
+    const auto hasDefault = [](const std::vector<std::string>& names) {
+        for (const std::string& n : names)
+            if (text::EqualsNoCase(n, "default")) return true;
+        return false;
+    };
     std::vector<std::string> names = ListLayoutFiles();
     std::string bytes;
-    if (!fs::IsFile(installed) && fs::ReadWholeFile(shipped, bytes) && fs::ReplaceFileAtomically(installed, bytes))
+    if (!fs::IsFile(installed) && fs::ReadWholeFile(shipped, bytes) && fs::ReplaceFileAtomically(installed, bytes)) {
+        // A new installation: the shipped layout is also the user's "default", so
+        // that the keys play from the first start.
+        if (!hasDefault(names)) fs::ReplaceFileAtomically(LayoutFilePath("default"), bytes);
         names = ListLayoutFiles();
-    bool hasDefault = false;
-    for (const std::string& n : names) hasDefault = hasDefault || text::EqualsNoCase(n, "default");
-    if (hasDefault)
+    }
+    if (hasDefault(names)) {
+        for (const std::string& n : names)
+            if (text::EqualsNoCase(n, "default") && gView) gView->SelectLayoutEntry(n);
         LoadLayoutFile(LayoutFilePath("default"));
-    else
+    } else {
         LoadSpecialKeys();
+    }
     UpdateLayout();
 }
 

@@ -38,6 +38,8 @@ public:
     virtual void UpdateLayout() = 0;
     // Fills the layout list.
     virtual void ShowLayoutList(const std::vector<std::string>& Names) = 0;
+    // Selects the list's entry `Name` (as listed), the layout just loaded.
+    virtual void SelectLayoutEntry(const std::string& Name) {}
     // The style panel shown (`mode`, a Music Creator style code) and its values
     // as SaveStyleSettings stores them for that panel.
     virtual std::int32_t StyleMode() const = 0;
@@ -95,8 +97,9 @@ void LoadKeyboardStatus(std::int32_t statusN);
 void KeyboardTuning_Changed();
 
 // Start-up: installs "Melvora default.dat" from the program's data when the
-// keyboard folder lacks it, lists the layouts, and loads "default" when there
-// is one (else only the special keys).
+// keyboard folder lacks it (and as "default.dat" too when there is no "default"
+// yet), lists the layouts, and loads "default" when there is one (else only the
+// special keys).
 void LoadKeyboardSetupData();
 
 // The bytes of a layout file and their reading, for the file operations above.

@@ -21,6 +21,8 @@ struct FakeLayoutView : KeyboardLayoutView {
     ChannelStyleSettings panel;
     void UpdateLayout() override { ++updates; }
     void ShowLayoutList(const std::vector<std::string>& names) override { list = names; }
+    void SelectLayoutEntry(const std::string& name) override { selected = name; }
+    std::string selected;
     std::int32_t StyleMode() const override { return mode; }
     ChannelStyleSettings StylePanelSettings() const override { return panel; }
 };
@@ -382,9 +384,12 @@ TEST_F(Layouts, TheShippedDefaultLayoutIsInstalledOnceAndPlaysNotesAndChords) {
     fs::SetProgramFolder(dir / "prog");
     dir.Write("prog/data/keyboard/Melvora default.dat", shipped);
     LoadKeyboardSetupData();
+    // A new installation's "default" is the shipped layout: the keys play at once.
     EXPECT_EQ(File("Melvora default"), shipped);
-    EXPECT_EQ(view.list, std::vector<std::string>{"Melvora Default"});
-    EXPECT_EQ(KeyAssign[44].Assigned, 0);  // without "default" only the special keys
+    EXPECT_EQ(File("default"), shipped);
+    EXPECT_EQ(view.list, (std::vector<std::string>{"Default", "Melvora Default"}));
+    EXPECT_EQ(view.selected, "Default");
+    EXPECT_EQ(KeyAssign[44].Assigned, -1);
     EXPECT_EQ(KeyAssign[1].Type, KeyType_Special);
 
     LoadKeyboardSettings("none yet");
@@ -408,5 +413,19 @@ TEST_F(Layouts, TheShippedDefaultLayoutIsInstalledOnceAndPlaysNotesAndChords) {
     dir.Write("config/keyboard/Melvora default.dat", "mine");
     LoadKeyboardSetupData();
     EXPECT_EQ(File("Melvora default"), "mine");
+
+    // Without a "default" (the user deleted it) only the special keys; a new
+    // installation's "default" never replaces the user's own.
+    std::filesystem::remove(dir / "config/keyboard/default.dat");
+    ResetKeyMap();
+    LoadKeyboardSetupData();
+    EXPECT_FALSE(std::filesystem::exists(dir / "config/keyboard/default.dat"));
+    EXPECT_EQ(KeyAssign[44].Assigned, 0);
+    EXPECT_EQ(KeyAssign[1].Type, KeyType_Special);
+    std::filesystem::remove(dir / "config/keyboard/Melvora default.dat");
+    dir.Write("config/keyboard/default.dat", "mine");
+    LoadKeyboardSetupData();
+    EXPECT_EQ(File("default"), "mine");
+    EXPECT_EQ(File("Melvora default"), shipped);
     fs::SetProgramFolder("");
 }

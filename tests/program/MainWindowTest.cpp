@@ -660,8 +660,12 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
     EXPECT_EQ(Views().Tempo, song.Tempo());
     // The marks window sits in the frame's bottom-right corner, the tempo window above it.
     const QSize area = main->MdiArea()->viewport()->size();
+    auto* keyboard = main->findChild<frmKeyboardSetup*>();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->Frame()->isVisible());
+    EXPECT_EQ(keyboard->Frame()->geometry().bottom(), area.height() - 6 - 1);
     EXPECT_EQ(song.Marks()->geometry().right(), area.width() - 10 - 1);
-    EXPECT_EQ(song.Marks()->geometry().bottom(), area.height() - 6 - 3 - 1);
+    EXPECT_EQ(song.Marks()->geometry().bottom() + 1 + 3, keyboard->Frame()->y());
     EXPECT_EQ(song.Tempo()->geometry().bottom() + 1 + 3, song.Marks()->y());
 
     std::vector<std::string> captions;

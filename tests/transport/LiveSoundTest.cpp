@@ -108,14 +108,13 @@ struct LiveSoundTest : ::testing::Test {
                   "temp = {ApplicationData}\\Melvora\\temp\n"
                   "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
                   "projectsaudio = {AppEXE}\\audio\n");
-        // The data the program ships, and the shipped layout as the user's "default".
+        // The data the program ships: a new installation plays the shipped layout.
         const std::string shipped = std::string(MELVORA_OUTPUT_DIR) + "/data/";
         std::string chords, layout;
         ASSERT_TRUE(fs::ReadWholeFile(shipped + "chords.txt", chords));
         ASSERT_TRUE(fs::ReadWholeFile(shipped + "keyboard/Melvora default.dat", layout));
         dir.Write("prog/data/chords.txt", chords);
         dir.Write("prog/data/keyboard/Melvora default.dat", layout);
-        dir.Write("cfg/Melvora/keyboard/default.dat", layout);
         test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();

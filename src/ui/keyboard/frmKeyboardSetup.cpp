@@ -448,6 +448,11 @@ void frmKeyboardSetup::ShowLayoutList(const std::vector<std::string>& Names) {
     combo1_->setEditText(QString());
 }
 
+void frmKeyboardSetup::SelectLayoutEntry(const std::string& Name) {
+    const int index = combo1_->findText(Q(Name), Qt::MatchFixedString);
+    if (index >= 0) combo1_->setCurrentIndex(index);
+}
+
 void frmKeyboardSetup::LoadKeyboardSettings(const std::string& FileName) { mvr::LoadKeyboardSettings(FileName); }
 
 void frmKeyboardSetup::wbButton1_Click() {
@@ -696,13 +701,15 @@ frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame)
     return window;
 }
 
-void ArrangeKeyboardSetupWindow(QMdiArea* Frame) {
-    frmKeyboardSetup* Window = Frame->findChild<frmKeyboardSetup*>();
-    if (!Window) return;
-    QWidget* frame = Window->Frame();
+int ArrangeKeyboardSetupWindow(QMdiArea* Frame) {
     const QSize area = Frame->viewport()->size();
-    frame->move(area.width() - frame->width() - 10, area.height() - frame->height() - 6);
+    frmKeyboardSetup* Window = Frame->findChild<frmKeyboardSetup*>();
+    if (!Window) return area.height();
+    QWidget* frame = Window->Frame();
+    // A frame smaller than the window keeps its top-left corner in view.
+    frame->move(std::max(0, area.width() - frame->width() - 10), std::max(0, area.height() - frame->height() - 6));
     frame->show();
+    return frame->y();
 }
 
 }  // namespace mvr

@@ -66,6 +66,7 @@ public:
     // KeyboardLayoutView
     void UpdateLayout() override;
     void ShowLayoutList(const std::vector<std::string>& Names) override;
+    void SelectLayoutEntry(const std::string& Name) override;
     std::int32_t StyleMode() const override { return mode; }
     ChannelStyleSettings StylePanelSettings() const override;
     // KeyLabelView
@@ -175,8 +176,10 @@ private:
 // Creates the keyboard window in the main window's frame, hidden, with the
 // Windows menu's "Keyboard setup" item that shows and hides it; the main window
 // calls it before its start-up continuation. ArrangeKeyboardSetupWindow places
-// it in the frame's bottom-right corner and shows it.
+// it in the frame's bottom-right corner and shows it; it returns the window's
+// top in the frame, under which no other tool window goes (the frame's height
+// when there is no keyboard window).
 frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame);
-void ArrangeKeyboardSetupWindow(QMdiArea* Frame);
+int ArrangeKeyboardSetupWindow(QMdiArea* Frame);
 
 }  // namespace mvr

@@ -260,7 +260,6 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
 
     NewProject();
     songWindows_->ShowAtStartUp();
-    ArrangeKeyboardSetupWindow(mdi_);
     Enable_And_SetFocus();
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
     OpenCommandLineProject(commandLine);

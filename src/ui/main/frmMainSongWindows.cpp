@@ -27,6 +27,7 @@
 #include "transport/windows/frmRecVUMeter.h"
 #include "transport/windows/frmRecorder.h"
 #include "transport/windows/frmTempo.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
 #include "ui/main/frmMain.h"
 
 namespace mvr {
@@ -217,8 +218,8 @@ void SongWindows::ArrangeToolWindows() {
     const QSize area = mdi->viewport()->size();
     marks_->SizeToDesign();
     tempo_->SizeToDesign();
-    // The keyboard window's place in the bottom-right corner, when it is there.
-    const int keyboardTop = area.height() - kBottomGap;
+    // The keyboard window in the bottom-right corner, the marks and tempo windows above it.
+    const int keyboardTop = std::min(ArrangeKeyboardSetupWindow(mdi), area.height() - kBottomGap);
     const int marksTop = std::max(0, keyboardTop - marks_->height() - kStackGap);
     marks_->move(std::max(0, area.width() - marks_->width() - kSideGap), marksTop);
     tempo_->move(std::max(0, area.width() - tempo_->width() - kSideGap),
@@ -231,6 +232,7 @@ void SongWindows::ShowAtStartUp() {
         ArrangeToolWindows();
     else
         new OnFirstLayout(client, [this] { ArrangeToolWindows(); });
+    if (frmKeyboardSetup* keyboard = main_.MdiArea()->findChild<frmKeyboardSetup*>()) keyboard->Frame()->show();
     marks_->show();
     tempo_->hide();
     recorder_->hide();

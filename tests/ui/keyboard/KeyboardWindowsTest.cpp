@@ -699,6 +699,15 @@ TEST_F(KeyboardWindows, TheHotKeysAndMenusReachTheWindowsCommands) {
     EXPECT_FALSE(window->PracticeModeTimer()->isActive());
 }
 
+TEST_F(KeyboardWindows, TheLayoutLoadedAtStartUpIsSelectedInTheList) {
+    window->ShowLayoutList({"Default", "Low"});
+    EXPECT_EQ(window->Combo1()->currentText(), QString());
+    window->SelectLayoutEntry("DEFAULT");
+    EXPECT_EQ(window->Combo1()->currentText(), QStringLiteral("Default"));
+    window->SelectLayoutEntry("missing");
+    EXPECT_EQ(window->Combo1()->currentText(), QStringLiteral("Default"));
+}
+
 TEST_F(KeyboardWindows, KeyReleasesPostHotKeysExceptInTextBoxes) {
     window->Picture3()->setFocus();
     QTest::keyRelease(window->Picture3(), Qt::Key_F5);
