@@ -55,7 +55,7 @@ public:
     void Clear() { entries_.clear(); }
 
     // Reads with the default for a missing key. A stored value of another kind is
-    // converted as the property bag of the original controls did: numbers and
+    // converted as stored designs expect: numbers and
     // Booleans to text in decimal ("0", "-1"), texts to numbers when they read as
     // one, non-zero numbers to True; a value that cannot be converted reads as the default.
     std::int32_t ReadLong(std::string_view key, std::int32_t def) const;

@@ -302,7 +302,7 @@ void CoolToolBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CoolToolBar::leaveEvent(QEvent*) {
-    // Qt reports the pointer leaving the toolbar, which the original found by polling the pointer.
+    // Qt reports the pointer leaving the toolbar: no need to poll the pointer for it.
     model_.PointerLeft();
     update();
 }

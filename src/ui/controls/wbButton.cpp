@@ -223,7 +223,7 @@ void wbButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void wbButton::leaveEvent(QEvent*) {
-    // Qt reports the pointer leaving, which the original found by polling the pointer every 10 ms.
+    // Qt reports the pointer leaving: no need to poll the pointer for it.
     EndHover();
 }
 
