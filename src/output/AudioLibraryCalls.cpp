@@ -190,4 +190,6 @@ bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length) {
 
 bool WMA_EncodeClose(Handle encoder) { return audio::StopFileEncoder(encoder); }
 
+bool Encode_Discard(Handle encoder) { return audio::FreeEncoder(encoder); }
+
 }  // namespace mvr::AudioLib
