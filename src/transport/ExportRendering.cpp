@@ -172,7 +172,7 @@ void Render_MidiExport() {
         }
         std::size_t done = 0;
         for (auto& p : players) {
-            p->PlayNextEvent(t);
+            p->PlayDueEvents(t);
             if (p->Done) ++done;
         }
         // The Music Creator plays on until its last part has ended.
