@@ -76,6 +76,37 @@ TEST_F(UndoMessagesTest, MovingAChannelLeavesTwoStepsAndTwoUndosBringItBack) {
     EXPECT_EQ(UndoModule::RedoCount(), 1);
 }
 
+// A channel moved onto an output that another channel plays through takes that
+// output's patch. The patch message's step used to hold the moved channel with
+// its old patch on the new output, so undoing it gave the other channel that
+// old patch too, and undoing the move left it there.
+TEST_F(UndoMessagesTest, UndoingAMoveOntoAnOccupiedOutputLeavesTheOtherChannelsPatch) {
+    const std::int32_t stays = NewChannel();
+    SendMsg(Msg_SetOutputChannel, stays, 2, false);
+    SendMsg(Msg_SetChannelPatch, stays, 3);
+    const std::int32_t moves = NewChannel();
+    SendMsg(Msg_SetChannelPatch, moves, 1);
+    ASSERT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 0);
+    const std::int32_t before = UndoModule::UndoCount();
+
+    SendMsg(Msg_SetOutputChannel, moves, 2, false);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).Patch, 3);
+    EXPECT_EQ(UndoModule::UndoCount(), before + 2);
+    UndoModule::Undo();
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).Patch, 3);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 2);
+    UndoModule::Undo();
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).Patch, 3);
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).OutputIndex, 2);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).Patch, 1);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 0);
+    UndoModule::Redo();
+    UndoModule::Redo();
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 2);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).Patch, 3);
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).Patch, 3);
+}
+
 // A volume change used to record only the channel's record, while a MIDI
 // channel's volume lives in its output's volume curve: its undo changed nothing.
 TEST_F(UndoMessagesTest, AVolumeChangeIsUndoneOnTheCurveThatHoldsIt) {
