@@ -207,7 +207,8 @@ bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCap
     }
 
     std::string error;
-    if (!fs::ReplaceFileAtomically(fs::Resolve(Path), bytes, &error)) {
+    // The file the user named, not another whose name differs only in case.
+    if (!fs::ReplaceFileAtomically(Path, bytes, &error, fs::TargetName::AsGiven)) {
         ConsoleLog("The project could not be saved: " + error);
         ui::ShowError(kSaveError);
         return false;

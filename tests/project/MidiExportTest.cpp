@@ -171,6 +171,13 @@ TEST_F(MidiExportTest, AChordsNotesStartAndEndOnTheSameTick) {
                                                "note 2 port 0 ch 0 key 72 384-480 vel 100"}));
 }
 
+TEST_F(MidiExportTest, AFileWhoseNameDiffersOnlyInCaseIsLeftAlone) {
+    dir.Write("song.mid", "another file");
+    ASSERT_TRUE(Export_MidiFile(dir / "Song.mid", {"Song", "", ""}));
+    EXPECT_EQ(dir.Read("song.mid"), "another file");
+    EXPECT_EQ(dir.Read("Song.mid").substr(0, 4), "MThd");
+}
+
 TEST_F(MidiExportTest, TracksOnlyForOutputsThatChannelsPlayThrough) {
     ChannelClass& a = MidiChannel(0, 3);
     Note(a, 0.0, 60, 100, 1.0);
