@@ -1,5 +1,7 @@
 #include "base/NoteNames.h"
 
+#include <algorithm>
+
 #include "base/Settings.h"
 #include "platform/text/Encoding.h"
 
@@ -38,17 +40,22 @@ std::string NoteName(std::int32_t Note, bool Variable) {
     return names[static_cast<std::size_t>(n % 12)] + std::to_string(n / 12 + 1);
 }
 
-bool RenameChordRoot(std::string& name, std::int32_t root) {
+bool RenameChordRoot(std::string& name, std::int32_t root, std::int32_t OldRoot) {
     if (NoteNameTable[0][0].empty()) InitNoteNames();
     const std::string t = text::TrimBlanks(name);
-    std::size_t matched = 0;
+    const std::int32_t old = OldRoot < 0 ? -1 : Get_PitchClass(OldRoot);
+    std::size_t matched = 0;     // the longest start that spells any note
+    std::size_t matchedOld = 0;  // the longest start that spells the old root
     for (const auto& style : NoteNameTable) {
-        for (const std::string& n : style) {
-            if (n.size() > matched && n.size() <= t.size() &&
-                text::EqualsNoCase(n, std::string_view(t).substr(0, n.size())))
-                matched = n.size();
+        for (std::size_t pc = 0; pc < style.size(); ++pc) {
+            const std::string& n = style[pc];
+            if (n.empty() || n.size() > t.size() || !text::EqualsNoCase(n, std::string_view(t).substr(0, n.size())))
+                continue;
+            matched = std::max(matched, n.size());
+            if (static_cast<std::int32_t>(pc) == old) matchedOld = std::max(matchedOld, n.size());
         }
     }
+    if (matchedOld > 0) matched = matchedOld;
     if (matched == 0) return false;
     name = NoteNameTable[CurrentNotation()][static_cast<std::size_t>(Get_PitchClass(root))] + t.substr(matched);
     return true;

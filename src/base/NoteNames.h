@@ -23,9 +23,13 @@ std::int32_t Get_PitchClass(std::int32_t Note);
 std::string NoteName(std::int32_t Note, bool Variable);
 
 // A chord name moved to another root: `name` (blanks trimmed) keeps what follows
-// the note name it starts with (the longest of the 48 spellings that matches,
-// without regard to case) and takes root's name in Global_Notation in its place.
-// False, and `name` untouched, when no note name starts it.
-bool RenameChordRoot(std::string& name, std::int32_t root);
+// the note name it starts with (one of the 48 spellings, without regard to
+// case) and takes root's name in Global_Notation in its place. The note name is
+// the longest start that spells OldRoot, the chord's root before the move, so
+// that a name whose rest begins with "b" or "#" keeps it ("Cbass" on C is "C"
+// and "bass", not "Cb" and "ass"); with no such start (or OldRoot -1), the
+// longest start that spells any note. False, and `name` untouched, when no note
+// name starts it.
+bool RenameChordRoot(std::string& name, std::int32_t root, std::int32_t OldRoot = -1);
 
 }  // namespace mvr

@@ -246,10 +246,10 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 }
 
 void KillFileQuiet(const std::string& path) {
-    const auto real = fs::FindNoCase(path);
-    if (!real) return;
+    // Exactly the file named: another whose name differs only in case stays.
+    const std::string real = fs::ResolveFolder(path);
     std::error_code ec;
-    if (!std::filesystem::is_directory(*real, ec)) std::filesystem::remove(*real, ec);
+    if (!std::filesystem::is_directory(real, ec)) std::filesystem::remove(real, ec);
 }
 
 void ChDirToAppPath() {

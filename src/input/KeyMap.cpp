@@ -72,8 +72,9 @@ void MoveChord(std::size_t d, std::int32_t total) {
             note = static_cast<std::uint8_t>(note - shift + newShift);
         }
     }
+    const std::int32_t oldRoot = q.Root;
     q.Root = static_cast<std::uint8_t>(Get_PitchClass(cRoot + newShift));
-    q.RenameRoot(q.Root);
+    q.RenameRoot(q.Root, oldRoot);
     gChordShift[d] = newShift;
 }
 

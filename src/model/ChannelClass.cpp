@@ -721,7 +721,7 @@ bool ChannelClass::Set_Event_Note(std::int32_t ID, std::int32_t NewNote, std::in
                     RequestDelete(eventID);
                     return false;
                 }
-                q.RenameRoot(PitchClass64(target));
+                q.RenameRoot(PitchClass64(target), PitchClass64(first));
                 if (q.ChordType == 255) {
                     const int count = std::min<int>(q.Count, 6);
                     for (int i = 0; i < count; ++i) {

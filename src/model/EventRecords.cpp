@@ -17,11 +17,11 @@ void QChordData::SetNameText(const std::string& utf8) {
     std::copy(bytes.begin(), bytes.end(), Name.begin());
 }
 
-void QChordData::RenameRoot(std::int32_t r) {
+void QChordData::RenameRoot(std::int32_t r, std::int32_t OldRoot) {
     // The stored bytes themselves: note names are plain ASCII, and the rest of
     // the name is kept byte for byte.
     std::string name(Name.data(), Name.size());
-    if (!RenameChordRoot(name, r)) return;
+    if (!RenameChordRoot(name, r, OldRoot)) return;
     name.resize(Name.size(), ' ');
     std::copy(name.begin(), name.end(), Name.begin());
 }

@@ -65,9 +65,9 @@ struct QChordData {
     std::string NameText() const;
     // Sets the name from UTF-8, cut or padded with blanks to 10 characters.
     void SetNameText(const std::string& utf8);
-    // The name moved to root r (RenameChordRoot); a name that starts with no
-    // note name is kept.
-    void RenameRoot(std::int32_t r);
+    // The name moved to root r from root OldRoot (RenameChordRoot); a name that
+    // starts with no note name is kept.
+    void RenameRoot(std::int32_t r, std::int32_t OldRoot = -1);
 };
 
 // The 101 bytes a data block carries; nothing in the program interprets them.

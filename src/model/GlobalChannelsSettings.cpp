@@ -78,6 +78,11 @@ void SetChannelOutput(std::int32_t ChannelID, std::int32_t OutputIndex, bool Ask
         if (ChannelSlotInUse(i) && Record(i).OutputIndex == OutputIndex) patch = Record(i).Patch;
 
     r.OutputIndex = static_cast<std::uint8_t>(OutputIndex);
+    // The channel takes the output's patch with the output, before the patch
+    // message records its undo step: a step holding the old patch on the new
+    // output would, when undone, give that old patch to every other channel on
+    // the output.
+    r.Patch = static_cast<std::int16_t>(patch);
     EvEditor_AlignForDrums(ChannelID);
 
     if (ChannelServices().SendSetChannelPatch) ChannelServices().SendSetChannelPatch(ChannelID, patch);

@@ -95,9 +95,10 @@ void AddOutputCurves(UndoClass& step) {
     }
 }
 
-void AddAudioCurves(UndoClass& step) {
+// The curves of every audio channel in use but the one in slot Except.
+void AddAudioCurves(UndoClass& step, std::int32_t Except = -1) {
     ForEachChannelInUse([&](std::int32_t i) {
-        if (!IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) return;
+        if (i == Except || !IsAudioChannel(ChannelTable[static_cast<std::size_t>(i)])) return;
         step.AddData(UndoKind_AudioCurve, i, 0);
         step.AddData(UndoKind_AudioCurve, i, 1);
     });
@@ -253,8 +254,15 @@ void UndoPush_ChannelAdded(const std::string& Caption, std::int32_t ChannelID) {
 
 void UndoPush_ChannelRemoved(const std::string& Caption, std::int32_t ChannelID) {
     Record(Caption, [&](UndoClass& s) {
-        s.AddData(UndoKind_ChannelRemoved, RequireChannelIndex(ChannelID));
+        const std::int32_t slot = RequireChannelIndex(ChannelID);
+        s.AddData(UndoKind_ChannelRemoved, slot);
         s.AddData(UndoKind_MusicCreator, 0);
+        // Removing a channel can shorten the song, and a shorter song deletes the
+        // curve points past its new end: the step holds the curves, as the steps
+        // of event edits do, so that undoing brings those points back. The removed
+        // channel's own curves go and come back with it.
+        AddOutputCurves(s);
+        AddAudioCurves(s, slot);
     });
 }
 

@@ -145,5 +145,8 @@ Handle WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t chans, std::uint32_t
 bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length);
 // Completes and closes the file; false when it could not be completed.
 bool WMA_EncodeClose(Handle encoder);
+// Ends an encoder without completing its file: what it wrote is removed and
+// a file of the target's name is left as it was.
+bool Encode_Discard(Handle encoder);
 
 }  // namespace mvr::AudioLib

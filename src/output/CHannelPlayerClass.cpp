@@ -331,4 +331,16 @@ void CHannelPlayerClass::PlayNextEvent(double CurTime) {
     }
 }
 
+void CHannelPlayerClass::PlayDueEvents(double CurTime) {
+    const double Now = CurTime - AddTimeValue;
+    for (;;) {
+        PlayNextEvent(CurTime);
+        if (ChannelClass* cc = CC(); cc && NextEventI != -1 && cc->ValidEventI(NextEventI) &&
+                                     cc->GetEventSlot(NextEventI).StartTime <= Now)
+            continue;
+        if (NextLeadIn < leadIns_.size() && leadIns_[NextLeadIn].Time <= Now) continue;
+        return;
+    }
+}
+
 }  // namespace mvr

@@ -56,6 +56,12 @@ public:
     // at or after it are listed. What sounds is not touched.
     void SetTimePos(double TimePos);
     void PlayNextEvent(double CurTime);
+    // PlayNextEvent, called again at the same position while another event or
+    // lead-in is due there: the events due together (a chord's notes) all start
+    // at this position instead of one per step. The exports step their players
+    // with it, so that a step of a tick (MIDI) or 10 ms (audio) does not spread
+    // a chord over several steps.
+    void PlayDueEvents(double CurTime);
     // Ends everything sounding at once.
     void MuteChannel();
     // Later events sound again; nothing restarts.

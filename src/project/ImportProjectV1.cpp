@@ -178,8 +178,8 @@ bool Import_ProjectV1(io::BinaryReader& FileNo, const std::string& VersionText) 
 
     for (int c = 1; c <= kChannels; ++c) {
         const std::int32_t count = r.ReadInt32();
-        if (!r.Ok() || count < 0 || count > r.Remaining() / 8) return false;
-        if (count == 0) continue;
+        if (!r.Ok() || count > r.Remaining() / 8) return false;
+        if (count <= 0) continue;  // a list of no events (0 or less): no channel
         const ChannelHeader& h = headers[static_cast<std::size_t>(c - 1)];
         const std::int32_t id = GetFreeChannelID();
         const std::int32_t slot = AddChannel(id, false, -1, true, "");

@@ -277,9 +277,12 @@ bool LoadProject_From_File(const std::string& Path, bool AddToRecent, bool ShowS
         ui::ShowError("File does not exist");
         return false;
     }
+    // The project's path is the file's name as it is on disk, so that a later
+    // save writes that file (a save writes exactly the name it is given).
+    const std::string real = fs::Resolve(Path);
     io::BinaryReader r;
-    const bool readable = r.LoadFile(fs::Resolve(Path));
-    return LoadProject(r, readable, Path, AddToRecent, ShowStatus);
+    const bool readable = r.LoadFile(real);
+    return LoadProject(r, readable, real, AddToRecent, ShowStatus);
 }
 
 bool LoadProject_From_Bytes(std::string Bytes, const std::string& Path, bool AddToRecent, bool ShowStatus) {

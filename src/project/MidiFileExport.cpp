@@ -176,8 +176,9 @@ bool Export_MidiFile(const std::string& Path, const ProjectInfoRecord& Texts) {
     Render_MidiExport();
     const Bytes file = BuildMidiFile(Texts, MidiExportDateText(std::chrono::system_clock::now()));
     std::string why;
-    const bool written = fs::ReplaceFileAtomically(
-        Path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &why);
+    const bool written =
+        fs::ReplaceFileAtomically(Path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &why,
+                                  fs::TargetName::AsGiven);
     if (written)
         exporting::SetStatusLabel2("100 %");
     else

@@ -194,7 +194,8 @@ bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID) {
 
 bool ReplaceProjectFile(const std::string& Path, const std::string& Bytes) {
     std::string error;
-    if (fs::ReplaceFileAtomically(fs::Resolve(Path), Bytes, &error)) return true;
+    // The file the user named, not another whose name differs only in case.
+    if (fs::ReplaceFileAtomically(Path, Bytes, &error, fs::TargetName::AsGiven)) return true;
     ConsoleLog("The project could not be saved: " + error);
     ui::ShowError(kSaveError);
     return false;

@@ -92,7 +92,8 @@ bool Start_Encoder(const std::string& Path, std::int32_t Bitrate, AudioLib::Hand
                                          kWmaFillDSPPriority);
     if (WmaFillDSP == 0) {
         EncoderMessage("Error setting WMA encoder dsp");
-        AudioLib::WMA_EncodeClose(WmaEncoder);
+        // Nothing was encoded: no empty file takes the target's name.
+        AudioLib::Encode_Discard(WmaEncoder);
         WmaEncoder = 0;
         AudioLib::ChannelRemoveDSP(Mixer, LevelDSP);
         LevelDSP = 0;
@@ -171,7 +172,7 @@ void Render_MidiExport() {
         }
         std::size_t done = 0;
         for (auto& p : players) {
-            p->PlayNextEvent(t);
+            p->PlayDueEvents(t);
             if (p->Done) ++done;
         }
         // The Music Creator plays on until its last part has ended.

@@ -273,7 +273,7 @@ void Step_MidiPlayers() {
     const double t = gPlayClock->GetTime();
     bool allDone = true;
     for (MidiPlayerEntry& m : gRun->MidiPlayers) {
-        m.Player->PlayNextEvent(t);
+        m.Player->PlayDueEvents(t);
         allDone = allDone && m.Player->Done;
     }
     if (!run::MC_PlayTick(t) && allDone) MidiPlayersDone = true;

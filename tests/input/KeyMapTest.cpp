@@ -89,6 +89,29 @@ TEST_F(KeyMapTest, TransposingMovesNotesRootsAndChordNamesOfThePCKeys) {
     EXPECT_EQ(KeyAssign[1].Type, KeyType_Special);
 }
 
+// A name's rest that begins with "b" or "#" makes a longer note name with its
+// root ("C" and "bass" read as "Cb" and "ass"): the note name taken is the one
+// that spells the chord's root, so the rest stays and the map comes back from a
+// tuning with the names it had.
+TEST_F(KeyMapTest, ANameWhoseRestBeginsWithAnAccidentalKeepsIt) {
+    ChordKey(40, Named("Cbass", 0, {0, 4, 7}));
+    ChordKey(41, Named("E#5", 4, {4, 11}));
+    ChordKey(42, Named("Dbm", 1, {1, 4, 8}));
+    LoadSpecialKeys();
+    TransposeKeys(2);
+    EXPECT_EQ(KeyQChords[40].NameText(), "Dbass     ");
+    EXPECT_EQ(KeyQChords[41].NameText(), "F##5      ");
+    EXPECT_EQ(KeyQChords[42].NameText(), "D#m       ");
+    TransposeKeys(-2);
+    EXPECT_EQ(KeyQChords[40].NameText(), "Cbass     ");
+    EXPECT_EQ(KeyQChords[41].NameText(), "E#5       ");
+    EXPECT_EQ(KeyQChords[42].NameText(), "C#m       ");
+    // A name whose start spells no note of its root keeps the longest note name.
+    std::string name = "Gbm";
+    ASSERT_TRUE(RenameChordRoot(name, 9, 2));
+    EXPECT_EQ(name, "Am");
+}
+
 TEST_F(KeyMapTest, AGuitarChordIsFingeredAnewOnItsNewRoot) {
     QChordData c;
     c.Guitar = -1;

@@ -105,6 +105,30 @@ TEST_F(ChannelPlayerTest, EventsStartOnePerStepFromThePositionAndEndAfterTheirLe
               {7.0, {}, true}});
 }
 
+TEST_F(ChannelPlayerTest, TheEventsDueAtAPositionAllStartInOneCallOfPlayDueEvents) {
+    // The exports step once a tick or once 10 ms: a chord's notes start together
+    // there, and so do the part lead-ins due with them; later events wait.
+    AddNote(4.0, 60, 1.0);
+    AddNote(4.0, 64, 1.0);
+    AddNote(4.0, 67, 0.5);
+    AddNote(4.25, 72, 1.0);
+    Start(4.0);
+    ClearSent();
+    player_.PlayDueEvents(4.0);
+    EXPECT_EQ(Sent(), (Strings{"93 3C 64", "93 40 64", "93 43 64"}));
+    EXPECT_FALSE(player_.Done);
+    ClearSent();
+    player_.PlayDueEvents(4.1);
+    EXPECT_TRUE(Sent().empty());
+    ClearSent();
+    player_.PlayDueEvents(4.5);
+    EXPECT_EQ(Sent(), (Strings{"83 43 64", "93 48 64"}));
+    ClearSent();
+    player_.PlayDueEvents(5.5);  // the late note ends a beat after the step it started on
+    EXPECT_EQ(Sent(), (Strings{"83 3C 64", "83 48 64", "83 40 64"}));
+    EXPECT_TRUE(player_.Done);
+}
+
 TEST_F(ChannelPlayerTest, ANoteTheUserHoldsLiveIsLeftAloneUnlessLiveNotesAreIgnored) {
     AddNote(0.0, 62, 1.0);
     AddNote(0.0, 64, 1.0);

@@ -86,8 +86,9 @@ TEST_F(ChannelSettingsTest, MovingAChannelTakesThePatchOfTheNewOutput) {
     SetChannelOutput(mover, 3, false);
     EXPECT_EQ(RecOf(mover).OutputIndex, 3);
     SetChannelOutput(mover, 9, false);   // nobody on the drums: the first kit
-    SetChannelOutput(mover, 20, false);  // nobody there: its own patch stays
-    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{mover, 6}, {mover, 0}, {mover, 12}};
+    EXPECT_EQ(RecOf(mover).Patch, 0);    // taken with the output, before the patch message
+    SetChannelOutput(mover, 20, false);  // nobody there: its own patch (the kit's 0) stays
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{mover, 6}, {mover, 0}, {mover, 0}};
     EXPECT_EQ(sent, expected);
     // Unknown channels are ignored, an output outside 0..31 is refused.
     SetChannelOutput(77, 3, false);

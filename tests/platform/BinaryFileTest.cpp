@@ -55,14 +55,37 @@ TEST(BinaryFile, TextCountsAreCheckedAgainstTheBytesLeft) {
     BinaryReader big(std::string("\xE8\x03" "abc", 5));
     EXPECT_EQ(big.ReadText16(), "");
     EXPECT_TRUE(big.Failed());
-    // A negative count is damage, not an empty text.
-    BinaryReader negative(std::string("\xFF\xFF" "abc", 5));
-    negative.ReadText16();
-    EXPECT_TRUE(negative.Failed());
+    // The count is unsigned: 0xFFFF asks for 65535 bytes, not for a negative number.
+    BinaryReader most(std::string("\xFF\xFF" "abc", 5));
+    most.ReadText16();
+    EXPECT_TRUE(most.Failed());
     BinaryReader r(std::string("abc"));
     EXPECT_FALSE(r.CanRead(-1));
     EXPECT_FALSE(r.CanRead(4));
     EXPECT_TRUE(r.CanRead(3));
+}
+
+TEST(BinaryFile, TextsKeepUpTo65535BytesWithAnUnsignedCount) {
+    // A comment of 40000 characters: its count 0x9C40 reads as 40000, not as a
+    // negative number that would refuse the file.
+    const std::string comment(40000, 'x');
+    BinaryWriter w;
+    w.WriteText16(comment);
+    w.WriteInt16(7);
+    ASSERT_EQ(w.Size(), 2 + 40000 + 2);
+    EXPECT_EQ(w.Data().substr(0, 2), std::string("\x40\x9C", 2));
+    BinaryReader r(w.Data());
+    EXPECT_EQ(r.ReadText16(), comment);
+    EXPECT_EQ(r.ReadInt16(), 7);
+    EXPECT_TRUE(r.Ok());
+    // Longer texts are cut to the largest count.
+    BinaryWriter cut;
+    cut.WriteText16(std::string(70000, 'y'));
+    EXPECT_EQ(cut.Size(), 2 + 65535);
+    EXPECT_EQ(cut.Data().substr(0, 2), std::string("\xFF\xFF", 2));
+    BinaryReader back(cut.Data());
+    EXPECT_EQ(back.ReadText16(), std::string(65535, 'y'));
+    EXPECT_TRUE(back.AtEnd());
 }
 
 TEST(BinaryFile, PositionsAreOneBased) {

@@ -39,6 +39,21 @@ TEST(PathUtil, FindsNamesWithoutRegardToCase) {
     EXPECT_EQ(fs::Resolve(dir.Path() + "/DATA/new.txt"), dir / "Data/new.txt");
 }
 
+TEST(PathUtil, AFileTheUserNamesKeepsItsNameAndOnlyItsFolderIsFoundWithoutCase) {
+    mvr::test::TempDir dir;
+    dir.Write("Songs/song.mvr", "another file");
+    // The folder matches in any case; the name is kept as given, so a file whose
+    // name differs only in case is not taken for it.
+    EXPECT_EQ(mvr::fs::ResolveFolder(dir / "songs/Song.mvr"), dir / "Songs/Song.mvr");
+    EXPECT_EQ(mvr::fs::ResolveFolder(dir / "songs/song.mvr"), dir / "Songs/song.mvr");
+    EXPECT_EQ(mvr::fs::ResolveFolder(dir / "Songs/song.mvr"), dir / "Songs/song.mvr");
+    EXPECT_EQ(mvr::fs::Resolve(dir / "songs/Song.mvr"), dir / "Songs/song.mvr");
+
+    ASSERT_TRUE(mvr::fs::ReplaceFileAtomically(dir / "songs/Song.mvr", "new", nullptr, mvr::fs::TargetName::AsGiven));
+    EXPECT_EQ(dir.Read("Songs/song.mvr"), "another file");
+    EXPECT_EQ(dir.Read("Songs/Song.mvr"), "new");
+}
+
 TEST(PathUtil, ListingsAreSortedByNameWithoutCase) {
     TempDir dir;
     for (const char* n : {"b.sf2", "A.sf2", "c.sf2", "a.sf2"}) dir.Write(n, "");

@@ -832,6 +832,44 @@ TEST_F(MainWindowFixture, TheMarksListsAndTheHotKeysThatOpenWindows) {
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 
+// "Yes" to "File has changed. Save changes ?" whose save fails (here: the
+// project's folder is gone) keeps the program and the project, as Cancel does:
+// neither New nor the close throws the unsaved changes away.
+TEST_F(MainWindowFixture, ASaveThatFailsAtTheQuestionKeepsTheProject) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ui.messages.clear();
+    const std::int32_t id = GetFreeChannelID();
+    AddChannel(id, false, -1, true, "Piano");
+    main->ChannelsList1().AddNew_Channel(id, true);
+    const std::string gone = dir / "gone/song.mvr";
+    ProjectPath = gone;
+    ProjectChanged = true;
+
+    ui.answers = {ui::Answer::Yes};
+    ChooseFileItem(*main, 0);
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"File has changed. Save changes ?", "Error saving file"}));
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_TRUE(ProjectChanged);
+    EXPECT_EQ(ProjectPath, gone);
+
+    // An untitled project whose Save As target cannot be written: the same.
+    ProjectPath.clear();
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    ui.fileAnswers = {dir / "gone/other"};
+    main->close();
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"File has changed. Save changes ?", "Error saving file"}));
+    EXPECT_FALSE(main->Unloaded());
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_TRUE(ProjectChanged);
+
+    ui.answers = {ui::Answer::No};
+    main->close();
+    EXPECT_TRUE(main->Unloaded());
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
 TEST_F(MainWindowFixture, TheCommandLineOpensItsProject) {
     const std::string path = dir / "my songs/two channels.mvr";
     std::filesystem::create_directories(dir / "my songs");

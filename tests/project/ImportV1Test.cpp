@@ -149,6 +149,24 @@ TEST_F(ImportV1Test, NoteOnAgainShiftWrapAndOtherMessages) {
     EXPECT_EQ(NotesOf(0), (std::vector<Got>{{66, 0.0, 0.5, 100}, {66, 0.5, 0.5, 0}, {1, 2.0, 1.0, 70}}));
 }
 
+TEST_F(ImportV1Test, AnEventListOfANegativeCountMakesNoChannel) {
+    // A count of 0 or less has no events behind it: the channel is left out and
+    // the lists after it are read on, as for an empty list.
+    V1File f;
+    f.channels[0] = {"A", 0, 100, 64, {{0, 0x90, 60, 90}}};
+    f.channels[2] = {"C", 0, 100, 64, {{0, 0x90, 62, 90}}};
+    std::string bytes = f.Bytes();
+    // Channel 2's count: after channel 1's list (4 + 8 bytes), before channel 3's (4 + 8).
+    const std::size_t at = bytes.size() - 12 * 4 - 12 - 4;
+    ASSERT_EQ(bytes.substr(at, 4), std::string(4, '\0'));
+    bytes.replace(at, 4, Bytes().i32(-1).str());
+    ASSERT_TRUE(LoadProject_From_Bytes(bytes, dir / "old.mvr", false, false));
+    ASSERT_EQ(CountChannels(), 2);
+    EXPECT_EQ(ChannelTable[0].OutputIndex, 1);
+    EXPECT_EQ(ChannelTable[1].OutputIndex, 3);
+    EXPECT_EQ(NotesOf(1), (std::vector<Got>{{62, 0.0, 5000.0 / 750.0, 90}}));
+}
+
 TEST_F(ImportV1Test, AVersionAbove3IsRefused) {
     V1File f;
     f.version = "04";

@@ -151,6 +151,33 @@ TEST_F(MidiExportTest, AnExportedSongReadsBackWithTheSameNotes) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(MidiExportTest, AChordsNotesStartAndEndOnTheSameTick) {
+    // Notes due together are all started at their tick: a player starts one
+    // event a step, and the export's step is one tick, so without this a chord
+    // of three notes came out on ticks 192, 193 and 194.
+    ChannelClass& piano = MidiChannel(0, 0);
+    for (int key : {60, 64, 67}) Note(piano, 1.0, key, 100, 1.0);
+    Note(piano, 2.0, 72, 100, 0.5);
+    UpdateSongLength();
+    const std::string path = dir / "chord.mid";
+    ASSERT_TRUE(Export_MidiFile(path, {"Chord", "", ""}));
+    std::vector<std::string> notes;
+    for (const std::string& l : ParsedLines(path))
+        if (l.rfind("note ", 0) == 0) notes.push_back(l);
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{"note 2 port 0 ch 0 key 60 192-384 vel 100",
+                                               "note 2 port 0 ch 0 key 64 192-384 vel 100",
+                                               "note 2 port 0 ch 0 key 67 192-384 vel 100",
+                                               "note 2 port 0 ch 0 key 72 384-480 vel 100"}));
+}
+
+TEST_F(MidiExportTest, AFileWhoseNameDiffersOnlyInCaseIsLeftAlone) {
+    dir.Write("song.mid", "another file");
+    ASSERT_TRUE(Export_MidiFile(dir / "Song.mid", {"Song", "", ""}));
+    EXPECT_EQ(dir.Read("song.mid"), "another file");
+    EXPECT_EQ(dir.Read("Song.mid").substr(0, 4), "MThd");
+}
+
 TEST_F(MidiExportTest, TracksOnlyForOutputsThatChannelsPlayThrough) {
     ChannelClass& a = MidiChannel(0, 3);
     Note(a, 0.0, 60, 100, 1.0);

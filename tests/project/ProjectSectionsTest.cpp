@@ -110,6 +110,23 @@ TEST_F(ProjectSectionsTest, GlobalVariablesOfEachVersionAndTheValuesTheReaderMen
     EXPECT_EQ(SongBPM, 100);
 }
 
+TEST_F(ProjectSectionsTest, AProjectCommentOfMoreThan32767BytesComesBackWhole) {
+    // Texts carry an unsigned 16-bit count: a long comment (a MIDI import adds a
+    // line for every text event of the file) is neither cut at 32767 bytes nor
+    // read back as a negative count that refuses the file.
+    ProjectInfo.Comment = std::string(50000, 'c');
+    ProjectInfo.Author = "A";
+    io::BinaryWriter w;
+    WriteGlobalVariables(w, 0);
+    ProjectInfo = ProjectInfoRecord{};
+    io::BinaryReader r(w.Data());
+    std::int32_t installation = 0;
+    ASSERT_TRUE(ReadGlobalVariables(r, 3, installation));
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(ProjectInfo.Comment.size(), 50000u);
+    EXPECT_EQ(ProjectInfo.Author, "A");
+}
+
 TEST_F(ProjectSectionsTest, EditorSetupEntriesOfBothRecordSizesAndOfUnknownChannels) {
     const std::int32_t a = AddMidiChannel("A", 0);
     const std::int32_t b = AddMidiChannel("B", 1);

@@ -107,6 +107,21 @@ TEST_F(SaveProjectTest, ASaveIntoAMissingFolderFailsAndWritesNothing) {
     EXPECT_EQ(ProjectPath, "");
 }
 
+// The name chosen in the Save dialog is the file written: on this system a file
+// whose name differs only in case is another file, which the save leaves alone.
+TEST_F(SaveProjectTest, ASaveNeverReplacesAFileWhoseNameDiffersOnlyInCase) {
+    dir.Write("song.mvr", "the user's other file");
+    AddChannel(GetFreeChannelID(), false, -1, true, "");
+    ASSERT_TRUE(SaveProject_To_File(dir / "Song.mvr", true, false));
+    EXPECT_EQ(dir.Read("song.mvr"), "the user's other file");
+    EXPECT_EQ(dir.Read("Song.mvr").substr(0, 4), "MVR2");
+    EXPECT_EQ(ProjectPath, dir / "Song.mvr");
+    // A project opened under another case of its name is saved back to its own
+    // file: its path is the name on disk.
+    ASSERT_TRUE(LoadProject_From_File(dir / "SONG.MVR", false, false));
+    EXPECT_EQ(ProjectPath, dir / "Song.mvr");
+}
+
 TEST_F(SaveProjectTest, LoadingAProjectOfAnotherInstallationDeletesNoClips) {
     std::vector<bool> deleted;
     ProjectHooks().Delete_UnusedAudioFiles = [&deleted](bool includeUndo) { deleted.push_back(includeUndo); };

@@ -204,6 +204,21 @@ TEST_F(AudioExportTest, AWmaExportAtTheBitRateSetting) {
     EXPECT_GE(raw.size() / 4, 1000u + 44100u - 2048u);
 }
 
+// The export deletes and writes the file named, never one whose name differs
+// only in case.
+TEST_F(AudioExportTest, AFileWhoseNameDiffersOnlyInCaseIsLeftAlone) {
+    PianoChannel(0, 0);
+    dir.Write("song.wav", "another file");
+    dir.Write("song.wma", "another file");
+    Export_AudioFile(dir / "Song.wav", kExportWav);
+    Export_AudioFile(dir / "Song.wma", kExportWma);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(dir.Read("song.wav"), "another file");
+    EXPECT_EQ(dir.Read("song.wma"), "another file");
+    EXPECT_EQ(dir.Read("Song.wav").substr(0, 4), "RIFF");
+    EXPECT_GT(dir.Read("Song.wma").size(), 1000u);
+}
+
 TEST_F(AudioExportTest, AFileThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
     PianoChannel(0, 0);
     Export_AudioFile(dir / "no/folder/x.wav", kExportWav);

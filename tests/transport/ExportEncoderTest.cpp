@@ -103,6 +103,9 @@ TEST_F(ExportEncoderTest, AnEncoderThatCannotStartSaysWhy) {
     EXPECT_EQ(ui_.messages[0].icon, ui::Icon::None);
     EXPECT_EQ(WmaEncoder, 0u);
     EXPECT_EQ(LevelDSP, 0u);
+    // The encoder that was opened before its feeder failed leaves no file behind,
+    // neither under the target's name nor beside it.
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
     // Nothing was opened, so there is nothing to close.
     EXPECT_TRUE(Stop_Encoder(mixer_, kExportWav));
 }

@@ -29,7 +29,11 @@ class WavFileWriter final : public FileEncoder {
 public:
     WavFileWriter(std::uint32_t rate, std::uint32_t chans) : rate_(rate), chans_(chans) { buffer_.reserve(kBufferBytes); }
 
-    bool Open(const std::string& path) { return file_.Open(path) && file_.Write(Header(0)); }
+    // The file is written under the name given, never over another file whose
+    // name differs only in case.
+    bool Open(const std::string& path) {
+        return file_.Open(path, nullptr, fs::TargetName::AsGiven) && file_.Write(Header(0));
+    }
 
     bool Write(const void* samples, std::uint32_t lengthBytes) override {
         if (Paused.load(std::memory_order_relaxed)) return true;

@@ -26,7 +26,7 @@ public:
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
         if (codec == nullptr) return ErrorCode::NoCodec;
         if (chans < 1 || chans > 2 || rate == 0 || bitrate == 0) return ErrorCode::NotAvailable;
-        if (!file_.Open(path)) return ErrorCode::FileCreate;
+        if (!file_.Open(path, nullptr, fs::TargetName::AsGiven)) return ErrorCode::FileCreate;
 
         if (avformat_alloc_output_context2(&format_, nullptr, "asf", nullptr) < 0 || format_ == nullptr)
             return ErrorCode::NoCodec;

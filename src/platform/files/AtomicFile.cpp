@@ -40,9 +40,9 @@ bool WriteAll(int fd, std::string_view bytes, long long offset = -1) {
 
 PendingFile::~PendingFile() { Discard(); }
 
-bool PendingFile::Open(std::string_view path, std::string* error) {
+bool PendingFile::Open(std::string_view path, std::string* error, TargetName targetName) {
     Discard();
-    target_ = Resolve(path);
+    target_ = targetName == TargetName::AsGiven ? ResolveFolder(path) : Resolve(path);
     const auto slash = target_.find_last_of('/');
     folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -104,9 +104,9 @@ void PendingFile::Discard() {
     temp_.clear();
 }
 
-bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error) {
+bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error, TargetName name) {
     PendingFile file;
-    if (!file.Open(path, error)) return false;
+    if (!file.Open(path, error, name)) return false;
     if (!file.Write(bytes)) return Fail(error, "cannot write " + file.TempPath());
     return file.Commit(error);
 }

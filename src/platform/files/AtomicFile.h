@@ -8,9 +8,16 @@
 
 namespace mvr::fs {
 
+// How the target's name is found: AnyCase for the program's own files (an
+// existing file whose name differs only in case is the one replaced), AsGiven
+// for a file the user named (its folder found without case, its name exactly
+// as given; see ResolveFolder).
+enum class TargetName { AnyCase, AsGiven };
+
 // Writes `bytes` as the whole new content of `path`. On failure the old file is
 // untouched, the temporary file is removed and `error` (when given) says why.
-bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::string* error = nullptr,
+                           TargetName name = TargetName::AnyCase);
 
 // A file written piece by piece that replaces its target only once complete:
 // the bytes go to a temporary file in the target's folder (through Fd, or by a
@@ -26,7 +33,7 @@ public:
 
     // Creates the temporary file for `path`; false (and `error` says why) when it
     // cannot be created.
-    bool Open(std::string_view path, std::string* error = nullptr);
+    bool Open(std::string_view path, std::string* error = nullptr, TargetName targetName = TargetName::AnyCase);
     int Fd() const { return fd_; }
     const std::string& TempPath() const { return temp_; }
     // Writes all of `bytes` at the end, or at `offset` when it is not negative.

@@ -102,11 +102,8 @@ std::string BinaryReader::ReadBytes(std::int64_t n) {
 }
 
 std::string BinaryReader::ReadText16() {
-    const std::int16_t n = ReadInt16();
-    if (n < 0) {
-        failed_ = true;
-        return {};
-    }
+    // The count is unsigned: a text may hold up to 65535 bytes.
+    const std::uint16_t n = ReadUInt16();
     return text::Cp1252ToUtf8(ReadBytes(n));
 }
 
@@ -168,8 +165,8 @@ void BinaryWriter::WriteBytes(std::string_view bytes) { Put(bytes.data(), bytes.
 
 void BinaryWriter::WriteText16(std::string_view utf8) {
     std::string bytes = text::Utf8ToCp1252(utf8);
-    if (bytes.size() > 32767) bytes.resize(32767);
-    WriteInt16(static_cast<std::int16_t>(bytes.size()));
+    if (bytes.size() > kLargestText16) bytes.resize(kLargestText16);
+    WriteUInt16(static_cast<std::uint16_t>(bytes.size()));
     WriteBytes(bytes);
 }
 

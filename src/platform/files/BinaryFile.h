@@ -11,6 +11,9 @@
 
 namespace mvr::io {
 
+// The most bytes a text with a 16-bit count holds.
+inline constexpr std::size_t kLargestText16 = 65535;
+
 // A little-endian 32-bit value at `p` (no allocation, any alignment).
 inline std::uint32_t LoadUInt32LE(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -55,7 +58,7 @@ public:
     bool ReadBool16();
     // Exactly n raw bytes; empty (and failed) when fewer remain.
     std::string ReadBytes(std::int64_t n);
-    // A 16-bit byte count followed by that many Windows-1252 bytes, as UTF-8.
+    // An unsigned 16-bit byte count followed by that many Windows-1252 bytes, as UTF-8.
     std::string ReadText16();
     // A fixed-length Windows-1252 text of n bytes, as UTF-8 (padding kept).
     std::string ReadFixedText(std::int64_t n);
@@ -90,7 +93,8 @@ public:
     // A 16-bit Boolean: -1 for true, 0 for false.
     void WriteBool16(bool v);
     void WriteBytes(std::string_view bytes);
-    // A UTF-8 text as a 16-bit byte count and its Windows-1252 bytes (at most 32767).
+    // A UTF-8 text as an unsigned 16-bit byte count and its Windows-1252 bytes
+    // (at most kLargestText16; a longer text is cut there).
     void WriteText16(std::string_view utf8);
     // A UTF-8 text as exactly n Windows-1252 bytes, cut or padded with blanks.
     void WriteFixedText(std::string_view utf8, std::int64_t n);

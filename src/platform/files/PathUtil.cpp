@@ -126,6 +126,16 @@ std::string Resolve(std::string_view path) {
     return native;
 }
 
+std::string ResolveFolder(std::string_view path) {
+    const std::string native = ToNative(path);
+    std::error_code ec;
+    if (std::filesystem::exists(native, ec)) return native;
+    const auto slash = native.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return native;
+    if (auto folder = FindNoCase(native.substr(0, slash))) return *folder + native.substr(slash);
+    return native;
+}
+
 std::vector<FolderEntry> ListFolder(std::string_view folder) {
     std::vector<FolderEntry> out;
     auto real = FindNoCase(folder);

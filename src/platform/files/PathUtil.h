@@ -32,6 +32,11 @@ bool IsFolder(std::string_view path);
 // The path to open for `path`: the existing match when there is one, else the
 // native form of the path itself (for a file about to be created).
 std::string Resolve(std::string_view path);
+// The path to write for a file the user named (in a Save or export dialog):
+// its folder found without regard to case, its file name kept exactly as
+// given. Another file whose name differs only in case is a different file on
+// this system and is never taken for it.
+std::string ResolveFolder(std::string_view path);
 
 struct FolderEntry {
     std::string name;  // file name without folder, UTF-8

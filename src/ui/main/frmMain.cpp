@@ -498,12 +498,11 @@ int frmMain::AskSaveChanges() {
     const ui::Answer a = ui::MsgBox("File has changed. Save changes ?", ui::Buttons::YesNoCancel, ui::Icon::Question);
     if (a == ui::Answer::No) return 7;
     if (a != ui::Answer::Yes) return 2;
-    if (!ProjectPath.empty()) {
-        SaveProject_To_File(ProjectPath, false, true);
-    } else if (!SaveProjectAsDialog()) {
-        return 2;
-    }
-    return 7;
+    // A save that failed (its message shown) keeps the project as a cancel does:
+    // the changes are not thrown away by the New, Open or close that asked.
+    const bool saved =
+        !ProjectPath.empty() ? SaveProject_To_File(ProjectPath, false, true) : SaveProjectAsDialog();
+    return saved ? 7 : 2;
 }
 
 bool frmMain::SaveProjectAsDialog() {
@@ -512,8 +511,7 @@ bool frmMain::SaveProjectAsDialog() {
     MarkDialogClosed();
     if (chosen.Cancelled) return false;
     const std::string path = WithFileExtension(chosen.Path(), ".mvr");
-    SaveProject_To_File(path, path != ProjectPath, true);
-    return true;
+    return SaveProject_To_File(path, path != ProjectPath, true);
 }
 
 void frmMain::OpenProjectDialog() {

@@ -49,9 +49,11 @@ public:
     QMenu* ExportMenu() { return mnuExport_; }
     QMenu* ImportMenu() { return mnuImport_; }
     // Asks "File has changed. Save changes ?" when the project has changed:
-    // 2 when the caller must stop (Cancel, or the Save As dialog cancelled), else 7.
+    // 2 when the caller must stop (Cancel, the Save As dialog cancelled, or a
+    // save that failed), else 7.
     int AskSaveChanges();
-    // The Save As dialog and the save; false only when the dialog was cancelled.
+    // The Save As dialog and the save; false when the dialog was cancelled or
+    // the save failed.
     bool SaveProjectAsDialog();
     void OpenProjectDialog();
 

@@ -76,6 +76,74 @@ TEST_F(UndoMessagesTest, MovingAChannelLeavesTwoStepsAndTwoUndosBringItBack) {
     EXPECT_EQ(UndoModule::RedoCount(), 1);
 }
 
+// A channel moved onto an output that another channel plays through takes that
+// output's patch. The patch message's step used to hold the moved channel with
+// its old patch on the new output, so undoing it gave the other channel that
+// old patch too, and undoing the move left it there.
+TEST_F(UndoMessagesTest, UndoingAMoveOntoAnOccupiedOutputLeavesTheOtherChannelsPatch) {
+    const std::int32_t stays = NewChannel();
+    SendMsg(Msg_SetOutputChannel, stays, 2, false);
+    SendMsg(Msg_SetChannelPatch, stays, 3);
+    const std::int32_t moves = NewChannel();
+    SendMsg(Msg_SetChannelPatch, moves, 1);
+    ASSERT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 0);
+    const std::int32_t before = UndoModule::UndoCount();
+
+    SendMsg(Msg_SetOutputChannel, moves, 2, false);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).Patch, 3);
+    EXPECT_EQ(UndoModule::UndoCount(), before + 2);
+    UndoModule::Undo();
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).Patch, 3);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 2);
+    UndoModule::Undo();
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).Patch, 3);
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).OutputIndex, 2);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).Patch, 1);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 0);
+    UndoModule::Redo();
+    UndoModule::Redo();
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).OutputIndex, 2);
+    EXPECT_EQ(Rec(GetChannelIndex(moves)).Patch, 3);
+    EXPECT_EQ(Rec(GetChannelIndex(stays)).Patch, 3);
+}
+
+// Deleting the channel that makes the song long shortens it, and the shorter
+// song deletes the automation points past its end: undoing the deletion brings
+// the channel back with the points, and redoing it takes both again.
+TEST_F(UndoMessagesTest, UndoingADeletionBringsBackTheCurvePointsTheShorterSongCut) {
+    const std::int32_t keep = NewChannel();
+    const std::int32_t longer = NewChannel();
+    const NoteData early = Note(60, 1.0), late = Note(62, 1.0);
+    SendMsg(Msg_AddEvent, keep, EventType_Note, 0.0, &early);
+    SendMsg(Msg_AddEvent, longer, EventType_Note, 30.0, &late);
+    SendMsg(Msg_AddEventsDone);
+    ASSERT_EQ(SongEndTime, 39.0);
+    SendMsg(Msg_AddVolumePoint, 3, 20.0, 50);
+    SendMsg(Msg_AddPanPoint, 5, 25.0, 10);
+    ASSERT_EQ(OutputVolumeMaps[3].TotalPoints, 2);
+
+    UndoModule::UndoPush_ChannelRemoved("Delete channel", longer);
+    SendMsg(Msg_DeleteChannel, longer);
+    EXPECT_EQ(SongEndTime, 9.0);
+    EXPECT_EQ(OutputVolumeMaps[3].TotalPoints, 1);
+    EXPECT_EQ(OutputPanMaps[5].TotalPoints, 1);
+
+    UndoModule::Undo();
+    ASSERT_GE(GetChannelIndex(longer), 0);
+    EXPECT_EQ(SongEndTime, 39.0);
+    EXPECT_EQ(OutputVolumeMaps[3].TotalPoints, 2);
+    EXPECT_EQ(OutputVolumeMaps[3].Play_GetValue_At_TimePos(20.0), 50);
+    EXPECT_EQ(OutputPanMaps[5].TotalPoints, 2);
+    EXPECT_EQ(OutputPanMaps[5].Play_GetValue_At_TimePos(25.0), 10);
+
+    UndoModule::Redo();
+    EXPECT_EQ(GetChannelIndex(longer), -1);
+    EXPECT_EQ(OutputVolumeMaps[3].TotalPoints, 1);
+    UndoModule::Undo();
+    EXPECT_EQ(OutputVolumeMaps[3].TotalPoints, 2);
+    EXPECT_EQ(OutputPanMaps[5].TotalPoints, 2);
+}
+
 // A volume change used to record only the channel's record, while a MIDI
 // channel's volume lives in its output's volume curve: its undo changed nothing.
 TEST_F(UndoMessagesTest, AVolumeChangeIsUndoneOnTheCurveThatHoldsIt) {
