@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWindow>
 
 #include "base/NoteNames.h"
 #include "base/TextRoutines.h"
@@ -197,17 +196,7 @@ void frmPianoLayout::SetMode(std::int32_t Mode) {
     }
 }
 
-void frmPianoLayout::Show() {
-    if (owner_) {
-        const QRect o = owner_->frameGeometry();
-        move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
-    }
-    show();
-    if (owner_ && owner_->window()->windowHandle() && windowHandle())
-        windowHandle()->setTransientParent(owner_->window()->windowHandle());
-    raise();
-    activateWindow();
-}
+void frmPianoLayout::Show() { ShowCentredOver(this, owner_); }
 
 void frmPianoLayout::Check1_Click() {
     logic_.SetVariableOctave(check1_->isChecked());

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWindow>
 
 #include "base/TextRoutines.h"
 #include "input/QChordClass.h"
@@ -313,17 +312,7 @@ void frmQChordConfig::ShowState() {
     showing_ = false;
 }
 
-void frmQChordConfig::Show() {
-    if (owner_) {
-        const QRect o = owner_->frameGeometry();
-        move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
-    }
-    show();
-    if (owner_ && owner_->window()->windowHandle() && windowHandle())
-        windowHandle()->setTransientParent(owner_->window()->windowHandle());
-    raise();
-    activateWindow();
-}
+void frmQChordConfig::Show() { ShowCentredOver(this, owner_); }
 
 bool frmQChordConfig::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isEnabled()) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "model/ViewInterfaces.h"
+#include "program/windows/WindowRoutines.h"
 
 namespace mvr {
 
@@ -31,13 +32,7 @@ void ProjectDialog::SetKeyButtons(QPushButton* Confirm, QPushButton* Cancel) {
 void ProjectDialog::ShowModeless() {
     setFixedSize(size());
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    if (QWidget* owner = parentWidget()) {
-        const QRect o = owner->frameGeometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOver(this, parentWidget());
 }
 
 bool ProjectDialog::HandleKey(QKeyEvent* event) {
