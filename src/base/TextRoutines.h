@@ -31,6 +31,10 @@ void VarSub(double& value, double amount);
 // separator is one part; "a::b" gives "a", "", "b").
 std::vector<std::string> SplitText(const std::string& text, char sep);
 
+// The lines of a text: each ends at CR LF, CR or LF, or at the text's end (a
+// line end at the very end starts no further, empty line).
+std::vector<std::string> SplitLines(std::string_view text);
+
 // Every occurrence of `what` replaced by `with`, left to right, the replacement
 // never searched again; an empty `what` changes nothing.
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);

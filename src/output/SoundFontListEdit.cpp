@@ -140,20 +140,14 @@ std::vector<std::string> ParseSoundFontList(
     const std::string& Text, const std::function<bool(const std::string&)>& Exists,
     const std::function<std::optional<std::string>(const std::string& Line)>& Replace) {
     std::vector<std::string> read;
-    std::size_t start = 0;
-    while (start < Text.size()) {
-        std::size_t end = Text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = Text.size();
-        const std::string line = Trim(Text.substr(start, end - start));
-        if (!line.empty()) {
-            if (Exists && Exists(line)) {
-                read.push_back(line);
-            } else if (Replace) {
-                if (auto other = Replace(line); other && !other->empty()) read.push_back(*other);
-            }
+    for (const std::string& raw : SplitLines(Text)) {
+        const std::string line = Trim(raw);
+        if (line.empty()) continue;
+        if (Exists && Exists(line)) {
+            read.push_back(line);
+        } else if (Replace) {
+            if (auto other = Replace(line); other && !other->empty()) read.push_back(*other);
         }
-        if (end >= Text.size()) break;
-        start = end + ((Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n') ? 2 : 1);
     }
     return read;
 }
