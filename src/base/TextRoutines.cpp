@@ -226,10 +226,11 @@ std::string TrimAtControlChar(const std::string& text) {
     return text;
 }
 
-std::string CollapseSpaces(const std::string& text) {
-    const std::string t = text::TrimBlanks(text);
+std::string CollapseSpaces(const std::string& text) { return SquashBlanks(text::TrimBlanks(text)); }
+
+std::string SquashBlanks(const std::string& text) {
     std::string out;
-    for (char c : t) {
+    for (char c : text) {
         if (c == ' ' && !out.empty() && out.back() == ' ') continue;
         out.push_back(c);
     }

@@ -22,7 +22,10 @@ std::int32_t AbsLong(std::int32_t v);
 void SwapLongs(std::int32_t& a, std::int32_t& b);
 std::string FileNameFromPath(const std::string& path);
 std::string TrimAtControlChar(const std::string& text);
+// Blanks trimmed at both ends, every run of blanks inside made one blank.
 std::string CollapseSpaces(const std::string& text);
+// Every run of blanks made one blank; a blank at either end stays.
+std::string SquashBlanks(const std::string& text);
 void StripXmlDeclaration(std::string& text);
 void VarAdd(double& value, double amount);
 void VarSub(double& value, double amount);

@@ -3,6 +3,7 @@
 #include "base/TextRoutines.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 
 namespace mvr {
@@ -13,11 +14,6 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return {};
     const auto b = s.find_last_not_of(" \t");
     return s.substr(a, b - a + 1);
-}
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return s;
 }
 
 }  // namespace
@@ -162,7 +158,7 @@ bool ReadSoundFontListFile(const std::string& Path,
 }
 
 std::string WithTxtExtension(const std::string& Path) {
-    if (Path.size() < 5 || LowerAscii(Path.substr(Path.size() - 4)) != ".txt") return Path + ".txt";
+    if (Path.size() < 5 || !text::EqualsNoCase(Path.substr(Path.size() - 4), ".txt")) return Path + ".txt";
     return Path;
 }
 

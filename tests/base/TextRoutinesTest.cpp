@@ -96,6 +96,7 @@ TEST(TextRoutines, NumbersAndTexts) {
     EXPECT_EQ(TrimAtControlChar("abc"), "abc");
     EXPECT_EQ(CollapseSpaces("   "), "");
     EXPECT_EQ(CollapseSpaces("  a   b  c "), "a b c");
+    EXPECT_EQ(SquashBlanks("  a   b  c "), " a b c ");
 }
 
 TEST(TextRoutines, LinesEndAtCrLfCrOrLf) {

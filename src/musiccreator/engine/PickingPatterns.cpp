@@ -14,11 +14,7 @@ std::vector<PickingPatternGroup> DefaultPickingPatternGroups() {
 }
 
 std::optional<std::string> PickingPatternText(std::string_view line) {
-    std::string reduced;
-    for (char c : line) {
-        if (c == ' ' && !reduced.empty() && reduced.back() == ' ') continue;
-        reduced.push_back(c);
-    }
+    const std::string reduced = SquashBlanks(std::string(line));
     const std::vector<std::string> words = SplitText(reduced, ' ');
     if (words.size() < 2 || words.size() > 9) return std::nullopt;
     for (const std::string& word : words) {
