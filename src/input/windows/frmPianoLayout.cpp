@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 #include "output/GCM_Midi.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/ui/Ui.h"
+#include "program/windows/KeyPreview.h"
 #include "program/windows/WindowRoutines.h"
 
 namespace mvr {
@@ -161,8 +161,8 @@ frmPianoLayout::frmPianoLayout(QWidget* owner)
     connect(button("cmdOK", "Ok", kLeft + kPianoWidth - 160), &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(button("cmdCancel", "Cancel", kLeft + kPianoWidth - 78), &QPushButton::clicked, this,
             [this] { Cancel_Click(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    installEventFilter(this);
+    // The window sees the keys first: Enter is "Ok", Esc "Cancel".
+    new KeyPreview(this, [this] { Ok_Click(); }, [this] { Cancel_Click(); });
 
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setSingleShot(true);
@@ -226,18 +226,6 @@ std::int32_t frmPianoLayout::KeyOf(QObject* widget) const {
 }
 
 bool frmPianoLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Ok_Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            Cancel_Click();
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     const std::int32_t k = KeyOf(watched);
     if (k < 0) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {

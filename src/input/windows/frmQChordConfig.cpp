@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +18,7 @@
 #include "model/ModelGlobals.h"
 #include "output/GCM_Midi.h"
 #include "platform/numeric/Rounding.h"
+#include "program/windows/KeyPreview.h"
 #include "program/windows/WindowRoutines.h"
 
 namespace mvr {
@@ -249,8 +249,7 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
     connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The window sees the keys first: Enter is "Ok", Esc "Cancel".
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    installEventFilter(this);
+    new KeyPreview(this, [this] { Command1_Click(); }, [this] { Command2_Click(); });
     testTimer_.setInterval(kTestTickMs);
     connect(&testTimer_, &QTimer::timeout, this, [this] { TestTimer_Timer(); });
 
@@ -313,21 +312,6 @@ void frmQChordConfig::ShowState() {
 }
 
 void frmQChordConfig::Show() { ShowCentredOver(this, owner_); }
-
-bool frmQChordConfig::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isEnabled()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Command1_Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            Command2_Click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void frmQChordConfig::Command1_Click() {
     if (logic_.Ok()) close();
