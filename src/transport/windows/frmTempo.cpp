@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <functional>
 
 #include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
@@ -153,32 +154,32 @@ void frmTempo::RefuseValue(QLineEdit* Box) {
     MarkDialogClosed();
 }
 
-void frmTempo::Text1_Commit(std::int32_t Row) {
-    if (committing_ || Row < 0 || Row >= RowsMade()) return;
-    const std::optional<std::int32_t> id = IdOfRow(Row);
+void frmTempo::CommitBox(std::int32_t r, QLineEdit* Row::*Box,
+                         const std::function<bool(std::int32_t Id, const std::string& Text)>& Send) {
+    if (committing_ || r < 0 || r >= RowsMade()) return;
+    const std::optional<std::int32_t> id = IdOfRow(r);
     if (!id) return;
-    QLineEdit* box = rows_[static_cast<std::size_t>(Row)].Text1;
+    QLineEdit* box = rows_[static_cast<std::size_t>(r)].*Box;
     if (box->text() == Tag(box)) return;
     committing_ = true;
-    if (const std::optional<double> beat = TempoChangePosition(TempoMap, box->text().toStdString(), *id))
-        SendMsg(Msg_MoveTempoChange, *id, *beat);
-    else
-        RefuseValue(box);
+    if (!Send(*id, box->text().toStdString())) RefuseValue(box);
     committing_ = false;
 }
 
-void frmTempo::Text2_Commit(std::int32_t Row) {
-    if (committing_ || Row < 0 || Row >= RowsMade()) return;
-    const std::optional<std::int32_t> id = IdOfRow(Row);
-    if (!id) return;
-    QLineEdit* box = rows_[static_cast<std::size_t>(Row)].Text2;
-    if (box->text() == Tag(box)) return;
-    committing_ = true;
-    if (const std::optional<std::int32_t> bpm = TempoFromText(box->text().toStdString()))
-        SendMsg(Msg_SetTempoChangeBPM, *id, *bpm);
-    else
-        RefuseValue(box);
-    committing_ = false;
+void frmTempo::Text1_Commit(std::int32_t r) {
+    CommitBox(r, &Row::Text1, [](std::int32_t id, const std::string& text) {
+        const std::optional<double> beat = TempoChangePosition(TempoMap, text, id);
+        if (beat) SendMsg(Msg_MoveTempoChange, id, *beat);
+        return beat.has_value();
+    });
+}
+
+void frmTempo::Text2_Commit(std::int32_t r) {
+    CommitBox(r, &Row::Text2, [](std::int32_t id, const std::string& text) {
+        const std::optional<std::int32_t> bpm = TempoFromText(text);
+        if (bpm) SendMsg(Msg_SetTempoChangeBPM, id, *bpm);
+        return bpm.has_value();
+    });
 }
 
 void frmTempo::AddTempoChange_Click() {

@@ -6,7 +6,9 @@
 // user's close hides it. Rows are made when first needed and hidden when not.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/ViewInterfaces.h"
@@ -53,6 +55,10 @@ private:
     void CreateRow(std::int32_t r);
     // The tempo change row r shows (the tag of its frame); nullopt when none.
     std::optional<std::int32_t> IdOfRow(std::int32_t r) const;
+    // The box Box of row r was left or confirmed: a changed text goes to Send
+    // with the row's change; a text Send refuses is put back and said invalid.
+    void CommitBox(std::int32_t r, QLineEdit* Row::*Box,
+                   const std::function<bool(std::int32_t Id, const std::string& Text)>& Send);
     // "Invalid Value", the box's shown text put back first.
     void RefuseValue(QLineEdit* Box);
 
