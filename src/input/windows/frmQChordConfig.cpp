@@ -168,28 +168,22 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
     auto* command2 = button("Command2", "Cancel", 442);
 
     // The handlers; none runs while the controls are being set.
-    connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (showing_ || row < 0) return;
-        logic_.ClickNoteList(row);
-        ShowState();
-    });
-    connect(list1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (showing_) return;
-        logic_.ClickNoteList(list1_->row(item));
-        ShowState();
-    });
-    connect(list2_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (showing_ || row < 0) return;
-        logic_.ClickChordTypeList(row);
-        ShowState();
-    });
-    connect(list2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (showing_) return;
-        logic_.ClickChordTypeList(list2_->row(item));
-        ShowState();
-    });
-    connect(list1_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
-    connect(list2_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+    // A row of the note or chord-type list chosen (by click or by key), or double-clicked.
+    const auto listClicks = [this](QListWidget* list, void (QChordConfigLogic::*click)(std::int32_t)) {
+        connect(list, &QListWidget::currentRowChanged, this, [this, click](int row) {
+            if (showing_ || row < 0) return;
+            (logic_.*click)(row);
+            ShowState();
+        });
+        connect(list, &QListWidget::itemClicked, this, [this, list, click](QListWidgetItem* item) {
+            if (showing_) return;
+            (logic_.*click)(list->row(item));
+            ShowState();
+        });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+    };
+    listClicks(list1_, &QChordConfigLogic::ClickNoteList);
+    listClicks(list2_, &QChordConfigLogic::ClickChordTypeList);
     connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (showing_) return;
         logic_.ChangeOctave(row);
