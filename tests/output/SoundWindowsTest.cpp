@@ -45,6 +45,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "program/Startup.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
 #include "support/TempDir.h"
@@ -115,11 +116,7 @@ std::string ShortWav(int frames) {
     return b;
 }
 
-std::string Font(const std::string& title, const std::vector<SfPreset>& presets) {
-    SfSample sine;
-    sine.data = SineCycles(100, 8);
-    return BuildSoundFont(title, {sine}, presets);
-}
+std::string Font(const std::string& title, const std::vector<SfPreset>& presets) { return SineFont(title, presets); }
 
 struct SoundWindows : ::testing::Test {
     TempDir dir;
@@ -130,11 +127,10 @@ struct SoundWindows : ::testing::Test {
     UndoPushTarget* previousUndo_ = nullptr;
 
     void SetUp() override {
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg", "config = {ApplicationData}\\Melvora\ntemp = {ApplicationData}\\Melvora\\temp\n");
+        const std::string paths = UseProgramFolder(dir, kConfigPathsFile);
         AppPaths().Clear();
         ResetSettings();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir / "prog/paths.cfg", true));
+        ASSERT_TRUE(AppPaths().LoadPaths(paths, true));
         configFolder = AppPaths().GetPath("config");
         ASSERT_TRUE(fs::CreateFolders(configFolder));
         ResetSoundOutputState();

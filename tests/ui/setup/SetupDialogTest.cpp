@@ -24,6 +24,7 @@
 #include "platform/files/PathUtil.h"
 #include "program/windows/frmHTMLView.h"
 #include "project/ProjectState.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/setup/frmSetup.h"
@@ -63,11 +64,10 @@ struct SetupDialog : ::testing::Test {
     std::string a, b;
 
     void SetUp() override {
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg", "config = {ApplicationData}\\Melvora\ntemp = {ApplicationData}\\Melvora\\temp\n");
+        const std::string paths = UseProgramFolder(dir, kConfigPathsFile);
         AppPaths().Clear();
         ResetSettings();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir / "prog/paths.cfg", true));
+        ASSERT_TRUE(AppPaths().LoadPaths(paths, true));
         ASSERT_TRUE(fs::CreateFolders(AppPaths().GetPath("config")));
         SetSystemDir(dir / "nosystem/");
         ResetDLSList();
