@@ -49,6 +49,7 @@
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
 #include "support/TempDir.h"
+#include "support/WindowControls.h"
 #include "../platform/audio/SoundFontBuilder.h"
 
 QT_BEGIN_NAMESPACE
@@ -58,23 +59,6 @@ QT_END_NAMESPACE
 
 namespace mvr::test {
 namespace {
-
-template <class T>
-T* Child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-// A check box is clicked on its box; other buttons in their middle.
-void Click(QWidget* w, const char* name) {
-    auto* b = Child<QAbstractButton>(w, name);
-    if (b == nullptr) return;
-    if (qobject_cast<QCheckBox*>(b))
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    else
-        QTest::mouseClick(b, Qt::LeftButton);
-}
 
 // Types a text into a box as a user would: selects what is there and types over it.
 void TypeInto(QWidget* box, const QString& text) {
