@@ -64,6 +64,16 @@ void AppendStates(std::vector<HookState>& out, const char* group, const C& servi
         list);
 }
 
+// Runs a hook with Args when something is installed in it, else Plain, the
+// hook's plain thing, with the same Args.
+template <class Sig, class Plain, class... A>
+void CallOr(const std::function<Sig>& hook, Plain&& plain, A&&... args) {
+    if (hook)
+        hook(std::forward<A>(args)...);
+    else
+        std::forward<Plain>(plain)(std::forward<A>(args)...);
+}
+
 namespace detail {
 // Converts to any member type; used only in unevaluated brace-initialisations.
 struct AnyMember {

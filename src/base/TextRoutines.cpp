@@ -66,6 +66,18 @@ std::vector<std::string> SplitText(const std::string& text, char sep) {
     }
 }
 
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        lines.emplace_back(text.substr(pos, end - pos));
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
     if (what.empty()) return text;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + with.size()))
@@ -214,10 +226,11 @@ std::string TrimAtControlChar(const std::string& text) {
     return text;
 }
 
-std::string CollapseSpaces(const std::string& text) {
-    const std::string t = text::TrimBlanks(text);
+std::string CollapseSpaces(const std::string& text) { return SquashBlanks(text::TrimBlanks(text)); }
+
+std::string SquashBlanks(const std::string& text) {
     std::string out;
-    for (char c : t) {
+    for (char c : text) {
         if (c == ' ' && !out.empty() && out.back() == ' ') continue;
         out.push_back(c);
     }

@@ -22,7 +22,10 @@ std::int32_t AbsLong(std::int32_t v);
 void SwapLongs(std::int32_t& a, std::int32_t& b);
 std::string FileNameFromPath(const std::string& path);
 std::string TrimAtControlChar(const std::string& text);
+// Blanks trimmed at both ends, every run of blanks inside made one blank.
 std::string CollapseSpaces(const std::string& text);
+// Every run of blanks made one blank; a blank at either end stays.
+std::string SquashBlanks(const std::string& text);
 void StripXmlDeclaration(std::string& text);
 void VarAdd(double& value, double amount);
 void VarSub(double& value, double amount);
@@ -30,6 +33,10 @@ void VarSub(double& value, double amount);
 // The parts of a text between separators, every part kept (a text without the
 // separator is one part; "a::b" gives "a", "", "b").
 std::vector<std::string> SplitText(const std::string& text, char sep);
+
+// The lines of a text: each ends at CR LF, CR or LF, or at the text's end (a
+// line end at the very end starts no further, empty line).
+std::vector<std::string> SplitLines(std::string_view text);
 
 // Every occurrence of `what` replaced by `with`, left to right, the replacement
 // never searched again; an empty `what` changes nothing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/TextRoutines.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -195,14 +196,7 @@ bool ReadChordDictionary(std::string_view bytes) {
         DictionaryChordCount = chords;
         return ok;
     };
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string line = text::Cp1252ToUtf8(bytes.substr(start, end - start));
-        start = end + 1;
-        if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-
+    for (const std::string& line : SplitLines(text::Cp1252ToUtf8(bytes))) {
         LineTokens tokens(line);
         const std::string first = tokens.Next();
         const std::string key = text::ToLower(first);

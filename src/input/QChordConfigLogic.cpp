@@ -21,14 +21,7 @@ constexpr std::int32_t kOctaves = 6;
 
 // Every run of blanks made one blank, then the words between the blanks (a
 // leading or trailing blank gives an empty first or last word).
-std::vector<std::string> PatternWords(const std::string& text) {
-    std::string reduced;
-    for (char c : text) {
-        if (c == ' ' && !reduced.empty() && reduced.back() == ' ') continue;
-        reduced.push_back(c);
-    }
-    return SplitText(reduced, ' ');
-}
+std::vector<std::string> PatternWords(const std::string& text) { return SplitText(SquashBlanks(text), ' '); }
 
 // The milliseconds of one note at beats option k at tempo SongBPM.
 double OptionMs(std::int32_t k) {

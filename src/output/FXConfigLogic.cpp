@@ -7,6 +7,7 @@
 #include "output/FXRecords.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
 
 namespace mvr {
 namespace {
@@ -208,18 +209,15 @@ std::vector<std::string> FXListPresets(const std::string& Folder) {
     std::vector<std::string> names;
     for (const fs::FolderEntry& e : fs::ListFolder(Folder)) {
         if (e.isFolder || e.name.size() < 4) continue;
-        std::string ext = e.name.substr(e.name.size() - 4);
-        for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (ext == ".dat") names.push_back(FXPresetDisplayName(e.name));
+        if (text::EqualsNoCase(e.name.substr(e.name.size() - 4), ".dat")) names.push_back(FXPresetDisplayName(e.name));
     }
     return names;
 }
 
 std::string FXPresetName(const std::string& BoxText) {
-    const auto first = BoxText.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = BoxText.find_last_not_of(' ');
-    std::string name = SafeFileName(BoxText.substr(first, last - first + 1));
+    const std::string trimmed = text::TrimBlanks(BoxText);
+    if (trimmed.empty()) return {};
+    std::string name = SafeFileName(trimmed);
     if (name.find_first_not_of(' ') == std::string::npos) return {};
     return name;
 }

@@ -3,6 +3,7 @@
 #include "base/TextRoutines.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 
 namespace mvr {
@@ -13,11 +14,6 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return {};
     const auto b = s.find_last_not_of(" \t");
     return s.substr(a, b - a + 1);
-}
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return s;
 }
 
 }  // namespace
@@ -140,20 +136,14 @@ std::vector<std::string> ParseSoundFontList(
     const std::string& Text, const std::function<bool(const std::string&)>& Exists,
     const std::function<std::optional<std::string>(const std::string& Line)>& Replace) {
     std::vector<std::string> read;
-    std::size_t start = 0;
-    while (start < Text.size()) {
-        std::size_t end = Text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = Text.size();
-        const std::string line = Trim(Text.substr(start, end - start));
-        if (!line.empty()) {
-            if (Exists && Exists(line)) {
-                read.push_back(line);
-            } else if (Replace) {
-                if (auto other = Replace(line); other && !other->empty()) read.push_back(*other);
-            }
+    for (const std::string& raw : SplitLines(Text)) {
+        const std::string line = Trim(raw);
+        if (line.empty()) continue;
+        if (Exists && Exists(line)) {
+            read.push_back(line);
+        } else if (Replace) {
+            if (auto other = Replace(line); other && !other->empty()) read.push_back(*other);
         }
-        if (end >= Text.size()) break;
-        start = end + ((Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n') ? 2 : 1);
     }
     return read;
 }
@@ -168,7 +158,7 @@ bool ReadSoundFontListFile(const std::string& Path,
 }
 
 std::string WithTxtExtension(const std::string& Path) {
-    if (Path.size() < 5 || LowerAscii(Path.substr(Path.size() - 4)) != ".txt") return Path + ".txt";
+    if (Path.size() < 5 || !text::EqualsNoCase(Path.substr(Path.size() - 4), ".txt")) return Path + ".txt";
     return Path;
 }
 

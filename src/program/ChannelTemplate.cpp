@@ -93,14 +93,7 @@ bool Load_ChannelTemplate(const std::string& Path, ChannelTemplate& Record, bool
     ChannelTemplate t = Record;
     t.OutputChannel = -1;
     std::int32_t nextEffect = 0;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = content.size();
-        const std::string line = content.substr(pos, end - pos);
-        // A line ends at CR LF, CR or LF.
-        pos = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-
+    for (const std::string& line : SplitLines(content)) {
         const auto parts = SplitText(line, '=');
         if (parts.size() != 2) continue;
         const std::string key = text::TrimBlanks(WithoutTabs(parts[0]));

@@ -37,6 +37,12 @@ constexpr std::uint32_t kDialogGuardMs = 1000;
 
 void Unavailable(const std::string& what) { ConsoleLog("Hot key: " + what + " is not available"); }
 
+// The plain thing of a hook whose window or command is not there: it says so,
+// whatever the hook would have been given.
+auto SaysUnavailable(const char* what) {
+    return [what](auto&&...) { Unavailable(what); };
+}
+
 // The slot (0..99) of the selected channel, -1 when none is selected or it is gone.
 std::int32_t SelectedSlot(std::int32_t id) { return id == Const_NoValue ? -1 : GetChannelIndexEx(id, false); }
 
@@ -313,93 +319,52 @@ void KeyPressRunFuncTimer_Tick() {
 
 namespace hotkeys {
 
-void Button_Rec() {
-    if (gHooks.Button_Rec)
-        gHooks.Button_Rec();
-    else
-        Unavailable("the transport's record");
-}
+void Button_Rec() { hooks::CallOr(gHooks.Button_Rec, SaysUnavailable("the transport's record")); }
 
 void Button_Play(bool ShowPianoLayout) {
-    if (gHooks.Button_Play)
-        gHooks.Button_Play(ShowPianoLayout);
-    else
-        Unavailable("the transport's play");
+    hooks::CallOr(gHooks.Button_Play, SaysUnavailable("the transport's play"), ShowPianoLayout);
 }
 
-void Button_Stop() {
-    if (gHooks.Button_Stop)
-        gHooks.Button_Stop();
-    else
-        Unavailable("the transport's stop");
-}
+void Button_Stop() { hooks::CallOr(gHooks.Button_Stop, SaysUnavailable("the transport's stop")); }
 
-void wbButton1_Click(std::int32_t Index) {
-    if (gHooks.wbButton1_Click)
-        gHooks.wbButton1_Click(Index);
-    else
-        Transport_MovePlayPos(Index);
-}
+void wbButton1_Click(std::int32_t Index) { hooks::CallOr(gHooks.wbButton1_Click, Transport_MovePlayPos, Index); }
 
 void KeyboardSetup_wbButton4_Click() {
-    if (gHooks.KeyboardSetup_wbButton4_Click)
-        gHooks.KeyboardSetup_wbButton4_Click();
-    else
-        Unavailable("practice (the keyboard window's Play)");
+    hooks::CallOr(gHooks.KeyboardSetup_wbButton4_Click, SaysUnavailable("practice (the keyboard window's Play)"));
 }
 
 void CoolToolBar3_ButtonClicked(std::int32_t Index) {
-    if (gHooks.CoolToolBar3_ButtonClicked) {
-        gHooks.CoolToolBar3_ButtonClicked(Index);
-        return;
-    }
-    if (Index == 9 && !IsBusy()) Unavailable("the metronome set-up window");
+    hooks::CallOr(
+        gHooks.CoolToolBar3_ButtonClicked,
+        [](std::int32_t i) {
+            if (i == 9 && !IsBusy()) Unavailable("the metronome set-up window");
+        },
+        Index);
 }
 
-void mnuEdit_Click(std::int32_t Index) {
-    if (gHooks.mnuEdit_Click)
-        gHooks.mnuEdit_Click(Index);
-    else
-        PlainEditMenu(Index);
-}
+void mnuEdit_Click(std::int32_t Index) { hooks::CallOr(gHooks.mnuEdit_Click, PlainEditMenu, Index); }
 
-void mnuMarks_Click(std::int32_t Index) {
-    if (gHooks.mnuMarks_Click)
-        gHooks.mnuMarks_Click(Index);
-    else
-        PlainMarksMenu(Index);
-}
+void mnuMarks_Click(std::int32_t Index) { hooks::CallOr(gHooks.mnuMarks_Click, PlainMarksMenu, Index); }
 
 void mnuPlaybackOptions_Click(std::int32_t Index) {
-    if (gHooks.mnuPlaybackOptions_Click)
-        gHooks.mnuPlaybackOptions_Click(Index);
-    else
-        PlainPlaybackOptions(Index);
+    hooks::CallOr(gHooks.mnuPlaybackOptions_Click, PlainPlaybackOptions, Index);
 }
 
 void CheckSpeedBarValue() {
-    if (gHooks.CheckSpeedBarValue) gHooks.CheckSpeedBarValue();
+    // Without the main window there is no menu to tick.
+    hooks::CallOr(gHooks.CheckSpeedBarValue, [] {});
 }
 
 void ChannelProperties_wbButton1_Click() {
-    if (gHooks.ChannelProperties_wbButton1_Click)
-        gHooks.ChannelProperties_wbButton1_Click();
-    else
-        Unavailable("the output-channel picker");
+    hooks::CallOr(gHooks.ChannelProperties_wbButton1_Click, SaysUnavailable("the output-channel picker"));
 }
 
 void ChannelProperties_wbButton3_Click() {
-    if (gHooks.ChannelProperties_wbButton3_Click)
-        gHooks.ChannelProperties_wbButton3_Click();
-    else
-        Unavailable("the patch picker");
+    hooks::CallOr(gHooks.ChannelProperties_wbButton3_Click, SaysUnavailable("the patch picker"));
 }
 
 void ChannelProperties_wbButton6_Click(std::int32_t Index) {
-    if (gHooks.ChannelProperties_wbButton6_Click)
-        gHooks.ChannelProperties_wbButton6_Click(Index);
-    else
-        Unavailable("the effect set-up window");
+    hooks::CallOr(gHooks.ChannelProperties_wbButton6_Click, SaysUnavailable("the effect set-up window"), Index);
 }
 
 }  // namespace hotkeys

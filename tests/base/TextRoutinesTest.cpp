@@ -96,6 +96,17 @@ TEST(TextRoutines, NumbersAndTexts) {
     EXPECT_EQ(TrimAtControlChar("abc"), "abc");
     EXPECT_EQ(CollapseSpaces("   "), "");
     EXPECT_EQ(CollapseSpaces("  a   b  c "), "a b c");
+    EXPECT_EQ(SquashBlanks("  a   b  c "), " a b c ");
+}
+
+TEST(TextRoutines, LinesEndAtCrLfCrOrLf) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(SplitLines(""), Lines{});
+    EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\n"), Lines{"a"});
+    EXPECT_EQ(SplitLines("a\r\n\r\n"), (Lines{"a", ""}));
+    // LF CR is two line ends, CR CR LF two as well.
+    EXPECT_EQ(SplitLines("a\n\rb\r\r\nc"), (Lines{"a", "", "b", "", "c"}));
 }
 
 TEST(TextRoutines, StripXmlDeclarationKeepsTheLength) {

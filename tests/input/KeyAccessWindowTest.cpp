@@ -24,8 +24,10 @@
 #include "program/HotKeyRunner.h"
 #include "program/windows/WindowRoutines.h"
 #include "support/RecordingUi.h"
+#include "support/WindowControls.h"
 
 using namespace mvr;
+using mvr::test::Child;
 
 namespace {
 
@@ -69,12 +71,6 @@ struct KeyAccessWindowTest : ::testing::Test {
         frmKeyAccess* w = Window();
         EXPECT_NE(w, nullptr);
         return w;
-    }
-    template <class T>
-    static T* Child(QWidget* w, const char* name) {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
     static std::vector<std::string> Rows(QWidget* w) {
         std::vector<std::string> rows;

@@ -29,20 +29,8 @@ std::vector<std::string> EffectsOn(std::uint32_t stream) {
     return out;
 }
 
-class OutputEffects : public SoundOutputTest {
+class OutputEffects : public SynthOutputTest {
 protected:
-    void SetUp() override {
-        SoundOutputTest::SetUp();
-        ResetFXTables();
-        OpenOutputDevice(DirectXDeviceID, true);
-        ASSERT_TRUE(SynthRunning);
-        ActiveOutDevice = DirectXDeviceID;
-    }
-    void TearDown() override {
-        ResetFXTables();
-        ActiveOutDevice = -1;
-        SoundOutputTest::TearDown();
-    }
     static std::uint32_t Mixer() { return audio::CreateMixer(44100, 2, audio::kStreamDecode); }
 
     ScopedEnv noSound_{"MELVORA_AUDIO_DEVICE", std::string("nosound")};

@@ -301,20 +301,8 @@ TEST(SoundFontListEditing, AskingForAFileAddsTheExtensionOrSaysItIsMissing) {
     EXPECT_EQ(ui.messages.size(), shown);
 }
 
-class TestSoundEffects : public SoundOutputTest {
+class TestSoundEffects : public SynthOutputTest {
 protected:
-    void SetUp() override {
-        SoundOutputTest::SetUp();
-        ResetFXTables();
-        OpenOutputDevice(DirectXDeviceID, true);
-        ASSERT_TRUE(SynthRunning);
-        ActiveOutDevice = DirectXDeviceID;
-    }
-    void TearDown() override {
-        ResetFXTables();
-        ActiveOutDevice = -1;
-        SoundOutputTest::TearDown();
-    }
     ScopedEnv noSound_{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
 };
 

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "output/GCM_Midi.h"
 #include "output/MidiCapture.h"
+#include "output/OutputFX.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "output/midiapi.h"
@@ -113,6 +115,23 @@ protected:
     Instruments instruments_;
     std::unique_ptr<midi::LoopbackMidi> loop_;
     std::unique_ptr<midi::ScopedBackend> use_;
+};
+
+// The synthesizer as the open output, the effect tables cleared before and after.
+class SynthOutputTest : public SoundOutputTest {
+protected:
+    void SetUp() override {
+        SoundOutputTest::SetUp();
+        ResetFXTables();
+        OpenOutputDevice(DirectXDeviceID, true);
+        ASSERT_TRUE(SynthRunning);
+        ActiveOutDevice = DirectXDeviceID;
+    }
+    void TearDown() override {
+        ResetFXTables();
+        ActiveOutDevice = -1;
+        SoundOutputTest::TearDown();
+    }
 };
 
 }  // namespace mvr::test

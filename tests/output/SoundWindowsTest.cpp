@@ -45,9 +45,11 @@
 #include "platform/files/PathUtil.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "program/Startup.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
 #include "support/TempDir.h"
+#include "support/WindowControls.h"
 #include "../platform/audio/SoundFontBuilder.h"
 
 QT_BEGIN_NAMESPACE
@@ -57,23 +59,6 @@ QT_END_NAMESPACE
 
 namespace mvr::test {
 namespace {
-
-template <class T>
-T* Child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-// A check box is clicked on its box; other buttons in their middle.
-void Click(QWidget* w, const char* name) {
-    auto* b = Child<QAbstractButton>(w, name);
-    if (b == nullptr) return;
-    if (qobject_cast<QCheckBox*>(b))
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    else
-        QTest::mouseClick(b, Qt::LeftButton);
-}
 
 // Types a text into a box as a user would: selects what is there and types over it.
 void TypeInto(QWidget* box, const QString& text) {
@@ -115,11 +100,7 @@ std::string ShortWav(int frames) {
     return b;
 }
 
-std::string Font(const std::string& title, const std::vector<SfPreset>& presets) {
-    SfSample sine;
-    sine.data = SineCycles(100, 8);
-    return BuildSoundFont(title, {sine}, presets);
-}
+std::string Font(const std::string& title, const std::vector<SfPreset>& presets) { return SineFont(title, presets); }
 
 struct SoundWindows : ::testing::Test {
     TempDir dir;
@@ -130,11 +111,10 @@ struct SoundWindows : ::testing::Test {
     UndoPushTarget* previousUndo_ = nullptr;
 
     void SetUp() override {
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg", "config = {ApplicationData}\\Melvora\ntemp = {ApplicationData}\\Melvora\\temp\n");
+        const std::string paths = UseProgramFolder(dir, kConfigPathsFile);
         AppPaths().Clear();
         ResetSettings();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir / "prog/paths.cfg", true));
+        ASSERT_TRUE(AppPaths().LoadPaths(paths, true));
         configFolder = AppPaths().GetPath("config");
         ASSERT_TRUE(fs::CreateFolders(configFolder));
         ResetSoundOutputState();

@@ -36,6 +36,7 @@
 #include "program/windows/WindowRoutines.h"
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmList.h"
+#include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 #include "ui/setup/frmSetup.h"
 
@@ -58,9 +59,7 @@ void Shoot(QWidget* w, const QString& name) {
 }
 
 std::string Font(const std::string& title, const std::vector<test::SfPreset>& presets) {
-    test::SfSample sine;
-    sine.data = test::SineCycles(100, 8);
-    return test::BuildSoundFont(title, {sine}, presets);
+    return test::SineFont(title, presets);
 }
 
 }  // namespace
@@ -77,12 +76,10 @@ int main(int argc, char** argv) {
     test::TempDir dir;
     test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
     test::ScopedEnv noSound{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
-    fs::SetProgramFolder(dir / "prog");
-    std::filesystem::create_directories(dir.Path() + "/prog");
+    const std::string paths = test::UseProgramFolder(dir, test::kConfigPathsFile);
     std::filesystem::copy(std::filesystem::path(MELVORA_OUTPUT_DIR) / "help", dir / "prog/help",
                           std::filesystem::copy_options::recursive);
-    dir.Write("prog/paths.cfg", "config = {ApplicationData}\\Melvora\ntemp = {ApplicationData}\\Melvora\\temp\n");
-    AppPaths().LoadPaths(dir / "prog/paths.cfg", true);
+    AppPaths().LoadPaths(paths, true);
     fs::CreateFolders(AppPaths().GetPath("config"));
     SetSystemDir(dir / "nosystem/");
     ActiveOutDevice = DirectXDeviceID;

@@ -39,6 +39,7 @@
 #include "program/windows/frmHTMLView.h"
 #include "program/windows/frmList.h"
 #include "program/windows/frmStartUp.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "transport/RunServices.h"
@@ -144,23 +145,13 @@ TEST(ListPickerWindow, NewNamesEnterAndTheWaysToCancel) {
 
 struct ProgramWindows : ::testing::Test {
     test::TempDir dir;
-    test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
-    test::ScopedEnv data{"XDG_DATA_HOME", dir / "share"};
-    test::ScopedEnv home{"HOME", dir / "home"};
+    test::UserFolders user{dir};
     test::ScopedEnv display{"DISPLAY", std::nullopt};
     test::ScopedEnv noSound{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
     test::RecordingUi ui;
 
     void SetUp() override {
-        std::filesystem::create_directories(dir / "home");
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg",
-                  "config = {ApplicationData}\\Melvora\n"
-                  "templates = {AppEXE}\\templates\n"
-                  "patterns = {AppEXE}\\patterns\n"
-                  "temp = {ApplicationData}\\Melvora\\temp\n"
-                  "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
-                  "projectsaudio = {AppEXE}\\audio\n");
+        test::UseProgramFolder(dir);
         // The help pages and test sounds the build puts beside the program.
         const std::filesystem::path out(MELVORA_OUTPUT_DIR);
         std::filesystem::create_directories(dir / "prog/data");
@@ -169,12 +160,7 @@ struct ProgramWindows : ::testing::Test {
         test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();
-        SetSystemDir(dir / "sf2/");
-    }
-    void WriteSystemFont() {
-        test::SfSample sine;
-        sine.data = test::SineCycles(100, 8);
-        dir.Write("sf2/default-GM.sf2", test::BuildSoundFont("GM", {sine}, {{"Piano", 0, 0, {test::SfZone{0}}}}));
+        SetSystemDir(test::SystemSoundFontFolder(dir));
     }
     void TearDown() override {
         QList<QPointer<QWidget>> left;
@@ -201,7 +187,7 @@ QAction* Entry(QMenuBar* bar, const char* name) {
 }
 
 TEST_F(ProgramWindows, TheMenusOpenTheSoundOutputWindowsAndTheSetup) {
-    WriteSystemFont();
+    test::WriteSystemSoundFont(dir);
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
     QMenuBar* bar = main->menuBar();
@@ -275,7 +261,7 @@ TEST_F(ProgramWindows, TheMenusOpenTheSoundOutputWindowsAndTheSetup) {
 }
 
 TEST_F(ProgramWindows, HelpContentsShowsTheContentsPage) {
-    WriteSystemFont();
+    test::WriteSystemSoundFont(dir);
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
     QAction* contents = main->HelpMenu()->actions().front();

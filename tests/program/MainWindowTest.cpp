@@ -44,6 +44,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/time/Clock.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -74,31 +75,19 @@ namespace {
 
 struct MainWindowFixture : ::testing::Test {
     test::TempDir dir;
-    test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
-    test::ScopedEnv data{"XDG_DATA_HOME", dir / "share"};
-    test::ScopedEnv home{"HOME", dir / "home"};
+    test::UserFolders user{dir};
     // No X display: the keyboard library cannot open the keyboard.
     test::ScopedEnv display{"DISPLAY", std::nullopt};
     test::RecordingUi ui;
 
     void SetUp() override {
-        std::filesystem::create_directories(dir / "home");
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg",
-                  "config = {ApplicationData}\\Melvora\n"
-                  "templates = {AppEXE}\\templates\n"
-                  "patterns = {AppEXE}\\patterns\n"
-                  "temp = {ApplicationData}\\Melvora\\temp\n"
-                  "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
-                  "projectsaudio = {AppEXE}\\audio\n");
+        test::UseProgramFolder(dir);
         test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();
         // The system's General MIDI SoundFont: a small one of the test's own.
-        test::SfSample sine;
-        sine.data = test::SineCycles(100, 8);
-        dir.Write("sf2/default-GM.sf2", test::BuildSoundFont("GM", {sine}, {{"Piano", 0, 0, {test::SfZone{0}}}}));
-        SetSystemDir(dir / "sf2/");
+        test::WriteSystemSoundFont(dir);
+        SetSystemDir(test::SystemSoundFontFolder(dir));
     }
     void TearDown() override {
         UndoModule::ResetUndoModule();
@@ -111,12 +100,8 @@ struct MainWindowFixture : ::testing::Test {
 
 TEST_F(MainWindowFixture, StartsToAnEmptyFrameAndSavesTheSettingsOnClose) {
     // The data the program ships beside it.
-    const std::string shipped = std::string(MELVORA_OUTPUT_DIR) + "/data/";
-    std::string chords, layout;
-    ASSERT_TRUE(fs::ReadWholeFile(shipped + "chords.txt", chords));
-    ASSERT_TRUE(fs::ReadWholeFile(shipped + "keyboard/Melvora default.dat", layout));
-    dir.Write("prog/data/chords.txt", chords);
-    dir.Write("prog/data/keyboard/Melvora default.dat", layout);
+    const std::string layout = test::CopyShippedKeyboardData(dir);
+    ASSERT_FALSE(layout.empty());
     ResetKeyMap();
     const auto loadStart = std::chrono::steady_clock::now();
     std::unique_ptr<frmMain> main(Main(""));
@@ -197,12 +182,9 @@ TEST_F(MainWindowFixture, TheSplashStaysOverTheMainWindow) {
 // the start-up has opened the synthesizer, the General MIDI names while a MIDI-out
 // device is the output, the fonts' presets again when the synthesizer is back.
 TEST_F(MainWindowFixture, TheStartUpFillsThePatchListsFromTheDefaultSoundFonts) {
-    test::SfSample sine;
-    sine.data = test::SineCycles(100, 8);
-    const std::string font = dir.Write("fonts/Mine.sf2", test::BuildSoundFont("Mine", {sine},
-                                                                             {{"Lead", 0, 80, {test::SfZone{0}}},
-                                                                              {"Organ", 0, 16, {test::SfZone{0}}},
-                                                                              {"Kit", 128, 0, {test::SfZone{0}}}}));
+    const std::string font = dir.Write("fonts/Mine.sf2", test::SineFont("Mine", {{"Lead", 0, 80, {test::SfZone{0}}},
+                                                                           {"Organ", 0, 16, {test::SfZone{0}}},
+                                                                           {"Kit", 128, 0, {test::SfZone{0}}}}));
     dir.Write("cfg/Melvora/defaultsf2.cfg", font + "\r\n");
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);

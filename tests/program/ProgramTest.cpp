@@ -22,6 +22,7 @@
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
 #include "support/PrivatePulseServer.h"
+#include "support/ProgramFolder.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -33,20 +34,12 @@ namespace {
 using Env = std::map<std::string, std::string>;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPaths =
-    "config = {ApplicationData}\\Melvora\n"
-    "templates = {AppEXE}\\templates\n"
-    "patterns = {AppEXE}\\patterns\n"
-    "temp = {ApplicationData}\\Melvora\\temp\n"
-    "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
-    "projectsaudio = {AppEXE}\\audio\n";
-
 // A folder of the test's own holding a program folder (the built program and its
 // files, with the test's paths file beside them) and the program's home. The
 // programs started from it name their instance after it.
 class ProgramDir : public mvr::test::TempDir {
 public:
-    explicit ProgramDir(const std::string& pathsFile = kPaths) {
+    explicit ProgramDir(const std::string& pathsFile = mvr::test::kProgramPathsFile) {
         namespace sfs = std::filesystem;
         const sfs::path from = MELVORA_OUTPUT_DIR;
         const sfs::path to = *this / "prog";
@@ -60,10 +53,7 @@ public:
         Write("prog/paths.cfg", pathsFile);
         // A small SoundFont of the test's own as the default list, whatever the
         // system's General MIDI SoundFont is (a large one makes every start slow).
-        mvr::test::SfSample sine;
-        sine.data = mvr::test::SineCycles(100, 8);
-        const std::string font =
-            Write("fonts/sine.sf2", mvr::test::BuildSoundFont("Sine", {sine}, {{"Sine", 0, 0, {mvr::test::SfZone{0}}}}));
+        const std::string font = Write("fonts/sine.sf2", mvr::test::SineFont("Sine", 100));
         Write("cfg/Melvora/defaultsf2.cfg", font + "\r\n");
     }
     ~ProgramDir() {
@@ -268,7 +258,7 @@ TEST(Program, ATerminationDuringAStartUpMessageClosesInOrder) {
         bool savesSettings;
     } cases[] = {
         {"the config folder cannot be created", "config = {AppEXE}\\missing\\config\n", "", false},
-        {"the output device cannot be opened", kPaths, "[Config]\nGlobal_MidiSetup_OutDevice=0\n", true},
+        {"the output device cannot be opened", mvr::test::kProgramPathsFile, "[Config]\nGlobal_MidiSetup_OutDevice=0\n", true},
     };
     for (const auto& c : cases) {
         ProgramDir dir(c.paths);

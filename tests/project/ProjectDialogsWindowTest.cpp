@@ -23,26 +23,10 @@
 #include "project/windows/frmSaveAsTemplate.h"
 #include "project/windows/frmSetPitch.h"
 #include "project/windows/frmSetSpeed.h"
+#include "support/WindowControls.h"
 
 namespace mvr::test {
 namespace {
-
-template <typename W>
-W* Child(QWidget* dialog, const char* name) {
-    W* w = dialog->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-// Clicks an option button on its round box, as the user does.
-void Choose(QWidget* dialog, const char* option) {
-    QRadioButton* b = Child<QRadioButton>(dialog, option);
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(8, b->height() / 2));
-}
-
-void Press(QWidget* dialog, const char* button) {
-    QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
-}
 
 // Whether the dialog has closed (it is deleted later, once events run).
 bool Closed(const QPointer<QWidget>& dialog) {
@@ -82,7 +66,7 @@ TEST_F(ProjectDialogsWindowTest, PropertiesMarkTheProjectChangedOnlyForARealChan
     QTest::keyClicks(title, "!!");
     QTest::keyClick(title, Qt::Key_Backspace);
     QTest::keyClick(title, Qt::Key_Backspace);
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_TRUE(Closed(d));
     EXPECT_FALSE(ProjectChanged);
     EXPECT_TRUE(views.Has("frame.Enable_And_SetFocus()"));
@@ -91,7 +75,7 @@ TEST_F(ProjectDialogsWindowTest, PropertiesMarkTheProjectChangedOnlyForARealChan
     // Only the letter case: a change.
     d = Open<frmProperties>();
     Child<QLineEdit>(d, "Text1")->setText("song");
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_TRUE(ProjectChanged);
     EXPECT_EQ(ProjectInfo.Title, "song");
 }
@@ -132,11 +116,11 @@ TEST_F(ProjectDialogsWindowTest, ANewProjectFromATemplateKeepsOnlyItsAuthor) {
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_TRUE(Child<QRadioButton>(d, "Option1_1")->isChecked());
 
-    Choose(d, "Option1_0");
+    Click(d, "Option1_0");
     const QRect second = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     EXPECT_TRUE(Child<QRadioButton>(d, "Option1_1")->isChecked());  // a click on a file picks "Use template"
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_TRUE(Closed(d));
     EXPECT_EQ(CountChannels(), 1);
     EXPECT_EQ(Rec(0).OutputIndex, 2);
@@ -153,15 +137,15 @@ TEST_F(ProjectDialogsWindowTest, AnEmptyNewProjectKeepsAuthorAndCommentAndATempl
     ProjectInfo = ProjectInfoRecord{"Mine", "Me", "my comment"};
     QPointer<QWidget> d = Open<frmNewFile>();
     Child<QListWidget>(d, "File1")->clearSelection();
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{kSelectTemplateMessage});
     EXPECT_EQ(ui.messages[0].title, "Error");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
     EXPECT_FALSE(Closed(d));
     EXPECT_EQ(CountChannels(), 1);
 
-    Choose(d, "Option1_0");
-    Press(d, "Command1");
+    Click(d, "Option1_0");
+    Click(d, "Command1");
     EXPECT_TRUE(Closed(d));
     EXPECT_EQ(CountChannels(), 0);
     EXPECT_EQ(ProjectInfo.Title, "Untitled");
@@ -180,13 +164,13 @@ TEST_F(ProjectDialogsWindowTest, AMissingTemplatesFolderIsCreatedOnlyWhenTheUser
     EXPECT_EQ(Child<QListWidget>(d, "File1")->count(), 0);
     EXPECT_FALSE(std::filesystem::exists(Templates()));
     EXPECT_TRUE(Child<QRadioButton>(d, "Option1_0")->isChecked());
-    Press(d, "Command2");
+    Click(d, "Command2");
     EXPECT_TRUE(Closed(d));
 
     ui.answers = {ui::Answer::Yes};
     d = Open<frmSaveAsTemplate>();
     EXPECT_TRUE(std::filesystem::is_directory(Templates()));
-    Press(d, "Command2");
+    Click(d, "Command2");
 }
 
 TEST_F(ProjectDialogsWindowTest, SaveAsTemplateTrimsTheNameAndLeavesTheProjectAlone) {
@@ -199,7 +183,7 @@ TEST_F(ProjectDialogsWindowTest, SaveAsTemplateTrimsTheNameAndLeavesTheProjectAl
     for (const char* refused : {"   ", ".mvr"}) {
         ui.messages.clear();
         name->setText(refused);
-        Press(d, "Command1");
+        Click(d, "Command1");
         EXPECT_EQ(ui.Texts(), std::vector<std::string>{kTypeTemplateNameMessage}) << refused;
         EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
         EXPECT_FALSE(Closed(d));
@@ -225,14 +209,14 @@ TEST_F(ProjectDialogsWindowTest, AnExistingTemplateIsOverwrittenOnlyAfterTheQues
 
     Child<QLineEdit>(d, "Text1")->setText("what?");
     ui.answers = {ui::Answer::No};
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Overwrite file ? \r\nwhat?"});
     EXPECT_EQ(ui.messages[0].title, "Confirm");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Question);
     EXPECT_FALSE(Closed(d));
     EXPECT_EQ(dir.Read("templates/what .mvr"), "old");
     ui.answers = {ui::Answer::Yes};
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_TRUE(Closed(d));
     EXPECT_NE(dir.Read("templates/what .mvr"), "old");
 }
@@ -264,7 +248,7 @@ TEST_F(ProjectDialogsWindowTest, PitchShowsItsValueAndChangesTheSongOnlyWhenNotZ
     EXPECT_EQ(value->text(), "+12");
     bar->setValue(13);
     EXPECT_EQ(value->text(), "0");
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_TRUE(Closed(d));
     EXPECT_EQ(UndoModule::UndoCount(), -1);
     EXPECT_EQ(firstNote(), 60);
@@ -277,7 +261,7 @@ TEST_F(ProjectDialogsWindowTest, PitchShowsItsValueAndChangesTheSongOnlyWhenNotZ
     QTest::keyClick(bar, Qt::Key_Return);  // no key of its own sets it
     EXPECT_FALSE(Closed(d));
     EXPECT_EQ(firstNote(), 60);
-    Press(d, "Command1");
+    Click(d, "Command1");
     EXPECT_EQ(firstNote(), 62);
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo change pitch");
     UndoModule::Undo();
@@ -289,7 +273,7 @@ TEST_F(ProjectDialogsWindowTest, SpeedShowsTheNewLengthAndScalesTheSong) {
     EXPECT_EQ(d->windowTitle(), "Change Speed");
     EXPECT_EQ(Child<QLabel>(d, "Label2")->text(), "100%");
     EXPECT_EQ(Child<QLabel>(d, "Label4")->text(), "1:1.0 (bars:beats)    0: 0: 0 (mm:ss)");
-    Press(d, "Command1");  // 100 %: nothing changes
+    Click(d, "Command1");  // 100 %: nothing changes
     EXPECT_TRUE(Closed(d));
     EXPECT_EQ(UndoModule::UndoCount(), -1);
 
@@ -310,7 +294,7 @@ TEST_F(ProjectDialogsWindowTest, SpeedShowsTheNewLengthAndScalesTheSong) {
     EXPECT_DOUBLE_EQ(speed->LengthFactor, 1.4);
     const std::string expected = SpeedLengthText(SongLength, 1.4);
     EXPECT_EQ(Child<QLabel>(speed, "Label4")->text().toStdString(), expected);
-    Press(speed, "Command1");
+    Click(speed, "Command1");
     double start = -1;
     Events(slot).ForEachEventInOrder([&](std::int32_t, double s, std::int32_t, std::int32_t, const EventData&) {
         start = s;

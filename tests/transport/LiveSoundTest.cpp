@@ -34,6 +34,7 @@
 #include "program/MsgManager.h"
 #include "support/PrivatePulseServer.h"
 #include "support/PrivateXServer.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "transport/RecorderClass.h"
@@ -89,9 +90,7 @@ Heard Listen(const std::vector<std::int16_t>& stereo) {
 
 struct LiveSoundTest : ::testing::Test {
     test::TempDir dir;
-    test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
-    test::ScopedEnv data{"XDG_DATA_HOME", dir / "share"};
-    test::ScopedEnv home{"HOME", dir / "home"};
+    test::UserFolders user{dir};
     test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", std::nullopt};
     test::RecordingUi ui;
 
@@ -99,22 +98,9 @@ struct LiveSoundTest : ::testing::Test {
         if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
         if (gPulse == nullptr) GTEST_SKIP() << "pulseaudio is not installed";
         ASSERT_TRUE(gPulse->Running()) << "the PulseAudio server did not start";
-        std::filesystem::create_directories(dir / "home");
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg",
-                  "config = {ApplicationData}\\Melvora\n"
-                  "templates = {AppEXE}\\templates\n"
-                  "patterns = {AppEXE}\\patterns\n"
-                  "temp = {ApplicationData}\\Melvora\\temp\n"
-                  "vstpresets = {ApplicationData}\\Melvora\\vstpresets\n"
-                  "projectsaudio = {AppEXE}\\audio\n");
+        test::UseProgramFolder(dir);
         // The data the program ships: a new installation plays the shipped layout.
-        const std::string shipped = std::string(MELVORA_OUTPUT_DIR) + "/data/";
-        std::string chords, layout;
-        ASSERT_TRUE(fs::ReadWholeFile(shipped + "chords.txt", chords));
-        ASSERT_TRUE(fs::ReadWholeFile(shipped + "keyboard/Melvora default.dat", layout));
-        dir.Write("prog/data/chords.txt", chords);
-        dir.Write("prog/data/keyboard/Melvora default.dat", layout);
+        ASSERT_FALSE(test::CopyShippedKeyboardData(dir).empty());
         test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();

@@ -37,6 +37,7 @@
 #include "output/midiapi.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "program/MsgManager.h"
+#include "support/CurrentChannelPanel.h"
 #include "support/RecordingUi.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
@@ -87,26 +88,6 @@ public:
             if (e.rfind(prefix, 0) == 0) return true;
         return false;
     }
-};
-
-// The properties panel's current channel, and nothing else of it.
-struct CurrentChannelPanel final : ChannelPropertiesView {
-    CurrentChannelPanel() { Views().ChannelProperties = this; }
-    ~CurrentChannelPanel() override { Views().ChannelProperties = nullptr; }
-    void ShowPanel() override {}
-    void ChannelDeleted(std::int32_t) override {}
-    void PatchChanged(std::int32_t, std::int32_t) override {}
-    void IntensityChanged(std::int32_t, std::int32_t) override {}
-    void VolumeChanged(std::int32_t, std::int32_t) override {}
-    void PanChanged(std::int32_t, std::int32_t) override {}
-    void NameChanged(std::int32_t, const std::string&) override {}
-    void SoloChanged(std::int32_t, bool) override {}
-    void MuteChanged(std::int32_t, bool) override {}
-    void OutputChannel_Changed(std::int32_t, std::int32_t) override {}
-    void UpdateChannelProperties() override {}
-    void UpdateFX(std::int32_t) override {}
-    void UpdateVSTDsp(std::int32_t) override {}
-    void UnselectChannel() override {}
 };
 
 // The keyboard window's channel-change flag, and nothing else of it.

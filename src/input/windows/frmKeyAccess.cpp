@@ -74,15 +74,7 @@ frmKeyAccess::frmKeyAccess(QWidget* owner)
     FillList();
 }
 
-void frmKeyAccess::ShowCentred() {
-    if (QWidget* owner = parentWidget()) {
-        const QRect o = owner->frameGeometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
-    show();
-    raise();
-    activateWindow();
-}
+void frmKeyAccess::ShowCentred() { ShowCentredOver(this, parentWidget()); }
 
 void frmKeyAccess::FillList() {
     Text1_->clear();

@@ -3,20 +3,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWindow>
 
 #include "base/NoteNames.h"
 #include "base/TextRoutines.h"
 #include "output/GCM_Midi.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/ui/Ui.h"
+#include "program/windows/KeyPreview.h"
 #include "program/windows/WindowRoutines.h"
 
 namespace mvr {
@@ -162,8 +161,8 @@ frmPianoLayout::frmPianoLayout(QWidget* owner)
     connect(button("cmdOK", "Ok", kLeft + kPianoWidth - 160), &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(button("cmdCancel", "Cancel", kLeft + kPianoWidth - 78), &QPushButton::clicked, this,
             [this] { Cancel_Click(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    installEventFilter(this);
+    // The window sees the keys first: Enter is "Ok", Esc "Cancel".
+    new KeyPreview(this, [this] { Ok_Click(); }, [this] { Cancel_Click(); });
 
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setSingleShot(true);
@@ -197,17 +196,7 @@ void frmPianoLayout::SetMode(std::int32_t Mode) {
     }
 }
 
-void frmPianoLayout::Show() {
-    if (owner_) {
-        const QRect o = owner_->frameGeometry();
-        move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
-    }
-    show();
-    if (owner_ && owner_->window()->windowHandle() && windowHandle())
-        windowHandle()->setTransientParent(owner_->window()->windowHandle());
-    raise();
-    activateWindow();
-}
+void frmPianoLayout::Show() { ShowCentredOver(this, owner_); }
 
 void frmPianoLayout::Check1_Click() {
     logic_.SetVariableOctave(check1_->isChecked());
@@ -237,18 +226,6 @@ std::int32_t frmPianoLayout::KeyOf(QObject* widget) const {
 }
 
 bool frmPianoLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Ok_Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            Cancel_Click();
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     const std::int32_t k = KeyOf(watched);
     if (k < 0) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {

@@ -5,14 +5,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWindow>
 
 #include "base/TextRoutines.h"
 #include "input/QChordClass.h"
@@ -20,6 +18,7 @@
 #include "model/ModelGlobals.h"
 #include "output/GCM_Midi.h"
 #include "platform/numeric/Rounding.h"
+#include "program/windows/KeyPreview.h"
 #include "program/windows/WindowRoutines.h"
 
 namespace mvr {
@@ -169,28 +168,22 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
     auto* command2 = button("Command2", "Cancel", 442);
 
     // The handlers; none runs while the controls are being set.
-    connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (showing_ || row < 0) return;
-        logic_.ClickNoteList(row);
-        ShowState();
-    });
-    connect(list1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (showing_) return;
-        logic_.ClickNoteList(list1_->row(item));
-        ShowState();
-    });
-    connect(list2_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (showing_ || row < 0) return;
-        logic_.ClickChordTypeList(row);
-        ShowState();
-    });
-    connect(list2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (showing_) return;
-        logic_.ClickChordTypeList(list2_->row(item));
-        ShowState();
-    });
-    connect(list1_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
-    connect(list2_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+    // A row of the note or chord-type list chosen (by click or by key), or double-clicked.
+    const auto listClicks = [this](QListWidget* list, void (QChordConfigLogic::*click)(std::int32_t)) {
+        connect(list, &QListWidget::currentRowChanged, this, [this, click](int row) {
+            if (showing_ || row < 0) return;
+            (logic_.*click)(row);
+            ShowState();
+        });
+        connect(list, &QListWidget::itemClicked, this, [this, list, click](QListWidgetItem* item) {
+            if (showing_) return;
+            (logic_.*click)(list->row(item));
+            ShowState();
+        });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+    };
+    listClicks(list1_, &QChordConfigLogic::ClickNoteList);
+    listClicks(list2_, &QChordConfigLogic::ClickChordTypeList);
     connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (showing_) return;
         logic_.ChangeOctave(row);
@@ -250,8 +243,7 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
     connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The window sees the keys first: Enter is "Ok", Esc "Cancel".
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    installEventFilter(this);
+    new KeyPreview(this, [this] { Command1_Click(); }, [this] { Command2_Click(); });
     testTimer_.setInterval(kTestTickMs);
     connect(&testTimer_, &QTimer::timeout, this, [this] { TestTimer_Timer(); });
 
@@ -313,32 +305,7 @@ void frmQChordConfig::ShowState() {
     showing_ = false;
 }
 
-void frmQChordConfig::Show() {
-    if (owner_) {
-        const QRect o = owner_->frameGeometry();
-        move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
-    }
-    show();
-    if (owner_ && owner_->window()->windowHandle() && windowHandle())
-        windowHandle()->setTransientParent(owner_->window()->windowHandle());
-    raise();
-    activateWindow();
-}
-
-bool frmQChordConfig::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isEnabled()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Command1_Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            Command2_Click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
+void frmQChordConfig::Show() { ShowCentredOver(this, owner_); }
 
 void frmQChordConfig::Command1_Click() {
     if (logic_.Ok()) close();

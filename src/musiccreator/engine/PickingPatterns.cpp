@@ -14,11 +14,7 @@ std::vector<PickingPatternGroup> DefaultPickingPatternGroups() {
 }
 
 std::optional<std::string> PickingPatternText(std::string_view line) {
-    std::string reduced;
-    for (char c : line) {
-        if (c == ' ' && !reduced.empty() && reduced.back() == ' ') continue;
-        reduced.push_back(c);
-    }
+    const std::string reduced = SquashBlanks(std::string(line));
     const std::vector<std::string> words = SplitText(reduced, ' ');
     if (words.size() < 2 || words.size() > 9) return std::nullopt;
     for (const std::string& word : words) {
@@ -32,13 +28,7 @@ std::vector<PickingPatternGroup> ReadPickingPatternGroups(std::string_view bytes
     const std::string content = text::Cp1252ToUtf8(bytes);
     std::vector<PickingPatternGroup> groups;
     std::size_t total = 0;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = content.size();
-        const std::string line = content.substr(pos, end - pos);
-        pos = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-
+    for (const std::string& line : SplitLines(content)) {
         const std::string trimmed = text::TrimBlanks(line);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
             if (groups.size() >= static_cast<std::size_t>(kPickingGroupsRead)) return DefaultPickingPatternGroups();

@@ -1,7 +1,6 @@
 #include "output/windows/frmFX_Config.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,7 +14,6 @@
 #include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoPush.h"
-#include "model/ViewInterfaces.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/FXRecords.h"
 #include "output/GCM_Midi.h"
@@ -35,10 +33,8 @@ const int kTestNotes[3] = {60, 64, 67};
 
 }  // namespace
 
-frmFX_Config::frmFX_Config(QWidget* owner) : QDialog(owner) {
+frmFX_Config::frmFX_Config(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmFX_Config"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
 
     // The preset bar.
@@ -281,20 +277,11 @@ void frmFX_Config::FreeTestStream() {
     testStream_ = 0;
 }
 
-void frmFX_Config::reject() { close(); }
-
-void frmFX_Config::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        // The main window's hot keys ignore the keys of the moment it closed.
-        MarkDialogClosed();
-        EndTest();
-        FreeTestStream();
-        Q_EMIT Closed(chkEnabled_->isChecked(), result_);
-        Midi_AllNotesOff();
-    }
-    // The dialog's own close: QDialog's would run reject() again.
-    event->accept();
+void frmFX_Config::Closing() {
+    EndTest();
+    FreeTestStream();
+    Q_EMIT Closed(chkEnabled_->isChecked(), result_);
+    Midi_AllNotesOff();
 }
 
 frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t EffectIndex) {
@@ -324,8 +311,7 @@ frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t Effect
             ShareVSTChannelFX(slot);
             ApplyOutChannelFX(slot, 0);
         }
-        if (Views().Frame) Views().Frame->Enable_And_SetFocus();
-        else EnableMainWindows();
+        ReturnToMainWindows();
     });
     return window;
 }

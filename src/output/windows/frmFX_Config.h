@@ -3,13 +3,13 @@
 // or distortion) of one output or audio channel, its on/off switch, a test sound
 // through it, and its named presets in the config folder.
 
-#include <QDialog>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "output/FXConfigLogic.h"
+#include "program/windows/UnloadingDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +19,7 @@ class QScrollBar;
 
 namespace mvr {
 
-class frmFX_Config : public QDialog {
+class frmFX_Config : public UnloadingDialog {
     Q_OBJECT
 public:
     explicit frmFX_Config(QWidget* owner);
@@ -44,8 +44,7 @@ Q_SIGNALS:
     void Closed(bool enabled, int result);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void Closing() override;
 
 private:
     void TakeSliders();
@@ -78,7 +77,6 @@ private:
     int result_ = 0;
     std::uint32_t testStream_ = 0;
     bool testNotes_ = false;
-    bool closed_ = false;
 };
 
 // The effects tab's way in: opens the editor of effect EffectIndex (0 reverb ..

@@ -1,6 +1,5 @@
 #include "output/windows/frmInstList.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -21,11 +20,9 @@
 
 namespace mvr {
 
-frmInstList::frmInstList(QWidget* owner) : QDialog(owner) {
+frmInstList::frmInstList(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmInstList"));
     setWindowTitle(QStringLiteral("Soundfont list"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* fileLabel = new QLabel(QStringLiteral("File list:"), this);
     List1_ = new QListWidget(this);
@@ -294,27 +291,15 @@ void frmInstList::ImportList() {
     FillFileList();
 }
 
-void frmInstList::reject() { close(); }
-
-void frmInstList::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        // The main window's hot keys ignore the keys of the moment it closed.
-        MarkDialogClosed();
-        FreeTestSound();
-        if (!DefaultList_mode) DLSList().Load_CurList_Fonts();
-        Q_EMIT Closed();
-    }
-    // The dialog's own close: QDialog's would run reject() again.
-    event->accept();
+void frmInstList::Closing() {
+    FreeTestSound();
+    if (!DefaultList_mode) DLSList().Load_CurList_Fonts();
+    Q_EMIT Closed();
 }
 
 frmInstList* ShowSoundFontListDialog() {
     auto* window = new frmInstList(MainWindowWidget());
-    window->setWindowModality(Qt::ApplicationModal);
-    // The main windows take no input while it is open (a disabled owner would
-    // disable the window it owns too).
-    window->show();
+    window->ShowApplicationModal();
     QObject::connect(window, &frmInstList::Closed, [] { EnableMainWindows(); });
     return window;
 }

@@ -5,13 +5,13 @@
 // plays a test note of one, adds, removes and reorders files, and imports and
 // exports list files.
 
-#include <QDialog>
 #include <QTimer>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "output/SoundFontListEdit.h"
+#include "program/windows/UnloadingDialog.h"
 
 class QLabel;
 class QListWidget;
@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace mvr {
 
-class frmInstList : public QDialog {
+class frmInstList : public UnloadingDialog {
     Q_OBJECT
 public:
     explicit frmInstList(QWidget* owner);
@@ -45,8 +45,7 @@ Q_SIGNALS:
     void Closed();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void Closing() override;
 
 private:
     void FillFileList();
@@ -76,7 +75,6 @@ private:
     std::string lastTested_;
     std::int32_t timerKey_ = 40;
     bool moving_ = false;
-    bool closed_ = false;
 };
 
 // The Project menu's "SoundFont list": the dialog for the project's list, owned

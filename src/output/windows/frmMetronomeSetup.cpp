@@ -1,6 +1,5 @@
 #include "output/windows/frmMetronomeSetup.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
-#include "model/ViewInterfaces.h"
 #include "output/GCM_Midi.h"
 #include "platform/time/Clock.h"
 #include "program/MsgManager.h"
@@ -20,11 +18,9 @@
 
 namespace mvr {
 
-frmMetronomeSetup::frmMetronomeSetup(QWidget* owner) : QDialog(owner) {
+frmMetronomeSetup::frmMetronomeSetup(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmMetronomeSetup"));
     setWindowTitle(QStringLiteral("Metronome setup"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     for (int i = 0; i < 3; ++i) {
         const MetronomeRow& r = kMetronomeRows[static_cast<std::size_t>(i)];
@@ -150,26 +146,15 @@ void frmMetronomeSetup::TestTick(bool force) {
     Midi_NoteOn(kDrumOutput, logic_.Value(1), MetronomeVelocity(logic_.Value(2)));
 }
 
-void frmMetronomeSetup::reject() { close(); }
-
-void frmMetronomeSetup::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        // The main window's hot keys ignore the keys of the moment it closed.
-        MarkDialogClosed();
-        StopTest();
-        if (Views().Frame) Views().Frame->Enable_And_SetFocus();
-        else EnableMainWindows();
-    }
-    // The dialog's own close: QDialog's would run reject() again.
-    event->accept();
+void frmMetronomeSetup::Closing() {
+    StopTest();
+    ReturnToMainWindows();
 }
 
 frmMetronomeSetup* ShowMetronomeDialog() {
     if (IsBusy()) return nullptr;
     auto* window = new frmMetronomeSetup(MainWindowWidget());
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
+    window->ShowApplicationModal();
     return window;
 }
 

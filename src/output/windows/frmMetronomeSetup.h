@@ -2,12 +2,12 @@
 // "Metronome setup": the project tempo, the metronome click's note and its
 // volume, each a text box and a scroll bar, and a test of the click.
 
-#include <QDialog>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 
 #include "output/MetronomeSetupLogic.h"
+#include "program/windows/UnloadingDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,7 +15,7 @@ class QScrollBar;
 
 namespace mvr {
 
-class frmMetronomeSetup : public QDialog {
+class frmMetronomeSetup : public UnloadingDialog {
     Q_OBJECT
 public:
     explicit frmMetronomeSetup(QWidget* owner);
@@ -26,8 +26,7 @@ public:
     std::int32_t TestClicks() const { return clicks_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void Closing() override;
 
 private:
     void RowTextChanged(int row);
@@ -44,7 +43,6 @@ private:
     MetronomeSetupLogic logic_;
     bool scrollWriting_ = false;
     bool testing_ = false;
-    bool closed_ = false;
     std::int64_t lastClick_ = 0;
     std::int32_t clicks_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "output/windows/frmSetUpMidiDevice.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -12,7 +11,6 @@
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "input/InputHandler.h"
-#include "model/ViewInterfaces.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/GCM_Midi.h"
 #include "output/MidiIn_Module.h"
@@ -35,11 +33,9 @@ constexpr std::int64_t kChordLengthMs = 3000;
 
 }  // namespace
 
-frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : QDialog(owner) {
+frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmSetUpMidiDevice"));
     setWindowTitle(QStringLiteral("Output device setup"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* label10 = new QLabel(QStringLiteral("Output Device (Audio output):"), this);
     label10->setObjectName(QStringLiteral("Label1_0"));
@@ -303,32 +299,22 @@ void frmSetUpMidiDevice::Cancel() {
 
 void frmSetUpMidiDevice::reject() { Cancel(); }
 
-void frmSetUpMidiDevice::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        // The main window's hot keys ignore the keys of the moment it closed.
-        MarkDialogClosed();
-        stop_ = true;
-        EndOutputTest();
-        Timer1_.stop();
-        if (Views().Frame) Views().Frame->Enable_And_SetFocus();
-        else EnableMainWindows();
-        MidiIn_Close();
-        // The input poller's MIDI keyboard goes on with the configured device.
-        if (inputHadMidiIn_) {
-            MidiInOpenedByInput =
-                Global_MidiSetup_InDevice != -1 && MidiIn_Open(Global_MidiSetup_InDevice).empty();
-        }
-        OpenOutputDevice(keptDevice_, false);
+void frmSetUpMidiDevice::Closing() {
+    stop_ = true;
+    EndOutputTest();
+    Timer1_.stop();
+    ReturnToMainWindows();
+    MidiIn_Close();
+    // The input poller's MIDI keyboard goes on with the configured device.
+    if (inputHadMidiIn_) {
+        MidiInOpenedByInput = Global_MidiSetup_InDevice != -1 && MidiIn_Open(Global_MidiSetup_InDevice).empty();
     }
-    // The dialog's own close: QDialog's would run reject() again.
-    event->accept();
+    OpenOutputDevice(keptDevice_, false);
 }
 
 frmSetUpMidiDevice* ShowOutputDeviceDialog() {
     auto* window = new frmSetUpMidiDevice(MainWindowWidget());
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
+    window->ShowApplicationModal();
     return window;
 }
 

@@ -2,10 +2,11 @@
 // "Output device setup": the output device for the next start, the synthesizer's
 // buffer length (applied at once) and the MIDI-in device, with a test of each.
 
-#include <QDialog>
 #include <QTimer>
 #include <array>
 #include <cstdint>
+
+#include "program/windows/UnloadingDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +16,7 @@ class QScrollBar;
 
 namespace mvr {
 
-class frmSetUpMidiDevice : public QDialog {
+class frmSetUpMidiDevice : public UnloadingDialog {
     Q_OBJECT
 public:
     explicit frmSetUpMidiDevice(QWidget* owner);
@@ -25,7 +26,7 @@ public:
     std::uint32_t TestStream() const { return testStream_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void Closing() override;
     void reject() override;
 
 private:
@@ -53,7 +54,6 @@ private:
     std::int32_t keptBuffer_ = 0;
     bool stop_ = false;
     bool sliderQuiet_ = false;
-    bool closed_ = false;
     // The input poller had the MIDI-in device open when the dialog opened.
     bool inputHadMidiIn_ = false;
     std::array<std::int32_t, 129> keyCopy_{};

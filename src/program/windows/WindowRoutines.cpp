@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include "program/windows/frmHTMLView.h"
 #include "input/KeyAccessTable.h"
@@ -36,6 +37,18 @@ void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotK
 void RegisterMusicCreatorWindow(QWidget* window) { gMusicCreator = window; }
 
 QWidget* MainWindowWidget() { return gMainWindow.data(); }
+
+void ShowCentredOver(QWidget* Window, QWidget* Owner) {
+    if (Owner) {
+        const QRect o = Owner->frameGeometry();
+        Window->move(o.x() + (o.width() - Window->width()) / 2, o.y() + (o.height() - Window->height()) / 2);
+    }
+    Window->show();
+    if (Owner && Owner->window()->windowHandle() && Window->windowHandle())
+        Window->windowHandle()->setTransientParent(Owner->window()->windowHandle());
+    Window->raise();
+    Window->activateWindow();
+}
 
 void DisableMainWindows() {
     if (gMainWindow) gMainWindow->setEnabled(false);

@@ -24,6 +24,10 @@ void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotK
 void RegisterMusicCreatorWindow(QWidget* window);
 QWidget* MainWindowWidget();
 
+// Centres Window over Owner (where it is without one), shows it above Owner's
+// window (a window without a parent too) and gives it the focus.
+void ShowCentredOver(QWidget* Window, QWidget* Owner);
+
 void DisableMainWindows();
 void EnableMainWindows();
 void MarkDialogClosed();

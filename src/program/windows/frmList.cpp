@@ -1,7 +1,6 @@
 #include "program/windows/frmList.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +13,8 @@
 
 namespace mvr {
 
-frmList::frmList(QWidget* owner) : QDialog(owner) {
+frmList::frmList(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmList"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("Label1"));
     message_->hide();
@@ -96,14 +93,6 @@ void frmList::Choose(std::int32_t index) {
 
 void frmList::reject() { Choose(kListPickCancelled); }
 
-void frmList::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        MarkDialogClosed();
-        Q_EMIT Closed(chosen_, Text1_->text());
-    }
-    // The dialog's own close: QDialog's would run reject() again.
-    event->accept();
-}
+void frmList::Closing() { Q_EMIT Closed(chosen_, Text1_->text()); }
 
 }  // namespace mvr

@@ -2,11 +2,11 @@
 // The pick-from-list dialog with a type-ahead box. Its caller fills List1, sets
 // the caption and the message, shows it and learns the choice from Closed.
 
-#include <QDialog>
 #include <cstdint>
 #include <string>
 
 #include "program/ListPickerLogic.h"
+#include "program/windows/UnloadingDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,7 @@ namespace mvr {
 
 class KeyPreview;
 
-class frmList : public QDialog {
+class frmList : public UnloadingDialog {
     Q_OBJECT
 public:
     explicit frmList(QWidget* owner);
@@ -37,7 +37,7 @@ Q_SIGNALS:
     void Closed(int SelI, const QString& text);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void Closing() override;
     void reject() override;
 
 private:
@@ -51,7 +51,6 @@ private:
     QListWidget* List1_;
     QLineEdit* Text1_;
     std::int32_t chosen_ = kListPickCancelled;
-    bool closed_ = false;
 };
 
 }  // namespace mvr

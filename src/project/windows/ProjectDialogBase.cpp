@@ -1,9 +1,12 @@
 #include "project/windows/ProjectDialogBase.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "model/ViewInterfaces.h"
+#include "program/windows/WindowRoutines.h"
+#include "project/ProjectDialogs.h"
 
 namespace mvr {
 
@@ -18,26 +21,30 @@ ProjectDialog::ProjectDialog(QWidget* owner)
     });
 }
 
-void ProjectDialog::SetKeyButtons(QPushButton* Confirm, QPushButton* Cancel) {
-    confirm_ = Confirm;
-    cancel_ = Cancel;
+void ProjectDialog::AddCommandButtons(const QString& Caption, int Top, std::function<void()> Confirmed,
+                                      EnterKey Enter) {
+    const auto button = [this, Top](const char* name, const QString& caption, int right) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(width() - right, Top, 80, 26);
+        return b;
+    };
+    QPushButton* command1 = button("Command1", Caption, 176);
+    QPushButton* command2 = button("Command2", QStringLiteral("Cancel"), 90);
+    connect(command1, &QPushButton::clicked, this, [confirmed = std::move(Confirmed)] { confirmed(); });
+    connect(command2, &QPushButton::clicked, this, [this] { reject(); });
+    confirm_ = Enter == EnterKey::Confirms ? command1 : nullptr;
+    cancel_ = command2;
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void ProjectDialog::ShowModeless() {
     setFixedSize(size());
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    if (QWidget* owner = parentWidget()) {
-        const QRect o = owner->frameGeometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOver(this, parentWidget());
 }
 
 bool ProjectDialog::HandleKey(QKeyEvent* event) {
@@ -61,6 +68,14 @@ bool ProjectDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void ProjectDialog::keyPressEvent(QKeyEvent* event) {
     if (!HandleKey(event)) QDialog::keyPressEvent(event);
+}
+
+std::string ListTemplates(QListWidget* List) {
+    const std::optional<std::string> folder = TemplatesFolder();
+    if (!folder) return {};
+    if (EnsureTemplatesFolder(*folder))
+        for (const std::string& name : TemplateFiles(*folder)) List->addItem(QString::fromStdString(name));
+    return *folder;
 }
 
 }  // namespace mvr

@@ -7,7 +7,10 @@
 // it closes.
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
+class QListWidget;
 class QPushButton;
 
 namespace mvr {
@@ -21,8 +24,13 @@ public:
     void ShowModeless();
 
 protected:
-    // The buttons Enter and Esc run (Confirm may be none).
-    void SetKeyButtons(QPushButton* Confirm, QPushButton* Cancel);
+    enum class EnterKey { Confirms, DoesNothing };
+    // The dialog's two buttons at its bottom right, their top at Top: "Command1"
+    // with Caption, which runs Confirmed, and "Command2", "Cancel". Esc runs
+    // "Cancel"; Enter runs "Command1" unless Enter says it does nothing. Made
+    // once the dialog has its size and its other buttons.
+    void AddCommandButtons(const QString& Caption, int Top, std::function<void()> Confirmed,
+                           EnterKey Enter = EnterKey::Confirms);
     // What the dialog does as it closes, before the main window is enabled again.
     virtual void Closing() {}
 
@@ -35,5 +43,9 @@ private:
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
+
+// Lists the templates of the templates folder in List (the folder is made when
+// missing). Returns the folder; empty when the paths file names none.
+std::string ListTemplates(QListWidget* List);
 
 }  // namespace mvr

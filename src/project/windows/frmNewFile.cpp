@@ -1,7 +1,6 @@
 #include "project/windows/frmNewFile.h"
 
 #include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/files/PathUtil.h"
@@ -26,23 +25,12 @@ frmNewFile::frmNewFile(QWidget* owner) : ProjectDialog(owner) {
     file1_ = new QListWidget(this);
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setGeometry(28, 58, 262, 146);
-    command1_ = new QPushButton(QStringLiteral("Ok"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(124, 216, 80, 26);
-    command2_ = new QPushButton(QStringLiteral("Cancel"), this);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(210, 216, 80, 26);
-    connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    AddCommandButtons(QStringLiteral("Ok"), 216, [this] { Command1_Click(); });
     connect(file1_, &QListWidget::itemClicked, this, [this] { option1_[1]->setChecked(true); });
     connect(file1_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
-    SetKeyButtons(command1_, command2_);
 
     // The templates of the templates folder, the first one chosen.
-    if (const std::optional<std::string> folder = TemplatesFolder()) {
-        folder_ = *folder;
-        if (EnsureTemplatesFolder(folder_))
-            for (const std::string& name : TemplateFiles(folder_)) file1_->addItem(QString::fromStdString(name));
-    }
+    folder_ = ListTemplates(file1_);
     if (file1_->count() > 0) {
         file1_->setCurrentRow(0);
         option1_[1]->setChecked(true);

@@ -7,7 +7,6 @@
 #include "project/windows/ProjectDialogBase.h"
 
 class QListWidget;
-class QPushButton;
 class QRadioButton;
 
 namespace mvr {
@@ -27,8 +26,6 @@ private:
     std::string folder_;
     QRadioButton* option1_[2];
     QListWidget* file1_;
-    QPushButton* command1_;
-    QPushButton* command2_;
 };
 
 }  // namespace mvr

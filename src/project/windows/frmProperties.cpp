@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include "model/UndoModule.h"
 #include "project/NewProject.h"
@@ -34,14 +33,7 @@ frmProperties::frmProperties(QWidget* owner) : ProjectDialog(owner) {
     text3_->setObjectName(QStringLiteral("Text3"));
     text3_->setGeometry(84, 66, 246, 120);
     text3_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    command1_ = new QPushButton(QStringLiteral("Ok"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(164, 198, 80, 26);
-    command2_ = new QPushButton(QStringLiteral("Cancel"), this);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(250, 198, 80, 26);
-    connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    SetKeyButtons(command1_, command2_);
+    AddCommandButtons(QStringLiteral("Ok"), 198, [this] { Command1_Click(); });
 }
 
 void frmProperties::Command1_Click() {

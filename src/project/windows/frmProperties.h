@@ -7,7 +7,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace mvr {
 
@@ -25,8 +24,6 @@ private:
     QLineEdit* text1_;
     QLineEdit* text2_;
     QPlainTextEdit* text3_;
-    QPushButton* command1_;
-    QPushButton* command2_;
 };
 
 }  // namespace mvr

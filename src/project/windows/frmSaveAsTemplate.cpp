@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
@@ -26,26 +25,14 @@ frmSaveAsTemplate::frmSaveAsTemplate(QWidget* owner) : ProjectDialog(owner) {
     file1_ = new QListWidget(this);
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setGeometry(10, 40, 280, 164);
-    command1_ = new QPushButton(QStringLiteral("Save"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(124, 216, 80, 26);
-    command2_ = new QPushButton(QStringLiteral("Cancel"), this);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(210, 216, 80, 26);
-    connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    AddCommandButtons(QStringLiteral("Save"), 216, [this] { Command1_Click(); });
     connect(file1_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { text1_->setText(item->text()); });
     connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         text1_->setText(item->text());
         Command1_Click();
     });
-    SetKeyButtons(command1_, command2_);
-
-    if (const std::optional<std::string> folder = TemplatesFolder()) {
-        folder_ = *folder;
-        if (EnsureTemplatesFolder(folder_))
-            for (const std::string& name : TemplateFiles(folder_)) file1_->addItem(QString::fromStdString(name));
-    }
+    folder_ = ListTemplates(file1_);
 }
 
 void frmSaveAsTemplate::Command1_Click() {

@@ -9,7 +9,6 @@
 
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 namespace mvr {
 
@@ -25,8 +24,6 @@ private:
     std::string folder_;
     QLineEdit* text1_;
     QListWidget* file1_;
-    QPushButton* command1_;
-    QPushButton* command2_;
 };
 
 }  // namespace mvr

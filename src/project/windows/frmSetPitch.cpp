@@ -1,7 +1,6 @@
 #include "project/windows/frmSetPitch.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollBar>
 
 #include "model/UndoPush.h"
@@ -38,16 +37,9 @@ frmSetPitch::frmSetPitch(QWidget* owner) : ProjectDialog(owner) {
     label2_ = new QLabel(QStringLiteral("0"), this);
     label2_->setObjectName(QStringLiteral("Label2"));
     label2_->setGeometry(84, 60, 60, 18);
-    command1_ = new QPushButton(QStringLiteral("Set"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(124, 96, 80, 26);
-    command2_ = new QPushButton(QStringLiteral("Cancel"), this);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(210, 96, 80, 26);
     connect(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
-    connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
     // Enter does not set the pitch: the dialog has no keys of its own beyond Esc.
-    SetKeyButtons(nullptr, command2_);
+    AddCommandButtons(QStringLiteral("Set"), 96, [this] { Command1_Click(); }, EnterKey::DoesNothing);
 }
 
 void frmSetPitch::HScroll1_Change() {

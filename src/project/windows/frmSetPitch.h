@@ -7,7 +7,6 @@
 #include "project/windows/ProjectDialogBase.h"
 
 class QLabel;
-class QPushButton;
 class QScrollBar;
 
 namespace mvr {
@@ -26,8 +25,6 @@ public:
 private:
     QScrollBar* hscroll1_;
     QLabel* label2_;
-    QPushButton* command1_;
-    QPushButton* command2_;
 };
 
 }  // namespace mvr

@@ -1,7 +1,6 @@
 #include "project/windows/frmSetSpeed.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollBar>
 
 #include "model/ModelGlobals.h"
@@ -40,15 +39,8 @@ frmSetSpeed::frmSetSpeed(QWidget* owner) : ProjectDialog(owner) {
     label(QStringLiteral("New Length:"), 10, 80, 80, Qt::AlignLeft)->setObjectName(QStringLiteral("Label3"));
     label4_ = label(QString(), 94, 80, 256, Qt::AlignLeft);
     label4_->setObjectName(QStringLiteral("Label4"));
-    command1_ = new QPushButton(QStringLiteral("Set"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(184, 116, 80, 26);
-    command2_ = new QPushButton(QStringLiteral("Cancel"), this);
-    command2_->setObjectName(QStringLiteral("Command2"));
-    command2_->setGeometry(270, 116, 80, 26);
     connect(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
-    connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    SetKeyButtons(command1_, command2_);
+    AddCommandButtons(QStringLiteral("Set"), 116, [this] { Command1_Click(); });
     HScroll1_Change();
 }
 

@@ -8,7 +8,6 @@
 #include "project/windows/ProjectDialogBase.h"
 
 class QLabel;
-class QPushButton;
 class QScrollBar;
 
 namespace mvr {
@@ -29,8 +28,6 @@ private:
     QScrollBar* hscroll1_;
     QLabel* label2_;
     QLabel* label4_;
-    QPushButton* command1_;
-    QPushButton* command2_;
 };
 
 }  // namespace mvr

@@ -6,43 +6,29 @@
 // main window's frame, kept for the program's whole run: the user's close hides
 // it. Rows are made when first needed and hidden when not.
 
-#include <QMdiSubWindow>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/ViewInterfaces.h"
+#include "transport/windows/SongListWindow.h"
 
 class QFrame;
 class QLineEdit;
-class QScrollBar;
 
 namespace mvr {
 
-namespace controls {
-class CoolToolBar;
-class wbButton;
-}
-class KeyPreview;
-
-class frmMarks : public QMdiSubWindow, public MarksView {
+class frmMarks : public SongListWindow, public MarksView {
     Q_OBJECT
 public:
-    // The window's inside is never higher than this.
-    static constexpr int kMaxInsideHeight = 201;
-
     explicit frmMarks(QWidget* parent = nullptr);
     ~frmMarks() override;
-
-    // Gives the window its design size (as the frame's title bar and border
-    // stand now); the first showing does it too.
-    void SizeToDesign();
 
     // Rebuilds the rows from MarksTable.
     void Update_View() override;
 
     // The toolbar of row Row: 0 "Play", 1 "Load", 2 "Save", 3 "Delete".
-    void CoolToolBar1_ButtonClicked(std::int32_t Row, std::int32_t Button);
+    void CoolToolBar1_ButtonClicked(std::int32_t Row, std::int32_t Button) override;
     // The name box of row Row lost the focus.
     void Text1_LostFocus(std::int32_t Row);
     // The colour box of row Row was double-clicked.
@@ -50,17 +36,14 @@ public:
     void AddNewMark_Click();
     void SelectNone_Click();
 
-    // The rows listed now, and the slots of their marks in list order.
-    std::int32_t RowCount() const { return rowsShown_; }
+    // The slots of the listed marks in list order.
     std::vector<std::int32_t> ListedSlots() const;
-    QWidget* ContainerPicture() const { return container_; }
-    QWidget* Picture1() const { return picture1_; }
-    QScrollBar* VScroll1() const { return vscroll_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    std::int32_t RowsMade() const override { return static_cast<std::int32_t>(rows_.size()); }
+    void PlaceRow(std::int32_t r) override;
+    void ShowRow(std::int32_t r, bool visible) override;
+    void PlaceButtons(int Width, int Top) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,24 +54,12 @@ private:
         controls::CoolToolBar* CoolToolBar1 = nullptr;
     };
     void CreateRow(std::int32_t r);
-    void PlaceRow(std::int32_t r);
-    void ShowRow(std::int32_t r, bool visible);
     // The mark slot row r shows (the tag of its frame); -1 when it shows no mark.
     std::int32_t SlotOfRow(std::int32_t r) const;
-    void LayoutContent();
-    void UpdateScrollBar();
 
-    QWidget* content_;
-    QWidget* container_;
-    QWidget* picture1_;
-    QScrollBar* vscroll_;
     controls::wbButton* selectNone_;
     controls::wbButton* addMark_;
-    controls::wbButton* help_;
     std::vector<Row> rows_;
-    std::int32_t rowsShown_ = 0;
-    bool sized_ = false;
-    KeyPreview* keys_;
 };
 
 // A new mark named Name over the recording area (nothing without one); a full

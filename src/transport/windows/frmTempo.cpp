@@ -1,12 +1,9 @@
 #include "transport/windows/frmTempo.h"
 
-#include <QCloseEvent>
 #include <QFrame>
-#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <algorithm>
 #include <functional>
 
@@ -17,7 +14,6 @@
 #include "program/MsgManager.h"
 #include "program/windows/WindowRoutines.h"
 #include "transport/SongListsLogic.h"
-#include "program/windows/KeyPreview.h"
 #include "transport/windows/SongWindowSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
@@ -26,55 +22,18 @@ namespace mvr {
 namespace {
 
 constexpr int kWidth = 230;
-constexpr int kScrollWidth = 17;
-constexpr int kButtonsHeight = 22;
 constexpr int kToolBarWidth = 62;
-constexpr int kButtonSize = 16;
-constexpr const char* kTagProperty = "Tag";
-
-QString Tag(const QObject* o) { return o->property(kTagProperty).toString(); }
 
 }  // namespace
 
-frmTempo::frmTempo(QWidget* parent) : QMdiSubWindow(parent) {
-    setObjectName(QStringLiteral("frmTempo"));
-    setWindowTitle(QStringLiteral("Tempo"));
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("TempoContent"));
-    setWidget(content_);
-
-    container_ = new QWidget(content_);
-    container_->setObjectName(QStringLiteral("ContainerPicture"));
-    container_->setAutoFillBackground(true);
-    QPalette white = container_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    container_->setPalette(white);
-    picture1_ = new QWidget(container_);
-    picture1_->setObjectName(QStringLiteral("Picture1"));
-    picture1_->setGeometry(0, 0, 10, 0);
-    vscroll_ = new QScrollBar(Qt::Vertical, content_);
-    vscroll_->setObjectName(QStringLiteral("VScroll1"));
-    vscroll_->setPageStep(6);
-    vscroll_->setRange(0, 0);
-    vscroll_->setEnabled(false);
-    connect(vscroll_, &QScrollBar::valueChanged, this, [this](int v) { picture1_->move(0, -v); });
-
-    addTempo_ = new controls::wbButton(content_);
-    addTempo_->setObjectName(QStringLiteral("wbAddTempoChange"));
-    addTempo_->SetCaption(QStringLiteral("Add tempo change"));
-    addTempo_->setFocusPolicy(Qt::ClickFocus);
+frmTempo::frmTempo(QWidget* parent)
+    : SongListWindow(QStringLiteral("frmTempo"), QStringLiteral("Tempo"), kWidth, "marks", parent) {
+    addTempo_ = AddButton("wbAddTempoChange", "Add tempo change");
     connect(addTempo_, &controls::wbButton::Click, this, [this] { AddTempoChange_Click(); });
     // The help button is kept hidden.
-    help_ = new controls::wbButton(content_);
-    help_->setObjectName(QStringLiteral("wbHelp"));
-    help_->SetCaption(QStringLiteral("?"));
-    help_->SetToolTipTextLabel(QStringLiteral("Help"));
-    help_->hide();
-    connect(help_, &controls::wbButton::Click, this, [] { ShowHelpPage("marks"); });
+    HelpButton()->hide();
 
     SizeToDesign();
-    keys_ = new KeyPreview(this);
     Update_View();
     Views().Tempo = this;
 }
@@ -83,25 +42,11 @@ frmTempo::~frmTempo() {
     if (Views().Tempo == this) Views().Tempo = nullptr;
 }
 
-// --- Layout --------------------------------------------------------------------------------------------
-
-void frmTempo::LayoutContent() {
-    const int w = content_->width();
-    const int h = content_->height();
-    const int listHeight = std::max(0, h - kButtonsHeight - 11);
-    container_->setGeometry(2, 2, std::max(0, w - 4 - kScrollWidth), listHeight);
-    vscroll_->setGeometry(w - 2 - kScrollWidth, 2, kScrollWidth, listHeight);
-    const int y = h - kButtonsHeight - 3;
-    addTempo_->setGeometry(2, y, 140, kButtonsHeight);
-    help_->setGeometry(w - 2 - 26, y, 26, kButtonsHeight);
-    picture1_->resize(container_->width(), picture1_->height());
-    for (std::int32_t r = 0; r < static_cast<std::int32_t>(rows_.size()); ++r) PlaceRow(r);
-    UpdateScrollBar();
-}
+void frmTempo::PlaceButtons(int, int Top) { addTempo_->setGeometry(2, Top, 140, kButtonsHeight); }
 
 void frmTempo::PlaceRow(std::int32_t r) {
     Row& row = rows_[static_cast<std::size_t>(r)];
-    const int w = picture1_->width();
+    const int w = Picture1()->width();
     const int top = kSongListRowHeight * r;
     row.Shape1->setGeometry(0, top, w, kSongListRowHeight);
     row.Text1->setGeometry(6, top + 5, 62, 18);
@@ -110,62 +55,14 @@ void frmTempo::PlaceRow(std::int32_t r) {
     row.CoolToolBar1->setGeometry(std::max(146, w - kToolBarWidth - 2), top + 5, kToolBarWidth, 18);
 }
 
-void frmTempo::UpdateScrollBar() {
-    const ListScroll s = ListScrollRange(rowsShown_, container_->height());
-    if (!s.Enabled) {
-        vscroll_->setValue(0);
-        vscroll_->setEnabled(false);
-        return;
-    }
-    vscroll_->setMaximum(s.Max);
-    vscroll_->setEnabled(true);
-}
-
-void frmTempo::SizeToDesign() {
-    ResizeInside(this, content_, QSize(kWidth, kMaxInsideHeight));
-    LayoutContent();
-}
-
-void frmTempo::showEvent(QShowEvent* event) {
-    // In the frame the title bar may take another height than it did when the
-    // window was made.
-    if (!sized_) {
-        sized_ = true;
-        SizeToDesign();
-    }
-    QMdiSubWindow::showEvent(event);
-}
-
-void frmTempo::resizeEvent(QResizeEvent* event) {
-    QMdiSubWindow::resizeEvent(event);
-    const int excess = content_->height() - kMaxInsideHeight;
-    if (excess > 0) {
-        resize(width(), height() - excess);
-        return;
-    }
-    LayoutContent();
-}
-
-void frmTempo::closeEvent(QCloseEvent* event) {
-    if (ProgramClosing()) {
-        QMdiSubWindow::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    hide();
-}
-
 // --- Rows --------------------------------------------------------------------------------------------
 
 void frmTempo::CreateRow(std::int32_t r) {
     Row row;
     const QString n = QString::number(r);
-    row.Shape1 = new QFrame(picture1_);
-    row.Shape1->setObjectName(QStringLiteral("Shape1_") + n);
-    row.Shape1->setFrameShape(QFrame::Box);
-    row.Shape1->setFrameShadow(QFrame::Plain);
+    row.Shape1 = NewRowFrame(r);
     const auto box = [this, &n](const char* name) {
-        auto* t = new QLineEdit(picture1_);
+        auto* t = new QLineEdit(Picture1());
         t->setObjectName(QString::fromLatin1(name) + n);
         t->setFrame(false);
         t->setAlignment(Qt::AlignCenter);
@@ -174,11 +71,10 @@ void frmTempo::CreateRow(std::int32_t r) {
         return t;
     };
     row.Text1 = box("Text1_");
-    row.Label1 = new QLabel(QStringLiteral("Bpm:"), picture1_);
+    row.Label1 = new QLabel(QStringLiteral("Bpm:"), Picture1());
     row.Label1->setObjectName(QStringLiteral("Label1_") + n);
     row.Text2 = box("Text2_");
-    row.CoolToolBar1 = new controls::CoolToolBar(picture1_);
-    row.CoolToolBar1->setObjectName(QStringLiteral("CoolToolBar1_") + n);
+    row.CoolToolBar1 = NewRowToolBar(r);
     // Buttons 0, 1 and 3; 2 is not shown.
     row.CoolToolBar1->SetzImg(0, ButtonPicture(ButtonGlyph::Plus, 12));
     row.CoolToolBar1->SetzImg(1, ButtonPicture(ButtonGlyph::Minus, 12));
@@ -186,12 +82,7 @@ void frmTempo::CreateRow(std::int32_t r) {
     row.CoolToolBar1->AddButton(0, 2, 1, kButtonSize, kButtonSize, "+", 0);
     row.CoolToolBar1->AddButton(1, 2 + (kButtonSize + 3), 1, kButtonSize, kButtonSize, "-", 0);
     row.CoolToolBar1->AddButton(3, 2 + 2 * (kButtonSize + 3), 1, kButtonSize, kButtonSize, "Delete", 0);
-    connect(row.CoolToolBar1, &controls::CoolToolBar::ButtonClicked, this,
-            [this, r](std::int32_t button) { CoolToolBar1_ButtonClicked(r, button); });
     rows_.push_back(row);
-    for (QWidget* w : {static_cast<QWidget*>(row.Shape1), static_cast<QWidget*>(row.Text1),
-                       static_cast<QWidget*>(row.Label1), static_cast<QWidget*>(row.Text2),
-                       static_cast<QWidget*>(row.CoolToolBar1)})
     PlaceRow(r);
 }
 
@@ -205,7 +96,7 @@ void frmTempo::ShowRow(std::int32_t r, bool visible) {
 }
 
 std::optional<std::int32_t> frmTempo::IdOfRow(std::int32_t r) const {
-    if (r < 0 || r >= rowsShown_ || r >= static_cast<std::int32_t>(rows_.size())) return std::nullopt;
+    if (r < 0 || r >= RowCount() || r >= RowsMade()) return std::nullopt;
     bool ok = false;
     const int id = Tag(rows_[static_cast<std::size_t>(r)].Shape1).toInt(&ok);
     if (!ok) return std::nullopt;
@@ -218,7 +109,7 @@ void frmTempo::Update_View() {
     double beat = 0.0;
     std::int32_t bpm = 0;
     while (TempoMap.GetTempoChange(n, id, beat, bpm)) {
-        if (n >= static_cast<std::int32_t>(rows_.size())) CreateRow(n);
+        if (n >= RowsMade()) CreateRow(n);
         Row& row = rows_[static_cast<std::size_t>(n)];
         PlaceRow(n);
         const QString position = QString::fromStdString(BeatsToBarBeatText(beat, 0));
@@ -232,10 +123,7 @@ void frmTempo::Update_View() {
         ShowRow(n, true);
         ++n;
     }
-    for (std::int32_t r = n; r < static_cast<std::int32_t>(rows_.size()); ++r) ShowRow(r, false);
-    rowsShown_ = n;
-    picture1_->resize(container_->width(), kSongListRowHeight * n);
-    UpdateScrollBar();
+    ShowRows(n);
 }
 
 // --- What the user does --------------------------------------------------------------------------------
@@ -266,32 +154,32 @@ void frmTempo::RefuseValue(QLineEdit* Box) {
     MarkDialogClosed();
 }
 
-void frmTempo::Text1_Commit(std::int32_t Row) {
-    if (committing_ || Row < 0 || Row >= static_cast<std::int32_t>(rows_.size())) return;
-    const std::optional<std::int32_t> id = IdOfRow(Row);
+void frmTempo::CommitBox(std::int32_t r, QLineEdit* Row::*Box,
+                         const std::function<bool(std::int32_t Id, const std::string& Text)>& Send) {
+    if (committing_ || r < 0 || r >= RowsMade()) return;
+    const std::optional<std::int32_t> id = IdOfRow(r);
     if (!id) return;
-    QLineEdit* box = rows_[static_cast<std::size_t>(Row)].Text1;
+    QLineEdit* box = rows_[static_cast<std::size_t>(r)].*Box;
     if (box->text() == Tag(box)) return;
     committing_ = true;
-    if (const std::optional<double> beat = TempoChangePosition(TempoMap, box->text().toStdString(), *id))
-        SendMsg(Msg_MoveTempoChange, *id, *beat);
-    else
-        RefuseValue(box);
+    if (!Send(*id, box->text().toStdString())) RefuseValue(box);
     committing_ = false;
 }
 
-void frmTempo::Text2_Commit(std::int32_t Row) {
-    if (committing_ || Row < 0 || Row >= static_cast<std::int32_t>(rows_.size())) return;
-    const std::optional<std::int32_t> id = IdOfRow(Row);
-    if (!id) return;
-    QLineEdit* box = rows_[static_cast<std::size_t>(Row)].Text2;
-    if (box->text() == Tag(box)) return;
-    committing_ = true;
-    if (const std::optional<std::int32_t> bpm = TempoFromText(box->text().toStdString()))
-        SendMsg(Msg_SetTempoChangeBPM, *id, *bpm);
-    else
-        RefuseValue(box);
-    committing_ = false;
+void frmTempo::Text1_Commit(std::int32_t r) {
+    CommitBox(r, &Row::Text1, [](std::int32_t id, const std::string& text) {
+        const std::optional<double> beat = TempoChangePosition(TempoMap, text, id);
+        if (beat) SendMsg(Msg_MoveTempoChange, id, *beat);
+        return beat.has_value();
+    });
+}
+
+void frmTempo::Text2_Commit(std::int32_t r) {
+    CommitBox(r, &Row::Text2, [](std::int32_t id, const std::string& text) {
+        const std::optional<std::int32_t> bpm = TempoFromText(text);
+        if (bpm) SendMsg(Msg_SetTempoChangeBPM, id, *bpm);
+        return bpm.has_value();
+    });
 }
 
 void frmTempo::AddTempoChange_Click() {
@@ -309,7 +197,7 @@ bool frmTempo::eventFilter(QObject* watched, QEvent* event) {
                        (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
     if (focusOut || enter) {
-        for (std::int32_t r = 0; r < static_cast<std::int32_t>(rows_.size()); ++r) {
+        for (std::int32_t r = 0; r < RowsMade(); ++r) {
             const Row& row = rows_[static_cast<std::size_t>(r)];
             if (row.Text1 == watched) {
                 Text1_Commit(r);
@@ -321,7 +209,7 @@ bool frmTempo::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QMdiSubWindow::eventFilter(watched, event);
+    return SongListWindow::eventFilter(watched, event);
 }
 
 }  // namespace mvr

@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include "platform/numeric/Rounding.h"
+#include "platform/ui/VirtualKeys.h"
 
 namespace mvr::controls {
 namespace {
@@ -158,39 +159,9 @@ std::int16_t ButtonsCode(Qt::MouseButtons buttons) {
 }
 
 std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
-    std::int16_t code = 0;
-    if (modifiers & Qt::ShiftModifier) code |= 1;
-    if (modifiers & Qt::ControlModifier) code |= 2;
-    if (modifiers & Qt::AltModifier) code |= 4;
-    return code;
+    return static_cast<std::int16_t>(ui::ShiftMaskFromQtModifiers(static_cast<int>(modifiers)));
 }
 
-std::int16_t KeyCodeOf(int key) {
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<std::int16_t>(0x70 + (key - Qt::Key_F1));
-    switch (key) {
-        case Qt::Key_Space: return 32;
-        case Qt::Key_Backspace: return 8;
-        case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-        case Qt::Key_Return: case Qt::Key_Enter: return 13;
-        case Qt::Key_Shift: return 16;
-        case Qt::Key_Control: return 17;
-        case Qt::Key_Alt: return 18;
-        case Qt::Key_Pause: return 19;
-        case Qt::Key_CapsLock: return 20;
-        case Qt::Key_Escape: return 27;
-        case Qt::Key_PageUp: return 33;
-        case Qt::Key_PageDown: return 34;
-        case Qt::Key_End: return 35;
-        case Qt::Key_Home: return 36;
-        case Qt::Key_Left: return 37;
-        case Qt::Key_Up: return 38;
-        case Qt::Key_Right: return 39;
-        case Qt::Key_Down: return 40;
-        case Qt::Key_Insert: return 45;
-        case Qt::Key_Delete: return 46;
-        default: return 0;
-    }
-}
+std::int16_t KeyCodeOf(int key) { return static_cast<std::int16_t>(ui::VirtualKeyFromQtKey(key, false)); }
 
 }  // namespace mvr::controls

@@ -53,7 +53,8 @@ std::int16_t ButtonCode(Qt::MouseButton button);
 std::int16_t ButtonsCode(Qt::MouseButtons buttons);
 // Shift state: 1 shift, 2 control, 4 alt.
 std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers);
-// The key code of a key event as the controls report it (the platform's virtual-key numbering).
+// The key code of a key event as the controls report it: the virtual-key code
+// the hot-key table uses (0 for a key without one).
 std::int16_t KeyCodeOf(int qtKey);
 
 }  // namespace mvr::controls

@@ -15,7 +15,6 @@
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
-#include "model/ViewInterfaces.h"
 #include "output/DLSListClass.h"
 #include "output/windows/frmInstList.h"
 #include "platform/files/BinaryFile.h"
@@ -36,11 +35,9 @@ std::function<void()>& SetupKeyboardLabelsRefresh() {
     return refresh;
 }
 
-frmSetup::frmSetup(QWidget* owner) : QDialog(owner) {
+frmSetup::frmSetup(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Melvora Setup"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     const auto check = [this](int n, const QString& caption, QWidget* parent) {
         auto* c = new QCheckBox(caption, parent);
@@ -238,32 +235,25 @@ void frmSetup::Ok() {
     close();
 }
 
-void frmSetup::reject() { close(); }
-
 void frmSetup::closeEvent(QCloseEvent* event) {
     if (instList_) {
         // The SoundFont list dialog it opened closes first.
         event->ignore();
         return;
     }
-    if (!closed_) {
-        closed_ = true;
-        // The main window's hot keys ignore the keys of the moment it closed.
-        MarkDialogClosed();
-        if (Views().Frame) Views().Frame->Enable_And_SetFocus();
-        else EnableMainWindows();
-        // The project's own SoundFont list comes back.
-        io::BinaryReader scratch(savedList_);
-        DLSList().Load_From_File_V1(scratch, 1);
-    }
-    // The dialog's own close: QDialog's would run reject() again.
-    event->accept();
+    UnloadingDialog::closeEvent(event);
+}
+
+void frmSetup::Closing() {
+    ReturnToMainWindows();
+    // The project's own SoundFont list comes back.
+    io::BinaryReader scratch(savedList_);
+    DLSList().Load_From_File_V1(scratch, 1);
 }
 
 frmSetup* ShowSetupDialog() {
     auto* window = new frmSetup(MainWindowWidget());
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
+    window->ShowApplicationModal();
     return window;
 }
 

@@ -4,12 +4,13 @@
 // editors' view options and note notation, the WMA export bit rate, and VST
 // support with its folder and a reset of its stored data.
 
-#include "output/windows/frmInstList.h"
-#include <QDialog>
 #include <QPointer>
 #include <array>
 #include <functional>
 #include <string>
+
+#include "output/windows/frmInstList.h"
+#include "program/windows/UnloadingDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,9 +20,7 @@ class QRadioButton;
 
 namespace mvr {
 
-
-
-class frmSetup : public QDialog {
+class frmSetup : public UnloadingDialog {
     Q_OBJECT
 public:
     explicit frmSetup(QWidget* owner);
@@ -33,7 +32,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void Closing() override;
 
 private:
     void FillSoundfontList();
@@ -51,7 +50,6 @@ private:
     // The project's SoundFont list as it was when the dialog opened.
     std::string savedList_;
     QPointer<frmInstList> instList_;
-    bool closed_ = false;
 };
 
 // The Options menu's "Melvora setup", owned by the main window, which takes no

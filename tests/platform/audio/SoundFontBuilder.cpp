@@ -154,4 +154,10 @@ std::string SineFont(const std::string& title, int period) {
     return BuildSoundFont(title, {s}, {p});
 }
 
+std::string SineFont(const std::string& title, const std::vector<SfPreset>& presets) {
+    SfSample s;
+    s.data = SineCycles(100, 8);
+    return BuildSoundFont(title, {s}, presets);
+}
+
 }  // namespace mvr::test

@@ -49,5 +49,7 @@ std::string BuildSoundFont(const std::string& title, const std::vector<SfSample>
 // A font with one sine preset (bank 0, program 0) whose root key 69 sounds at
 // 44100 / period Hz.
 std::string SineFont(const std::string& title, int period);
+// A font whose presets all play one sine of period 100 (441 Hz at root key 69).
+std::string SineFont(const std::string& title, const std::vector<SfPreset>& presets);
 
 }  // namespace mvr::test

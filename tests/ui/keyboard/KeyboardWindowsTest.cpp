@@ -48,6 +48,7 @@
 #include "program/ChannelTemplate.h"
 #include "program/KeyboardSetupCommands.h"
 #include "program/windows/WindowRoutines.h"
+#include "support/CurrentChannelPanel.h"
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
 #include "support/TempDir.h"
@@ -70,26 +71,6 @@ std::string Hex(std::uint32_t m) {
     std::snprintf(buf, sizeof buf, "%02X %02X %02X", m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF);
     return buf;
 }
-
-// The properties panel's current channel, and nothing else of it.
-struct CurrentChannel final : ChannelPropertiesView {
-    CurrentChannel() { Views().ChannelProperties = this; }
-    ~CurrentChannel() override { Views().ChannelProperties = nullptr; }
-    void ShowPanel() override {}
-    void ChannelDeleted(std::int32_t) override {}
-    void PatchChanged(std::int32_t, std::int32_t) override {}
-    void IntensityChanged(std::int32_t, std::int32_t) override {}
-    void VolumeChanged(std::int32_t, std::int32_t) override {}
-    void PanChanged(std::int32_t, std::int32_t) override {}
-    void NameChanged(std::int32_t, const std::string&) override {}
-    void SoloChanged(std::int32_t, bool) override {}
-    void MuteChanged(std::int32_t, bool) override {}
-    void OutputChannel_Changed(std::int32_t, std::int32_t) override {}
-    void UpdateChannelProperties() override {}
-    void UpdateFX(std::int32_t) override {}
-    void UpdateVSTDsp(std::int32_t) override {}
-    void UnselectChannel() override {}
-};
 
 // A part that plays `plays` ticks and logs its calls.
 struct LoggedPart final : MCPartPlayer {
@@ -206,7 +187,7 @@ protected:
     test::RecordingUi ui;
     QWidget main_;
     QTimer hotKeyTimer_;
-    CurrentChannel panel_;
+    test::CurrentChannelPanel panel_;
     std::unique_ptr<frmKeyboardSetup> window;
     std::unique_ptr<midi::LoopbackMidi> loop_;
     std::unique_ptr<midi::ScopedBackend> use_;

@@ -24,29 +24,14 @@
 #include "platform/files/PathUtil.h"
 #include "program/windows/frmHTMLView.h"
 #include "project/ProjectState.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/WindowControls.h"
 #include "ui/setup/frmSetup.h"
 
 namespace mvr::test {
 namespace {
-
-template <class T>
-T* Child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-// A check box or option button is clicked on its box; other buttons in their middle.
-void Click(QWidget* w, const char* name) {
-    auto* b = Child<QAbstractButton>(w, name);
-    if (b == nullptr) return;
-    if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    else
-        QTest::mouseClick(b, Qt::LeftButton);
-}
 
 std::vector<std::string> UsedPaths(const std::vector<std::string>& list) {
     std::vector<std::string> out;
@@ -63,11 +48,10 @@ struct SetupDialog : ::testing::Test {
     std::string a, b;
 
     void SetUp() override {
-        fs::SetProgramFolder(dir / "prog");
-        dir.Write("prog/paths.cfg", "config = {ApplicationData}\\Melvora\ntemp = {ApplicationData}\\Melvora\\temp\n");
+        const std::string paths = UseProgramFolder(dir, kConfigPathsFile);
         AppPaths().Clear();
         ResetSettings();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir / "prog/paths.cfg", true));
+        ASSERT_TRUE(AppPaths().LoadPaths(paths, true));
         ASSERT_TRUE(fs::CreateFolders(AppPaths().GetPath("config")));
         SetSystemDir(dir / "nosystem/");
         ResetDLSList();

@@ -1,0 +1,35 @@
+#include "support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
+
+namespace mvr::test {
+
+std::string UseProgramFolder(const TempDir& dir, const std::string& pathsFile) {
+    fs::SetProgramFolder(dir / "prog");
+    return dir.Write("prog/paths.cfg", pathsFile);
+}
+
+std::string CopyShippedKeyboardData(const TempDir& dir) {
+    const std::string shipped = std::string(MELVORA_OUTPUT_DIR) + "/data/";
+    std::string chords, layout;
+    if (!fs::ReadWholeFile(shipped + "chords.txt", chords) ||
+        !fs::ReadWholeFile(shipped + "keyboard/Melvora default.dat", layout)) {
+        ADD_FAILURE() << "the build has not put the program's data in " << shipped;
+        return {};
+    }
+    dir.Write("prog/data/chords.txt", chords);
+    dir.Write("prog/data/keyboard/Melvora default.dat", layout);
+    return layout;
+}
+
+UserFolders::UserFolders(const TempDir& dir)
+    : config_("XDG_CONFIG_HOME", dir / "cfg"), data_("XDG_DATA_HOME", dir / "share"), home_("HOME", dir / "home") {
+    std::filesystem::create_directories(dir / "home");
+}
+
+}  // namespace mvr::test
