@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/AppPaths_Class.h"
+#include "model/UndoModule.h"
 #include "output/OutputFX.h"
 #include "program/MsgManager.h"
 #include "program/Wiring.h"
 #include "model/ChannelViewFakes.h"
 #include "model/ModelTestSupport.h"
+#include "support/TempDir.h"
 
 namespace mvr::test {
 
@@ -61,5 +66,28 @@ std::optional<FailureKind> FailureOf(F&& send) {
     }
     return std::nullopt;
 }
+
+// The dispatcher with the program's own undo stacks: their work files in a
+// temp folder of the test's own, and four melodic patches to choose from.
+class UndoDispatcherTest : public DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        std::filesystem::create_directories(dir / "temp");
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\n"), true));
+        UndoModule::ResetUndoModule();
+        UndoEnabled = true;
+        InstallUndoPushTarget(&UndoModule::Target());
+        for (int i = 0; i < 4; ++i)
+            MelodicPatchList[static_cast<std::size_t>(i)] = PatchEntry{"p", static_cast<std::int16_t>(i), 0, 0};
+    }
+    void TearDown() override {
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        DispatcherTest::TearDown();
+    }
+    TempDir dir;
+};
 
 }  // namespace mvr::test

@@ -13,26 +13,7 @@
 namespace mvr::test {
 namespace {
 
-class UndoMessagesTest : public DispatcherTest {
-protected:
-    void SetUp() override {
-        DispatcherTest::SetUp();
-        std::filesystem::create_directories(dir / "temp");
-        AppPaths().Clear();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\n"), true));
-        UndoModule::ResetUndoModule();
-        UndoEnabled = true;
-        InstallUndoPushTarget(&UndoModule::Target());
-        for (int i = 0; i < 4; ++i)
-            MelodicPatchList[static_cast<std::size_t>(i)] = PatchEntry{"p", static_cast<std::int16_t>(i), 0, 0};
-    }
-    void TearDown() override {
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        DispatcherTest::TearDown();
-    }
-    TempDir dir;
-};
+using UndoMessagesTest = UndoDispatcherTest;
 
 TEST_F(UndoMessagesTest, AnAddedChannelGoesAndComesBackInItsSlotWithItsIDNameAndEvents) {
     NewChannel();

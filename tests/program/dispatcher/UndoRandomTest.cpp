@@ -17,26 +17,13 @@
 namespace mvr::test {
 namespace {
 
-class UndoRandomTest : public DispatcherTest {
+class UndoRandomTest : public UndoDispatcherTest {
 protected:
     void SetUp() override {
-        DispatcherTest::SetUp();
-        std::filesystem::create_directories(dir / "temp");
-        AppPaths().Clear();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\n"), true));
-        UndoModule::ResetUndoModule();
-        UndoEnabled = true;
-        InstallUndoPushTarget(&UndoModule::Target());
-        for (int i = 0; i < 4; ++i)
-            MelodicPatchList[static_cast<std::size_t>(i)] = PatchEntry{"p", static_cast<std::int16_t>(i), 0, 0};
+        UndoDispatcherTest::SetUp();
         // A new channel sets its output's volume curve to 127 and its undo step
         // does not hold the curve: every output starts there.
         for (PanVol_Class& m : OutputVolumeMaps) SetCurveStartValue(m, 127);
-    }
-    void TearDown() override {
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        DispatcherTest::TearDown();
     }
 
     // The project as a save writes it, without the plug-in chains (whose
@@ -67,8 +54,6 @@ protected:
         }
         return out + "|" + std::to_string(ChannelCount);
     }
-
-    TempDir dir;
 };
 
 TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
@@ -176,15 +161,17 @@ TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
                 const int from = UndoModule::UndoCount() + 1;
                 UndoModule::Undo();
                 const auto n = static_cast<std::size_t>(UndoModule::UndoCount() + 1);
-                if (!states[n].empty())
+                if (!states[n].empty()) {
                     ASSERT_EQ(State(), states[n]) << "seed " << seed << ", step " << step << ": undo of "
                                                   << edits[static_cast<std::size_t>(from)];
+                }
             }
             for (int r = R(3); r > 0 && UndoModule::RedoCount() >= 0; --r) {
                 UndoModule::Redo();
                 const auto n = static_cast<std::size_t>(UndoModule::UndoCount() + 1);
-                if (!states[n].empty())
+                if (!states[n].empty()) {
                     ASSERT_EQ(State(), states[n]) << "seed " << seed << ", step " << step << ": redo of " << edits[n];
+                }
             }
         }
     }
