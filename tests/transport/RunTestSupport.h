@@ -38,6 +38,7 @@
 #include "platform/midi/LoopbackMidi.h"
 #include "program/MsgManager.h"
 #include "support/CurrentChannelPanel.h"
+#include "support/LoopbackSent.h"
 #include "support/RecordingUi.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
@@ -50,11 +51,6 @@
 namespace mvr::test {
 
 // A short message as the loopback device records it, in hex.
-inline std::string HexMsg(std::uint32_t m) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02X %02X %02X", m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF);
-    return buf;
-}
 
 // The event player's calls a run makes, logged in order.
 class FakeRunPlayer final : public RunPlayerCalls {
@@ -256,19 +252,9 @@ protected:
     static void Release(int code) { KeyboardReader().SetKeyState(code, 0); }
 
     // The messages the device received since the last call, as "status data1 data2".
-    std::vector<std::string> TakeSent() {
-        std::vector<std::string> out;
-        for (const auto& m : loop_->Sent()) out.push_back(HexMsg(m.message));
-        loop_->ClearSent();
-        return out;
-    }
+    std::vector<std::string> TakeSent() { return TakeSentMessages(*loop_); }
     // Only the note messages (on and off) among them.
-    std::vector<std::string> TakeNotes() {
-        std::vector<std::string> out;
-        for (const std::string& m : TakeSent())
-            if (m[0] == '8' || m[0] == '9') out.push_back(m);
-        return out;
-    }
+    std::vector<std::string> TakeNotes() { return TakeSentNotes(*loop_); }
 
     // A recording set up on `clock`; the test runs its loop steps.
     RecorderClass& Recorder(bool practice = false) {

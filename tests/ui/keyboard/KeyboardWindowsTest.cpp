@@ -49,6 +49,7 @@
 #include "program/KeyboardSetupCommands.h"
 #include "program/windows/WindowRoutines.h"
 #include "support/CurrentChannelPanel.h"
+#include "support/LoopbackSent.h"
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
 #include "support/TempDir.h"
@@ -65,12 +66,6 @@ constexpr int kKeyQ = 16;        // label 25
 constexpr int kKeyW = 17;        // label 26
 constexpr int kKeyA = 30;        // label 35
 constexpr std::int32_t kChannelID = 7;
-
-std::string Hex(std::uint32_t m) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02X %02X %02X", m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF);
-    return buf;
-}
 
 // A part that plays `plays` ticks and logs its calls.
 struct LoggedPart final : MCPartPlayer {
@@ -155,18 +150,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
-    std::vector<std::string> TakeSent() {
-        std::vector<std::string> out;
-        for (const auto& m : loop_->Sent()) out.push_back(Hex(m.message));
-        loop_->ClearSent();
-        return out;
-    }
-    std::vector<std::string> TakeNotes() {
-        std::vector<std::string> out;
-        for (const std::string& m : TakeSent())
-            if (m[0] == '8' || m[0] == '9') out.push_back(m);
-        return out;
-    }
+    std::vector<std::string> TakeSent() { return test::TakeSentMessages(*loop_); }
+    std::vector<std::string> TakeNotes() { return test::TakeSentNotes(*loop_); }
     template <typename T>
     static T* Find(QWidget* in, const char* name) {
         T* w = in->findChild<T*>(QString::fromLatin1(name));
@@ -981,7 +966,7 @@ TEST_F(PianoLayoutWindow, ATestOfMoreThanTwentyOneKeysEndsEveryNote) {
     piano->close();  // closing ends a sounding test
     const std::vector<std::string> offs = TakeNotes();
     ASSERT_EQ(offs.size(), 25u);
-    for (int k = 0; k < 25; ++k) EXPECT_EQ(offs[static_cast<std::size_t>(k)], "83 " + Hex(24 + k).substr(0, 2) + " 6E");
+    for (int k = 0; k < 25; ++k) EXPECT_EQ(offs[static_cast<std::size_t>(k)], "83 " + test::HexMsg(24 + k).substr(0, 2) + " 6E");
 }
 
 }  // namespace
