@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 
 #include "input/KeyAccessTable.h"
 #include "input/KeyMap.h"
@@ -25,6 +27,7 @@
 #include "program/windows/WindowRoutines.h"
 #include "support/RecordingUi.h"
 #include "support/WindowControls.h"
+#include "transport/RecorderClass.h"
 
 using namespace mvr;
 using mvr::test::Child;
@@ -57,6 +60,7 @@ struct KeyAccessWindowTest : ::testing::Test {
     void TearDown() override {
         delete Window();
         RegisterMainWindow(nullptr, nullptr, nullptr);
+        ResetRecorders();
         ResetHotKeyRunner();
         ResetKeyAccessTable();
     }
@@ -285,6 +289,44 @@ TEST_F(KeyAccessWindowTest, RunningAFunctionFromTheWindowAndFromThePane) {
     EXPECT_FALSE(KeyPressRunFuncTimerObject()->isActive());
     QTest::qWait(150);
     EXPECT_EQ(recorded, 1);
+}
+
+// A key released in the pane while a recording or practice runs waits, the
+// main window's timer ticking on, and runs once the run has ended; only the
+// last key released meanwhile does.
+TEST_F(KeyAccessWindowTest, AKeyReleasedDuringARunRunsWhenTheRunEnds) {
+    int ticks = 0;
+    QObject counter;
+    QObject::connect(&hotKeyTimer, &QTimer::timeout, &counter, [&ticks] { ++ticks; });
+    for (auto* recorder : {&MainRecorder(), &PracticeRecorder()}) {
+        *recorder = std::make_unique<RecorderClass>();
+        (*recorder)->Is_Recording = true;
+        const int octave = NotesOctave;
+        QTest::keyClick(pane, Qt::Key_F3);
+        QTest::keyClick(pane, recorder == &MainRecorder() ? Qt::Key_F5 : Qt::Key_F2);  // replaces F3
+        ticks = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 3; }, 5000));
+        EXPECT_TRUE(hotKeyTimer.isActive());
+        EXPECT_EQ(NotesOctave, octave);
+        (*recorder)->Is_Recording = false;
+        const int expected = recorder == &MainRecorder() ? 4 : 1;
+        EXPECT_TRUE(QTest::qWaitFor([expected] { return NotesOctave == expected; }, 3000));
+        EXPECT_FALSE(hotKeyTimer.isActive());
+        EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
+    }
+}
+
+// A picture of the window for a look by eye:
+//   MELVORA_SCREENSHOT_DIR=/tmp/shots key_access_window_tests --gtest_filter='*Picture*'
+// (offscreen, or under Xvfb with QT_QPA_PLATFORM=xcb).
+TEST_F(KeyAccessWindowTest, PictureOfTheWindow) {
+    const char* folder = std::getenv("MELVORA_SCREENSHOT_DIR");
+    if (!folder) GTEST_SKIP() << "set MELVORA_SCREENSHOT_DIR to take the picture";
+    std::filesystem::create_directories(folder);
+    frmKeyAccess* w = Open();
+    ASSERT_NE(w, nullptr);
+    ClickRow(w, "Undo Last Action");
+    EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/keyboard-access.png")));
 }
 
 }  // namespace

@@ -653,6 +653,34 @@ TEST_F(KeyboardWindows, PracticeRunsFromTheWindowsTimerUntilEsc) {
     EXPECT_FALSE(PracticeRecorderRecording());
 }
 
+// "Practice" is ignored while a song plays; an audio channel chosen during
+// practice leaves the run on the channel it started with.
+TEST_F(KeyboardWindows, PracticeWaitsForTheSongAndKeepsItsChannelForAnAudioOne) {
+    const ChannelManagerServices before = ChannelServices();
+    ChannelServices().IsSongPlaying = [] { return true; };
+    auto* practice = Find<controls::wbButton>(window.get(), "wbButton4");
+    QTest::mouseClick(practice, Qt::LeftButton);
+    EXPECT_EQ(PracticeRecorder(), nullptr);
+    EXPECT_FALSE(window->PracticeModeTimer()->isActive());
+    ChannelServices() = before;
+
+    QTest::mouseClick(practice, Qt::LeftButton);
+    ASSERT_TRUE(PracticeRecorderRecording());
+    RecorderClass* run = PracticeRecorder().get();
+    ASSERT_EQ(AddChannel(8, true, 1, true, "Voice"), 1);
+    panel_.CurrentChannelID = 8;
+    window->ChannelSelected_Changed = true;  // as the channel selection message leaves it
+    window->PracticeModeTimer_Timer();
+    EXPECT_FALSE(window->ChannelSelected_Changed);
+    EXPECT_EQ(PracticeRecorder().get(), run);
+    EXPECT_TRUE(run->Is_Recording);
+    EXPECT_TRUE(window->PracticeModeTimer()->isActive());
+    EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].ChannelID, kChannelID);
+    FinishRunsNow();
+    window->PracticeModeTimer_Timer();
+    EXPECT_FALSE(window->PracticeModeTimer()->isActive());
+}
+
 TEST_F(KeyboardWindows, TheHotKeysAndMenusReachTheWindowsCommands) {
     KeyAssign[kKeyQ] = {-1, kKeyQ, KeyType_Note};
     KeyNotes[kKeyQ].Note = 62;
