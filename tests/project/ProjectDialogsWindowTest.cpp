@@ -197,6 +197,30 @@ TEST_F(ProjectDialogsWindowTest, SaveAsTemplateTrimsTheNameAndLeavesTheProjectAl
     EXPECT_TRUE(views.Has("frame.Enable_And_SetFocus()"));
 }
 
+TEST_F(ProjectDialogsWindowTest, SaveAsTemplateOfAProjectWithAudioKeepsItsIDAndClips) {
+    AddAudioChannel("Voice");
+    ProjectID = 5;
+    dir.Write("audio/5.idp", "songs/voice.mvr\r\n");
+    dir.Write("audio/5-1.wav", "clip one");
+    dir.Write("audio/5-1.snp", "overview");
+    ProjectPath = dir / "songs/voice.mvr";
+    ProjectChanged = false;
+    QPointer<QWidget> d = Open<frmSaveAsTemplate>();
+    Child<QLineEdit>(d, "Text1")->setText("Vocal");
+    Click(d, "Command1");
+    EXPECT_TRUE(Closed(d));
+    ASSERT_TRUE(std::filesystem::exists(dir / "templates/Vocal.mvr"));
+    // The open project is as it was: its ID, its clips, its path, unchanged.
+    EXPECT_EQ(ProjectID, 5);
+    EXPECT_EQ(dir.Read("audio/5-1.wav"), "clip one");
+    EXPECT_EQ(dir.Read("audio/5-1.snp"), "overview");
+    EXPECT_EQ(ProjectPath, dir / "songs/voice.mvr");
+    EXPECT_FALSE(ProjectChanged);
+    // The template has an ID and clips of its own.
+    EXPECT_EQ(dir.Read("audio/1-1.wav"), "clip one");
+    EXPECT_TRUE(std::filesystem::exists(dir / "audio/1.idp"));
+}
+
 TEST_F(ProjectDialogsWindowTest, AnExistingTemplateIsOverwrittenOnlyAfterTheQuestion) {
     AddMidiChannel("Lead", 1);
     dir.Write("templates/what .mvr", "old");
