@@ -153,6 +153,33 @@ TEST_F(ProjectDialogsWindowTest, AnEmptyNewProjectKeepsAuthorAndCommentAndATempl
     EXPECT_EQ(ProjectInfo.Comment, "my comment");
 }
 
+TEST_F(ProjectDialogsWindowTest, ADoubleClickOnATemplateConfirmsEitherDialog) {
+    const auto doubleClick = [](QListWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    MakeTemplate("b.mvr");
+    ProjectInfo = ProjectInfoRecord{"Mine", "Me", "my comment"};
+    QPointer<QWidget> d = Open<frmNewFile>();
+    Click(d, "Option1_0");
+    doubleClick(Child<QListWidget>(d, "File1"), 0);
+    EXPECT_TRUE(Closed(d));
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_EQ(ProjectInfo.Author, "Ann");
+    EXPECT_EQ(ProjectInfo.Title, "Untitled");
+
+    // In "Save as Template" it takes the file's name and saves over it after the question.
+    const std::string before = dir.Read("templates/b.mvr");
+    AddMidiChannel("Lead", 1);
+    ui.answers = {ui::Answer::Yes};
+    d = Open<frmSaveAsTemplate>();
+    doubleClick(Child<QListWidget>(d, "File1"), 0);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Overwrite file ? \r\nb"});
+    EXPECT_TRUE(Closed(d));
+    EXPECT_NE(dir.Read("templates/b.mvr"), before);
+}
+
 TEST_F(ProjectDialogsWindowTest, AMissingTemplatesFolderIsCreatedOnlyWhenTheUserSaysSo) {
     std::filesystem::remove_all(Templates());
     ui.answers = {ui::Answer::No};
