@@ -153,6 +153,33 @@ TEST_F(ProjectDialogsWindowTest, AnEmptyNewProjectKeepsAuthorAndCommentAndATempl
     EXPECT_EQ(ProjectInfo.Comment, "my comment");
 }
 
+TEST_F(ProjectDialogsWindowTest, ADoubleClickOnATemplateConfirmsEitherDialog) {
+    const auto doubleClick = [](QListWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    MakeTemplate("b.mvr");
+    ProjectInfo = ProjectInfoRecord{"Mine", "Me", "my comment"};
+    QPointer<QWidget> d = Open<frmNewFile>();
+    Click(d, "Option1_0");
+    doubleClick(Child<QListWidget>(d, "File1"), 0);
+    EXPECT_TRUE(Closed(d));
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_EQ(ProjectInfo.Author, "Ann");
+    EXPECT_EQ(ProjectInfo.Title, "Untitled");
+
+    // In "Save as Template" it takes the file's name and saves over it after the question.
+    const std::string before = dir.Read("templates/b.mvr");
+    AddMidiChannel("Lead", 1);
+    ui.answers = {ui::Answer::Yes};
+    d = Open<frmSaveAsTemplate>();
+    doubleClick(Child<QListWidget>(d, "File1"), 0);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Overwrite file ? \r\nb"});
+    EXPECT_TRUE(Closed(d));
+    EXPECT_NE(dir.Read("templates/b.mvr"), before);
+}
+
 TEST_F(ProjectDialogsWindowTest, AMissingTemplatesFolderIsCreatedOnlyWhenTheUserSaysSo) {
     std::filesystem::remove_all(Templates());
     ui.answers = {ui::Answer::No};
@@ -195,6 +222,30 @@ TEST_F(ProjectDialogsWindowTest, SaveAsTemplateTrimsTheNameAndLeavesTheProjectAl
     EXPECT_EQ(ProjectPath, dir / "songs/lead.mvr");
     EXPECT_TRUE(ProjectChanged);
     EXPECT_TRUE(views.Has("frame.Enable_And_SetFocus()"));
+}
+
+TEST_F(ProjectDialogsWindowTest, SaveAsTemplateOfAProjectWithAudioKeepsItsIDAndClips) {
+    AddAudioChannel("Voice");
+    ProjectID = 5;
+    dir.Write("audio/5.idp", "songs/voice.mvr\r\n");
+    dir.Write("audio/5-1.wav", "clip one");
+    dir.Write("audio/5-1.snp", "overview");
+    ProjectPath = dir / "songs/voice.mvr";
+    ProjectChanged = false;
+    QPointer<QWidget> d = Open<frmSaveAsTemplate>();
+    Child<QLineEdit>(d, "Text1")->setText("Vocal");
+    Click(d, "Command1");
+    EXPECT_TRUE(Closed(d));
+    ASSERT_TRUE(std::filesystem::exists(dir / "templates/Vocal.mvr"));
+    // The open project is as it was: its ID, its clips, its path, unchanged.
+    EXPECT_EQ(ProjectID, 5);
+    EXPECT_EQ(dir.Read("audio/5-1.wav"), "clip one");
+    EXPECT_EQ(dir.Read("audio/5-1.snp"), "overview");
+    EXPECT_EQ(ProjectPath, dir / "songs/voice.mvr");
+    EXPECT_FALSE(ProjectChanged);
+    // The template has an ID and clips of its own.
+    EXPECT_EQ(dir.Read("audio/1-1.wav"), "clip one");
+    EXPECT_TRUE(std::filesystem::exists(dir / "audio/1.idp"));
 }
 
 TEST_F(ProjectDialogsWindowTest, AnExistingTemplateIsOverwrittenOnlyAfterTheQuestion) {

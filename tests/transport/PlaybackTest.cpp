@@ -198,6 +198,72 @@ TEST_F(PlaybackTest, RecordTakesTheCurrentChannelAfterItsUndoStep) {
     EXPECT_EQ(Notes(1), std::vector<std::string>{"1 n62 l1"});
 }
 
+TEST_F(PlaybackTest, RecordWhilePracticeRunsIsRefused) {
+    ChannelServices().IsRecording = MainRecorderRecording;
+    int focused = 0;
+    RunViews().FocusMainPane = [&] { ++focused; };
+    ASSERT_TRUE(StartPractice());
+    CurrentChannelPanel props;
+    props.CurrentChannelID = 1001;
+    ChannelEventSteps undo;
+    Transport_Record();
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"You need to close the Practice window to start recording"});
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(focused, 1);
+    EXPECT_TRUE(undo.log.empty());
+    EXPECT_FALSE(MainRecorderRecording());
+    EXPECT_TRUE(PracticeRecorderRecording());
+    FinishRunsNow();
+    ChannelServices() = ChannelManagerServices{};
+}
+
+// The recording keyboard display as playback shows it, logged.
+struct LoggedKeyboardDisplay final : RecordingKeyboardView {
+    Log log;
+    void ShowFor(const std::string& Caption, bool RecMode) override {
+        log.push_back("show " + Caption + " " + Num(RecMode));
+    }
+    void Unload() override { log.push_back("unload"); }
+    void ShowNote(std::int32_t) override {}
+    void HideNote(std::int32_t) override {}
+};
+
+TEST_F(PlaybackTest, PlayWithThePianoLayoutShowsTheSelectedMidiChannelOnly) {
+    LongSong();
+    LoggedKeyboardDisplay display;
+    RunViews().RecordingKeyboard = &display;
+    ChannelTable[1].Name = FixedChannelName("Bass");
+    CurrentChannelPanel props;
+
+    // No selected channel: the song plays without the display.
+    props.CurrentChannelID = Const_NoValue;
+    Transport_Play(true);
+    ASSERT_TRUE(IsPlaying);
+    EXPECT_TRUE(display.log.empty());
+    Transport_Stop();
+    EXPECT_FALSE(Drive(1));
+    EXPECT_TRUE(display.log.empty());
+
+    // A MIDI channel: the display shows its output for the run, then goes.
+    ShownOutChannelI = -1;
+    props.CurrentChannelID = 1001;
+    Transport_Play(true);
+    ASSERT_TRUE(IsPlaying);
+    EXPECT_EQ(display.log, Log{"show Piano Layout (Bass) 0"});
+    EXPECT_EQ(ShownOutChannelI, 1);
+    Transport_Stop();
+    EXPECT_FALSE(Drive(1));
+    EXPECT_EQ(display.log, (Log{"show Piano Layout (Bass) 0", "unload"}));
+
+    // Without the option the display stays away, a channel or not.
+    display.log.clear();
+    Transport_Play(false);
+    ASSERT_TRUE(IsPlaying);
+    Transport_Stop();
+    EXPECT_FALSE(Drive(1));
+    EXPECT_TRUE(display.log.empty());
+}
+
 TEST_F(PlaybackTest, PracticeWithoutAChannelPlaysThePianoOnOutputZero) {
     NoteKey(30, 60);
     ASSERT_TRUE(StartPractice());

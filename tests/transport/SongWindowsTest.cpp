@@ -527,6 +527,23 @@ TEST_F(MarksWindowTest, TheCloseBoxHidesTheWindow) {
     EXPECT_EQ(Names(), std::vector<std::string>{"intro"});
 }
 
+TEST_F(MarksWindowTest, TheInsideSitsUnderTheTitleBarAndIsNeverHigherThan201Pixels) {
+    QWidget* inside = window->widget();
+    // The title bar and the borders stay visible around the inside.
+    EXPECT_GT(window->contentsMargins().top(), 0);
+    EXPECT_EQ(inside->geometry(), window->contentsRect());
+    EXPECT_EQ(inside->height(), 201);
+    const int designHeight = window->height();
+    // Made higher: the height goes back to the design's; lower stays lower.
+    window->resize(window->width() + 40, designHeight + 120);
+    EXPECT_EQ(inside->height(), 201);
+    EXPECT_EQ(window->height(), designHeight);
+    EXPECT_EQ(window->ContainerPicture()->height(), 168);
+    window->resize(window->width(), designHeight - 50);
+    EXPECT_EQ(inside->height(), 151);
+    EXPECT_EQ(window->ContainerPicture()->height(), 118);
+}
+
 // --- The tempo window ---------------------------------------------------------------------------------
 
 class TempoWindowTest : public SongWindowsTest {

@@ -18,11 +18,12 @@ namespace mvr {
 
 void ResizeInside(QMdiSubWindow* Window, QWidget* Content, const QSize& Inside) {
     // The layout places the inside at once, shown or not, so the frame's share
-    // can be measured.
+    // can be measured. The inside goes within the title bar and the borders (the
+    // window's contents margins), never over them.
     const auto place = [Window] {
         if (QLayout* l = Window->layout()) {
             l->activate();
-            l->setGeometry(Window->rect());
+            l->setGeometry(Window->contentsRect());
         }
     };
     Window->resize(Inside + QSize(100, 100));
