@@ -52,3 +52,11 @@ FAKE_EXPORT void FakeKeyboard_Key(std::int32_t code, bool down) { gKeys[static_c
 FAKE_EXPORT void FakeKeyboard_FailReads(std::int32_t n) { gFailReads = n; }
 FAKE_EXPORT void FakeKeyboard_FailInit(bool fail) { gInitFails = fail; }
 FAKE_EXPORT std::int32_t FakeKeyboard_Calls(std::int32_t which) { return gCalls[which]; }
+// Back to the state of a fresh load: the program keeps the library loaded from
+// one test to the next.
+FAKE_EXPORT void FakeKeyboard_Reset() {
+    gKeys.fill(0);
+    gOpen = gAcquired = gInitFails = false;
+    gFailReads = 0;
+    for (int& c : gCalls) c = 0;
+}

@@ -26,6 +26,7 @@ struct FakeLibrary {
         failReads = reinterpret_cast<void (*)(std::int32_t)>(::dlsym(handle, "FakeKeyboard_FailReads"));
         failInit = reinterpret_cast<void (*)(bool)>(::dlsym(handle, "FakeKeyboard_FailInit"));
         calls = reinterpret_cast<std::int32_t (*)(std::int32_t)>(::dlsym(handle, "FakeKeyboard_Calls"));
+        reinterpret_cast<void (*)()>(::dlsym(handle, "FakeKeyboard_Reset"))();
     }
     ~FakeLibrary() { ::dlclose(handle); }
     static constexpr const char* kPath = FAKE_KEYBOARD_LIBRARY;
