@@ -708,6 +708,23 @@ TEST_F(DeviceWindow, OkNeedsAnOutputAndCancelRestoresTheBuffer) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// No buffer shorter than the device keeps up with (plus 10 ms) can be chosen: a
+// stored shorter one is shown, and kept, as that minimum.
+TEST_F(DeviceWindow, TheSynthesizersBufferStartsAtTheDevicesMinimumPlusTen) {
+    Global_BASSBufferSize = 1;
+    frmSetUpMidiDevice* w = ShowOutputDeviceDialog();
+    ClickRow(Child<QListWidget>(w, "List1"), MidiOutLast);
+    AudioLib::Info info;
+    ASSERT_TRUE(AudioLib::GetInfo(info));
+    QScrollBar* slider = Child<QScrollBar>(w, "HScroll1");
+    EXPECT_EQ(slider->minimum(), info.MinBuffer + 10);
+    EXPECT_EQ(slider->value(), info.MinBuffer + 10);
+    EXPECT_EQ(slider->maximum(), 300);
+    EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), QString::number(info.MinBuffer + 10) + " ms");
+    Click(w, "Command2");
+    EXPECT_EQ(Global_BASSBufferSize, info.MinBuffer + 10);
+}
+
 TEST_F(DeviceWindow, MidiInTestShowsTheNoteAndTheKeyboardInputGoesOnAfterwards) {
     // The input poller has the MIDI keyboard open.
     Global_MidiSetup_InDevice = 0;
