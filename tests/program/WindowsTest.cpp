@@ -197,7 +197,9 @@ TEST(CommonDialogs, TheOpenDialogReturnsATypedNameWithoutAFile) {
         ASSERT_NE(name, nullptr);
         typed = true;
         name->setText(QString::fromStdString(dir / "fonts/Piano"));
-        QTest::keyClick(name, Qt::Key_Return);
+        // Pressed from its own event, so that this poll can still close a box
+        // the dialog might open in answer.
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
     });
     poll.start();
     ui::FileDialogRequest request;
