@@ -703,8 +703,11 @@ TEST_F(DeviceWindow, OkNeedsAnOutputAndCancelRestoresTheBuffer) {
     slider->setValue(slider->minimum() + 40);
     EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), QString::number(slider->value()) + " ms");
     EXPECT_EQ(Global_BASSBufferSize, slider->value());
+    EXPECT_EQ(AudioLib::GetConfig(AudioLib::kConfigBuffer), static_cast<std::uint32_t>(slider->value()));
     QTest::keyClick(slider, Qt::Key_Escape);
     EXPECT_EQ(Global_BASSBufferSize, 100);
+    // The engine runs with the restored length again.
+    EXPECT_EQ(AudioLib::GetConfig(AudioLib::kConfigBuffer), 100u);
     EXPECT_FALSE(w->isVisible());
 }
 
