@@ -26,6 +26,7 @@
 #include "input/InputHandler.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
+#include "model/ViewInterfaces.h"
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
 #include "output/AudioLibraryCalls.h"
@@ -163,11 +164,33 @@ struct SoundWindows : ::testing::Test {
 
 // --- The effect editor ---------------------------------------------------------------------
 
+// The properties panel, noting which channels' effect switches it was told to refresh.
+struct EffectSwitchesPanel final : ChannelPropertiesView {
+    std::vector<std::int32_t> fxUpdates;
+    EffectSwitchesPanel() { Views().ChannelProperties = this; }
+    ~EffectSwitchesPanel() override { Views().ChannelProperties = nullptr; }
+    void UpdateFX(std::int32_t ChannelID) override { fxUpdates.push_back(ChannelID); }
+    void ShowPanel() override {}
+    void ChannelDeleted(std::int32_t) override {}
+    void PatchChanged(std::int32_t, std::int32_t) override {}
+    void IntensityChanged(std::int32_t, std::int32_t) override {}
+    void VolumeChanged(std::int32_t, std::int32_t) override {}
+    void PanChanged(std::int32_t, std::int32_t) override {}
+    void NameChanged(std::int32_t, const std::string&) override {}
+    void SoloChanged(std::int32_t, bool) override {}
+    void MuteChanged(std::int32_t, bool) override {}
+    void OutputChannel_Changed(std::int32_t, std::int32_t) override {}
+    void UpdateChannelProperties() override {}
+    void UpdateVSTDsp(std::int32_t) override {}
+    void UnselectChannel() override {}
+};
+
 TEST_F(SoundWindows, EffectEditorShowsTheOutputsEffectAndOkStoresItWithAnUndoStep) {
     OpenSynth();
     MakeChannel(0, 1, 3);
     FXTables.FXReverb[3].InGain = -10.0f;
     SetFXEnabled(3, FXType_Reverb, false);
+    EffectSwitchesPanel panel;
     frmFX_Config* w = ShowChannelFXEditor(0, 0);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "FX Setup [Reverb]");
@@ -194,6 +217,8 @@ TEST_F(SoundWindows, EffectEditorShowsTheOutputsEffectAndOkStoresItWithAnUndoSte
     EXPECT_EQ(UndoModule::UndoCount(), 0);
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo setup effect");
     EXPECT_TRUE(ProjectChanged);
+    // The properties panel's switches of the channel were refreshed once.
+    EXPECT_EQ(panel.fxUpdates, std::vector<std::int32_t>{1});
     // The output's stream carries its enabled effects again.
     EXPECT_EQ(audio::ChannelFx(GetSynthStream(3)).size(), 1u);
 }
@@ -202,6 +227,7 @@ TEST_F(SoundWindows, EffectEditorEscapeAndCloseChangeNothing) {
     OpenSynth();
     MakeChannel(0, 1, 2);
     const std::string saved = FXRecordBytes(2, FXType_Echo);
+    EffectSwitchesPanel panel;
     for (int way = 0; way < 2; ++way) {
         frmFX_Config* w = ShowChannelFXEditor(0, 3);
         ASSERT_NE(w, nullptr);
@@ -214,6 +240,7 @@ TEST_F(SoundWindows, EffectEditorEscapeAndCloseChangeNothing) {
         else w->close();
         EXPECT_EQ(result, 0);
         EXPECT_EQ(FXRecordBytes(2, FXType_Echo), saved);
+        EXPECT_TRUE(panel.fxUpdates.empty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Without the synthesizer there is no editor.
@@ -676,9 +703,29 @@ TEST_F(DeviceWindow, OkNeedsAnOutputAndCancelRestoresTheBuffer) {
     slider->setValue(slider->minimum() + 40);
     EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), QString::number(slider->value()) + " ms");
     EXPECT_EQ(Global_BASSBufferSize, slider->value());
+    EXPECT_EQ(AudioLib::GetConfig(AudioLib::kConfigBuffer), static_cast<std::uint32_t>(slider->value()));
     QTest::keyClick(slider, Qt::Key_Escape);
     EXPECT_EQ(Global_BASSBufferSize, 100);
+    // The engine runs with the restored length again.
+    EXPECT_EQ(AudioLib::GetConfig(AudioLib::kConfigBuffer), 100u);
     EXPECT_FALSE(w->isVisible());
+}
+
+// No buffer shorter than the device keeps up with (plus 10 ms) can be chosen: a
+// stored shorter one is shown, and kept, as that minimum.
+TEST_F(DeviceWindow, TheSynthesizersBufferStartsAtTheDevicesMinimumPlusTen) {
+    Global_BASSBufferSize = 1;
+    frmSetUpMidiDevice* w = ShowOutputDeviceDialog();
+    ClickRow(Child<QListWidget>(w, "List1"), MidiOutLast);
+    AudioLib::Info info;
+    ASSERT_TRUE(AudioLib::GetInfo(info));
+    QScrollBar* slider = Child<QScrollBar>(w, "HScroll1");
+    EXPECT_EQ(slider->minimum(), info.MinBuffer + 10);
+    EXPECT_EQ(slider->value(), info.MinBuffer + 10);
+    EXPECT_EQ(slider->maximum(), 300);
+    EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), QString::number(info.MinBuffer + 10) + " ms");
+    Click(w, "Command2");
+    EXPECT_EQ(Global_BASSBufferSize, info.MinBuffer + 10);
 }
 
 TEST_F(DeviceWindow, MidiInTestShowsTheNoteAndTheKeyboardInputGoesOnAfterwards) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -164,6 +166,54 @@ TEST(MessageBoxes, DismissedBoxesCloseAndLaterOnesDoNotWait) {
     qtUi.DismissBoxes(false);
     ClickWhenOpen(QMessageBox::Yes);
     EXPECT_EQ(qtUi.ShowMessage({"Replace ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNo}), ui::Answer::Yes);
+}
+
+// The program's open dialog returns a typed name that no file has, so that its
+// callers can add the filter's extension or say the file is missing.
+TEST(CommonDialogs, TheOpenDialogReturnsATypedNameWithoutAFile) {
+    test::TempDir dir;
+    dir.Write("fonts/Piano.sf2", "RIFF");
+    QtUi qtUi;
+    bool typed = false;
+    bool refused = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            // The dialog refused the name: give up on it.
+            refused = true;
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return;
+        if (refused) {
+            dialog->reject();
+            return;
+        }
+        if (typed) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        typed = true;
+        name->setText(QString::fromStdString(dir / "fonts/Piano"));
+        // Pressed from its own event, so that this poll can still close a box
+        // the dialog might open in answer.
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    });
+    poll.start();
+    ui::FileDialogRequest request;
+    request.title = "Open File";
+    request.filters = {{"SoundFont Files (*.sf2)", "*.sf2"}, {"All Files (*.*)", "*.*"}};
+    request.flags = ui::kOpenDialogUsedFlags;
+    const ui::FileDialogResult r = qtUi.ShowOpenDialog(request);
+    poll.stop();
+    EXPECT_FALSE(refused);
+    ASSERT_FALSE(r.Cancelled);
+    EXPECT_EQ(r.Count, 1);
+    EXPECT_EQ(r.Folder, (dir / "fonts") + "/");
+    EXPECT_EQ(r.FileNames, std::vector<std::string>{"Piano"});
+    EXPECT_EQ(r.FilterIndex, 1);
 }
 
 TEST(WindowRoutines, DialogsDisableAndEnableTheMainWindows) {

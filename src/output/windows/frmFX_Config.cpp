@@ -14,6 +14,7 @@
 #include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoPush.h"
+#include "model/ViewInterfaces.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/FXRecords.h"
 #include "output/GCM_Midi.h"
@@ -305,6 +306,9 @@ frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t Effect
             UndoPush_ChannelFX(slot, "SetUp Effect");
             SetFXRecordBytes(slot, type, window->StructOffset());
             SetFXEnabled(slot, type, enabled);
+            // The properties panel's effect switch shows the new state.
+            if (ChannelPropertiesView* panel = Views().ChannelProperties)
+                panel->UpdateFX(ChannelTable[static_cast<std::size_t>(ChannelIndex)].ChannelID);
         }
         const ChannelRecord& c = ChannelTable[static_cast<std::size_t>(ChannelIndex)];
         if (c.IsAudio == 0) {

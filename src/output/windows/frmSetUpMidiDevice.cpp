@@ -163,6 +163,8 @@ void frmSetUpMidiDevice::OutputSelected() {
         HScroll1_->setMinimum(std::min(minimum, HScroll1_->maximum()));
         HScroll1_->setValue(std::clamp(Global_BASSBufferSize, HScroll1_->minimum(), HScroll1_->maximum()));
         sliderQuiet_ = false;
+        // The length shown is the one the slider now stands at.
+        Label8_->setText(QString::number(HScroll1_->value()) + QStringLiteral(" ms"));
         HScroll1_->setEnabled(true);
     } else {
         HScroll1_->setEnabled(false);

@@ -167,7 +167,13 @@ ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program's open dialogs hand back a typed name even when no file has it:
+    // their callers add the extension the filter implies, or say the file is
+    // missing. Only flags asking for an existing file (0x1000) let the dialog
+    // refuse such a name itself.
+    constexpr std::int32_t kFileMustExist = 0x1000;
+    dialog.setFileMode(!save && (request.flags & kFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                       : QFileDialog::AnyFile);
     // Overwriting asks first unless the caller's flags leave it out (flag 2).
     if (save && (request.flags & 2) == 0 && request.flags != 0)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

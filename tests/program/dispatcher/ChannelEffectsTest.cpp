@@ -90,7 +90,9 @@ TEST_F(ChannelEffectsTest, AnEffectNameInAnyCaseLoadsItsPresetIntoThatKindAlone)
     slap.Feedback = 20.0f;
     slap.LeftDelay = 120.0f;
     slap.PanDelay = 1;
-    Preset("FxEcho", "Slap", PresetOf(slap));
+    // The preset saved in lower case; the template names it as the effect
+    // editor lists it, capitalised.
+    Preset("FxEcho", "slap", PresetOf(slap));
     Entry(0, "GUID_dsfx_standard_echo", "Slap");  // a key written in lower case
     const std::int32_t slot = GetChannelIndex(NewChannel());
     SetFXEnabled(0, FXType_Chorus, true);
