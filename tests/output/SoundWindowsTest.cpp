@@ -46,6 +46,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "program/Startup.h"
+#include "support/CurrentChannelPanel.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
@@ -165,24 +166,9 @@ struct SoundWindows : ::testing::Test {
 // --- The effect editor ---------------------------------------------------------------------
 
 // The properties panel, noting which channels' effect switches it was told to refresh.
-struct EffectSwitchesPanel final : ChannelPropertiesView {
+struct EffectSwitchesPanel final : test::CurrentChannelPanel {
     std::vector<std::int32_t> fxUpdates;
-    EffectSwitchesPanel() { Views().ChannelProperties = this; }
-    ~EffectSwitchesPanel() override { Views().ChannelProperties = nullptr; }
     void UpdateFX(std::int32_t ChannelID) override { fxUpdates.push_back(ChannelID); }
-    void ShowPanel() override {}
-    void ChannelDeleted(std::int32_t) override {}
-    void PatchChanged(std::int32_t, std::int32_t) override {}
-    void IntensityChanged(std::int32_t, std::int32_t) override {}
-    void VolumeChanged(std::int32_t, std::int32_t) override {}
-    void PanChanged(std::int32_t, std::int32_t) override {}
-    void NameChanged(std::int32_t, const std::string&) override {}
-    void SoloChanged(std::int32_t, bool) override {}
-    void MuteChanged(std::int32_t, bool) override {}
-    void OutputChannel_Changed(std::int32_t, std::int32_t) override {}
-    void UpdateChannelProperties() override {}
-    void UpdateVSTDsp(std::int32_t) override {}
-    void UnselectChannel() override {}
 };
 
 TEST_F(SoundWindows, EffectEditorShowsTheOutputsEffectAndOkStoresItWithAnUndoStep) {

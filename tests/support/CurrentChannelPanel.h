@@ -9,7 +9,7 @@
 
 namespace mvr::test {
 
-struct CurrentChannelPanel final : ChannelPropertiesView {
+struct CurrentChannelPanel : ChannelPropertiesView {
     CurrentChannelPanel() { Views().ChannelProperties = this; }
     ~CurrentChannelPanel() override { Views().ChannelProperties = nullptr; }
     void ShowPanel() override {}
