@@ -94,6 +94,12 @@ struct MainWindowFixture : ::testing::Test {
         AppPaths().Clear();
         SetSystemDir("");
     }
+    // A piano channel made and shown in the main window's channel list.
+    static void AddListedPiano(frmMain& main) {
+        const std::int32_t id = GetFreeChannelID();
+        AddChannel(id, false, -1, true, "Piano");
+        main.ChannelsList1().AddNew_Channel(id, true);
+    }
 };
 
 }  // namespace
@@ -571,9 +577,7 @@ TEST_F(MainWindowFixture, TheFileMenuSavesNewsOpensAndTheCloseAsksToSave) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
     ui.messages.clear();
-    const std::int32_t id = GetFreeChannelID();
-    AddChannel(id, false, -1, true, "Piano");
-    main->ChannelsList1().AddNew_Channel(id, true);
+    AddListedPiano(*main);
     ProjectChanged = true;
 
     // Save of an untitled project goes through the Save As dialog; ".mvr" is added.
@@ -821,9 +825,7 @@ TEST_F(MainWindowFixture, ASaveThatFailsAtTheQuestionKeepsTheProject) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
     ui.messages.clear();
-    const std::int32_t id = GetFreeChannelID();
-    AddChannel(id, false, -1, true, "Piano");
-    main->ChannelsList1().AddNew_Channel(id, true);
+    AddListedPiano(*main);
     const std::string gone = dir / "gone/song.mvr";
     ProjectPath = gone;
     ProjectChanged = true;
