@@ -54,8 +54,6 @@ constexpr std::array<KeyLabelDef, 49> kLabels = {
     Key(2, "Space", 57, 4, 4, kSpaceWidth),
 };
 
-bool IsPCKeyWithData(std::int32_t KeyN) { return KeyN >= 0 && KeyN < kPCKeys; }
-
 void MarkEdited(std::uint8_t type, std::int32_t entry) {
     KeyEntryEdited(type, entry);
     LayoutModified = true;

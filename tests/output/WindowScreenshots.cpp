@@ -49,7 +49,7 @@ QString gOut;
 void Shoot(QWidget* w, const QString& name) {
     w->show();
     w->raise();
-    QTest::qWaitForWindowExposed(w);
+    if (!QTest::qWaitForWindowExposed(w)) std::fprintf(stderr, "%s was not shown\n", qPrintable(name));
     QTest::qWait(150);
     const QString file = gOut + "/" + name + ".png";
     if (!w->window()->grab().save(file)) std::fprintf(stderr, "could not save %s\n", qPrintable(file));

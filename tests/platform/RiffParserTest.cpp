@@ -145,7 +145,7 @@ TEST(RiffParser, TheDumpShowsTheTree) {
 }
 
 TEST(RiffParser, FilesThatAreNoRiffOrTooShort) {
-    for (const std::string bytes : {std::string(), std::string("R")}) {
+    for (const std::string& bytes : {std::string(), std::string("R")}) {
         Parsed p(bytes);
         EXPECT_EQ(p.riff.LastChunkIndex(), -1);
         EXPECT_EQ(p.riff.FindChunk(0, "RIFF", "", RiffParserClass::kAnywhere), -1);

@@ -114,8 +114,9 @@ TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilter) {
     r = ui::ShowSaveDialog({"Export", filters, ui::kSaveDialogFlags});
     EXPECT_EQ(ui.fileDialogs[3].flags, ui::kSaveDialogFlags);
     EXPECT_EQ(ui.fileDialogs[3].filterIndex, 1);
-    if (!fs::ProgramFolder().empty())
+    if (!fs::ProgramFolder().empty()) {
         EXPECT_EQ(std::filesystem::current_path(), fs::ToPath(fs::ProgramFolder()));
+    }
     std::filesystem::current_path(before);
     ui::ResetCommonDialogs();
 }

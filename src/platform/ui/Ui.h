@@ -42,7 +42,7 @@ struct FileDialogRequest {
     // name the dialog opens with (the path last chosen in an open or save dialog
     // of the run, for open dialogs only) and the filter it preselects (1-based,
     // the one chosen in the last file dialog of the run; 0 none chosen yet).
-    std::string initialName;
+    std::string initialName{};
     std::int32_t filterIndex = 0;
 };
 
