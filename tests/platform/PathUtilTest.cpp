@@ -92,6 +92,17 @@ TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 1u);
 }
 
+TEST(AtomicFile, OnlyAPlainFileIsReadWhole) {
+    TempDir dir;
+    dir.Write("Folder/song.mvr", "song");
+    std::string bytes = "kept";
+    EXPECT_FALSE(fs::ReadWholeFile(dir / "folder", bytes));
+    EXPECT_FALSE(fs::ReadWholeFile(dir / "missing", bytes));
+    EXPECT_EQ(bytes, "kept");
+    ASSERT_TRUE(fs::ReadWholeFile(dir / "FOLDER/Song.mvr", bytes));
+    EXPECT_EQ(bytes, "song");
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
     if (::geteuid() == 0) {
         // Root writes into read-only folders; make the rename fail instead: the

@@ -112,8 +112,9 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::s
 }
 
 bool ReadWholeFile(std::string_view path, std::string& bytes) {
+    // Only a plain file: a folder opens as a stream whose size is nonsense.
     const auto real = FindNoCase(path);
-    if (!real) return false;
+    if (!real || !IsFile(*real)) return false;
     std::ifstream in(*real, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
