@@ -91,18 +91,11 @@ struct FileRecord {
     std::uint8_t Shift = 0;
 };
 
-// A text as keys.dat stores it: an unsigned 16-bit byte count and its ANSI bytes.
-bool ReadText(io::BinaryReader& in, std::string& out) {
-    const std::uint16_t n = in.ReadUInt16();
-    if (!in.Ok() || !in.CanRead(n)) return false;
-    out = text::Cp1252ToUtf8(in.ReadBytes(n));
-    return in.Ok();
-}
-
+// Texts as keys.dat stores them: an unsigned 16-bit byte count and their ANSI bytes.
 bool ReadRecord(io::BinaryReader& in, FileRecord& r) {
     r.KeyCode = in.ReadByte();
-    std::string functionName;
-    if (!in.Ok() || !ReadText(in, r.DisplayName) || !ReadText(in, functionName)) return false;
+    r.DisplayName = in.ReadText16();
+    in.ReadText16();  // the function's name: the built-in table's
     in.ReadInt16();  // Locked: the built-in table's
     r.Shift = in.ReadByte();
     in.ReadInt16();  // AllowWhenBusy: the built-in table's
@@ -169,11 +162,8 @@ void Read_KeyAccessBytes(std::string_view Bytes) {
 }
 
 void Load_KeyAccessTable(const std::string& Path) {
-    if (!fs::IsFile(Path)) return;
-    const std::string path = fs::Resolve(Path);
     std::string bytes;
-    if (!fs::ReadWholeFile(path, bytes)) return;
-    Read_KeyAccessBytes(bytes);
+    if (fs::ReadWholeFile(Path, bytes)) Read_KeyAccessBytes(bytes);
 }
 
 std::string KeyAccessFileBytes() {
@@ -190,7 +180,7 @@ std::string KeyAccessFileBytes() {
 }
 
 bool Save_KeyAccessTable(const std::string& Path, std::string* error) {
-    return fs::ReplaceFileAtomically(fs::Resolve(Path), KeyAccessFileBytes(), error);
+    return fs::ReplaceFileAtomically(Path, KeyAccessFileBytes(), error);
 }
 
 void ResetKeyAccessTable() {
