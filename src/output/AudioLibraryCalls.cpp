@@ -174,9 +174,9 @@ Handle Encode_StartACMFile(Handle handle, const WaveFormatEx& format, std::uint3
                        format.AvgBytesPerSec == format.SamplesPerSec * format.BlockAlign;
     if (!pcm16) {
         // Refused as the engine refuses a format it does not write.
-        return audio::StartWavFileEncoder(handle, 0, 0, fs::ResolveFolder(file), true);
+        return audio::StartWavFileEncoder(handle, 0, 0, file, true);
     }
-    return audio::StartWavFileEncoder(handle, format.SamplesPerSec, format.Channels, fs::ResolveFolder(file),
+    return audio::StartWavFileEncoder(handle, format.SamplesPerSec, format.Channels, file,
                                       (flags & kEncodePause) != 0);
 }
 
@@ -186,7 +186,7 @@ bool Encode_Stop(Handle encoder) { return audio::StopFileEncoder(encoder); }
 
 Handle WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t chans, std::uint32_t, std::uint32_t bitrate,
                           const std::string& file) {
-    return audio::OpenWmaFileEncoder(freq, chans, bitrate, fs::ResolveFolder(file));
+    return audio::OpenWmaFileEncoder(freq, chans, bitrate, file);
 }
 
 bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length) {

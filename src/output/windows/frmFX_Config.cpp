@@ -238,7 +238,7 @@ void frmFX_Config::Test() {
         FreeTestStream();
         std::string file;
         try {
-            file = AppPaths().GetPath("config") + "\\" + kEffectTestSound;
+            file = fs::Join(AppPaths().GetPath("config"), kEffectTestSound);
         } catch (const PathLookupError&) {
             return;
         }

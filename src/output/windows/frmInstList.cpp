@@ -247,7 +247,8 @@ void frmInstList::ExportList() {
     if (chosen.Cancelled) return;
     const std::string path = WithTxtExtension(chosen.Path());
     std::string error;
-    if (!fs::ReplaceFileAtomically(fs::Resolve(path), SoundFontListText(list_.UsedPaths()), &error))
+    // The file the user named, not another whose name differs only in case.
+    if (!fs::ReplaceFileAtomically(path, SoundFontListText(list_.UsedPaths()), &error, fs::TargetName::AsGiven))
         ui::ShowError("Can't write the list to: " + path + "\r\n" + error);
 }
 

@@ -15,6 +15,7 @@
 #include "output/GCM_Midi.h"
 #include "output/MidiIn_Module.h"
 #include "output/midiapi.h"
+#include "platform/files/PathUtil.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
@@ -87,7 +88,6 @@ frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) 
     auto* grid = new QGridLayout(this);
     grid->addWidget(label10, 0, 0, 1, 2);
     grid->addWidget(List1_, 1, 0, 3, 2);
-    grid->addWidget(Command4_, 1, 2);
     grid->addWidget(Check1_, 4, 0, 1, 2);
     grid->addWidget(label3, 5, 0);
     grid->addWidget(Label8_, 5, 1, Qt::AlignRight);
@@ -104,7 +104,6 @@ frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) 
     grid->addWidget(cancel, 2, 2, Qt::AlignTop);
     grid->setRowStretch(3, 1);
     // Ok and Cancel stand apart at the top right; the test sits below them.
-    grid->removeWidget(Command4_);
     grid->addWidget(Command4_, 3, 2, Qt::AlignBottom);
     setFixedSize(440, 460);
 
@@ -180,19 +179,17 @@ void frmSetUpMidiDevice::SliderChanged() {
 
 void frmSetUpMidiDevice::OutputTest() {
     if (Command4_->text() == QStringLiteral("Stop")) {
-        stop_ = true;
         EndOutputTest();
         return;
     }
     const int row = List1_->currentRow();
     if (row >= 0 && row <= MidiOutLast) OpenOutputDevice(MidiOutDevices[static_cast<std::size_t>(row)].DeviceID, false);
     Command4_->setText(QStringLiteral("Stop"));
-    stop_ = false;
     outTestRunning_ = true;
     if (DirectXOutputActive != 0) {
         std::string file;
         try {
-            file = AppPaths().GetPath("config") + "\\" + kDeviceTestSound;
+            file = fs::Join(AppPaths().GetPath("config"), kDeviceTestSound);
         } catch (const PathLookupError&) {
             EndOutputTest();
             return;
@@ -212,10 +209,6 @@ void frmSetUpMidiDevice::OutputTest() {
 
 void frmSetUpMidiDevice::OutputTestTick() {
     if (!outTestRunning_) return;
-    if (stop_) {
-        EndOutputTest();
-        return;
-    }
     if (chordTest_) {
         const std::int64_t elapsed = clock::MonotonicMs() - chordStart_;
         if (elapsed >= kChordLengthMs) {
@@ -302,7 +295,6 @@ void frmSetUpMidiDevice::Cancel() {
 void frmSetUpMidiDevice::reject() { Cancel(); }
 
 void frmSetUpMidiDevice::Closing() {
-    stop_ = true;
     EndOutputTest();
     Timer1_.stop();
     ReturnToMainWindows();

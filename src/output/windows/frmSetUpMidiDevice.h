@@ -52,7 +52,6 @@ private:
 
     std::int32_t keptDevice_ = 0;
     std::int32_t keptBuffer_ = 0;
-    bool stop_ = false;
     bool sliderQuiet_ = false;
     // The input poller had the MIDI-in device open when the dialog opened.
     bool inputHadMidiIn_ = false;
