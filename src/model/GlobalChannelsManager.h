@@ -288,6 +288,8 @@ void Editors_SetRecStartTime(double Pos);
 void Editors_SetRecEndTime(double Pos);
 void Editors_SetPlayPos(double Pos);
 void Editors_LoadMarks();
+// Every view of the marks redrawn after a mark was added, changed or deleted.
+void MarksViews_Refresh();
 void PanVolEditors_LoadMarks();
 void PanVolEditors_ShowTimeLine(double Pos);
 void PanVolEditors_UpdateOutput(std::int32_t OutputIndex);

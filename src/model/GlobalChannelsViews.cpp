@@ -251,6 +251,16 @@ void PanVolEditors_LoadMarks() {
     ForEachOpenCurveEditor([](PanVolEditorView& e) { e.LoadMarks(); });
 }
 
+void MarksViews_Refresh() {
+    if (MusicCreatorView* mc = Views().MusicCreator) {
+        mc->View_UpdateMarks();
+        mc->UpdateMarksComboBox();
+    }
+    if (MarksView* m = Views().Marks) m->Update_View();
+    Editors_LoadMarks();
+    PanVolEditors_LoadMarks();
+}
+
 void PanVolEditors_ShowTimeLine(double Pos) {
     ForEachOpenCurveEditor([&](PanVolEditorView& e) { e.ShowTimeLine(Pos); });
 }

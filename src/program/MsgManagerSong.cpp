@@ -42,17 +42,6 @@ void RequireMarkIndex(std::int32_t index) {
         throw ModelError(FailureKind::IndexOutOfRange, "mark " + std::to_string(index) + " is outside 0..99");
 }
 
-// The refresh after a mark was added, renamed or recoloured.
-void MarksChanged() {
-    if (MarksView* m = Views().Marks) m->Update_View();
-    if (MusicCreatorView* mc = Views().MusicCreator) {
-        mc->View_UpdateMarks();
-        mc->UpdateMarksComboBox();
-    }
-    Editors_LoadMarks();
-    PanVolEditors_LoadMarks();
-}
-
 // The song length and the curve ends after the bars changed, while updates are on.
 void BarsChanged() {
     if (!UpdateSongLength_Enabled) return;
@@ -148,19 +137,13 @@ void UpdateSongLength(const MsgArgs&) {
 void AddMark(const MsgArgs& a) {
     ProjectChanged = true;
     mvr::AddMark(ArgDouble(a[1]), ArgDouble(a[2]), ArgString(a[3]));
-    MarksChanged();
+    MarksViews_Refresh();
 }
 
 void DeleteMark(const MsgArgs& a) {
     ProjectChanged = true;
     mvr::DeleteMark(ArgLong(a[1]));
-    if (MusicCreatorView* mc = Views().MusicCreator) {
-        mc->View_UpdateMarks();
-        mc->UpdateMarksComboBox();
-    }
-    if (MarksView* m = Views().Marks) m->Update_View();
-    Editors_LoadMarks();
-    PanVolEditors_LoadMarks();
+    MarksViews_Refresh();
 }
 
 // An index inside 0..99 that holds no mark writes nothing: a free entry given a
@@ -170,7 +153,7 @@ void RenameMark(const MsgArgs& a) {
     const std::int32_t index = ArgLong(a[1]);
     RequireMarkIndex(index);
     mvr::RenameMark(index, ArgString(a[2]));
-    MarksChanged();
+    MarksViews_Refresh();
 }
 
 void SetMarkColor(const MsgArgs& a) {
@@ -178,7 +161,7 @@ void SetMarkColor(const MsgArgs& a) {
     const std::int32_t index = ArgLong(a[1]);
     RequireMarkIndex(index);
     mvr::SetMarkColor(index, ArgLong(a[2]));
-    MarksChanged();
+    MarksViews_Refresh();
 }
 
 // --- Whole-song changes ------------------------------------------------------------------

@@ -50,8 +50,6 @@
 
 namespace mvr::test {
 
-// A short message as the loopback device records it, in hex.
-
 // The event player's calls a run makes, logged in order.
 class FakeRunPlayer final : public RunPlayerCalls {
 public:

@@ -1,18 +1,10 @@
 #include "transport/windows/SongWindowSupport.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QKeyEvent>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWidget>
-
-#include "program/windows/WindowRoutines.h"
 
 namespace mvr {
 
@@ -98,15 +90,6 @@ QImage ButtonPicture(ButtonGlyph Glyph, int Size) {
         }
     }
     return image;
-}
-
-QColor ColourOf(std::int32_t Colour) {
-    const auto c = static_cast<std::uint32_t>(Colour);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-std::int32_t ColourValue(const QColor& Colour) {
-    return Colour.red() | (Colour.green() << 8) | (Colour.blue() << 16);
 }
 
 }  // namespace mvr

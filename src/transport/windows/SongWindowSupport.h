@@ -2,11 +2,8 @@
 // What the transport, marks and tempo windows share: their sizing in the frame
 // and the small pictures of their buttons, drawn here rather than shipped.
 
-#include <QColor>
 #include <QImage>
-#include <QObject>
 #include <QSize>
-#include <cstdint>
 
 class QMdiSubWindow;
 class QWidget;
@@ -21,9 +18,5 @@ void ResizeInside(QMdiSubWindow* Window, QWidget* Content, const QSize& Inside);
 enum class ButtonGlyph { Record, Play, Stop, Load, Save, Delete, Plus, Minus };
 // A picture of Size x Size pixels on a transparent ground.
 QImage ButtonPicture(ButtonGlyph Glyph, int Size);
-
-// Colours as the program keeps them (0x00BBGGRR) as Qt colours.
-QColor ColourOf(std::int32_t Colour);
-std::int32_t ColourValue(const QColor& Colour);
 
 }  // namespace mvr

@@ -14,6 +14,7 @@
 #include "transport/SongListsLogic.h"
 #include "transport/TransportCommands.h"
 #include "transport/windows/SongWindowSupport.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
 
@@ -126,12 +127,11 @@ void frmMarks::Update_View() {
         if (r >= RowsMade()) CreateRow(r);
         const MarkRecord& m = MarksTable[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
         Row& row = rows_[static_cast<std::size_t>(r)];
-        PlaceRow(r);
         const QString name = QString::fromStdString(m.Name);
         row.Text1->setText(name);
         row.Text1->setProperty(kTagProperty, name);
         QPalette p = row.Picture2->palette();
-        p.setColor(QPalette::Window, ColourOf(m.Colour));
+        p.setColor(QPalette::Window, controls::PlainQColor(static_cast<std::uint32_t>(m.Colour)));
         row.Picture2->setPalette(p);
         row.Shape1->setProperty(kTagProperty, QString::number(order[static_cast<std::size_t>(r)]));
         ShowRow(r, true);
@@ -150,12 +150,9 @@ void frmMarks::CoolToolBar1_ButtonClicked(std::int32_t Row, std::int32_t Button)
             SendMsg(Msg_SetPlayPos, MarkPlayFrom(m.StartPos));
             Transport_Play(false);
             break;
-        case 1: {  // "Load": the mark becomes the recording area
-            const double end = m.EndPos;
-            SendMsg(Msg_SetRecStart, m.StartPos);
-            SendMsg(Msg_SetRecEnd, end);
+        case 1:  // "Load": the mark becomes the recording area
+            Marks_SelectMark(slot);
             break;
-        }
         case 2:  // "Save": the recording area becomes the mark
             SaveRecordingAreaToMark(slot);
             break;
@@ -210,17 +207,11 @@ bool SaveRecordingAreaToMark(std::int32_t Slot) {
     m.EndPos = RecEndPos;
     // The change is kept with the project, so the project has changed.
     ProjectChanged = true;
-    Editors_LoadMarks();
-    PanVolEditors_LoadMarks();
-    if (MusicCreatorView* mc = Views().MusicCreator) mc->View_UpdateMarks();
-    if (MarksView* marks = Views().Marks) marks->Update_View();
+    MarksViews_Refresh();
     return true;
 }
 
-void frmMarks::SelectNone_Click() {
-    SendMsg(Msg_SetRecStart, -1.0);
-    SendMsg(Msg_SetRecEnd, -1.0);
-}
+void frmMarks::SelectNone_Click() { Marks_SelectNone(); }
 
 bool frmMarks::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {

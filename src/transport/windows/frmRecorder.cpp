@@ -73,27 +73,27 @@ frmRecorder::frmRecorder(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowT
     const char* positionTips[4] = {"Go to start", "Back 8 beats", "Forward 8 beats", "Go to end"};
     for (int i = 0; i < 4; ++i) {
         const std::string name = "wbButton1_" + std::to_string(i);
-        positions_[i] = MakeButton(this, name.c_str(), QRect(8 + i * 30, 72, 28, 26), positionTips[i]);
-        positions_[i]->SetCaption(QString::fromLatin1(positionCaptions[i]));
-        positions_[i]->SetFontBold(true);
-        connect(positions_[i], &controls::wbButton::Click, this,
+        auto* position = MakeButton(this, name.c_str(), QRect(8 + i * 30, 72, 28, 26), positionTips[i]);
+        position->SetCaption(QString::fromLatin1(positionCaptions[i]));
+        position->SetFontBold(true);
+        connect(position, &controls::wbButton::Click, this,
                 [this, i] { wbButton1_Click(static_cast<std::int16_t>(i)); });
     }
     rec_ = MakeButton(this, "wbButton2", QRect(140, 72, 40, 26), "Rec");
     play_ = MakeButton(this, "wbButton3", QRect(184, 72, 40, 26), "Play");
-    stop_ = MakeButton(this, "wbButton4", QRect(228, 72, 40, 26), "Stop");
+    auto* stop = MakeButton(this, "wbButton4", QRect(228, 72, 40, 26), "Stop");
     const ButtonGlyph glyphs[3] = {ButtonGlyph::Record, ButtonGlyph::Play, ButtonGlyph::Stop};
-    controls::wbButton* runButtons[3] = {rec_, play_, stop_};
+    controls::wbButton* runButtons[3] = {rec_, play_, stop};
     for (int i = 0; i < 3; ++i) {
         runButtons[i]->SetPicture(ButtonPicture(glyphs[i], 16));
         runButtons[i]->SetCenterImage(true);
     }
     connect(rec_, &controls::wbButton::Click, this, [this] { Button_Rec(); });
     connect(play_, &controls::wbButton::Click, this, [this] { Button_Play(check3_->isChecked()); });
-    connect(stop_, &controls::wbButton::Click, this, [this] { Button_Stop(); });
-    help_ = MakeButton(this, "wbButton10", QRect(kWidth - 36, 72, 28, 26), "Help");
-    help_->SetCaption(QStringLiteral("?"));
-    connect(help_, &controls::wbButton::Click, this, [] { ShowHelpPage("recorderwindow"); });
+    connect(stop, &controls::wbButton::Click, this, [this] { Button_Stop(); });
+    auto* help = MakeButton(this, "wbButton10", QRect(kWidth - 36, 72, 28, 26), "Help");
+    help->SetCaption(QStringLiteral("?"));
+    connect(help, &controls::wbButton::Click, this, [] { ShowHelpPage("recorderwindow"); });
 
     check2_ = MakeCheck("Check2", "Overwrite data", 8, 104, 150);
     check4_ = MakeCheck("Check4", "Use Metronome", 170, 104, 150);
@@ -112,7 +112,7 @@ frmRecorder::frmRecorder(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowT
     connect(check4_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::UseMetronome, check4_); });
 
     UpdateTimeDisplay(PlayPos);
-    keys_ = new KeyPreview(this);
+    new KeyPreview(this);
     Views().Recorder = this;
 }
 

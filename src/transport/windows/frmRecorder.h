@@ -18,7 +18,6 @@ namespace mvr {
 namespace controls {
 class wbButton;
 }
-class KeyPreview;
 
 class frmRecorder : public QWidget, public RecorderView {
     Q_OBJECT
@@ -64,16 +63,12 @@ private:
     std::int32_t channelID_ = -1;
     controls::wbButton* rec_;
     controls::wbButton* play_;
-    controls::wbButton* stop_;
-    controls::wbButton* positions_[4];
-    controls::wbButton* help_;
     QCheckBox* check1_;  // "Scroll events editor"
     QCheckBox* check2_;  // "Overwrite data"
     QCheckBox* check3_;  // "View Piano layout on Playback"
     QCheckBox* check4_;  // "Use Metronome"
     QLabel* time_[2];    // the display and its shadow
     QLabel* length_;
-    KeyPreview* keys_;
 };
 
 }  // namespace mvr

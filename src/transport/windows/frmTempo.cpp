@@ -111,7 +111,6 @@ void frmTempo::Update_View() {
     while (TempoMap.GetTempoChange(n, id, beat, bpm)) {
         if (n >= RowsMade()) CreateRow(n);
         Row& row = rows_[static_cast<std::size_t>(n)];
-        PlaceRow(n);
         const QString position = QString::fromStdString(BeatsToBarBeatText(beat, 0));
         row.Text1->setText(position);
         row.Text1->setProperty(kTagProperty, position);
