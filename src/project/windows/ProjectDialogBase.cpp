@@ -1,10 +1,10 @@
 #include "project/windows/ProjectDialogBase.h"
 
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "model/ViewInterfaces.h"
+#include "program/windows/KeyPreview.h"
 #include "program/windows/WindowRoutines.h"
 #include "project/ProjectDialogs.h"
 
@@ -33,8 +33,10 @@ void ProjectDialog::AddCommandButtons(const QString& Caption, int Top, std::func
     QPushButton* command2 = button("Command2", QStringLiteral("Cancel"), 90);
     connect(command1, &QPushButton::clicked, this, [confirmed = std::move(Confirmed)] { confirmed(); });
     connect(command2, &QPushButton::clicked, this, [this] { reject(); });
-    confirm_ = Enter == EnterKey::Confirms ? command1 : nullptr;
-    cancel_ = command2;
+    // The dialog sees Enter and Esc before its controls (a multi-line box included).
+    new KeyPreview(
+        this, [command1, Enter] { if (Enter == EnterKey::Confirms) command1->click(); },
+        [command2] { command2->click(); });
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -43,31 +45,7 @@ void ProjectDialog::AddCommandButtons(const QString& Caption, int Top, std::func
 
 void ProjectDialog::ShowModeless() {
     setFixedSize(size());
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     ShowCentredOver(this, parentWidget());
-}
-
-bool ProjectDialog::HandleKey(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (confirm_) confirm_->click();
-            return true;
-        case Qt::Key_Escape:
-            if (cancel_) cancel_->click();
-            return true;
-        default: return false;
-    }
-}
-
-bool ProjectDialog::eventFilter(QObject* watched, QEvent* event) {
-    // The dialog sees the keys before its controls (a multi-line box included).
-    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-void ProjectDialog::keyPressEvent(QKeyEvent* event) {
-    if (!HandleKey(event)) QDialog::keyPressEvent(event);
 }
 
 std::string ListTemplates(QListWidget* List) {

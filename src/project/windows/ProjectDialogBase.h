@@ -11,7 +11,6 @@
 #include <string>
 
 class QListWidget;
-class QPushButton;
 
 namespace mvr {
 
@@ -33,15 +32,6 @@ protected:
                            EnterKey Enter = EnterKey::Confirms);
     // What the dialog does as it closes, before the main window is enabled again.
     virtual void Closing() {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    bool HandleKey(QKeyEvent* event);
-
-    QPushButton* confirm_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };
 
 // Lists the templates of the templates folder in List (the folder is made when
