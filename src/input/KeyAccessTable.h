@@ -30,6 +30,11 @@ inline constexpr int kKeyAccessEntries = 81;
 inline constexpr int kKeyAccessFunctions = 56;
 inline constexpr int kKeyNames = 256;
 
+// The virtual-key codes of the keys that only modify others, and of Escape.
+inline constexpr std::int32_t kVK_Shift = 16;
+inline constexpr std::int32_t kVK_Control = 17;
+inline constexpr std::int32_t kVK_Escape = 27;
+
 // The modifier masks.
 inline constexpr std::uint8_t kShiftMask_Shift = 1;
 inline constexpr std::uint8_t kShiftMask_Ctrl = 2;

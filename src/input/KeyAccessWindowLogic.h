@@ -65,10 +65,6 @@ public:
     // The entry that has the key just released (for the replace question), -1 for none.
     std::int32_t KeyOwner() const { return owner_; }
 
-    static constexpr std::int32_t kVK_Shift = 16;
-    static constexpr std::int32_t kVK_Control = 17;
-    static constexpr std::int32_t kVK_Escape = 27;
-
 private:
     void Assign();
 

@@ -31,8 +31,6 @@ namespace {
 HotKeyServices gHooks;
 DeferredKeyFunction gDeferred;
 
-constexpr std::int32_t kVK_Shift = 16;
-constexpr std::int32_t kVK_Control = 17;
 constexpr std::uint32_t kDialogGuardMs = 1000;
 
 void Unavailable(const std::string& what) { ConsoleLog("Hot key: " + what + " is not available"); }

@@ -20,8 +20,6 @@ namespace {
 constexpr int kHotKeyTimerMs = 100;
 constexpr int kRunFuncTimerMs = 10;
 
-QPointer<QWidget> gMain;
-QPointer<QTimer> gHotKeyTimer;
 QPointer<QTimer> gRunFuncTimer;
 QPointer<frmKeyAccess> gKeyAccess;
 
@@ -59,8 +57,6 @@ void KeyPressRunFuncTimer_Timer() {
 }  // namespace
 
 void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKeyPressTimer, QMenu* helpMenu) {
-    gMain = mainWindow;
-    gHotKeyTimer = globalKeyPressTimer;
     if (globalKeyPressTimer) {
         globalKeyPressTimer->stop();
         globalKeyPressTimer->setInterval(kHotKeyTimerMs);
@@ -91,9 +87,7 @@ void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKe
 }
 
 void GlobalKeyPressTimer_Timer() {
-    GlobalKeyPressTimer_Tick([] {
-        if (gHotKeyTimer) gHotKeyTimer->stop();
-    });
+    GlobalKeyPressTimer_Tick(StopHotKeyTimer);
     if (KeyPressRunFuncTimer().Started && gRunFuncTimer) gRunFuncTimer->start();
 }
 
@@ -105,12 +99,12 @@ void PostHotKeyEntryRequest(std::int32_t EntryI) {
     KeyAccessRequest.KeyCode = e.KeyCode;
     KeyAccessRequest.Shift = e.Shift;
     KeyAccessRequest.EntryI = EntryI;
-    if (gHotKeyTimer) gHotKeyTimer->start();
+    StartHotKeyTimer();
 }
 
 QWidget* ShowKeyAccessWindow() {
     if (!gKeyAccess) {
-        gKeyAccess = new frmKeyAccess(gMain ? gMain.data() : MainWindowWidget());
+        gKeyAccess = new frmKeyAccess(MainWindowWidget());
         gKeyAccess->setAttribute(Qt::WA_DeleteOnClose);
     }
     gKeyAccess->ShowCentred();

@@ -82,6 +82,10 @@ void StopHotKeyTimer() {
     if (gHotKeyTimer) gHotKeyTimer->stop();
 }
 
+void StartHotKeyTimer() {
+    if (gHotKeyTimer) gHotKeyTimer->start();
+}
+
 void FocusMainPane() {
     if (gKeyboardPane) gKeyboardPane->setFocus();
 }

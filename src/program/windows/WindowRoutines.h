@@ -37,6 +37,8 @@ void MarkDialogClosed();
 void PostHotKeyRequest(const QKeyEvent* event);
 // A key released in a text or combo box: the pending request does not run.
 void StopHotKeyTimer();
+// Starts the main window's hot-key timer, which runs the pending request.
+void StartHotKeyTimer();
 void FocusMainPane();
 void ShowHelpPage(const std::string& page);
 

@@ -71,7 +71,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // The keyboard pane takes the keyboard focus so that keys play.
     keyboardPane_ = mdi_;
     keyboardPane_->setFocusPolicy(Qt::StrongFocus);
-    hotKeyTimer_.setInterval(100);
     // A plug-in that faults while it takes its events is reported here, on the
     // main thread, not on the audio thread that met the fault.
     pluginFaultTimer_.setInterval(250);
