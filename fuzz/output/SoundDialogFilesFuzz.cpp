@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/FXConfigLogic.h"
+#include "output/FXRecords.h"
 #include "output/SoundFontListEdit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t v : sliders)
         if (v < 0 || v > mvr::kFXSliderMax) __builtin_trap();
     const std::string record = mvr::FXSlidersToRecord(effect.Type, sliders);
-    if (static_cast<std::int32_t>(record.size()) != effect.RecordBytes) __builtin_trap();
+    if (static_cast<std::int32_t>(record.size()) != mvr::FXRecordSize(effect.Type)) __builtin_trap();
     return 0;
 }

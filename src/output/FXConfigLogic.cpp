@@ -5,6 +5,7 @@
 
 #include "base/Utilities.h"
 #include "output/FXRecords.h"
+#include "output/OutputFX.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -13,11 +14,11 @@ namespace mvr {
 namespace {
 
 const std::array<FXEffectInfo, 5> kEffects = {{
-    {FXName_Reverb, FXType_Reverb, "FX Setup [Reverb]", "FxReverb", 16, 2},
-    {FXName_Chorus, FXType_Chorus, "FX Setup [Chorus]", "FxChorus", 28, 0},
-    {FXName_Flanger, FXType_Flanger, "FX Setup [Flanger]", "FxFlanger", 28, 3},
-    {FXName_Echo, FXType_Echo, "FX Setup [Echo]", "FxEcho", 20, 1},
-    {FXName_Distortion, FXType_Distortion, "FX Setup [Distortion]", "FxDistortion", 20, 4},
+    {FXName_Reverb, FXType_Reverb, "FX Setup [Reverb]", 2},
+    {FXName_Chorus, FXType_Chorus, "FX Setup [Chorus]", 0},
+    {FXName_Flanger, FXType_Flanger, "FX Setup [Flanger]", 3},
+    {FXName_Echo, FXType_Echo, "FX Setup [Echo]", 1},
+    {FXName_Distortion, FXType_Distortion, "FX Setup [Distortion]", 4},
 }};
 
 // Nearest integer, halves to the even neighbour.
@@ -187,7 +188,7 @@ std::string FXSlidersToRecord(std::int32_t Type, const FXSliderValues& v) {
 }
 
 std::string FXPresetFolderPath(const std::string& ConfigFolder, const FXEffectInfo& Effect) {
-    return fs::Join(ConfigFolder, Effect.PresetFolder);
+    return fs::Join(ConfigFolder, FXPresetFolder(Effect.Name));
 }
 
 std::string FXPresetDisplayName(const std::string& FileName) {

@@ -22,8 +22,6 @@ struct FXEffectInfo {
     std::string_view Name;          // "GUID_DSFX_WAVES_REVERB", ...
     std::int32_t Type;              // FXType_...
     std::string_view Caption;       // "FX Setup [Reverb]"
-    std::string_view PresetFolder;  // "FxReverb"
-    std::int32_t RecordBytes;       // 16, 28 or 20
     std::int32_t Panel;             // the panel that holds its sliders
 };
 

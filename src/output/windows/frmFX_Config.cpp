@@ -124,8 +124,8 @@ void frmFX_Config::SetMode(const std::string& WMode, const std::string& dataoffs
     const FXEffectInfo* e = FXEffectByName(WMode);
     if (e != nullptr) {
         effect_ = e;
-        record_ = dataoffset.substr(0, static_cast<std::size_t>(e->RecordBytes));
-        record_.resize(static_cast<std::size_t>(e->RecordBytes), '\0');
+        record_ = dataoffset.substr(0, static_cast<std::size_t>(FXRecordSize(e->Type)));
+        record_.resize(static_cast<std::size_t>(FXRecordSize(e->Type)), '\0');
         setWindowTitle(QString::fromLatin1(e->Caption.data(), static_cast<qsizetype>(e->Caption.size())));
         ShowSliders();
         for (std::size_t p = 0; p < panels_.size(); ++p) panels_[p]->setVisible(static_cast<int>(p) == e->Panel);
@@ -191,7 +191,7 @@ void frmFX_Config::Load() {
         ui::ShowWarning("There is no preset named \"" + name + "\".");
         return;
     }
-    record_ = bytes.substr(0, static_cast<std::size_t>(effect_->RecordBytes));
+    record_ = bytes.substr(0, static_cast<std::size_t>(FXRecordSize(effect_->Type)));
     ShowSliders();
 }
 
