@@ -44,10 +44,7 @@ std::string SoundFontListEdit::LineText(std::size_t i,
                                         const std::function<std::string(const std::string&)>& TitleOf) const {
     if (i >= Paths.size()) return {};
     std::string text = TitleOf ? TrimAtControlChar(TitleOf(Paths[i])) : std::string();
-    if (text.empty()) {
-        const auto sep = Paths[i].find_last_of("\\/");
-        text = sep == std::string::npos ? Paths[i] : Paths[i].substr(sep + 1);
-    }
+    if (text.empty()) text = FileNameFromPath(Paths[i]);
     if (i < Marks.size() && Marks[i]) text += " - default -";
     return text;
 }
@@ -73,26 +70,15 @@ bool SoundFontListEdit::Remove(std::int32_t Line) {
     return true;
 }
 
-std::int32_t SoundFontListEdit::MoveUp(std::int32_t Line) {
+std::int32_t SoundFontListEdit::Move(std::int32_t Line, std::int32_t Step) {
     Compact();
-    if (Line <= 0 || Line >= UsedCount()) return -1;
+    const std::int32_t to = Line + Step;
+    if (Line < 0 || Line >= UsedCount() || to < 0 || to >= UsedCount()) return -1;
     const auto a = static_cast<std::size_t>(Line);
-    std::swap(Paths[a], Paths[a - 1]);
-    const bool m = Marks[a];
-    Marks[a] = Marks[a - 1];
-    Marks[a - 1] = m;
-    return Line - 1;
-}
-
-std::int32_t SoundFontListEdit::MoveDown(std::int32_t Line) {
-    Compact();
-    if (Line < 0 || Line + 1 >= UsedCount()) return -1;
-    const auto a = static_cast<std::size_t>(Line);
-    std::swap(Paths[a], Paths[a + 1]);
-    const bool m = Marks[a];
-    Marks[a] = Marks[a + 1];
-    Marks[a + 1] = m;
-    return Line + 1;
+    const auto b = static_cast<std::size_t>(to);
+    std::swap(Paths[a], Paths[b]);
+    std::vector<bool>::swap(Marks[a], Marks[b]);
+    return to;
 }
 
 std::vector<std::string> SoundFontListEdit::UsedPaths() const {

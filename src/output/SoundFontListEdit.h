@@ -35,10 +35,14 @@ public:
     bool Remove(std::int32_t Line);
     // Swaps line Line with the one above (below); the moved entry's new line, or
     // -1 when it cannot move.
-    std::int32_t MoveUp(std::int32_t Line);
-    std::int32_t MoveDown(std::int32_t Line);
+    std::int32_t MoveUp(std::int32_t Line) { return Move(Line, -1); }
+    std::int32_t MoveDown(std::int32_t Line) { return Move(Line, +1); }
     // The non-empty paths in order.
     std::vector<std::string> UsedPaths() const;
+
+private:
+    // Swaps line Line with line Line + Step.
+    std::int32_t Move(std::int32_t Line, std::int32_t Step);
 };
 
 // The text of a list file: one path a line, each ending in CR LF.

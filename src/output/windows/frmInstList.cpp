@@ -253,29 +253,21 @@ void frmInstList::ExportList() {
 }
 
 void frmInstList::ImportList() {
-    const ui::FileDialogResult chosen = ui::ShowOpenDialog(
-        ui::FileDialogRequest{"Import DLS list", {{"Text files (*.txt)", "*.txt"}}, ui::kOpenDialogFlags});
+    const auto path = AskForExistingFile("Import DLS list", {{"Text files (*.txt)", "*.txt"}}, ".txt");
     MarkDialogClosed();
-    if (chosen.Cancelled) return;
-    std::string path = chosen.Path();
-    if (chosen.FilterIndex == 1 && !fs::IsFile(path)) path += ".txt";
-    if (!fs::IsFile(path)) {
-        ui::ShowError("Can't open file: " + path);
-        return;
-    }
+    if (!path) return;
     std::vector<std::string> paths;
     const bool read = ReadSoundFontListFile(
-        path,
+        *path,
         [](const std::string& line) -> std::optional<std::string> {
-            const auto sep = line.find_last_of("\\/");
-            auto found = AskForSoundFontFile("Search file " + (sep == std::string::npos ? line : line.substr(sep + 1)));
+            auto found = AskForSoundFontFile("Search file " + FileNameFromPath(line));
             MarkDialogClosed();
             return found;
         },
         paths);
     if (!read) {
         // The list stays as it was.
-        ui::ShowError("Can't import the list from: " + path);
+        ui::ShowError("Can't import the list from: " + *path);
         return;
     }
     // Imported entries carry no default mark.

@@ -178,10 +178,7 @@ void frmSetup::FillSoundfontList() {
     for (const std::string& path : paths) {
         if (path.empty()) continue;
         std::string title = TrimAtControlChar(DLSList().Get_SF2File_Title(path));
-        if (title.empty()) {
-            const auto sep = path.find_last_of("\\/");
-            title = sep == std::string::npos ? path : path.substr(sep + 1);
-        }
+        if (title.empty()) title = FileNameFromPath(path);
         List1_->addItem(QString::fromStdString(title));
     }
 }
