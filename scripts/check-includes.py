@@ -11,20 +11,19 @@ import os
 import re
 import sys
 
-# (folder prefix, level). The longest matching prefix names a file's area; any folder below an area
-# named "windows" holds that area's windows, which sit at the windows level.
+# (folder prefix, level). The longest matching prefix names a file's area. Every window, dialog and drawn
+# control lives under ui/, one level as a whole; the editors' and the Music Creator's view models are
+# plain engine areas.
 LEVELS = [
     ("platform", 0),
     ("base", 1),
     ("model", 2),
     ("output", 3), ("transport", 3), ("project", 3), ("input", 3), ("audio", 3), ("vst", 3),
-    ("musiccreator/engine", 3), ("libs/melvora", 3), ("libs/mvrDInput", 3),
+    ("editors", 3), ("musiccreator", 3), ("libs/melvora", 3), ("libs/mvrDInput", 3),
     ("program", 4),
-    # The drawn controls are an area of their own: every area's windows build on them.
-    ("ui", 5), ("ui/controls", 5), ("editors", 5), ("musiccreator/window", 5), ("musiccreator/parts", 5),
+    ("ui", 5),
     ("app", 6), ("tools", 6),
 ]
-WINDOWS_LEVEL = 5
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -36,11 +35,6 @@ def area_of(path):
         p = prefix.split("/")
         if parts[:len(p)] == p and (best is None or len(p) > len(best[0].split("/"))):
             best = (prefix, level)
-    if best is None:
-        return None
-    depth = len(best[0].split("/"))
-    if "windows" in parts[depth:-1]:
-        return (best[0] + "/windows", WINDOWS_LEVEL)
     return best
 
 

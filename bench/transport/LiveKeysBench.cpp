@@ -54,7 +54,7 @@
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
-#include "transport/windows/RunTimer.h"
+#include "ui/transport/RunTimer.h"
 
 using namespace mvr;
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "program/Startup.h"
-#include "program/windows/frmStartUp.h"
+#include "ui/program/frmStartUp.h"
 #include "ui/main/frmMain.h"
 
 namespace mvr {

@@ -9,7 +9,7 @@
 
 #include "app/Main.h"
 #include "program/Startup.h"
-#include "program/windows/QtUi.h"
+#include "ui/program/QtUi.h"
 #include "ui/main/frmMain.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
 #include "program/MouseStatusLogic.h"
-#include "program/windows/SmallWindows.h"
+#include "ui/program/SmallWindows.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 

@@ -13,13 +13,13 @@
 #include <atomic>
 #include <filesystem>
 
-#include "program/windows/QtUi.h"
-#include "program/windows/WindowRoutines.h"
-#include "program/windows/frmAbout.h"
-#include "program/windows/frmConsole.h"
-#include "program/windows/frmHTMLView.h"
-#include "program/windows/frmStartUp.h"
-#include "program/windows/frmStatus.h"
+#include "ui/program/QtUi.h"
+#include "ui/program/WindowRoutines.h"
+#include "ui/program/frmAbout.h"
+#include "ui/program/frmConsole.h"
+#include "ui/program/frmHTMLView.h"
+#include "ui/program/frmStartUp.h"
+#include "ui/program/frmStatus.h"
 #include "input/KeyAccessTable.h"
 #include "platform/files/PathUtil.h"
 #include "platform/time/Clock.h"

@@ -18,11 +18,11 @@
 #include "model/UndoModule.h"
 #include "project/ProjectDialogs.h"
 #include "project/SaveProject.h"
-#include "project/windows/frmNewFile.h"
-#include "project/windows/frmProperties.h"
-#include "project/windows/frmSaveAsTemplate.h"
-#include "project/windows/frmSetPitch.h"
-#include "project/windows/frmSetSpeed.h"
+#include "ui/project/frmNewFile.h"
+#include "ui/project/frmProperties.h"
+#include "ui/project/frmSaveAsTemplate.h"
+#include "ui/project/frmSetPitch.h"
+#include "ui/project/frmSetSpeed.h"
 #include "support/WindowControls.h"
 
 namespace mvr::test {

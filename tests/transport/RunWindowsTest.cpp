@@ -10,8 +10,8 @@
 
 #include "RunTestSupport.h"
 
-#include "input/windows/frmREC_PianoLayout.h"
-#include "transport/windows/RunTimer.h"
+#include "ui/input/frmREC_PianoLayout.h"
+#include "ui/transport/RunTimer.h"
 
 using namespace mvr;
 using namespace mvr::test;

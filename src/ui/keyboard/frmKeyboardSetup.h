@@ -28,8 +28,8 @@
 #include "input/InputHandler.h"
 #include "input/KeyboardLayouts.h"
 #include "input/StyleKeys.h"
-#include "input/windows/frmPianoLayout.h"
-#include "input/windows/frmQChordConfig.h"
+#include "ui/input/frmPianoLayout.h"
+#include "ui/input/frmQChordConfig.h"
 #include "model/ViewInterfaces.h"
 
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/ViewInterfaces.h"
-#include "program/windows/frmStatus.h"
+#include "ui/program/frmStatus.h"
 #include "ui/channels/ChannelsListModel.h"
 
 namespace mvr {

@@ -16,11 +16,11 @@
 #include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
 #include "output/DLSListClass.h"
-#include "output/windows/frmInstList.h"
+#include "ui/output/frmInstList.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/ui/Ui.h"
-#include "program/windows/KeyPreview.h"
-#include "program/windows/WindowRoutines.h"
+#include "ui/program/KeyPreview.h"
+#include "ui/program/WindowRoutines.h"
 #include "project/ProjectState.h"
 
 namespace mvr {

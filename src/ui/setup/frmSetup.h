@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "output/windows/frmInstList.h"
-#include "program/windows/UnloadingDialog.h"
+#include "ui/output/frmInstList.h"
+#include "ui/program/UnloadingDialog.h"
 
 class QCheckBox;
 class QLabel;

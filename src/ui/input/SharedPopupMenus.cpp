@@ -1,0 +1,158 @@
+#include "ui/input/SharedPopupMenus.h"
+
+#include "base/NoteNames.h"
+#include "input/FingerpickCatalogue.h"
+#include "musiccreator/engine/PickingPatterns.h"
+#include "platform/text/Encoding.h"
+
+namespace mvr {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+FunctionSelectMenu& FunctionSelectMenu::Instance() {
+    // The menu has no parent and lives as long as the program.
+    static FunctionSelectMenu instance;
+    return instance;
+}
+
+FunctionSelectMenu::FunctionSelectMenu() {
+    menu_ = new QMenu();
+    menu_->setObjectName(QStringLiteral("mnuFunctionSelect_Top"));
+    const char* captions[5] = {"Note", "QChord", "Style based event", "-", "None"};
+    for (int i = 0; i < 5; ++i) {
+        QAction* item = i == 3 ? menu_->addSeparator() : menu_->addAction(QString::fromLatin1(captions[i]));
+        item->setObjectName(QStringLiteral("mnuFunctionSelect_%1").arg(i));
+        items_[static_cast<std::size_t>(i)] = item;
+        QObject::connect(item, &QAction::triggered, menu_, [this, i] {
+            if (mnuFunctionSelect_MsgClass) mnuFunctionSelect_MsgClass->PassMsg(i, -1, std::string());
+        });
+    }
+}
+
+void FunctionSelectMenu::Popup(const QPoint& At) { menu_->popup(At); }
+
+ChordSelectionMenu& ChordSelectionMenu::Instance() {
+    // The menu has no parent and lives as long as the program.
+    static ChordSelectionMenu instance;
+    return instance;
+}
+
+ChordSelectionMenu::ChordSelectionMenu() {
+    menu_ = new QMenu();
+    menu_->setObjectName(QStringLiteral("mnuChordSelectionTop"));
+    for (int i = 0; i < 7; ++i) {
+        QAction* item = menu_->addAction(QString());
+        item->setObjectName(QStringLiteral("mnuChordSelection_%1").arg(i));
+        items_[static_cast<std::size_t>(i)] = item;
+        QObject::connect(item, &QAction::triggered, menu_, [this, i] {
+            mnu_SelectedNote = i;
+            if (chosen_) chosen_();
+        });
+    }
+    menu_->addSeparator();
+    const char* names[12] = {"Major", "Minor",   "Diminished", "Seventh", "Minor Seventh", "Major Seventh",
+                             "Suspended 2", "Suspended 4", "Fifth", "Sixth", "Ninth", "Augmented"};
+    for (int t = 0; t < 12; ++t) {
+        QMenu* sub = menu_->addMenu(QString::fromLatin1(names[t]));
+        sub->setObjectName(QStringLiteral("mnuChords%1").arg(t));
+        types_[static_cast<std::size_t>(t)] = sub;
+        for (int r = 0; r < 12; ++r) {
+            QAction* root = sub->addAction(QString());
+            root->setObjectName(QStringLiteral("mnuChords%1_%2").arg(t).arg(r));
+            QObject::connect(root, &QAction::triggered, menu_, [this, t, r] {
+                mnu_SelectedChordType = t;
+                mnu_SelectedNote = r;
+                if (chosen_) chosen_();
+            });
+        }
+    }
+    SetRootCaptions();
+}
+
+void ChordSelectionMenu::SetRootCaptions() {
+    for (QMenu* sub : types_) {
+        const QList<QAction*> roots = sub->actions();
+        for (int r = 0; r < roots.size() && r < 12; ++r)
+            roots[r]->setText(Q(NoteNameTable[CurrentNotation()][static_cast<std::size_t>(r)]));
+    }
+}
+
+void ChordSelectionMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
+    chosen_ = std::move(Chosen);
+    menu_->popup(At);
+}
+
+SharedPatternMenu& SharedPatternMenu::Instance() {
+    // The menu has no parent and lives as long as the program.
+    static SharedPatternMenu instance;
+    return instance;
+}
+
+SharedPatternMenu::SharedPatternMenu() {
+    menu_ = new QMenu();
+    menu_->setObjectName(QStringLiteral("mnu_Shared_SubGrp_Top"));
+}
+
+void SharedPatternMenu::Clicked(std::int32_t Index, std::int32_t Group, const QString& Caption, std::int32_t Tag,
+                                bool HasTag) {
+    if (HasTag) mnu_SharedSubGrp_ClickedTAG = Tag;
+    mnu_SharedSubGrp_ClickedI = Index;
+    mnu_SharedSubGrp_ClickedGroup = Group;
+    mnu_SharedSubGrp_ClickedCaption = Caption.toStdString();
+    if (chosen_) chosen_();
+}
+
+void SharedPatternMenu::BuildPickingPatternMenu(const std::string& CurrentPattern, std::int32_t ChordType) {
+    const std::string current = text::TrimBlanks(CurrentPattern);
+    // The last build's submenus go with its items.
+    const QList<QMenu*> old = menu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    menu_->clear();
+    qDeleteAll(old);
+    const std::vector<PickingPatternGroup> groups = LoadPickingPatternGroups();
+    for (std::size_t g = 0; g < groups.size() && g < static_cast<std::size_t>(kPickingGroupsShown); ++g) {
+        if (groups[g].Patterns.empty()) continue;
+        QMenu* sub = menu_->addMenu(Q(groups[g].Name));
+        sub->setObjectName(QStringLiteral("mnu_Shared_SubGrp%1").arg(g));
+        for (std::size_t k = 0; k < groups[g].Patterns.size(); ++k) {
+            const QString caption = Q(groups[g].Patterns[k]);
+            QAction* item = sub->addAction(caption);
+            item->setCheckable(true);
+            item->setChecked(groups[g].Patterns[k] == current);
+            const auto index = static_cast<std::int32_t>(k);
+            const auto group = static_cast<std::int32_t>(g);
+            QObject::connect(item, &QAction::triggered, menu_,
+                             [this, index, group, caption] { Clicked(index, group, caption, 0, false); });
+        }
+    }
+    QMenu* finger = nullptr;
+    std::int32_t listed = 0;
+    for (std::int32_t i = 0; i <= FingerpickLast && i < static_cast<std::int32_t>(FingerpickPatterns.size()); ++i) {
+        const FingerpickPatternInfo& e = FingerpickPatterns[static_cast<std::size_t>(i)];
+        if (e.ChordType != ChordType) continue;
+        if (!finger) {
+            finger = menu_->addMenu(QStringLiteral("Finger pick"));
+            finger->setObjectName(QStringLiteral("mnu_Shared_SubGrp10"));
+        }
+        const QString caption = Q(e.Name);
+        QAction* item = finger->addAction(caption);
+        const std::int32_t index = listed++;
+        const std::int32_t number = e.PatternNumber;
+        QObject::connect(item, &QAction::triggered, menu_,
+                         [this, index, caption, number] { Clicked(index, 10, caption, number, true); });
+    }
+    menu_->addSeparator();
+    QAction* none = menu_->addAction(QStringLiteral("--"));
+    none->setObjectName(QStringLiteral("mnu_Shared_SubGrp_12"));
+    QObject::connect(none, &QAction::triggered, menu_, [this] { Clicked(12, -1, QStringLiteral("--"), 0, false); });
+}
+
+void SharedPatternMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
+    chosen_ = std::move(Chosen);
+    menu_->popup(At);
+}
+
+}  // namespace mvr

@@ -1,0 +1,220 @@
+#include "ui/program/QtUi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+#include <cstdio>
+
+#include "ui/program/frmConsole.h"
+#include "ui/program/WindowRoutines.h"
+
+namespace mvr {
+
+QString DisplayText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    // A break may be written "\r\n", "\n" or a lone "\r": each shows as one line break.
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QString LimitForDisplay(const QString& text) {
+    constexpr qsizetype kMaxLine = 1024;
+    constexpr qsizetype kKeptLines = 50;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 2 * kKeptLines) {
+        lines = lines.mid(0, kKeptLines) + QStringList{QStringLiteral("\u2026")} + lines.mid(lines.size() - kKeptLines);
+    }
+    for (QString& line : lines) {
+        if (line.size() > kMaxLine) {
+            const qsizetype kept = (kMaxLine - 1) / 2;
+            line = line.left(kept) + QStringLiteral("\u2026") + line.right(kept);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QWidget* DialogOwner() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return MainWindowWidget();
+}
+
+void QtUi::DismissBoxes(bool on) {
+    dismiss_ = on;
+    if (!on) return;
+    // Each box ends its own wait once this handler has returned.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+    }
+}
+
+ui::Answer QtUi::ShowMessage(const ui::Message& message) {
+    // Closing the box answers as its cancel button would.
+    const auto closedAnswer = [&message] {
+        switch (message.buttons) {
+            case ui::Buttons::OK: return ui::Answer::OK;
+            case ui::Buttons::YesNo: return ui::Answer::No;
+            case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
+            default: return ui::Answer::Cancel;
+        }
+    };
+    if (dismiss_) {
+        std::fprintf(stderr, "%s\n", message.text.c_str());
+        return closedAnswer();
+    }
+    QMessageBox box(DialogOwner());
+    box.setWindowTitle(QString::fromStdString(message.title));
+    box.setText(LimitForDisplay(DisplayText(message.text)));
+    switch (message.icon) {
+        case ui::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case ui::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+        case ui::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case ui::Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case ui::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons buttons;
+    switch (message.buttons) {
+        case ui::Buttons::OK: buttons = QMessageBox::Ok; break;
+        case ui::Buttons::OKCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case ui::Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+        case ui::Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case ui::Buttons::RetryCancel: buttons = QMessageBox::Retry | QMessageBox::Cancel; break;
+        case ui::Buttons::AbortRetryIgnore: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+    }
+    box.setStandardButtons(buttons);
+    switch (box.exec()) {
+        case QMessageBox::Ok: return ui::Answer::OK;
+        case QMessageBox::Yes: return ui::Answer::Yes;
+        case QMessageBox::No: return ui::Answer::No;
+        case QMessageBox::Retry: return ui::Answer::Retry;
+        case QMessageBox::Abort: return ui::Answer::Abort;
+        case QMessageBox::Ignore: return ui::Answer::Ignore;
+        default: break;
+    }
+    return closedAnswer();
+}
+
+std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
+    if (dismiss_) {
+        std::fprintf(stderr, "%s\n", request.prompt.c_str());
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogOwner(), QString::fromStdString(request.title),
+                                               DisplayText(request.prompt), QLineEdit::Normal,
+                                               QString::fromStdString(request.defaultText), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+void QtUi::ProcessEvents() {
+    // Paints, timers and posted events run; clicks, keys and the termination
+    // signal's notifier wait for the main loop.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+void QtUi::ConsoleLog(const std::string& line) {
+    if (frmConsole* console = frmConsole::Instance()) {
+        console->AppendLine(QString::fromStdString(line));
+        ui::DoEvents();
+    }
+}
+
+bool QtUi::OpenExternal(const std::string& address) {
+    return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
+}
+
+void QtUi::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::optional<ui::ScreenInfo> QtUi::Screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return std::nullopt;
+    ui::ScreenInfo info;
+    info.dpiX = static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5);
+    info.dpiY = static_cast<std::int32_t>(screen->logicalDotsPerInchY() + 0.5);
+    const qreal ratio = screen->devicePixelRatio();
+    info.widthPx = static_cast<std::int32_t>(screen->geometry().width() * ratio);
+    info.heightPx = static_cast<std::int32_t>(screen->geometry().height() * ratio);
+    return info;
+}
+
+ui::FileDialogResult QtUi::ShowOpenDialog(const ui::FileDialogRequest& request) { return FileDialog(request, false); }
+
+ui::FileDialogResult QtUi::ShowSaveDialog(const ui::FileDialogRequest& request) { return FileDialog(request, true); }
+
+ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool save) {
+    ui::FileDialogResult result;
+    if (dismiss_) return result;
+    QStringList filters;
+    for (const auto& [description, pattern] : request.filters)
+        filters << QString::fromStdString(description) + QStringLiteral(" (") +
+                       QString::fromStdString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
+    QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
+    dialog.setNameFilters(filters);
+    // The filter chosen last in the run, and for open dialogs the path chosen last.
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+    if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The program's open dialogs hand back a typed name even when no file has it:
+    // their callers add the extension the filter implies, or say the file is
+    // missing. Only flags asking for an existing file (0x1000) let the dialog
+    // refuse such a name itself.
+    constexpr std::int32_t kFileMustExist = 0x1000;
+    dialog.setFileMode(!save && (request.flags & kFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                       : QFileDialog::AnyFile);
+    // Overwriting asks first unless the caller's flags leave it out (flag 2).
+    if (save && (request.flags & 2) == 0 && request.flags != 0)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+    const QFileInfo chosen(dialog.selectedFiles().front());
+    result.Folder = chosen.absolutePath().toStdString() + "/";
+    result.FileNames = {chosen.fileName().toStdString()};
+    result.Count = 1;
+    result.Cancelled = false;
+    result.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (result.FilterIndex <= 0) result.FilterIndex = 1;
+    return result;
+}
+
+namespace {
+QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+std::uint32_t ToBgr(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+}  // namespace
+
+ui::ColorDialogResult QtUi::ShowColorDialog(ui::ColorDialogRequest& request) {
+    ui::ColorDialogResult result;
+    if (dismiss_) return result;
+    for (int i = 0; i < static_cast<int>(request.customColors.size()) && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, FromBgr(request.customColors[static_cast<std::size_t>(i)]));
+    QColorDialog dialog(FromBgr(request.initial), DialogOwner());
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < static_cast<int>(request.customColors.size()) && i < QColorDialog::customCount(); ++i)
+        request.customColors[static_cast<std::size_t>(i)] = ToBgr(QColorDialog::customColor(i));
+    if (!chosen) return result;
+    result.Color = ToBgr(dialog.selectedColor());
+    result.Cancelled = false;
+    return result;
+}
+
+std::string QtUi::BrowseForFolder(const std::string& prompt) {
+    if (dismiss_) return {};
+    const QString folder = QFileDialog::getExistingDirectory(DialogOwner(), QString::fromStdString(prompt));
+    return folder.toStdString();
+}
+
+}  // namespace mvr

@@ -1,0 +1,156 @@
+#include "ui/program/WindowRoutines.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include "ui/program/frmHTMLView.h"
+#include "input/KeyAccessTable.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/VirtualKeys.h"
+
+namespace mvr {
+namespace {
+
+QPointer<QWidget> gMainWindow;
+QPointer<QWidget> gKeyboardPane;
+QPointer<QTimer> gHotKeyTimer;
+QPointer<QWidget> gMusicCreator;
+QPointer<QWidget> gLocked;
+bool gProgramClosing = false;
+
+QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotKeyTimer) {
+    gMainWindow = mainWindow;
+    gKeyboardPane = keyboardPane;
+    gHotKeyTimer = hotKeyTimer;
+}
+
+void RegisterMusicCreatorWindow(QWidget* window) { gMusicCreator = window; }
+
+QWidget* MainWindowWidget() { return gMainWindow.data(); }
+
+void ShowCentredOver(QWidget* Window, QWidget* Owner) {
+    if (Owner) {
+        const QRect o = Owner->frameGeometry();
+        Window->move(o.x() + (o.width() - Window->width()) / 2, o.y() + (o.height() - Window->height()) / 2);
+    }
+    Window->show();
+    if (Owner && Owner->window()->windowHandle() && Window->windowHandle())
+        Window->windowHandle()->setTransientParent(Owner->window()->windowHandle());
+    Window->raise();
+    Window->activateWindow();
+}
+
+void DisableMainWindows() {
+    if (gMainWindow) gMainWindow->setEnabled(false);
+    if (gMusicCreator) gMusicCreator->setEnabled(false);
+}
+
+void EnableMainWindows() {
+    if (gMainWindow) gMainWindow->setEnabled(true);
+    if (gMusicCreator) gMusicCreator->setEnabled(true);
+    if (gMainWindow) {
+        gMainWindow->activateWindow();
+        gMainWindow->setFocus();
+    }
+}
+
+void MarkDialogClosed() {
+    if (gHotKeyTimer) gHotKeyTimer->stop();
+    KeyAccessRequest.DialogClosedTime = clock::TickCount32();
+}
+
+void PostHotKeyRequest(const QKeyEvent* event) {
+    if (event == nullptr || event->isAutoRepeat()) return;
+    KeyAccessRequest.KeyCode =
+        ui::VirtualKeyFromQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    KeyAccessRequest.Shift = ui::ShiftMaskFromQtModifiers(static_cast<int>(event->modifiers()));
+    KeyAccessRequest.EntryI = -1;
+    if (gHotKeyTimer) gHotKeyTimer->start();
+}
+
+void StopHotKeyTimer() {
+    if (gHotKeyTimer) gHotKeyTimer->stop();
+}
+
+void StartHotKeyTimer() {
+    if (gHotKeyTimer) gHotKeyTimer->start();
+}
+
+void FocusMainPane() {
+    if (gKeyboardPane) gKeyboardPane->setFocus();
+}
+
+void ShowHelpPage(const std::string& page) {
+    frmHTMLView* view = frmHTMLView::Instance(MainWindowWidget());
+    view->SetHTMLFile(QString::fromStdString(page + ".html"));
+    view->show();
+}
+
+bool ProgramClosing() { return gProgramClosing; }
+
+void SetProgramClosing(bool closing) { gProgramClosing = closing; }
+
+int LockUpdate(QWidget* window) {
+    if (window == gLocked.data()) return 0;
+    if (gLocked) gLocked->setUpdatesEnabled(true);
+    gLocked = window;
+    if (window) window->setUpdatesEnabled(false);
+    return 1;
+}
+
+QWidget* LockedWindow() { return gLocked.data(); }
+
+void SetTopMost(QWidget* window) {
+    if (!window) return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (visible) window->show();
+}
+
+void SetNotTopMost(QWidget* window) {
+    if (!window) return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    if (visible) window->show();
+}
+
+void SetMenuBackColor(QMenu* menu, std::uint32_t color) {
+    if (!menu) return;
+    const QString css = QStringLiteral("QMenu { background-color: %1; }").arg(FromBgr(color).name());
+    menu->setStyleSheet(css);
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) SetMenuBackColor(a->menu(), color);
+    }
+}
+
+void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath, const QPixmap& picture,
+                       std::uint32_t backColor) {
+    if (!window || positionPath.empty()) return;
+    QMenuBar* bar = window->menuBar();
+    if (!bar) return;
+    QList<QAction*> actions = bar->actions();
+    QMenu* holder = nullptr;
+    for (std::size_t i = 0; i + 1 < positionPath.size(); ++i) {
+        const int pos = positionPath[i];
+        if (pos < 0 || pos >= actions.size() || !actions[pos]->menu()) return;
+        holder = actions[pos]->menu();
+        actions = holder->actions();
+    }
+    const int last = positionPath.back();
+    if (last < 0 || last >= actions.size()) return;
+    actions[last]->setIcon(QIcon(picture));
+    actions[last]->setIconVisibleInMenu(true);
+    if (holder) SetMenuBackColor(holder, backColor);
+}
+
+}  // namespace mvr
