@@ -2,7 +2,8 @@
 # make test  the same set-up, then every test
 # make bench the benchmarks in release mode (installing what only they use)
 # make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (a timed search, for developers)
-# make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI)
+# make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI), from the
+#                   sanitizer build: the same targets with a plain main, no libFuzzer and no second compiler
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make tsan  the tests under ThreadSanitizer
 
@@ -15,7 +16,7 @@ FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz fuzz-build fuzz-replay sanitize tsan clean
+.PHONY: all deps configure build run test bench fuzz fuzz-build fuzz-replay sanitize sanitize-build tsan clean
 
 all: build
 
@@ -50,12 +51,16 @@ fuzz-build: deps
 fuzz: fuzz-build
 	fuzz/run-all.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-fuzz-replay: fuzz-build
-	fuzz/replay-all.sh $(FUZZ_DIR)
+fuzz-replay: sanitize-build
+	fuzz/replay-all.sh $(ASAN_DIR)
 
-sanitize: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=address,undefined $(CMAKE_FLAGS)
+# The sanitizer build holds the fuzz targets too, each with the plain replay main.
+sanitize-build: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=address,undefined \
+	    -DMELVORA_FUZZ_REPLAY=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+sanitize: sanitize-build
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
