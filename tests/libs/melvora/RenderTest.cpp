@@ -14,6 +14,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/vst/FaultGuard.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace mvr::test {
 namespace {
@@ -226,11 +227,11 @@ TEST_F(Render_, TheDevicesThreadGivesSilenceRatherThanWaitForTheLock) {
     const int calls = static_cast<int>(SineProcessCalls(kSine, EffectOf(h)).size());
     {
         std::lock_guard hold(libmelvora::ThreadLock());  // as the main thread queueing an event
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_GT(libmelvora::SkippedRenders(), skipped) << "the device went on without the instrument";
+        EXPECT_TRUE(WaitUntil([&] { return libmelvora::SkippedRenders() > skipped; }))
+            << "the device went on without the instrument";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(static_cast<int>(SineProcessCalls(kSine, EffectOf(h)).size()), calls) << "and takes it up again";
+    EXPECT_TRUE(WaitUntil([&] { return static_cast<int>(SineProcessCalls(kSine, EffectOf(h)).size()) > calls; }))
+        << "and takes it up again";
     audio::FreeStream(mixer);
     audio::FreeStream(wrapper);
 }

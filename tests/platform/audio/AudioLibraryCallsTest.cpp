@@ -12,6 +12,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "base/Utilities.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace mvr::test {
 namespace {
@@ -94,8 +95,7 @@ TEST_F(AudioLibraryCallsTest, FileStreamsByTheProgramsPaths) {
     ASSERT_NE(test, 0u);
     ASSERT_TRUE(lib::ChannelPlay(test, true));
     EXPECT_EQ(lib::ChannelIsActive(test), lib::kActivePlaying);
-    for (int i = 0; i < 300 && lib::ChannelIsActive(test) == lib::kActivePlaying; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return lib::ChannelIsActive(test) != lib::kActivePlaying; });
     EXPECT_EQ(lib::ChannelIsActive(test), lib::kActiveStopped);
     EXPECT_EQ(lib::StreamCreateFile(false, dir_.Path() + "\\audio\\missing.wav", 0, 0, 0), 0u);
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/Sanitizers.h"
+#include "support/WaitUntil.h"
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
@@ -85,7 +86,9 @@ TEST_F(EngineTest, BufferSettingsInfoAndLoad) {
 TEST_F(EngineTest, UpdateWaitsForTheNextBlock) {
     ASSERT_TRUE(audio::SetBufferFrames(2048));
     const std::int64_t before = audio::EngineFramesRendered();
-    ASSERT_TRUE(audio::Update());
+    // Update gives up after two periods when no block came (a machine too loaded to render in time): a few
+    // calls, each one waiting, see a block on any machine, while calls that did not wait would see none.
+    for (int i = 0; i < 20 && audio::EngineFramesRendered() == before; ++i) ASSERT_TRUE(audio::Update());
     EXPECT_GT(audio::EngineFramesRendered(), before);
 }
 
@@ -187,8 +190,7 @@ TEST_F(EngineTest, PlayingChannelsAreNotPulledDirectly) {
     EXPECT_FALSE(audio::MixerAddSource(mixer, s));
     EXPECT_EQ(audio::LastError(), audio::ErrorCode::NotAvailable);
     ASSERT_TRUE(audio::Play(s, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(audio::GetPosition(s), 0);
+    EXPECT_TRUE(WaitUntil([&] { return audio::GetPosition(s) > 0; }));
     ASSERT_TRUE(audio::Pause(s));
     const std::int64_t paused = audio::GetPosition(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));

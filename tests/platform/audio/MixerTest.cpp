@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <cmath>
 #include <future>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace mvr::test {
 namespace {
@@ -47,14 +47,6 @@ bool WriteSoundFile(const std::string& path, int rate, int chans, int format, co
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / chans;
     const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
     return sf_close(f) == 0 && ok;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int i = 0; i < ms / 5; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
 }
 
 class MixerTest : public AudioEngineTest {
@@ -278,7 +270,10 @@ TEST_F(MixerTest, DeviceNeverWaitsForAThreadThatRendersASource) {
     while (!feed.inside.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(audio::MixerAddSource(mixer, source));  // the device now asks for it too
     const std::int64_t before = audio::EngineFramesRendered();
-    for (int i = 0; i < 400 && audio::SkippedBlocks(source) < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A skip is counted in the middle of a block, the block's frames only at its end: wait for both.
+    WaitUntil([&] {
+        return audio::SkippedBlocks(source) >= 3 && audio::EngineFramesRendered() - before >= 3 * audio::BufferFrames();
+    });
     EXPECT_GE(audio::SkippedBlocks(source), 3);
     EXPECT_GE(audio::EngineFramesRendered() - before, 3 * audio::BufferFrames());
     feed.release.store(true);
@@ -361,7 +356,7 @@ TEST_F(MixerTest, FileStreamPlaysToItsEndAndFreesItself) {
     ASSERT_TRUE(audio::Play(s, true));
     EXPECT_EQ(audio::State(s), audio::ChannelState::Playing);
     audio::ChannelInfo info;
-    EXPECT_TRUE(WaitFor([&] { return !audio::GetChannelInfo(s, info); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return !audio::GetChannelInfo(s, info); }));
     EXPECT_EQ(audio::LastError(), audio::ErrorCode::BadHandle);
 
     // A decoding source that frees itself goes when its mixer has pulled it through.
@@ -369,7 +364,7 @@ TEST_F(MixerTest, FileStreamPlaysToItsEndAndFreesItself) {
     const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
     ASSERT_TRUE(audio::MixerAddSource(mixer, clip));
     Pull(mixer, 8192);
-    EXPECT_TRUE(WaitFor([&] { return !audio::GetChannelInfo(clip, info); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return !audio::GetChannelInfo(clip, info); }));
     EXPECT_EQ(Peak(Pull(mixer, 1024), 2, 0, 1024), 0.0);
 }
 
@@ -377,7 +372,7 @@ TEST_F(MixerTest, AStreamThatIsNotFreedWhenDoneStaysAndRestarts) {
     const std::string path = dir_.Write("short.wav", WavBytes(44100, 2, Constant(2205, 2)));
     const Handle s = audio::CreateFileStream(path, 0, 0, 0);
     ASSERT_TRUE(audio::Play(s, false));
-    ASSERT_TRUE(WaitFor([&] { return audio::State(s) == audio::ChannelState::Stopped; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return audio::State(s) == audio::ChannelState::Stopped; }));
     EXPECT_EQ(audio::GetPosition(s), 2205 * 4);
     ASSERT_TRUE(audio::Play(s, false));  // at its end: starts over
     EXPECT_EQ(audio::State(s), audio::ChannelState::Playing);

@@ -14,6 +14,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SoundFontData.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace mvr::test {
 namespace {
@@ -176,10 +177,9 @@ bool Finite(const std::vector<float>& v) {
     return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
 
-// Waits (a few seconds at most) until the engine's I/O thread has freed fonts down to `count`.
+// Waits until the engine's I/O thread has freed fonts down to `count`.
 bool FontsInMemoryFallTo(int count) {
-    for (int i = 0; i < 400 && audio::SoundFontData::Alive() > count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return audio::SoundFontData::Alive() <= count; });
     return audio::SoundFontData::Alive() == count;
 }
 

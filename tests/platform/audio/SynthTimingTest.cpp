@@ -13,6 +13,7 @@
 #include "platform/audio/SynthTiming.h"
 #include "platform/time/Clock.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace mvr::test {
 namespace {
@@ -101,8 +102,7 @@ TEST_F(SynthTimingTest, LaterStampQueuedEarlierStillWaitsForItsFrame) {
 TEST_F(SynthTimingTest, FrameClockFollowsTheMonotonicClock) {
     const std::int64_t f0 = audio::EngineFramesRendered();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::int64_t f1 = audio::EngineFramesRendered();
-    EXPECT_GT(f1, f0);
+    EXPECT_TRUE(WaitUntil([&] { return audio::EngineFramesRendered() > f0; }));
     const std::int64_t now = clock::MonotonicMs();
     const std::int64_t frameNow = audio::EngineFrameAtMs(now);
     // The frame sounding now lies within a buffer or two of what was rendered.
@@ -141,7 +141,7 @@ TEST_F(SynthTimingTest, StampFromAnotherThreadSoundsAtItsEngineFrame) {
         audio::QueueSynthEvent(s, target, SynthEvent::NoteOn(0, 69, 127));
     });
     player.join();
-    for (int i = 0; i < 200 && gFirstSoundFrame.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([] { return gFirstSoundFrame.load() >= 0; });
     const std::int64_t first = gFirstSoundFrame.load();
     ASSERT_GE(first, 0);
     EXPECT_GE(first, target);
