@@ -121,7 +121,9 @@ public:
     virtual void UpdateEventsView() = 0;
 };
 
-// The channel list of the main window.
+// The channel list of the main window: what the dispatcher tells it. The
+// project's list itself (its entries and its section of the project file) is
+// the model's ChannelsListModel, which the start-up installs here.
 class ChannelsListView {
 public:
     virtual ~ChannelsListView() = default;
@@ -134,13 +136,6 @@ public:
     virtual void UpdateChannelsView() = 0;
     virtual void UpdatePatches_From_GlobalChannels() = 0;
     virtual void UpdateVolume_From_GlobalChannels() = 0;
-    // Empties the list (a new project); the caller redraws it.
-    virtual void ClearData() = 0;
-    // The project-file section Channels_List_Data at the 1-based position
-    // FilePos: the list's 100 entries of kChannelsListEntryBytes each. Loading
-    // replaces the list and redraws it; false when the bytes cannot be read.
-    virtual bool SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) = 0;
-    virtual bool LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) = 0;
 };
 
 // The Channels_List_Data section: 100 entries of 65 bytes, whatever the list holds.

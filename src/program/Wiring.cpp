@@ -9,6 +9,7 @@
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
 #include "input/QChordClass.h"
+#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoClass.h"
@@ -241,6 +242,10 @@ void InstallHotKeys() {
     keys.KeyboardSetup_wbButton4_Click = [] { KeyboardSetup_StartPractice(); };
 }
 
+// The dispatcher and the undo steps tell the project's channel list of each
+// change; the list is the model's, with or without a window to draw it.
+void InstallChannelsList() { Views().ChannelsList = &ProjectChannelsList(); }
+
 }  // namespace
 
 void InstallProgramWiring() {
@@ -253,6 +258,7 @@ void InstallProgramWiring() {
     InstallRuns();
     InstallRouting();
     InstallHotKeys();
+    InstallChannelsList();
 }
 
 void ResetProgramWiring() {
@@ -271,6 +277,7 @@ void ResetProgramWiring() {
     RunHooks() = RunServices{};
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
+    if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;
 }
 
 std::vector<hooks::HookState> ProgramHooks() {
@@ -288,6 +295,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
+    out.push_back({"Views.ChannelsList", Views().ChannelsList != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});
     out.push_back({"EventPlayer.InstrumentSink", corvane::InstalledInstrumentSink() != nullptr});

@@ -7,6 +7,7 @@
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "input/KeyMap.h"
+#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -79,8 +80,7 @@ Outcome ReadSection(io::BinaryReader& r, const std::vector<ProjectSectionEntry>&
         return Outcome::Loaded;
     }
     if (name == Section_ChannelsListData) {
-        if (ChannelsListView* list = Views().ChannelsList) return ok(list->LoadData_From_File_V1(r, e.Position));
-        return ok(r.CanRead(kChannelsListSectionBytes));
+        return ok(ProjectChannelsList().LoadData_From_File_V1(r, e.Position));
     }
     if (name == Section_MarksArray) return ok((v == 3 ? ReadMarksArray(r) : ReadMarksArrayOld(r, v)).ok);
     if (name == Section_FXData) return ok(ReadFXData(r, v));

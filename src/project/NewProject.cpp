@@ -5,6 +5,7 @@
 #include "base/TextRoutines.h"
 #include "platform/text/Encoding.h"
 #include "input/KeyMap.h"
+#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
@@ -98,10 +99,8 @@ void NewProject() {
     PluginHost* host = InstalledPluginHost();
     if (host) host->ClearFxChains();
 
-    if (ChannelsListView* list = Views().ChannelsList) {
-        list->ClearData();
-        list->UpdateChannelsView();
-    }
+    ProjectChannelsList().ClearData();
+    ProjectChannelsList().UpdateChannelsView();
 
     ProjectID = 0;
     KeyboardTuning = 0;

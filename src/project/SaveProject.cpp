@@ -8,6 +8,7 @@
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "platform/text/Encoding.h"
+#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/OutputChannels.h"
 #include "model/TempoChangeClass.h"
@@ -132,8 +133,7 @@ bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput)
                 }
             }
         } else if (name == Section_ChannelsListData) {
-            if (ChannelsListView* list = Views().ChannelsList) ok = list->SaveData_To_File_V1(w, w.Pos());
-            else w.WriteBytes(std::string(kChannelsListSectionBytes, '\0'));  // the section of an empty list
+            ok = ProjectChannelsList().SaveData_To_File_V1(w, w.Pos());
         } else if (name == Section_MarksArray) {
             WriteMarksArray(w);
         } else if (name == Section_GlobalVariables) {

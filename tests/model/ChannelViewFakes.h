@@ -181,21 +181,6 @@ public:
     void UpdateChannelsView() override { Log("UpdateChannelsView"); }
     void UpdatePatches_From_GlobalChannels() override { Log("UpdatePatches_From_GlobalChannels"); }
     void UpdateVolume_From_GlobalChannels() override { Log("UpdateVolume_From_GlobalChannels"); }
-    void ClearData() override { Log("ClearData"); }
-    // The section as this double keeps it: the bytes last loaded (zeros at first).
-    std::string section = std::string(kChannelsListSectionBytes, '\0');
-    bool SaveData_To_File_V1(io::BinaryWriter& w, std::int64_t pos) override {
-        Log("SaveData_To_File_V1");
-        w.Seek(pos);
-        w.WriteBytes(section);
-        return true;
-    }
-    bool LoadData_From_File_V1(io::BinaryReader& r, std::int64_t pos) override {
-        Log("LoadData_From_File_V1");
-        if (!r.Seek(pos) || !r.CanRead(kChannelsListSectionBytes)) return false;
-        section = r.ReadBytes(kChannelsListSectionBytes);
-        return r.Ok();
-    }
 };
 
 class FakeChannelProperties : public ChannelPropertiesView, Recorder {

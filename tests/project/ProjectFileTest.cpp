@@ -115,6 +115,33 @@ TEST_F(ProjectFileTest, SectionSizes) {
     EXPECT_EQ(Int32At(file, static_cast<std::size_t>(dsp->Position - 1 + 4 + 4 * 31)), dsp->Position + 132 + 4 * 31);
 }
 
+TEST_F(ProjectFileTest, ASaveWithoutWindowsWritesTheChannelList) {
+    // No window at all: the program's own wiring alone, channels added by messages.
+    ResetViews();
+    ResetProgramWiring();
+    InstallProgramWiring();
+    const std::int32_t first = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    const std::int32_t second = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    SendMsg(Msg_MuteOn, second);
+    const std::string file = Save();
+    const auto entries = Directory(file);
+    const ProjectSectionEntry* e = Entry(entries, Section_ChannelsListData);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(SectionBytes(file, Section_ChannelsListData), kChannelsListSectionBytes);
+
+    ChannelsListModel read;
+    io::BinaryReader r(file);
+    ASSERT_TRUE(read.LoadData_From_File_V1(r, e->Position));
+    EXPECT_EQ(read.LastUsedI, 1);
+    const std::vector<std::int32_t> ids = read.GetChannelsIDs();
+    EXPECT_EQ(ids[0], first);
+    EXPECT_EQ(ids[1], second);
+    EXPECT_EQ(ids[2], -1);
+    EXPECT_EQ(read.Entries[0].ChannelName, ChannelTable[static_cast<std::size_t>(GetChannelIndex(first))].Name);
+    EXPECT_EQ(read.Entries[0].Muted, 0);
+    EXPECT_EQ(read.Entries[1].Muted, -1);
+}
+
 TEST_F(ProjectFileTest, ASaveReplacesALongerFileCompletely) {
     const std::string path = dir.Write("song.mvr", std::string(200000, 'x'));
     ASSERT_TRUE(SaveProject_To_File(path, false, false));

@@ -37,7 +37,7 @@
 #include "project/ProjectState.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
-#include "ui/channels/ChannelsListModel.h"
+#include "model/ChannelsListModel.h"
 #include "vst/VSTProjectSections.h"
 
 namespace mvr::test {
@@ -47,7 +47,7 @@ protected:
     TempDir dir;
     RecordingUi ui;
     RecordingViews views;
-    ChannelsListModel list;
+    ChannelsListModel& list = ProjectChannelsList();
 
     std::string Audio() const { return dir / "audio"; }
 
@@ -84,6 +84,7 @@ protected:
 
     static void ResetAll() {
         ResetMsgManager();
+        ResetChannelsList();
         ResetModelGlobals();
         ResetModelServices();
         ResetGlobalChannels();

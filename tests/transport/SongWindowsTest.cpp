@@ -29,7 +29,7 @@
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/SongListsLogic.h"
-#include "ui/transport/LevelMeterLogic.h"
+#include "transport/LevelMeterLogic.h"
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecVUMeter.h"
 #include "ui/transport/frmRecorder.h"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "base/Settings.h"
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
+#include "ui/channels/ChannelsListPane.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
@@ -154,10 +156,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     InstallKeyboardSetupWindow(this, mdi_);
     InstallExportWindows();
 
-    // The channel list's rows and the project's frame are this window's.
-    channelsList_.UseSingleColor = -2;
-    channelsList_.SingleColorBackground = 1;
-    Views().ChannelsList = &channelsList_;
+    // The channel pane draws the project's channel list; the project's frame is this window.
+    ChannelsListModel& list = ProjectChannelsList();
+    list.UseSingleColor = -2;
+    list.SingleColorBackground = 1;
+    auto* channelsDock = new QDockWidget(QStringLiteral("Channels"), this);
+    channelsDock->setObjectName(QStringLiteral("ChannelsDock"));
+    channelsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    channelsPane_ = new ChannelsListPane(list, channelsDock);
+    channelsDock->setWidget(channelsPane_);
+    addDockWidget(Qt::LeftDockWidgetArea, channelsDock);
     Views().Frame = this;
 }
 
@@ -166,7 +174,6 @@ frmMain::~frmMain() {
         FinishRunsNow();
         RunViews() = RunWindows{};
     }
-    if (Views().ChannelsList == &channelsList_) Views().ChannelsList = nullptr;
     if (Views().Frame == this) Views().Frame = nullptr;
     ExportViews() = ExportWindows{};
     delete status_;

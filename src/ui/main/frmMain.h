@@ -11,10 +11,11 @@
 
 #include "model/ViewInterfaces.h"
 #include "ui/program/frmStatus.h"
-#include "ui/channels/ChannelsListModel.h"
+#include "model/ChannelsListModel.h"
 
 namespace mvr {
 
+class ChannelsListPane;
 class frmREC_PianoLayout;
 class SongWindows;
 
@@ -69,7 +70,9 @@ public:
     SongWindows& SongWindowSet() { return *songWindows_; }
     QMenu* FileMenu() { return mnuFileTop_; }
     QMenu* RecentFilesMenu() { return mnuRecentFiles_; }
-    ChannelsListModel& ChannelsList1() { return channelsList_; }
+    // The project's channel list and the pane that draws it.
+    ChannelsListModel& ChannelsList1() { return ProjectChannelsList(); }
+    ChannelsListPane* ChannelsPane() { return channelsPane_; }
     // The Edit menu; entry 0 is Undo, entry 1 Redo.
     QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
@@ -112,7 +115,7 @@ private:
     QMenu* mnuExport_;
     QMenu* mnuImport_;
     QAction* mnuRecentFilesItem_;
-    ChannelsListModel channelsList_;
+    ChannelsListPane* channelsPane_;
     QPointer<frmStatus> status_;
 
     QMenu* mnuEditTop_;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "transport/RunServices.h"
-#include "ui/transport/LevelMeterLogic.h"
+#include "transport/LevelMeterLogic.h"
 #include "ui/controls/VirtualDC.h"
 
 class QLabel;

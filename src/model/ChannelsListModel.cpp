@@ -1,4 +1,4 @@
-#include "ui/channels/ChannelsListModel.h"
+#include "model/ChannelsListModel.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ constexpr int kColors = 6;
 ChannelsListModel::ChannelsListModel() { Update_ChannelCount(); }
 
 void ChannelsListModel::Notify() {
-    if (Changed) Changed();
+    if (Display) Display->ChannelsListChanged();
 }
 
 std::int32_t ChannelsListModel::FindEntry(std::int32_t ChannelID) const {
@@ -207,5 +207,12 @@ bool ChannelsListModel::LoadData_From_File_V1(io::BinaryReader& FileN, std::int6
     UpdateChannelsView();
     return true;
 }
+
+ChannelsListModel& ProjectChannelsList() {
+    static ChannelsListModel list;
+    return list;
+}
+
+void ResetChannelsList() { ProjectChannelsList() = ChannelsListModel{}; }
 
 }  // namespace mvr

@@ -2,19 +2,29 @@
 // The channel list's own list: the order in which the main window's channel
 // pane shows the project's channels, a display copy of a few channel settings
 // and a colour per row (the control's Entries), with every operation that
-// changes it and its section of the project file. The drawn list shows this
-// model; the channel table owns every channel setting, and the list learns of
-// changes through the update members. Main thread only.
+// changes it and its section of the project file. The project's list is one
+// object of the model (ProjectChannelsList), there with or without a window, so
+// that a save without windows writes it; the start-up installs it in the view
+// hub. The drawn list shows it through ChannelsListDisplay. The channel table
+// owns every channel setting, and the list learns of changes through the update
+// members. Main thread only.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/ViewInterfaces.h"
+#include "platform/files/BinaryFile.h"
 
 namespace mvr {
+
+// The drawn list that shows the model: told after every change so that it redraws.
+class ChannelsListDisplay {
+public:
+    virtual ~ChannelsListDisplay() = default;
+    virtual void ChannelsListChanged() = 0;
+};
 
 struct ChannelsListEntry {
     std::int16_t InUse = 0;  // -1 used, 0 free
@@ -59,9 +69,14 @@ public:
     void UpdateChannelsView() override;
     void UpdatePatches_From_GlobalChannels() override;
     void UpdateVolume_From_GlobalChannels() override;
-    void ClearData() override;
-    bool SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) override;
-    bool LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) override;
+
+    // Empties the list (a new project); the caller redraws it.
+    void ClearData();
+    // The project-file section Channels_List_Data at the 1-based position
+    // FilePos: the list's 100 entries of kChannelsListEntryBytes each. Loading
+    // replaces the list and redraws it; false when the bytes cannot be read.
+    bool SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos);
+    bool LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos);
 
     // Fills entry ChannelI from the channel in use with this ID.
     void CreateChannel(std::int32_t ChannelI, std::uint8_t CtrlColor, std::int32_t ChannelID);
@@ -71,12 +86,17 @@ public:
     void Update_ChannelCount();
     // The colour a new entry takes.
     std::uint8_t NextColor() const;
-    // Called by the drawn list whenever the model changed so that it can redraw.
-    std::function<void()> Changed;
+    // The drawn list that shows this model, nullptr for none (not owned).
+    ChannelsListDisplay* Display = nullptr;
 
 private:
     std::int32_t FindEntry(std::int32_t ChannelID) const;
     void Notify();
 };
+
+// The project's channel list.
+ChannelsListModel& ProjectChannelsList();
+// An empty list with the control's default settings and no display (for tests).
+void ResetChannelsList();
 
 }  // namespace mvr

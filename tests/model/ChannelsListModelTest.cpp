@@ -6,7 +6,7 @@
 #include "platform/text/Encoding.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelTestSupport.h"
-#include "ui/channels/ChannelsListModel.h"
+#include "model/ChannelsListModel.h"
 
 namespace mvr::test {
 namespace {
