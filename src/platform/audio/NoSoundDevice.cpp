@@ -15,6 +15,7 @@
 
 #include "platform/audio/OutputDevice.h"
 #include "platform/time/Clock.h"
+#include "platform/vst/FaultGuard.h"
 
 namespace mvr::audio::core {
 
@@ -63,6 +64,7 @@ public:
 private:
     void Run() {
         SetFlushToZero();
+        vst::PrepareThreadForGuardedCalls();  // plug-ins render here: not in the first block
         // Deadlines follow from a start time and the frames rendered since, so that
         // rounding never makes the clock drift.
         std::int64_t startUs = clock::MonotonicUs();

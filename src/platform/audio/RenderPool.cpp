@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/vst/FaultGuard.h"
+
 namespace mvr::audio::core {
 namespace {
 
@@ -78,6 +80,7 @@ private:
     }
 
     void Work() {
+        vst::PrepareThreadForGuardedCalls();  // a helper may render a plug-in's stream
         std::uint64_t seen = generation_.load(std::memory_order_acquire);
         for (;;) {
             // A job follows the last one within a block's time while an export

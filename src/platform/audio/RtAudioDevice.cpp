@@ -9,6 +9,7 @@
 
 #include "platform/audio/OutputDevice.h"
 #include "platform/time/Clock.h"
+#include "platform/vst/FaultGuard.h"
 
 namespace mvr::audio::core {
 
@@ -110,6 +111,7 @@ private:
         auto* self = static_cast<RtAudioDevice*>(user);
         if (!self->ftzSet_) {
             SetFlushToZero();
+            vst::PrepareThreadForGuardedCalls();  // plug-ins render on this thread
             self->ftzSet_ = true;
         }
         const std::int64_t latencyUs = static_cast<std::int64_t>(self->latency_.load()) * 1000000 / self->rate_;

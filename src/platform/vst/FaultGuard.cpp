@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cinttypes>
@@ -25,6 +27,68 @@ thread_local Frame* tFrame = nullptr;
 std::atomic<std::uint64_t> gCaught{0};
 struct sigaction gPrevious[sizeof(kSignals) / sizeof(kSignals[0])];
 std::once_flag gInstalled;
+
+// The handler's own stack on one thread: generous beside what the handler needs,
+// since a handler it hands a fault on to (a sanitizer's report) runs on it too;
+// below it a page that no one may touch, so that a handler that ran off it faults
+// at once rather than writing over other memory. Made by the first preparation on
+// the thread and freed when the thread ends.
+class SignalStack {
+public:
+    SignalStack() {
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) {
+            ready_ = true;  // the thread has one already (a sanitizer's): it serves
+            return;
+        }
+        const long page = sysconf(_SC_PAGESIZE);
+        guard_ = page > 0 ? static_cast<std::size_t>(page) : 4096;
+        size_ = kBytes < static_cast<std::size_t>(MINSIGSTKSZ) * 4 ? static_cast<std::size_t>(MINSIGSTKSZ) * 4 : kBytes;
+        void* block = mmap(nullptr, guard_ + size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (block == MAP_FAILED) return;
+        if (mprotect(block, guard_, PROT_NONE) != 0) {
+            munmap(block, guard_ + size_);
+            return;
+        }
+        stack_t ours{};
+        ours.ss_sp = static_cast<char*>(block) + guard_;
+        ours.ss_size = size_;
+        ours.ss_flags = 0;
+        if (sigaltstack(&ours, nullptr) != 0) {
+            munmap(block, guard_ + size_);
+            return;
+        }
+        block_ = block;
+        ready_ = true;
+    }
+
+    ~SignalStack() {
+        if (block_ == nullptr) return;
+        // Switched off first (only when it is still ours), so no signal lands on freed memory.
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == static_cast<char*>(block_) + guard_ &&
+            (current.ss_flags & SS_DISABLE) == 0) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            if (sigaltstack(&off, nullptr) != 0) return;  // running on it: keep the memory
+        }
+        munmap(block_, guard_ + size_);
+    }
+
+    SignalStack(const SignalStack&) = delete;
+    SignalStack& operator=(const SignalStack&) = delete;
+
+    bool Ready() const { return ready_; }
+
+private:
+    static constexpr std::size_t kBytes = 256 * 1024;
+    void* block_ = nullptr;
+    std::size_t guard_ = 0;
+    std::size_t size_ = 0;
+    bool ready_ = false;
+};
+
+thread_local bool tPrepared = false;
 
 const struct sigaction* PreviousFor(int sig) {
     for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
@@ -57,15 +121,25 @@ void Install() {
     struct sigaction action {};
     action.sa_sigaction = &OnFault;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
+    // On the thread's signal stack: a stack overflow leaves no room on the thread's own.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
         sigaction(kSignals[i], &action, &gPrevious[i]);
 }
 
 }  // namespace
 
+bool PrepareThreadForGuardedCalls() {
+    if (tPrepared) return true;
+    // Made once per thread, freed with the thread's other thread-local objects.
+    thread_local SignalStack stack;
+    tPrepared = stack.Ready();
+    return tPrepared;
+}
+
 bool CallGuarded(void (*call)(void*), void* context, Fault* fault) {
     std::call_once(gInstalled, Install);
+    PrepareThreadForGuardedCalls();
     Frame frame;
     frame.outer = tFrame;
     // The signal mask is not saved (that would cost a system call on every

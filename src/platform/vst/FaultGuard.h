@@ -11,6 +11,12 @@
 // handler that was installed before ours (a sanitizer's, another module's guard,
 // or the system's default, which ends the process as usual).
 //
+// A plug-in whose recursion runs off the end of its thread's stack faults with no
+// stack left to run a handler on, so the handler runs on a stack of its own: every
+// thread gets one before its first guarded call (PrepareThreadForGuardedCalls,
+// which a guarded call also runs itself), freed when the thread ends. A thread
+// that already has one (a sanitizer's) keeps it.
+//
 // Limits: a fault ends the plug-in's call where it stood, so whatever the plug-in
 // held at that moment (its own locks, half-written state) stays as it was; our
 // side's locks are all taken outside the guarded call. A fault inside the system's
@@ -41,6 +47,13 @@ bool Guarded(F&& f, Fault* fault = nullptr) {
     return CallGuarded([](void* p) { (*static_cast<Fn*>(p))(); }, const_cast<void*>(static_cast<const void*>(&f)),
                        fault);
 }
+
+// Gives the calling thread its signal stack for the guard's handler, unless it has
+// one. Threads that render audio call it when they start, so that no render
+// allocates it; the first guarded call on any other thread runs it. False when
+// the thread has none (the system refused it): a stack overflow on that thread
+// then ends the process.
+bool PrepareThreadForGuardedCalls();
 
 // A line that names the fault, e.g. "access violation (signal 11) at 0x0000000000000010",
 // written into `text` (cut to size - 1 bytes); nothing is allocated, so a

@@ -211,6 +211,37 @@ TEST_F(FaultyPlugin, OneThatFaultsTakingEventsIsReportedOnceItsQueueIsEmptiedAnd
     EXPECT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 62 + 256, 0), 1) << "the queue takes events again";
 }
 
+TEST_F(FaultyPlugin, OneWhoseRecursionRunsOutOfStackIsCaughtWhileRenderingAndTakingEvents) {
+    const vst::PluginHandle rendering = LoadFaulty("process-overflow");
+    ASSERT_NE(rendering, 0u);
+    ASSERT_GE(VST_InitForDecode(rendering), 0);
+    for (int request = 1; request <= 2; ++request) {
+        std::vector<std::int16_t> buffer(4096, 0x5555);
+        EXPECT_EQ(VST_GetData(rendering, 8192, buffer.data(), 0), 1);
+        EXPECT_EQ(buffer, std::vector<std::int16_t>(4096, 0));
+        EXPECT_EQ(ProcessCalls(rendering), request) << "the thread's stack and the guard's serve again";
+        EXPECT_TRUE(libmelvora::ThreadLockIsFree());
+    }
+
+    const vst::PluginHandle taking = LoadFaulty("events-overflow");
+    ASSERT_NE(taking, 0u);
+    ASSERT_GE(VST_InitForDecode(taking), 0);
+    ASSERT_EQ(BASS_VST2_ProcessEvent(taking, 0, 1, 60 + 256, 0), 1);
+    // On a thread that made no guarded call before, as a render helper's first.
+    std::vector<std::int16_t> buffer(2048);
+    std::uint32_t rendered = 0;
+    std::thread([&] {
+        rendered = libmelvora::VST_StreamProc(0, buffer.data(), 4096, reinterpret_cast<void*>(std::uintptr_t{taking}));
+    }).join();
+    EXPECT_EQ(rendered, 4096u);
+    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 8191)) << "rendering goes on after the fault";
+    EXPECT_EQ(EventCalls(taking), 1);
+    char text[256] = {};
+    EXPECT_EQ(VST_TakeEventFault(text, sizeof text), 1);
+    EXPECT_NE(std::string(text).find("access violation"), std::string::npos) << text;
+    EXPECT_TRUE(libmelvora::ThreadLockIsFree());
+}
+
 // ---- the output device's thread ----
 
 TEST_F(Render_, TheDevicesThreadGivesSilenceRatherThanWaitForTheLock) {

@@ -7,15 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/vst/FaultGuard.h"
 #include "platform/vst/PluginHost.h"
 #include "platform/vst/plugins/PluginAccess.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -226,6 +229,58 @@ TEST_F(PluginHost, PluginsThatFaultLeaveTheHostRunning) {
     EXPECT_EQ(Pull(stream), S(32, 0));
     EXPECT_EQ(vst::CaughtFaults(), faults + 2) << "each request called the plug-in again";
     EXPECT_TRUE(vst::FreeInstrument(h));
+}
+
+TEST_F(PluginHost, APluginWhoseRecursionRunsOutOfStackFaultsOnEveryThreadThatCallsIt) {
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string("process-overflow"));
+    const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
+    ASSERT_NE(h, 0u);
+    const std::uint64_t faults = vst::CaughtFaults();
+    const audio::Handle stream = Info(h).channelHandle;
+    EXPECT_EQ(Pull(stream), S(32, 0));
+    EXPECT_EQ(Pull(stream), S(32, 0)) << "the same thread overflows and is caught again";
+    S fromNewThread;
+    std::thread([&] { fromNewThread = Pull(stream); }).join();
+    EXPECT_EQ(fromNewThread, S(32, 0)) << "a thread whose first guarded call overflows";
+    EXPECT_EQ(vst::CaughtFaults(), faults + 3);
+    EXPECT_TRUE(vst::FreeInstrument(h));
+
+    // Played: the device's thread renders it block after block.
+    const vst::PluginHandle played = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), 0);
+    ASSERT_NE(played, 0u);
+    const std::uint64_t before = vst::CaughtFaults();
+    ASSERT_TRUE(audio::Play(Info(played).channelHandle, false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (vst::CaughtFaults() < before + 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(vst::CaughtFaults(), before + 3) << "the device's thread goes on after each overflow";
+    EXPECT_TRUE(vst::FreeInstrument(played));
+}
+
+TEST(FaultGuard, AThreadGetsASignalStackOfItsOwnUnlessItHasOne) {
+    std::thread([] {
+        ASSERT_TRUE(vst::PrepareThreadForGuardedCalls());
+        stack_t current{};
+        ASSERT_EQ(::sigaltstack(nullptr, &current), 0);
+        EXPECT_EQ(current.ss_flags & SS_DISABLE, 0);
+        // AddressSanitizer gives every thread a signal stack of its own size, which then serves.
+        if (!kUnderAddressSanitizer)
+            EXPECT_GE(current.ss_size, std::size_t{64 * 1024}) << "room for a handler it hands the fault on to";
+    }).join();
+    std::thread([] {
+        static char own[128 * 1024];
+        stack_t mine{};
+        mine.ss_sp = own;
+        mine.ss_size = sizeof own;
+        ASSERT_EQ(::sigaltstack(&mine, nullptr), 0);
+        EXPECT_TRUE(vst::Guarded([] {}));
+        stack_t current{};
+        ASSERT_EQ(::sigaltstack(nullptr, &current), 0);
+        EXPECT_EQ(current.ss_sp, static_cast<void*>(own)) << "the thread's own stays";
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+    }).join();
 }
 
 TEST(FaultGuard, CatchesAccessViolationsAndExceptionsAndNests) {

@@ -3,8 +3,11 @@
 //   load     its entry point faults (nothing is returned);
 //   process  every processing call faults;
 //   events   every call that hands it MIDI events faults;
+//   process-overflow, events-overflow   the same calls recurse without end until
+//            the thread's stack runs out;
 //   anything else: it behaves, giving a constant level of 0.25.
-// A fault is an access violation (a write to an address no program maps).
+// A fault is an access violation (a write to an address no program maps, or
+// past the end of the stack).
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +17,7 @@
 namespace mvr::testplugin {
 namespace {
 
-enum class Mode { None, Process, Events };
+enum class Mode { None, Process, Events, ProcessOverflow, EventsOverflow };
 
 [[gnu::noinline]] void Fault() {
     // The address comes from a volatile, so the compiler cannot tell it is bad.
@@ -22,6 +25,20 @@ enum class Mode { None, Process, Events };
     volatile int* nowhere = reinterpret_cast<volatile int*>(address);
     *nowhere = 1;
 }
+
+// Never set: it only keeps the compiler from seeing that the recursion has no end.
+volatile bool gStopRecursion = false;
+
+// Each level keeps a frame of its own (the sum after the call is no tail call),
+// so the stack is used up in a few thousand levels.
+[[gnu::noinline]] int Recurse(int depth) {
+    if (gStopRecursion) return depth;
+    volatile char frame[512];
+    frame[depth % 512] = static_cast<char>(depth);
+    return Recurse(depth + 1) + frame[(depth * 7) % 512];
+}
+
+void Overflow() { static_cast<void>(Recurse(0)); }
 
 const char* ModeText() {
     const char* m = std::getenv("MVR_FAULTY_MODE");
@@ -36,7 +53,16 @@ public:
         effect.flags |= effFlagsIsSynth;
         effect.uniqueID = 0x4D564641;  // 'MVFA'
         const char* m = ModeText();
-        mode = std::strcmp(m, "process") == 0 ? Mode::Process : std::strcmp(m, "events") == 0 ? Mode::Events : Mode::None;
+        struct Named {
+            const char* text;
+            Mode mode;
+        };
+        static constexpr Named kModes[] = {{"process", Mode::Process},
+                                           {"events", Mode::Events},
+                                           {"process-overflow", Mode::ProcessOverflow},
+                                           {"events-overflow", Mode::EventsOverflow}};
+        for (const Named& n : kModes)
+            if (std::strcmp(m, n.text) == 0) mode = n.mode;
     }
 
     std::intptr_t Dispatch(std::int32_t opcode, std::int32_t, std::intptr_t, void* ptr, float) override {
@@ -47,6 +73,7 @@ public:
             case effProcessEvents:
                 ++eventCalls;
                 if (mode == Mode::Events) Fault();
+                if (mode == Mode::EventsOverflow) Overflow();
                 return 1;
             default:
                 return 0;
@@ -57,6 +84,7 @@ public:
         ++processCalls;
         for (std::int32_t f = 0; f < frames; ++f) outputs[0][f] = outputs[1][f] = 0.25f;
         if (mode == Mode::Process && frames > 0) Fault();  // after writing: the host must not keep the half
+        if (mode == Mode::ProcessOverflow && frames > 0) Overflow();
     }
 
     Mode mode = Mode::None;
