@@ -242,7 +242,7 @@ bool TempoChangeClass::UNDO_LoadFromFile(const std::string& FileName) {
     return UNDO_LoadFrom(r);
 }
 
-std::int32_t BeatsToMilliseconds(const TempoChangeClass& map, std::int32_t songBpm, double TimePos) {
+double BeatsToSongMs(const TempoChangeClass& map, std::int32_t songBpm, double TimePos) {
     double bpm = songBpm;
     double segBeat = 0.0;
     double segMS = 0.0;
@@ -253,7 +253,11 @@ std::int32_t BeatsToMilliseconds(const TempoChangeClass& map, std::int32_t songB
         bpm = c.TempoBPM;
         segBeat = c.BeatN;
     }
-    return ClampToLong(RoundHalfEven((TimePos - segBeat) * 60000.0 / bpm + segMS));
+    return (TimePos - segBeat) * 60000.0 / bpm + segMS;
+}
+
+std::int32_t BeatsToMilliseconds(const TempoChangeClass& map, std::int32_t songBpm, double TimePos) {
+    return ClampToLong(RoundHalfEven(BeatsToSongMs(map, songBpm, TimePos)));
 }
 
 double MillisecondsToBeats(const TempoChangeClass& map, std::int32_t songBpm, std::int32_t TimeMS) {
@@ -274,5 +278,7 @@ double MillisecondsToBeats(const TempoChangeClass& map, std::int32_t songBpm, st
 std::int32_t TimePos_To_TimeMS(double TimePos) { return BeatsToMilliseconds(TempoMap, SongBPM, TimePos); }
 
 double TimeMS_To_TimePos(std::int32_t TimeMS) { return MillisecondsToBeats(TempoMap, SongBPM, TimeMS); }
+
+double TimePos_To_SongMs(double TimePos) { return BeatsToSongMs(TempoMap, SongBPM, TimePos); }
 
 }  // namespace mvr

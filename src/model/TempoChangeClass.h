@@ -82,9 +82,12 @@ extern TempoChangeClass TempoMap;
 // map (60000 / BPM milliseconds per beat in each tempo segment; segment starts
 // made whole, halves to even, as they accumulate).
 std::int32_t BeatsToMilliseconds(const TempoChangeClass& map, std::int32_t songBpm, double TimePos);
+// The same before the last rounding: the song milliseconds, fraction kept.
+double BeatsToSongMs(const TempoChangeClass& map, std::int32_t songBpm, double TimePos);
 double MillisecondsToBeats(const TempoChangeClass& map, std::int32_t songBpm, std::int32_t TimeMS);
 // The same through SongBPM and TempoMap.
 std::int32_t TimePos_To_TimeMS(double TimePos);
 double TimeMS_To_TimePos(std::int32_t TimeMS);
+double TimePos_To_SongMs(double TimePos);
 
 }  // namespace mvr

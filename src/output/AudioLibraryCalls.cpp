@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "output/DueStamp.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/SynthTiming.h"
 #include "platform/files/PathUtil.h"
 
 namespace mvr::AudioLib {
@@ -142,6 +144,11 @@ bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, s
         case kMidiEventPan: e = SynthEvent::Pan(channel, static_cast<int>(param > 127 ? 127 : param)); break;
         case kMidiEventNotesOff: e = SynthEvent::AllNotesOff(channel); break;
         default: return false;
+    }
+    // An offline rendering places the event at its own frame of the block pulled next.
+    if (const std::int64_t ahead = stamp::FramesAhead(); ahead >= 0) {
+        const std::int64_t rendered = audio::SynthStreamFrame(stream);
+        if (rendered >= 0) return audio::QueueSynthEvent(stream, rendered + ahead, e);
     }
     return audio::SendSynthEvent(stream, e);
 }

@@ -6,6 +6,7 @@
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "output/RenderModule.h"
+#include "output/DueStamp.h"
 #include "output/GCM_Midi.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
@@ -138,6 +139,7 @@ void CHannelPlayerClass::EndDueNotes(double Now) {
     while (i < sounding_.size()) {
         SoundingItem& item = sounding_[i];
         if (Now >= item.StopTime) {
+            stamp::DueAt(item.StopTime);
             switch (item.EventType) {
                 case EventType_Note:
                     if (!HeldLiveAndSpared(item.Note))
@@ -154,8 +156,16 @@ void CHannelPlayerClass::EndDueNotes(double Now) {
             sounding_.pop_back();
             continue;
         }
-        if (item.Chord) SendChordMessages(*item.Chord, Now, !ChannelMuted);
-        if (item.Part && !ChannelMuted) item.Part->Play(Now);
+        // A chord's or a part's messages fell due since the previous step (a chord's
+        // first notes at the chord's own start).
+        if (item.Chord) {
+            stamp::DueAt(std::max(stepFrom_, item.StopTime - item.EventLength));
+            SendChordMessages(*item.Chord, Now, !ChannelMuted);
+        }
+        if (item.Part && !ChannelMuted) {
+            stamp::DueAt(stepFrom_);
+            item.Part->Play(Now);
+        }
         Done = false;
         ++i;
     }
@@ -234,6 +244,7 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
     std::int32_t type = -1, id = 0;
     EventData data;
     if (cc.ReadEvent(Index, start, type, id, data) < 0) return;
+    stamp::DueAt(start);
     switch (type) {
         case EventType_Note: {
             const auto* const* p = std::get_if<const NoteData*>(&data);
@@ -243,7 +254,8 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
             SoundingItem item;
             item.EventID = id;
             item.EventType = EventType_Note;
-            item.StopTime = Now + n.Length;
+            // A note lasts its length from its own start, however late the step that starts it.
+            item.StopTime = std::min(Now, start) + n.Length;
             item.EventLength = n.Length;
             item.Note = n.Note;
             sounding_.push_back(std::move(item));
@@ -259,7 +271,7 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
             SoundingItem item;
             item.EventID = id;
             item.EventType = EventType_QChord;
-            item.StopTime = Now + chord.Length;
+            item.StopTime = std::min(Now, start) + chord.Length;
             item.EventLength = chord.Length;
             if (PartPlayers().NewQChord) item.Chord = PartPlayers().NewQChord();
             if (item.Chord) {
@@ -289,6 +301,10 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
 
 void CHannelPlayerClass::PlayNextEvent(double CurTime) {
     const double Now = CurTime - AddTimeValue;
+    if (Now != stepAt_) {
+        stepFrom_ = stepAt_;
+        stepAt_ = Now;
+    }
     Done = true;
     ChannelClass* cc = CC();
     if (cc) VelocityFactor = static_cast<float>(ChannelTable[static_cast<std::size_t>(ChannelI)].Intensity) / 100.0f;

@@ -105,6 +105,9 @@ private:
     // The lead-ins from the position on, by time; NextLeadIn is the next to start.
     std::vector<LeadIn> leadIns_;
     std::size_t NextLeadIn = 0;
+    // The positions of this step and of the one before (a step: a call with a new position).
+    double stepAt_ = -1.0e300;
+    double stepFrom_ = -1.0e300;
 };
 
 }  // namespace mvr

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "output/PartPlayers.h"
 #include "output/midiapi.h"
 #include "model/OutputChannels.h"
+#include "model/TempoChangeClass.h"
+#include "output/DueStamp.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
@@ -45,10 +48,39 @@ constexpr std::int32_t kWmaFillDSPPriority = 0;
 constexpr std::int32_t kStepMs = 10;
 constexpr int kPassesPerYield = 11;
 
-std::int32_t ExportLevel(AudioLib::Handle mixer) {
-    std::int32_t left = 0, right = 0;
-    melvora::GetRMSLevel(mixer, left, right);
-    return std::max(left, right);
+// The largest sample (16-bit scale) of a block of 16-bit stereo frames.
+std::int32_t BlockPeak(const std::uint8_t* block, std::size_t frames) {
+    std::int32_t peak = 0;
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        const auto v = static_cast<std::int16_t>(block[2 * i] | (block[2 * i + 1] << 8));
+        peak = std::max(peak, std::abs(static_cast<std::int32_t>(v)));
+    }
+    return peak;
+}
+
+// The export's last block fades from full level to silence, so the file never
+// ends in a click: a DSP that runs before the encoders take the block.
+struct FadeOut {
+    std::uint32_t frames;  // the fade's length
+    std::uint32_t done;    // frames faded so far
+};
+constexpr std::int32_t kFadeDSPPriority = 50;
+
+void FadeOutDSP(AudioLib::Handle, AudioLib::Handle, void* buffer, std::uint32_t lengthBytes, void* user) {
+    auto& fade = *static_cast<FadeOut*>(user);
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    const std::uint32_t frames = lengthBytes / 4;
+    const double last = fade.frames > 1 ? fade.frames - 1 : 1;
+    for (std::uint32_t f = 0; f < frames; ++f, ++fade.done) {
+        const double gain = fade.done >= fade.frames - 1 ? 0.0 : 1.0 - fade.done / last;
+        for (int c = 0; c < 2; ++c) {
+            std::uint8_t* s = p + 4 * f + 2 * c;
+            const auto v = static_cast<std::int16_t>(s[0] | (s[1] << 8));
+            const auto out = static_cast<std::int16_t>(std::lround(v * gain));
+            s[0] = static_cast<std::uint8_t>(out & 0xFF);
+            s[1] = static_cast<std::uint8_t>((out >> 8) & 0xFF);
+        }
+    }
 }
 
 void EncoderMessage(const std::string& Text) { ui::MsgBox("frmExportAudio::StartExport\r\n" + Text); }
@@ -244,13 +276,28 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
     bool written = false;
     if (Start_Encoder(Path, Global_WMAExport_Bitrate * 1000, exportMixer, Mode)) {
         std::vector<std::uint8_t> buffer(2 * static_cast<std::size_t>(OutputSampleRate) + 1);
-        const auto blockBytes = static_cast<std::uint32_t>(OutputSampleRate / 25);
+        const std::int64_t rate = OutputSampleRate;
+        // The song's frames pulled so far; a pass pulls up to the frame of its end,
+        // so that the passes never drift from the song's milliseconds.
+        std::int64_t pulled = 0;
+        auto pull = [&](std::int64_t frames) {
+            const auto bytes = static_cast<std::uint32_t>(frames * 4);
+            const std::int64_t got = AudioLib::ChannelGetData(exportMixer, buffer.data(), bytes);
+            pulled += frames;
+            return got >= static_cast<std::int64_t>(bytes);
+        };
+        // What the players send during a pass sounds at its own frame of the pass.
+        const stamp::ScopedStamper stamper([&pulled, rate](double beat) {
+            const auto frame = static_cast<std::int64_t>(std::llround(TimePos_To_SongMs(beat) * rate / 1000.0));
+            return frame - pulled;
+        });
         playClock->Reset();
         std::int32_t lastMs = 0;
         std::int64_t pass = 0;
         while (ExportRunning) {
             const double t = playClock->GetTime();
             const std::int32_t ms = playClock->GetTimeMS();
+            stamp::DueAt(t);
             if (ms - lastMs >= kStepMs) {
                 PlayPanAutomationAt(t);
                 PlayVolumeAutomationAt(t);
@@ -258,23 +305,32 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
                 LastViewRefreshTick = clock::MonotonicMs();
                 lastMs = ms;
             }
-            Step_MidiPlayers();
             Step_AudioPlayers();
-            if (MidiPlayersDone && AudioPlayersDone) ExportRunning = false;
+            // The MIDI players send what falls due up to the end of the pass.
             playClock->PausedMode_TimeMS += kStepMs;
+            Step_MidiPlayers();
+            if (MidiPlayersDone && AudioPlayersDone) ExportRunning = false;
             if (++pass % kPassesPerYield == 0) ui::DoEvents();
-            AudioLib::ChannelGetData(exportMixer, buffer.data(), blockBytes);
+            pull(static_cast<std::int64_t>(playClock->PausedMode_TimeMS) * rate / 1000 - pulled);
         }
 
-        // The tail: 50 ms blocks while the song still sounds, 25 s at most.
+        // The tail: 50 ms blocks while the song still sounds, 25 s at most, and a
+        // last block that fades to silence.
+        stamp::DueAt(-1.0);
         Midi_AllNotesOff();
-        const auto tailBytes = static_cast<std::uint32_t>(OutputSampleRate / 5);
-        std::int32_t level = ExportLevel(exportMixer);
-        for (std::int32_t blocks = 0; blocks < kTailBlocks && level > kTailLevel; ++blocks) {
-            if (AudioLib::ChannelGetData(exportMixer, buffer.data(), tailBytes) < static_cast<std::int64_t>(tailBytes))
-                break;
-            level = ExportLevel(exportMixer);
+        const std::int64_t tailFrames = rate / 20;
+        std::int32_t level = BlockPeak(buffer.data(), static_cast<std::size_t>(
+                                                          std::min<std::int64_t>(tailFrames, rate / 100)));
+        for (std::int32_t blocks = 0; blocks < kTailBlocks && level >= kTailLevel; ++blocks) {
+            if (!pull(tailFrames)) break;
+            level = BlockPeak(buffer.data(), static_cast<std::size_t>(tailFrames));
             ui::DoEvents();
+        }
+        FadeOut fade{static_cast<std::uint32_t>(tailFrames), 0};
+        const AudioLib::Handle fadeDsp = AudioLib::ChannelSetDSP(exportMixer, &FadeOutDSP, &fade, kFadeDSPPriority);
+        if (fadeDsp != 0) {
+            pull(tailFrames);
+            AudioLib::ChannelRemoveDSP(exportMixer, fadeDsp);
         }
         written = Stop_Encoder(exportMixer, Mode);
         if (!written) ui::MsgBox(kExportFileError, ui::Buttons::OK, ui::Icon::Error);

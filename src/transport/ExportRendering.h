@@ -4,8 +4,9 @@
 //
 // The audio export pulls the song through a decoding mixer faster than real
 // time; on its way through, the mixer's blocks go to a WAV writer or a WMA
-// encoder (Start_Encoder), and melvora's level meter watches them so that the
-// export can end once the song's tail has faded.
+// encoder (Start_Encoder), and melvora's level meter watches them. The export
+// ends once the song's tail has faded: the peak of the blocks pulled is measured
+// as they pass.
 //
 // The MIDI capture (Render_MidiExport) steps every MIDI channel through the song
 // in steps of 1/192 beat while the sound output is in capture mode, so that every
@@ -50,13 +51,15 @@ inline constexpr const char* kMidiCaptureAudioWarning =
 extern std::atomic<bool> ExportRunning;
 
 inline constexpr const char* kExportFileError = "Error exporting file file";
-// The level (melvora's meter scale) above which the tail goes on, and its limit.
-inline constexpr std::int32_t kTailLevel = 1024;
+// The tail goes on in blocks of 50 ms while a block's peak reaches this level
+// (-60 dBFS of the 16-bit scale), 500 blocks at most.
+inline constexpr std::int32_t kTailLevel = 33;
 inline constexpr std::int32_t kTailBlocks = 500;
 
 // The song rendered into a WAV (Mode 1) or WMA (Mode 2) file at Path: every MIDI
-// channel through the synthesizer, pulled 10 ms at a time faster than real time,
-// then the tail while it sounds. Returns when the file is complete, cancelled
+// channel through the synthesizer, pulled 10 ms at a time faster than real time
+// (every message at its own frame inside its pass), then the tail while it sounds
+// above -60 dBFS, and a last block that fades to silence. Returns when the file is complete, cancelled
 // (Esc: the file then holds what was rendered, and its tail) or failed.
 void Export_AudioFile(const std::string& Path, std::int32_t Mode);
 

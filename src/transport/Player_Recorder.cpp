@@ -10,6 +10,7 @@
 #include "model/TempoChangeClass.h"
 #include "model/ViewInterfaces.h"
 #include "output/CHannelPlayerClass.h"
+#include "output/DueStamp.h"
 #include "output/GCM_Midi.h"
 #include "output/RenderModule.h"
 #include "output/midiapi.h"
@@ -276,6 +277,7 @@ void Step_MidiPlayers() {
         m.Player->PlayDueEvents(t);
         allDone = allDone && m.Player->Done;
     }
+    stamp::DueAt(t);
     if (!run::MC_PlayTick(t) && allDone) MidiPlayersDone = true;
 }
 

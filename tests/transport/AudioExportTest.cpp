@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -21,13 +23,16 @@
 #include "output/GCM_Midi.h"
 #include "output/MidiCapture.h"
 #include "output/midiapi.h"
+#include "platform/audio/SoundFontBuilder.h"
 #include "platform/vst/Melvora.h"
+#include "project/MidiFileExport.h"
 #include "support/RecordingUi.h"
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "transport/ExportRendering.h"
 #include "transport/ExportServices.h"
 #include "transport/Player_Recorder.h"
+#include "transport/ProjectTempoMap.h"
 #include "transport/RunServices.h"
 #include "vst/VstDsp.h"
 #include "support/SoundOutputState.h"
@@ -45,6 +50,26 @@ std::vector<float> WavFrames(const std::string& path) {
         std::int16_t v;
         std::memcpy(&v, raw.data() + 2 * i, 2);
         out[i] = v / 32768.0f;
+    }
+    return out;
+}
+
+double PeakOf(const std::vector<float>& s, std::size_t fromFrame, std::size_t toFrame) {
+    double peak = 0;
+    toFrame = std::min(toFrame, s.size() / 2);
+    for (std::size_t i = 2 * fromFrame; i < 2 * toFrame; ++i) peak = std::max(peak, std::fabs(static_cast<double>(s[i])));
+    return peak;
+}
+
+// The frames at which a sound starts: the first frame above `threshold` after at
+// least 20 ms at or below it.
+std::vector<std::int64_t> Onsets(const std::vector<float>& s, double threshold) {
+    std::vector<std::int64_t> out;
+    std::int64_t quiet = 882;
+    for (std::size_t f = 0; f < s.size() / 2; ++f) {
+        const bool loud = std::fabs(s[2 * f]) > threshold || std::fabs(s[2 * f + 1]) > threshold;
+        if (loud && quiet >= 882) out.push_back(static_cast<std::int64_t>(f));
+        quiet = loud ? 0 : quiet + 1;
     }
     return out;
 }
@@ -68,6 +93,7 @@ protected:
         ResetAudioRouting();
         TempoMap.Clear();
         SongBPM = 120;
+        UseProjectTempoMap();
         Global_WMAExport_Bitrate = 128;
         melvora::SetLibraryFile(MELVORA_LIBRARY);
         AppPaths().LoadPaths(dir.Write("paths.cfg", "config=" + (dir / "config") + "\n"), true);
@@ -99,6 +125,7 @@ protected:
         TempoMap.Clear();
         ResetDLSList();
         AppPaths().Clear();
+        SetSongTempoMap(nullptr);
     }
 
     // A piano channel in `slot` on `output` with notes over its first two beats
@@ -150,6 +177,109 @@ TEST_F(AudioExportTest, AWavExportHoldsTheSongAndItsTail) {
     EXPECT_EQ(PlayClock() == nullptr || !IsPlaying, true);
 }
 
+// Each note sounds at its own frame, not at the start of the 10 ms pass that
+// reaches it: the onsets of separate notes (a sine font, so that nothing sounds
+// between them) lie at their MIDI times plus one fixed attack, and within 2 ms
+// of FluidSynth's own rendering of the exported MIDI file.
+TEST_F(AudioExportTest, EveryNoteStartsAtItsOwnFrame) {
+    const std::string font = dir.Write("sine.sf2", SineFont("sine", 100));
+    DLSList().Set_CurList({font});
+    ASSERT_GT(DLSList().Load_SF2_List({font}), 0);
+    ASSERT_EQ(AddChannel(1000, false, 0, true, ""), 0);
+    ChannelTable[0].OutputIndex = 0;
+    ChannelTable[0].Intensity = 100;
+    ChannelTable[0].Patch = 0;
+    // Notes on ticks that fall on every part of a pass (a tick is 2.6 ms at 120 BPM).
+    std::vector<double> beats;
+    for (int i = 0; i < 16; ++i) beats.push_back(1.0 + 0.75 * i + (i * 5 % 17) / 192.0);
+    for (double beat : beats) {
+        NoteData n;
+        n.Note = 69;
+        n.Velocity = 120;
+        n.Length = 0.25;
+        ChannelObjects[0].ChannelClass->AddNewEvent(0, beat, EventData(&n));
+    }
+    UpdateSongLength();
+    const std::string wav = dir / "onsets.wav";
+    Export_AudioFile(wav, kExportWav);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    const std::vector<float> ours = WavFrames(wav);
+
+    // The export's quiet warm-up note sounds at the file's start, before the song's first note.
+    auto songOnsets = [](const std::vector<float>& s, double threshold) {
+        std::vector<std::int64_t> found = Onsets(s, threshold);
+        std::erase_if(found, [](std::int64_t f) { return f < 11025; });
+        return found;
+    };
+    // Against the MIDI times: the first sample that is not zero.
+    const std::vector<std::int64_t> found = songOnsets(ours, 0.0);
+    ASSERT_EQ(found.size(), beats.size());
+    std::vector<std::int64_t> attack;
+    for (std::size_t i = 0; i < beats.size(); ++i)
+        attack.push_back(found[i] - std::llround(beats[i] * 500.0 * 44.1));
+    EXPECT_GE(attack[0], 0);
+    EXPECT_LT(attack[0], 64);
+    for (std::size_t i = 0; i < beats.size(); ++i)
+        EXPECT_LE(std::llabs(attack[i] - attack[0]), 1) << "note " << i << " at beat " << beats[i];
+
+    // Against FluidSynth rendering the exported MIDI file with the same font.
+    const std::string mid = dir / "onsets.mid";
+    ASSERT_TRUE(Export_MidiFile(mid, ProjectInfoRecord{}));
+    const std::string peer = dir / "peer.wav";
+    ASSERT_EQ(std::system(("fluidsynth -ni -q -R 0 -C 0 -r 44100 -F '" + peer + "' '" + font + "' '" + mid +
+                           "' > /dev/null 2>&1").c_str()),
+              0);
+    const std::vector<float> theirs = WavFrames(peer);
+    // FluidSynth's player starts an event on the 64-frame block after its whole
+    // millisecond, 0.3 to 2.1 ms late here; so each difference is taken against
+    // the median one, and no note of ours is later than FluidSynth's.
+    const std::vector<std::int64_t> a = songOnsets(ours, 0.003), b = songOnsets(theirs, 0.003);
+    ASSERT_EQ(a.size(), beats.size());
+    ASSERT_EQ(b.size(), beats.size());
+    std::vector<std::int64_t> lead;
+    for (std::size_t i = 0; i < beats.size(); ++i) lead.push_back(b[i] - a[i]);
+    std::vector<std::int64_t> sorted = lead;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const std::int64_t median = sorted[sorted.size() / 2];
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        EXPECT_GE(lead[i], 0) << "note " << i << ": ours " << a[i] << ", FluidSynth " << b[i];
+        EXPECT_LE(std::llabs(lead[i] - median), 88) << "note " << i << ": ours " << a[i] << ", FluidSynth " << b[i];
+    }
+}
+
+// The tail goes on while a released piano note sounds above -60 dBFS, and the
+// last block fades to silence.
+TEST_F(AudioExportTest, TheTailFollowsTheReleaseBelowMinus60DbAndEndsAtZero) {
+    ASSERT_EQ(AddChannel(1000, false, 0, true, ""), 0);
+    ChannelTable[0].OutputIndex = 0;
+    ChannelTable[0].Intensity = 100;
+    ChannelTable[0].Patch = 0;
+    NoteData n;
+    n.Note = 60;
+    n.Velocity = 127;
+    n.Length = 0.5;
+    ChannelObjects[0].ChannelClass->AddNewEvent(0, 0.0, EventData(&n));
+    UpdateSongLength();
+    const std::string path = dir / "tail.wav";
+    Export_AudioFile(path, kExportWav);
+    const std::vector<float> s = WavFrames(path);
+    const std::size_t frames = s.size() / 2;
+    ASSERT_GT(frames, 3u * 2205u);
+    constexpr double kMinus60Db = 0.001;
+    constexpr double kMinus30Db = 0.0316;
+    // The note sounded, and its release was followed well below -30 dBFS...
+    EXPECT_GT(PeakOf(s, 0, 22050), 0.03);
+    std::size_t belowMinus30 = 0;
+    while (belowMinus30 < frames && PeakOf(s, belowMinus30, belowMinus30 + 2205) >= kMinus30Db) belowMinus30 += 2205;
+    EXPECT_GT(frames, belowMinus30 + 2 * 2205);
+    // ...to below -60 dBFS before the last block, which fades to zero.
+    EXPECT_LT(PeakOf(s, frames - 2 * 2205, frames - 2205), kMinus60Db);
+    EXPECT_GE(PeakOf(s, frames - 4 * 2205, frames - 3 * 2205), PeakOf(s, frames - 2 * 2205, frames - 2205));
+    EXPECT_EQ(s[2 * frames - 2], 0.0f);
+    EXPECT_EQ(s[2 * frames - 1], 0.0f);
+    EXPECT_LE(PeakOf(s, frames - 220, frames), PeakOf(s, frames - 2205, frames - 1985));
+}
+
 TEST_F(AudioExportTest, MutedChannelsAreSilentInTheExport) {
     PianoChannel(0, 0);
     ChannelTable[0].Mute = -1;
@@ -159,8 +289,9 @@ TEST_F(AudioExportTest, MutedChannelsAreSilentInTheExport) {
     const std::string path = dir / "muted.wav";
     Export_AudioFile(path, kExportWav);
     const std::vector<float> s = WavFrames(path);
-    ASSERT_GE(s.size() / 2, 44100u);
-    EXPECT_LT(Rms(s, 4410, 44100), 0.001);
+    // Muted players hold no notes: the song runs to its last note's start (beat 1.5, 750 ms).
+    ASSERT_GE(s.size() / 2, 33075u);
+    EXPECT_LT(Rms(s, 4410, s.size() / 2), 0.001);
 }
 
 TEST_F(AudioExportTest, EscEndsTheExportWithAValidShorterFile) {
