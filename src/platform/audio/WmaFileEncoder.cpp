@@ -1,92 +1,95 @@
-// The WMA encoder: FFmpeg's Windows Media Audio 2 encoder writing into an ASF
-// file. The 16-bit interleaved samples it is handed are gathered into the
-// codec's frames (planar floats) and encoded as each frame fills.
+// The WMA encoder: an ASF file written by the WMA codec module (wma/WmaCodec.h),
+// which is loaded on the first WMA export. A program that never exports WMA never
+// maps FFmpeg and its libraries; a module that cannot be loaded is a missing codec.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
+#include <dlfcn.h>
 
-#include <vector>
+#include <atomic>
+#include <mutex>
 
 #include "platform/audio/FileEncoders.h"
+#include "platform/audio/wma/WmaCodec.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
 
 namespace mvr::audio {
 namespace {
 
+constexpr const char* kModuleName = "libmelvora_wma.so";
+
+struct Codec {
+    MvrWmaAvailableFn* available = nullptr;
+    MvrWmaOpenFn* open = nullptr;
+    MvrWmaWriteFn* write = nullptr;
+    MvrWmaFinishFn* finish = nullptr;
+    MvrWmaFreeFn* free = nullptr;
+};
+
+// The module beside the program, else (a test or benchmark program elsewhere in
+// the build tree) the one this build made. Loaded once and kept; nullptr when
+// neither loads or one of its calls is missing.
+const Codec* LoadCodec() {
+    static std::once_flag once;
+    static Codec codec;
+    static std::atomic<bool> loaded{false};
+    std::call_once(once, [] {
+        void* lib = ::dlopen(fs::Join(fs::ProgramFolder(), kModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+#ifdef MELVORA_WMA_MODULE
+        if (lib == nullptr) lib = ::dlopen(MELVORA_WMA_MODULE, RTLD_NOW | RTLD_LOCAL);
+#endif
+        if (lib == nullptr) return;
+        codec.available = reinterpret_cast<MvrWmaAvailableFn*>(::dlsym(lib, "mvrwma_Available"));
+        codec.open = reinterpret_cast<MvrWmaOpenFn*>(::dlsym(lib, "mvrwma_Open"));
+        codec.write = reinterpret_cast<MvrWmaWriteFn*>(::dlsym(lib, "mvrwma_Write"));
+        codec.finish = reinterpret_cast<MvrWmaFinishFn*>(::dlsym(lib, "mvrwma_Finish"));
+        codec.free = reinterpret_cast<MvrWmaFreeFn*>(::dlsym(lib, "mvrwma_Free"));
+        loaded.store(codec.available != nullptr && codec.open != nullptr && codec.write != nullptr &&
+                     codec.finish != nullptr && codec.free != nullptr);
+    });
+    return loaded.load() ? &codec : nullptr;
+}
+
+ErrorCode FromResult(int result) {
+    switch (result) {
+        case kMvrWmaOk: return ErrorCode::None;
+        case kMvrWmaNotAvailable: return ErrorCode::NotAvailable;
+        case kMvrWmaFileCreate: return ErrorCode::FileCreate;
+        case kMvrWmaOutOfMemory: return ErrorCode::OutOfMemory;
+        default: return ErrorCode::NoCodec;
+    }
+}
+
 class WmaFileEncoder final : public FileEncoder {
 public:
-    ~WmaFileEncoder() override { Close(); }
+    explicit WmaFileEncoder(const Codec& codec) : codec_(codec) {}
+    ~WmaFileEncoder() override {
+        if (encoder_ != nullptr) codec_.free(encoder_);
+    }
 
     ErrorCode Open(const std::string& path, std::uint32_t rate, std::uint32_t chans, std::uint32_t bitrate) {
         chans_ = chans;
-        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
-        if (codec == nullptr) return ErrorCode::NoCodec;
+        if (codec_.available() == 0) return ErrorCode::NoCodec;
         if (chans < 1 || chans > 2 || rate == 0 || bitrate == 0) return ErrorCode::NotAvailable;
         if (!file_.Open(path, nullptr, fs::TargetName::AsGiven)) return ErrorCode::FileCreate;
-
-        if (avformat_alloc_output_context2(&format_, nullptr, "asf", nullptr) < 0 || format_ == nullptr)
-            return ErrorCode::NoCodec;
-        codecContext_ = avcodec_alloc_context3(codec);
-        if (codecContext_ == nullptr) return ErrorCode::OutOfMemory;
-        codecContext_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        codecContext_->sample_rate = static_cast<int>(rate);
-        codecContext_->bit_rate = static_cast<std::int64_t>(bitrate);
-        av_channel_layout_default(&codecContext_->ch_layout, static_cast<int>(chans));
-        if (format_->oformat->flags & AVFMT_GLOBALHEADER) codecContext_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(codecContext_, codec, nullptr) < 0) return ErrorCode::NotAvailable;
-
-        stream_ = avformat_new_stream(format_, nullptr);
-        if (stream_ == nullptr) return ErrorCode::OutOfMemory;
-        stream_->time_base = AVRational{1, static_cast<int>(rate)};
-        if (avcodec_parameters_from_context(stream_->codecpar, codecContext_) < 0) return ErrorCode::OutOfMemory;
-        if (avio_open(&format_->pb, file_.TempPath().c_str(), AVIO_FLAG_WRITE) < 0) return ErrorCode::FileCreate;
-        if (avformat_write_header(format_, nullptr) < 0) return ErrorCode::FileCreate;
-
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-        if (frame_ == nullptr || packet_ == nullptr) return ErrorCode::OutOfMemory;
-        frameSamples_ = codecContext_->frame_size > 0 ? codecContext_->frame_size : 2048;
-        frame_->format = codecContext_->sample_fmt;
-        frame_->nb_samples = frameSamples_;
-        frame_->sample_rate = codecContext_->sample_rate;
-        if (av_channel_layout_copy(&frame_->ch_layout, &codecContext_->ch_layout) < 0) return ErrorCode::OutOfMemory;
-        if (av_frame_get_buffer(frame_, 0) < 0) return ErrorCode::OutOfMemory;
-        return ErrorCode::None;
+        int result = kMvrWmaNoCodec;
+        encoder_ = codec_.open(file_.TempPath().c_str(), rate, chans, bitrate, &result);
+        return encoder_ != nullptr ? ErrorCode::None : FromResult(result == kMvrWmaOk ? kMvrWmaNoCodec : result);
     }
 
     bool Write(const void* samples, std::uint32_t lengthBytes) override {
         if (Paused.load(std::memory_order_relaxed)) return true;
         if (failed_ || finished_) return false;
-        const auto* s = static_cast<const std::int16_t*>(samples);
         const std::size_t frames = lengthBytes / (2 * chans_);
-        for (std::size_t i = 0; i < frames && !failed_; ++i) {
-            if (filled_ == 0 && av_frame_make_writable(frame_) < 0) {
-                failed_ = true;
-                break;
-            }
-            for (std::uint32_t c = 0; c < chans_; ++c)
-                reinterpret_cast<float*>(frame_->data[c])[filled_] = s[i * chans_ + c] / 32768.0f;
-            if (++filled_ == frameSamples_) SendFrame(frameSamples_);
-        }
+        if (codec_.write(encoder_, static_cast<const std::int16_t*>(samples), frames) == 0) failed_ = true;
         return !failed_;
     }
 
     bool Finish() override {
         if (finished_) return !failed_;
         finished_ = true;
-        if (!failed_ && filled_ > 0) {
-            // The codec takes whole frames: the last is filled up with silence.
-            for (std::uint32_t c = 0; c < chans_; ++c)
-                for (int i = filled_; i < frameSamples_; ++i) reinterpret_cast<float*>(frame_->data[c])[i] = 0.0f;
-            SendFrame(frameSamples_);
-        }
-        if (!failed_) Drain(nullptr);
-        if (!failed_ && av_write_trailer(format_) < 0) failed_ = true;
-        Close();
+        if (codec_.finish(encoder_) == 0) failed_ = true;
+        codec_.free(encoder_);
+        encoder_ = nullptr;
         if (failed_) {
             file_.Discard();
             return false;
@@ -95,55 +98,10 @@ public:
     }
 
 private:
-    void SendFrame(int samples) {
-        frame_->nb_samples = samples;
-        frame_->pts = pts_;
-        pts_ += samples;
-        filled_ = 0;
-        Drain(frame_);
-    }
-
-    // Hands a frame (nullptr: the end) to the codec and writes what comes out.
-    void Drain(AVFrame* frame) {
-        if (avcodec_send_frame(codecContext_, frame) < 0) {
-            failed_ = true;
-            return;
-        }
-        for (;;) {
-            const int got = avcodec_receive_packet(codecContext_, packet_);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-            if (got < 0) {
-                failed_ = true;
-                return;
-            }
-            av_packet_rescale_ts(packet_, codecContext_->time_base, stream_->time_base);
-            packet_->stream_index = stream_->index;
-            if (av_interleaved_write_frame(format_, packet_) < 0) failed_ = true;
-            av_packet_unref(packet_);
-            if (failed_) return;
-        }
-    }
-
-    void Close() {
-        if (format_ != nullptr && format_->pb != nullptr) avio_closep(&format_->pb);
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codecContext_);
-        avformat_free_context(format_);
-        format_ = nullptr;
-        stream_ = nullptr;
-    }
-
+    const Codec& codec_;
     fs::PendingFile file_;
-    AVFormatContext* format_ = nullptr;
-    AVCodecContext* codecContext_ = nullptr;
-    AVStream* stream_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    MvrWmaEncoder* encoder_ = nullptr;
     std::uint32_t chans_ = 2;
-    int frameSamples_ = 2048;
-    int filled_ = 0;
-    std::int64_t pts_ = 0;
     bool failed_ = false;
     bool finished_ = false;
 };
@@ -152,7 +110,12 @@ private:
 
 std::unique_ptr<FileEncoder> CreateWmaFileEncoder(const std::string& path, std::uint32_t rate, std::uint32_t chans,
                                                   std::uint32_t bitrate, ErrorCode& why) {
-    auto encoder = std::make_unique<WmaFileEncoder>();
+    const Codec* codec = LoadCodec();
+    if (codec == nullptr) {
+        why = ErrorCode::NoCodec;
+        return nullptr;
+    }
+    auto encoder = std::make_unique<WmaFileEncoder>(*codec);
     why = encoder->Open(path, rate, chans, bitrate);
     if (why != ErrorCode::None) return nullptr;
     return encoder;

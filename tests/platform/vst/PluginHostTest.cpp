@@ -264,8 +264,9 @@ TEST(FaultGuard, AThreadGetsASignalStackOfItsOwnUnlessItHasOne) {
         ASSERT_EQ(::sigaltstack(nullptr, &current), 0);
         EXPECT_EQ(current.ss_flags & SS_DISABLE, 0);
         // AddressSanitizer gives every thread a signal stack of its own size, which then serves.
-        if (!kUnderAddressSanitizer)
+        if (!kUnderAddressSanitizer) {
             EXPECT_GE(current.ss_size, std::size_t{64 * 1024}) << "room for a handler it hands the fault on to";
+        }
     }).join();
     std::thread([] {
         static char own[128 * 1024];
