@@ -306,13 +306,17 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
                 lastMs = ms;
             }
             Step_AudioPlayers();
-            // The MIDI players send what falls due up to the end of the pass.
+            // The MIDI players send what falls due up to the end of the next pass: the
+            // synthesizer renders up to one of its blocks beyond the frames pulled, and
+            // must know every event of a block before it renders it.
             playClock->PausedMode_TimeMS += kStepMs;
-            Step_MidiPlayers();
+            Step_MidiPlayersAt(TimeMS_To_TimePos(playClock->PausedMode_TimeMS + kStepMs));
             if (MidiPlayersDone && AudioPlayersDone) ExportRunning = false;
             if (++pass % kPassesPerYield == 0) ui::DoEvents();
             pull(static_cast<std::int64_t>(playClock->PausedMode_TimeMS) * rate / 1000 - pulled);
         }
+        // The pass the players ran ahead.
+        pull(static_cast<std::int64_t>(playClock->PausedMode_TimeMS + kStepMs) * rate / 1000 - pulled);
 
         // The tail: 50 ms blocks while the song still sounds, 25 s at most, and a
         // last block that fades to silence.

@@ -271,7 +271,11 @@ void Get_ChannelsMuteStatus(ChannelFlags& Muted) {
 
 void Step_MidiPlayers() {
     if (!gRun || !gPlayClock) return;
-    const double t = gPlayClock->GetTime();
+    Step_MidiPlayersAt(gPlayClock->GetTime());
+}
+
+void Step_MidiPlayersAt(double t) {
+    if (!gRun) return;
     bool allDone = true;
     for (MidiPlayerEntry& m : gRun->MidiPlayers) {
         m.Player->PlayDueEvents(t);

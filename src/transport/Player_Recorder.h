@@ -48,6 +48,8 @@ void Get_ChannelsMuteStatus(ChannelFlags& Muted);
 
 // One step of every in-process player at the clock's time.
 void Step_MidiPlayers();
+// The same at song position t (beats) in place of the play clock's.
+void Step_MidiPlayersAt(double t);
 void Step_AudioPlayers();
 // The transport window's time display.
 void Show_TimePos(double TimePos);

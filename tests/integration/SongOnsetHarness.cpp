@@ -191,8 +191,16 @@ OnsetReport MeasureSongOnsets(const SongShape& shape) {
     BuildSong(shape, false);
     const auto held = PlaySongOffline(shape, report.problem);
     if (!report.problem.empty()) return report;
+    for (std::int32_t o = 0; o < 2; ++o)
+        FindOutputOnsets(shape, o, full[static_cast<std::size_t>(o)], held[static_cast<std::size_t>(o)], report);
+    return report;
+}
 
-    double sum = 0.0;
+void FindOutputOnsets(const SongShape& shape, std::int32_t o, const std::vector<float>& a, const std::vector<float>& b,
+                      OnsetReport& report) {
+    const std::vector<SongNote> notes = SongNotes(shape);
+    report.expected = static_cast<std::int32_t>(notes.size());
+    double sum = report.meanErrorMs * report.found;
     auto record = [&](const SongNote& n, std::int64_t frame) {
         const double error = (static_cast<double>(frame) - FrameOfBeat(shape, n.beat)) * 1000.0 / kRate;
         report.errorsMs.push_back(error);
@@ -200,9 +208,7 @@ OnsetReport MeasureSongOnsets(const SongShape& shape) {
         sum += error;
         ++report.found;
     };
-    for (std::int32_t o = 0; o < 2; ++o) {
-        const std::vector<float>& a = full[static_cast<std::size_t>(o)];
-        const std::vector<float>& b = held[static_cast<std::size_t>(o)];
+    {
         // The long note: the first sound of the song without the melody (and of
         // the song with it, which is the same up to the first melody note).
         const std::int64_t first = FirstDifference(b, nullptr, 0);
@@ -232,7 +238,6 @@ OnsetReport MeasureSongOnsets(const SongShape& shape) {
         if (next < onsets.size()) report.problem = "output " + std::to_string(o) + ": more melody onsets than notes";
     }
     if (report.found > 0) report.meanErrorMs = sum / report.found;
-    return report;
 }
 
 std::string SineFontBytes() { return SineFont("sine", 100); }

@@ -63,6 +63,12 @@ struct OnsetReport {
 // synthesizer open and melodic entry 0 naming the font.
 OnsetReport MeasureSongOnsets(const SongShape& shape);
 
+// The onsets of output o's notes found in two renders of that output alone (stereo
+// float from the song's start), with and without the melody, as MeasureSongOnsets
+// finds them; added to `report` (its expected count becomes the song's notes).
+void FindOutputOnsets(const SongShape& shape, std::int32_t o, const std::vector<float>& withMelody,
+                      const std::vector<float>& withoutMelody, OnsetReport& report);
+
 // A SoundFont file's bytes with one looped sine preset (bank 0, program 0).
 std::string SineFontBytes();
 

@@ -660,11 +660,15 @@ TEST_F(DeviceWindow, TheOutputTestPlaysTheChordOnAMidiDeviceAndTheSoundOnTheSynt
     EXPECT_TRUE(QTest::qWaitFor([&] { return loop.Sent().size() >= 3; }, 5000));
     QTest::mouseClick(test, Qt::LeftButton);
     EXPECT_EQ(test->text(), "Test");
-    // Stopped: every note of the chord is released.
+    // The chord's second note follows as a QChord arpeggio does: the first ends, the second starts.
     const auto sent = loop.Sent();
-    int offs = 0;
-    for (const auto& m : sent) offs += (m.message & 0xF0u) == 0x80u ? 1 : 0;
-    EXPECT_GE(offs, 3);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[1].message & 0xFFFFu, 0x80u + 60u * 256u);
+    EXPECT_EQ(sent[2].message, 0x90u + 64u * 256u + 127u * 65536u);
+    // Stopped: every note started has ended.
+    int sounding = 0;
+    for (const auto& m : sent) sounding += (m.message & 0xF0u) == 0x90u ? 1 : (m.message & 0xF0u) == 0x80u ? -1 : 0;
+    EXPECT_EQ(sounding, 0);
 
     // With the synthesizer the test sound of the config folder plays to its end.
     dir.Write("cfg/Melvora/dxtest.ogg", ShortWav(2205));

@@ -75,9 +75,10 @@ TEST(VirtualKeys, QtKeysMapToTheCodesTheHotKeyTableStores) {
     EXPECT_EQ(ui::ShiftMaskFromQtModifiers(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier), 3);
 }
 
-// The run's file dialogs share one file name and one filter choice; cancelling
-// gives the empty answer and the program folder is the current folder afterwards.
-TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilter) {
+// The run's file dialogs of one kind (their first filter's pattern) share one
+// file name and one filter choice; cancelling gives the empty answer and the
+// program folder is the current folder afterwards.
+TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilterOfEachKind) {
     ui::ResetCommonDialogs();
     test::RecordingUi ui;
     const std::filesystem::path before = std::filesystem::current_path();
@@ -94,18 +95,19 @@ TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilter) {
     EXPECT_EQ(ui.fileDialogs[0].filterIndex, 0);
     EXPECT_EQ(ui.fileDialogs[0].flags, ui::kOpenDialogUsedFlags);
 
-    // A save dialog starts blank but preselects the second filter; flags 0 become
-    // the save default, others stay.
+    // A save dialog of another kind starts blank with no filter chosen; flags 0
+    // become the save default, others stay.
     r = ui::ShowSaveDialog({"Save File", {{"Only (*.o)", "*.o"}}, 0});
     EXPECT_EQ(ui.fileDialogs[1].initialName, "");
-    EXPECT_EQ(ui.fileDialogs[1].filterIndex, 2);
+    EXPECT_EQ(ui.fileDialogs[1].filterIndex, 0);
     EXPECT_EQ(ui.fileDialogs[1].flags, ui::kSaveDialogDefaultFlags);
 
-    // The next open dialog shows the path the save dialog chose; cancelling it
-    // answers with nothing and keeps the remembered name and filter.
+    // The next open dialog of the first kind shows the path and the filter chosen
+    // in that kind, not in the other; cancelling it answers with nothing and keeps
+    // the remembered name and filter.
     r = ui::ShowOpenDialog({"Open File", filters, 0});
-    EXPECT_EQ(ui.fileDialogs[2].initialName, "/songs/two.mid");
-    EXPECT_EQ(ui.fileDialogs[2].filterIndex, 1);
+    EXPECT_EQ(ui.fileDialogs[2].initialName, "/songs/one.mvr");
+    EXPECT_EQ(ui.fileDialogs[2].filterIndex, 2);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 0);
     EXPECT_TRUE(r.FileNames.empty());
@@ -113,7 +115,11 @@ TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilter) {
     EXPECT_EQ(r.FilterIndex, 0);
     r = ui::ShowSaveDialog({"Export", filters, ui::kSaveDialogFlags});
     EXPECT_EQ(ui.fileDialogs[3].flags, ui::kSaveDialogFlags);
-    EXPECT_EQ(ui.fileDialogs[3].filterIndex, 1);
+    EXPECT_EQ(ui.fileDialogs[3].filterIndex, 2);
+    // The kind is the pattern whatever its case.
+    r = ui::ShowOpenDialog({"Open", {{"Only (*.O)", "*.O"}}, 0});
+    EXPECT_EQ(ui.fileDialogs[4].initialName, "/songs/two.mid");
+    EXPECT_EQ(ui.fileDialogs[4].filterIndex, 1);
     if (!fs::ProgramFolder().empty()) {
         EXPECT_EQ(std::filesystem::current_path(), fs::ToPath(fs::ProgramFolder()));
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -214,6 +215,70 @@ TEST(CommonDialogs, TheOpenDialogReturnsATypedNameWithoutAFile) {
     EXPECT_EQ(r.Folder, (dir / "fonts") + "/");
     EXPECT_EQ(r.FileNames, std::vector<std::string>{"Piano"});
     EXPECT_EQ(r.FilterIndex, 1);
+}
+
+// A filter's caption shows its patterns once, and a filter lists only its own
+// files. Each kind of dialog keeps its own last name: the MIDI import does not
+// open with the WAV file just exported.
+TEST(CommonDialogs, EachKindKeepsItsNameAndAFilterListsOnlyItsFiles) {
+    EXPECT_EQ(NameFilter("Midi Files (*.mid)", "*.mid"), "Midi Files (*.mid)");
+    EXPECT_EQ(NameFilter("Wav Files", "*.wav"), "Wav Files (*.wav)");
+    EXPECT_EQ(NameFilter("Projects (*.mvr;*.mvx)", "*.mvr;*.mvx"), "Projects (*.mvr *.mvx)");
+
+    test::TempDir dir;
+    dir.Write("songs/tune.mid", "MThd");
+    dir.Write("songs/song.wav", "RIFF");
+    ui::ResetCommonDialogs();
+    QtUi qtUi;
+    ui::UiSeam* previous = ui::InstallUi(&qtUi);
+    const std::vector<std::pair<std::string, std::string>> midi = {{"Midi Files (*.mid)", "*.mid"},
+                                                                   {"All Files (*.*)", "*.*"}};
+    const std::vector<std::pair<std::string, std::string>> wav = {{"Wav Files (*.wav)", "*.wav"}};
+
+    // Answers the next file dialog with `name` once its folder is listed, noting
+    // what it showed.
+    struct Seen {
+        QStringList filters, listed;
+        QString name;
+    } seen;
+    auto answer = [&](const std::string& name) {
+        seen = Seen{};
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        const std::int64_t until = clock::MonotonicMs() + 5000;
+        QObject::connect(poll, &QTimer::timeout, [&, poll, name, until] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            auto* list = dialog->findChild<QAbstractItemView*>("listView");
+            ASSERT_NE(list, nullptr);
+            const int rows = list->model()->rowCount(list->rootIndex());
+            if (rows == 0 && clock::MonotonicMs() < until) return;
+            poll->stop();
+            poll->deleteLater();
+            seen.filters = dialog->nameFilters();
+            for (int r = 0; r < rows; ++r) seen.listed << list->model()->index(r, 0, list->rootIndex()).data().toString();
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            seen.name = edit->text();
+            edit->setText(QString::fromStdString(name));
+            QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+        });
+        poll->start();
+    };
+
+    answer(dir / "songs/tune.mid");
+    ASSERT_EQ(ui::ShowOpenDialog({"Import Midi File", midi, 0}).Path(), dir / "songs/tune.mid");
+    answer(dir / "songs/export.wav");
+    ASSERT_EQ(ui::ShowSaveDialog({"Export to WAV file", wav, ui::kSaveDialogFlags}).Path(), dir / "songs/export.wav");
+    dir.Write("songs/export.wav", "RIFF");
+
+    answer(dir / "songs/tune.mid");
+    EXPECT_FALSE(ui::ShowOpenDialog({"Import Midi File", midi, 0}).Cancelled);
+    EXPECT_EQ(seen.filters, (QStringList{"Midi Files (*.mid)", "All Files (*.*)"}));
+    EXPECT_EQ(seen.name, "tune.mid");
+    EXPECT_EQ(seen.listed, QStringList{"tune.mid"});
+    ui::InstallUi(previous);
+    ui::ResetCommonDialogs();
 }
 
 TEST(WindowRoutines, DialogsDisableAndEnableTheMainWindows) {

@@ -1,8 +1,10 @@
 #include "platform/ui/Ui.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/files/PathUtil.h"
@@ -72,13 +74,25 @@ void SetClipboardText(const std::string& text) { Ui().SetClipboardText(text); }
 
 namespace {
 
-// What the run's file and colour dialogs share (main thread only).
-struct CommonDialogState {
-    std::string fileName;         // the path last chosen
+// What the run's file dialogs of one kind (the files of their first filter)
+// remember, and what the colour dialogs share (main thread only).
+struct FileDialogMemory {
+    std::string fileName;          // the path last chosen
     std::int32_t filterIndex = 0;  // the filter last chosen, 1-based
+};
+struct CommonDialogState {
+    std::map<std::string, FileDialogMemory> files;  // by kind
     std::vector<std::uint32_t> customColors;
 };
 CommonDialogState gDialogs;
+
+// A dialog's kind: the pattern of its first filter, in lower case. A MIDI import
+// never opens with the name of an exported WAV file.
+std::string DialogKind(const FileDialogRequest& request) {
+    std::string kind = request.filters.empty() ? std::string() : request.filters.front().second;
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return kind;
+}
 
 void BackToProgramFolder() {
     const std::string folder = fs::ProgramFolder();
@@ -88,12 +102,13 @@ void BackToProgramFolder() {
 }
 
 FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
-    request.filterIndex = gDialogs.filterIndex;
+    FileDialogMemory& memory = gDialogs.files[DialogKind(request)];
+    request.filterIndex = memory.filterIndex;
     if (save) {
         request.initialName.clear();
         if (request.flags == 0) request.flags = kSaveDialogDefaultFlags;
     } else {
-        request.initialName = gDialogs.fileName;
+        request.initialName = memory.fileName;
         request.flags = kOpenDialogUsedFlags;
     }
     FileDialogResult result = save ? Ui().ShowSaveDialog(request) : Ui().ShowOpenDialog(request);
@@ -105,8 +120,8 @@ FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
         // A name never carries what follows a NUL.
         std::string& name = result.FileNames.front();
         if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
-        gDialogs.fileName = result.Path();
-        if (result.FilterIndex > 0) gDialogs.filterIndex = result.FilterIndex;
+        memory.fileName = result.Path();
+        if (result.FilterIndex > 0) memory.filterIndex = result.FilterIndex;
     }
     BackToProgramFolder();
     return result;

@@ -40,8 +40,9 @@ struct FileDialogRequest {
     std::int32_t flags = 0;
     // Set by ShowOpenDialog and ShowSaveDialog below, not by their callers: the
     // name the dialog opens with (the path last chosen in an open or save dialog
-    // of the run, for open dialogs only) and the filter it preselects (1-based,
-    // the one chosen in the last file dialog of the run; 0 none chosen yet).
+    // of the same kind in the run, for open dialogs only) and the filter it
+    // preselects (1-based, the one chosen in the last file dialog of that kind;
+    // 0 none chosen yet). A dialog's kind is the pattern of its first filter.
     std::string initialName{};
     std::int32_t filterIndex = 0;
 };
@@ -139,10 +140,11 @@ void DoEvents();
 // Whether DoEvents is running pending window events.
 bool ProcessingEvents();
 void SetClipboardText(const std::string& text);
-// The program's file dialogs. The run keeps one file name and one filter index
-// for all of them: an open dialog opens with the path last chosen in any file
-// dialog (a save dialog always opens blank), and every dialog preselects the
-// filter chosen in the last one that was not cancelled, whatever its filter list.
+// The program's file dialogs. The run keeps a file name and a filter index for
+// each kind of dialog (the pattern of its first filter: "*.mid", "*.wav"): an open
+// dialog opens with the path last chosen in a dialog of its kind (a save dialog
+// always opens blank), and every dialog preselects the filter chosen in the last
+// one of its kind that was not cancelled.
 // The open dialog's flags are always kOpenDialogUsedFlags; a save dialog keeps its
 // caller's, or kSaveDialogDefaultFlags when they are 0. Cancelled or failed:
 // Cancelled true, Count 0, no names, empty Folder and FilterIndex 0. Afterwards

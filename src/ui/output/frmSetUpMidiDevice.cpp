@@ -24,15 +24,6 @@
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
-namespace {
-
-// The test chord: C, E and G picked one after another, 300 ms apart, over and
-// over, for 3 seconds.
-constexpr int kChordNotes[3] = {60, 64, 67};
-constexpr std::int64_t kChordStepMs = 300;
-constexpr std::int64_t kChordLengthMs = 3000;
-
-}  // namespace
 
 frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) {
     setObjectName(QStringLiteral("frmSetUpMidiDevice"));
@@ -198,10 +189,7 @@ void frmSetUpMidiDevice::OutputTest() {
         if (testStream_ == 0) ConsoleLog("The device test sound could not be opened: " + file);
         else AudioLib::ChannelPlay(testStream_, true);
     } else {
-        chordTest_ = true;
-        chordStart_ = clock::MonotonicMs();
-        chordStep_ = -1;
-        chordNote_ = -1;
+        testChord_.Start(clock::MonotonicMs());
     }
     OutputTestTick();
     if (outTestRunning_) outTestTimer_.start();
@@ -209,19 +197,8 @@ void frmSetUpMidiDevice::OutputTest() {
 
 void frmSetUpMidiDevice::OutputTestTick() {
     if (!outTestRunning_) return;
-    if (chordTest_) {
-        const std::int64_t elapsed = clock::MonotonicMs() - chordStart_;
-        if (elapsed >= kChordLengthMs) {
-            EndOutputTest();
-            return;
-        }
-        const auto step = static_cast<std::int32_t>(elapsed / kChordStepMs);
-        if (step != chordStep_) {
-            chordStep_ = step;
-            if (chordNote_ >= 0) Midi_NoteOff(0, chordNote_, 100);
-            chordNote_ = kChordNotes[step % 3];
-            Midi_NoteOn(0, chordNote_, 127);
-        }
+    if (testChord_.Running()) {
+        if (!testChord_.Tick(clock::MonotonicMs())) EndOutputTest();
         return;
     }
     if (testStream_ == 0 || AudioLib::ChannelIsActive(testStream_) != AudioLib::kActivePlaying) EndOutputTest();
@@ -231,10 +208,7 @@ void frmSetUpMidiDevice::EndOutputTest() {
     outTestTimer_.stop();
     if (testStream_ != 0 && AudioLib::ChannelExists(testStream_)) AudioLib::StreamFree(testStream_);
     testStream_ = 0;
-    if (chordTest_) {
-        for (int note : kChordNotes) Midi_NoteOff(0, note, 100);
-        chordTest_ = false;
-    }
+    testChord_.Stop();
     outTestRunning_ = false;
     Command4_->setText(QStringLiteral("Test"));
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "input/TestOutputChord.h"
 #include "ui/program/UnloadingDialog.h"
 
 class QCheckBox;
@@ -60,10 +61,7 @@ private:
     // The running output test: the test sound's stream, or the test chord.
     bool outTestRunning_ = false;
     std::uint32_t testStream_ = 0;
-    bool chordTest_ = false;
-    std::int64_t chordStart_ = 0;
-    std::int32_t chordStep_ = -1;
-    std::int32_t chordNote_ = -1;
+    TestOutputChord testChord_;
 };
 
 // The Options menu's "Output Device setup", owned by the main window, which takes

@@ -153,13 +153,25 @@ ui::FileDialogResult QtUi::ShowOpenDialog(const ui::FileDialogRequest& request) 
 
 ui::FileDialogResult QtUi::ShowSaveDialog(const ui::FileDialogRequest& request) { return FileDialog(request, true); }
 
+QString NameFilter(const std::string& description, const std::string& pattern) {
+    // A caption that already shows its patterns in brackets ("Midi Files (*.mid)")
+    // gets the filter's own patterns in their place, so they are shown once and the
+    // dialog lists what the filter names.
+    QString caption = QString::fromStdString(description).trimmed();
+    if (caption.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
+        if (open > 0) caption = caption.left(open).trimmed();
+    }
+    return caption + QStringLiteral(" (") +
+           QString::fromStdString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified() +
+           QStringLiteral(")");
+}
+
 ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool save) {
     ui::FileDialogResult result;
     if (dismiss_) return result;
     QStringList filters;
-    for (const auto& [description, pattern] : request.filters)
-        filters << QString::fromStdString(description) + QStringLiteral(" (") +
-                       QString::fromStdString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
+    for (const auto& [description, pattern] : request.filters) filters << NameFilter(description, pattern);
     QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
     dialog.setNameFilters(filters);
     // The filter chosen last in the run, and for open dialogs the path chosen last.

@@ -36,6 +36,10 @@ private:
 // The window message boxes are owned by: the active window, else the main window.
 QWidget* DialogOwner();
 
+// The name filter a file dialog shows for a filter's description and its patterns
+// (separated by ";"): "Midi Files (*.mid)" and "*.mid" give "Midi Files (*.mid)".
+QString NameFilter(const std::string& description, const std::string& pattern);
+
 // "\r\n" as the program writes line breaks, shown as one line break.
 QString DisplayText(const std::string& text);
 
