@@ -14,10 +14,12 @@
 #include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "output/OutputFX.h"
+#include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
 #include "project/ProjectState.h"
 #include "vst/VSTProjectSections.h"
+#include "vst/VstDsp.h"
 
 #include <filesystem>
 
@@ -46,6 +48,15 @@ void Reset_FxDefaults() { FXTables = FXTablesData{}; }
 void Update_MainCaption() {
     if (MainFrameView* frame = Views().Frame)
         frame->SetCaption("Melvora - " + ProjectInfo.Title + " [" + ProjectPath + "]");
+}
+
+void RebuildProjectRouting() {
+    if (DirectXOutputActive == 0) return;
+    if (PluginHost* host = InstalledPluginHost()) {
+        host->RebuildAudioRouting(false, 0);
+    } else {
+        RebuildAudioRouting(false, false);
+    }
 }
 
 void Clear_ProjectData() {
@@ -166,6 +177,7 @@ void NewProject() {
     DeleteClipFiles(0, kAudioClipExtension);
     DeleteClipFiles(0, kAudioOverviewExtension);
     if (MusicCreatorView* mc = Views().MusicCreator) mc->SetHelpFile("intro.html");
+    RebuildProjectRouting();
 }
 
 }  // namespace mvr
