@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "program/Startup.h"
+#include "ui/program/ProgramIcon.h"
 #include "ui/program/frmStartUp.h"
 #include "ui/main/frmMain.h"
 
@@ -37,6 +38,8 @@ std::string JoinCommandLine(int argc, char** argv) {
 }
 
 frmMain* Main(const std::string& commandLine) {
+    // Every window shows the program's icon, the start-up's messages too.
+    InstallProgramIcon();
     if (!Startup_LoadNamedFolders()) return nullptr;
     Startup_CreateMutex();
 

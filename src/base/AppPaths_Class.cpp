@@ -47,7 +47,9 @@ bool AppPaths_Class::LoadPaths(const std::string& FileName, bool ResolveRelative
         const std::string key = KeyOf(parts[0]);
         std::string value = text::TrimBlanks(parts[1]);
         if (key.empty() || value.empty()) continue;
-        if (ResolveRelativePaths) value = ExpandPathVars(value);
+        // An expanded folder is a path of this system: the paths file's "\"
+        // separators become "/", so that no path built on it mixes the two.
+        if (ResolveRelativePaths) value = fs::ToNative(ExpandPathVars(value));
         if (paths_.count(key) != 0) return false;
         paths_.emplace(key, value);
     }

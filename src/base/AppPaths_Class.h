@@ -23,7 +23,8 @@ private:
 class AppPaths_Class {
 public:
     // Reads the paths file; true when the whole file was read. Entries read before
-    // a failure (a repeated key) stay.
+    // a failure (a repeated key) stay. With ResolveRelativePaths the placeholders
+    // are expanded and the folders stored in this system's form ("/" only).
     bool LoadPaths(const std::string& FileName, bool ResolveRelativePaths);
     // The folder of a key (any case, blanks around it allowed). An unknown key
     // shows "Error retrieving path: " and the key, then throws PathLookupError.

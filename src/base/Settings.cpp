@@ -48,10 +48,10 @@ std::string Get(const std::string& key, const std::string& def) {
     return registry::GetSetting(kSettingsApp, kSettingsSection, key, def);
 }
 
-void Put(const std::string& key, const std::string& value) {
-    // A refused write is not reported: the user's run goes on, and the value is
-    // written again at the next shut-down.
-    registry::SaveSetting(kSettingsApp, kSettingsSection, key, value);
+// False when the store refused the write (a read-only config folder): the run
+// goes on, and the shut-down tells the user once.
+bool Put(const std::string& key, const std::string& value) {
+    return registry::SaveSetting(kSettingsApp, kSettingsSection, key, value);
 }
 
 // Reads a number with its default; a text that is not a number (or does not
@@ -126,7 +126,9 @@ void Load_Settings() {
         } catch (const PathLookupError&) {
             def.clear();
         }
-        Projects_AudioPath = Get("Projects_AudioPath", def);
+        // A folder stored by an older run with "\\" separators is kept in this
+        // system's form from now on.
+        Projects_AudioPath = fs::ToNative(Get("Projects_AudioPath", def));
         if (!Projects_AudioPath.empty()) fs::CreateFolder(Projects_AudioPath);
     }
 
@@ -175,33 +177,38 @@ void Load_Settings() {
     }
 }
 
-void Save_Settings() {
-    Put("Projects_AudioPath", Projects_AudioPath);
-    Put("Global_Rec_WaitForKey", OneZero(MenuChecks.RecOptions_WaitForKeyPress));
-    Put("Global_BASSBufferSize", std::to_string(Global_BASSBufferSize));
-    Put("Global_Notation", std::to_string(Global_Notation));
-    Put("Global_EVEd_View_NoteNumbers", std::to_string(Global_EVEd_View_NoteNumbers));
-    Put("Global_EVEd_View_Always_NoteReference", std::to_string(Global_EVEd_View_Always_NoteReference));
-    Put("Global_MC_BarsOpMovesMidiData", std::to_string(Global_MC_BarsOpMovesMidiData));
-    Put("Global_UseThreadEngine", std::to_string(Global_UseThreadEngine));
-    Put("Global_MidiImport_Warning", std::to_string(Global_MidiImport_Warning));
-    Put("Global_Current_Input", std::to_string(Global_Current_Input));
-    Put("Global_MidiSetup_OutDevice", std::to_string(Global_MidiSetup_OutDevice));
-    Put("Global_MidiSetup_InDevice", std::to_string(Global_MidiSetup_InDevice));
-    Put("Global_EVEd_ViewBeats", BoolText(Global_EVEd_ViewBeats));
-    Put("VST_CustomPath", VST_CustomPath);
-    Put("Global_PianoLayout_ShowStaff", std::to_string(Global_PianoLayout_ShowStaff));
-    Put("Global_ShowVideoList", std::to_string(Global_ShowVideoList));
-    Put("Global_FirstRun", "0");
-    Put("Global_WMAExport_Bitrate", std::to_string(Global_WMAExport_Bitrate));
-    Put("VST_EnablePlugins_Setting", BoolText(VST_EnablePlugins_Setting));
+bool Save_Settings() {
+    bool saved = true;
+    const auto put = [&saved](const std::string& key, const std::string& value) { saved = Put(key, value) && saved; };
+    put("Projects_AudioPath", Projects_AudioPath);
+    put("Global_Rec_WaitForKey", OneZero(MenuChecks.RecOptions_WaitForKeyPress));
+    put("Global_BASSBufferSize", std::to_string(Global_BASSBufferSize));
+    put("Global_Notation", std::to_string(Global_Notation));
+    put("Global_EVEd_View_NoteNumbers", std::to_string(Global_EVEd_View_NoteNumbers));
+    put("Global_EVEd_View_Always_NoteReference", std::to_string(Global_EVEd_View_Always_NoteReference));
+    put("Global_MC_BarsOpMovesMidiData", std::to_string(Global_MC_BarsOpMovesMidiData));
+    put("Global_UseThreadEngine", std::to_string(Global_UseThreadEngine));
+    put("Global_MidiImport_Warning", std::to_string(Global_MidiImport_Warning));
+    put("Global_Current_Input", std::to_string(Global_Current_Input));
+    put("Global_MidiSetup_OutDevice", std::to_string(Global_MidiSetup_OutDevice));
+    put("Global_MidiSetup_InDevice", std::to_string(Global_MidiSetup_InDevice));
+    put("Global_EVEd_ViewBeats", BoolText(Global_EVEd_ViewBeats));
+    put("VST_CustomPath", VST_CustomPath);
+    put("Global_PianoLayout_ShowStaff", std::to_string(Global_PianoLayout_ShowStaff));
+    put("Global_ShowVideoList", std::to_string(Global_ShowVideoList));
+    put("Global_FirstRun", "0");
+    put("Global_WMAExport_Bitrate", std::to_string(Global_WMAExport_Bitrate));
+    put("VST_EnablePlugins_Setting", BoolText(VST_EnablePlugins_Setting));
     Global_ShowHelpOnStartUp = MenuChecks.Options_ShowHelpOnStartUp ? 1 : 0;
-    Put("Global_ShowHelpOnStartUp", OneZero(MenuChecks.Options_ShowHelpOnStartUp));
-    Put("Global_MC_ShowHelp", std::to_string(Global_MC_ShowHelp));
-    Put("Global_MC_StartWindowState", std::to_string(Global_MC_StartWindowState));
-    Put("Keyboard_Match_SongKey", OneZero(MenuChecks.KeyboardTuning_MatchSongKey));
-    for (int i = 0; i < kRecentFilesCount; ++i) Put("LRU" + std::to_string(i), RecentFiles[i]);
+    put("Global_ShowHelpOnStartUp", OneZero(MenuChecks.Options_ShowHelpOnStartUp));
+    put("Global_MC_ShowHelp", std::to_string(Global_MC_ShowHelp));
+    put("Global_MC_StartWindowState", std::to_string(Global_MC_StartWindowState));
+    put("Keyboard_Match_SongKey", OneZero(MenuChecks.KeyboardTuning_MatchSongKey));
+    for (int i = 0; i < kRecentFilesCount; ++i) put("LRU" + std::to_string(i), RecentFiles[i]);
+    return saved;
 }
+
+std::string SettingsFile() { return registry::SettingsFilePath(kSettingsApp); }
 
 void Load_DrumNames() {
     const auto real = fs::FindNoCase(fs::Join(fs::ProgramFolder(), "data\\drums.txt"));

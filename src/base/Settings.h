@@ -61,7 +61,11 @@ inline constexpr const char* kSettingsApp = "Melvora";
 inline constexpr const char* kSettingsSection = "Config";
 
 void Load_Settings();
-void Save_Settings();
+// Writes every setting back; false when any write was refused (the settings file
+// is SettingsFile()).
+bool Save_Settings();
+// The file that holds the settings.
+std::string SettingsFile();
 void Load_DrumNames();
 void LRU_Add(const std::string& path);
 

@@ -5,7 +5,9 @@
 
 #include "audio/AudioRecorder.h"
 #include "base/AppPaths_Class.h"
+#include "program/HotKeyRunner.h"
 #include "program/Wiring.h"
+#include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
@@ -96,6 +98,19 @@ SoundFontCheck Startup_CheckDefaultSoundFonts(const std::function<bool()>& showS
         if (!showSoundFontError()) return SoundFontCheck::EndProgram;
     }
     return SoundFontCheck::Usable;
+}
+
+bool Shutdown_SaveSettings() {
+    std::string failed;
+    if (!Save_Settings()) failed = SettingsFile();
+    if (!Shutdown_SaveKeyAccessTable() && failed.empty()) {
+        // Without a config folder in the paths file the lookup has said so.
+        failed = AppPaths().HasPath("config") ? KeyAccessFilePath() : std::string("keys.dat");
+    }
+    if (failed.empty()) return true;
+    ConsoleLog("The settings could not be saved to " + failed);
+    ui::MsgBox("Can't save the settings to: " + failed, ui::Buttons::OK, ui::Icon::Warning);
+    return false;
 }
 
 }  // namespace mvr

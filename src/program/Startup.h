@@ -46,4 +46,10 @@ bool Startup_PrepareTables();
 enum class SoundFontCheck { Usable, WentOnWithout, EndProgram };
 SoundFontCheck Startup_CheckDefaultSoundFonts(const std::function<bool()>& showSoundFontError);
 
+// The shut-down's writes of what lasts from run to run: the settings, then the
+// hot keys (keys.dat). When either cannot be written (a read-only config
+// folder) the user is told once, "Can't save the settings to: " and the file
+// that failed first. False then.
+bool Shutdown_SaveSettings();
+
 }  // namespace mvr

@@ -156,8 +156,8 @@ void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state
         if (host) {
             host->UpdateNextVSTKey();
             host->EnsureFxChains();
-            host->RebuildAudioRouting(false, 0);
         }
+        RebuildProjectRouting();
     } else if (state.pluginData) {
         ui::MsgBox("VST effects/instruments won't be applied to the project, unless you change the\r\n"
                    "output device to DirectX.\r\n"
@@ -322,9 +322,11 @@ bool LoadProject(io::BinaryReader& r, bool readable, const std::string& Path, bo
     switch (header.Kind) {
         case ProjectFileKind::InvalidFormat:
         case ProjectFileKind::VersionNotSupported:
+            // The status window goes and the main window draws again before the
+            // message, so that nothing unpainted stands behind it.
+            EndLoad();
             ui::ShowError(header.Kind == ProjectFileKind::InvalidFormat ? "Invalid file format (mvr)"
                                                                         : "File version not supported");
-            EndLoad();
             return false;
         case ProjectFileKind::Version1: {
             NewProject();

@@ -17,6 +17,7 @@
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "transport/ExportServices.h"
 
@@ -461,7 +462,10 @@ bool MidiImport_Class::ImportMidi(const std::string& FileName, ProjectInfoRecord
 
 bool MidiImport_Class::ImportMidiData(std::vector<std::uint8_t> Data, ProjectInfoRecord& Texts) {
     if (!ReadMidiData(std::move(Data), Texts)) return false;
-    return BuildChannels();
+    if (!BuildChannels()) return false;
+    // The imported channels' outputs play from the first Play.
+    RebuildProjectRouting();
+    return true;
 }
 
 }  // namespace mvr

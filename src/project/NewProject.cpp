@@ -15,10 +15,12 @@
 #include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "output/OutputFX.h"
+#include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
 #include "project/ProjectState.h"
 #include "vst/VSTProjectSections.h"
+#include "vst/VstDsp.h"
 
 #include <filesystem>
 
@@ -47,6 +49,15 @@ void Reset_FxDefaults() { FXTables = FXTablesData{}; }
 void Update_MainCaption() {
     if (MainFrameView* frame = Views().Frame)
         frame->SetCaption("Melvora - " + ProjectInfo.Title + " [" + ProjectPath + "]");
+}
+
+void RebuildProjectRouting() {
+    if (DirectXOutputActive == 0) return;
+    if (PluginHost* host = InstalledPluginHost()) {
+        host->RebuildAudioRouting(false, 0);
+    } else {
+        RebuildAudioRouting(false, false);
+    }
 }
 
 void Clear_ProjectData() {
@@ -165,6 +176,7 @@ void NewProject() {
     DeleteClipFiles(0, kAudioClipExtension);
     DeleteClipFiles(0, kAudioOverviewExtension);
     if (MusicCreatorView* mc = Views().MusicCreator) mc->SetHelpFile("intro.html");
+    RebuildProjectRouting();
 }
 
 }  // namespace mvr

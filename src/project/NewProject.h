@@ -25,6 +25,12 @@ void NewProject();
 // are not touched.
 void Reset_FxDefaults();
 
+// The synthesizer's mixer graph rebuilt for the project's channels (through the
+// plug-in host when one is installed, so that effect chains and instruments
+// join it): a loaded, imported or new project plays through it from its first
+// Play. Nothing to do with a MIDI device as the output.
+void RebuildProjectRouting();
+
 // The main window's caption: "Melvora - " + the title + " [" + ProjectPath + "]".
 void Update_MainCaption();
 

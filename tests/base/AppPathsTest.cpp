@@ -31,11 +31,12 @@ TEST_F(PathsFixture, ReadsKeysTrimmedAndLowerCaseWithPlaceholdersExpanded) {
                      "patterns={ApplicationData}/p\t\n"
                      "vstpresets={LocalApplicationData}\\v\n"
                      "common={CommonApplicationData}\n"));
-    EXPECT_EQ(paths.GetPath("config"), dir / "prog" + "\\config");
+    // Stored in this system's form: no "\\" is left in a folder.
+    EXPECT_EQ(paths.GetPath("config"), dir / "prog" + "/config");
     EXPECT_EQ(paths.GetPath("  CONFIG "), paths.GetPath("config"));
-    EXPECT_EQ(paths.GetPath("temp"), dir / "prog" + "\\t");
+    EXPECT_EQ(paths.GetPath("temp"), dir / "prog" + "/t");
     EXPECT_EQ(paths.GetPath("patterns"), dir / "cfg" + "/p\t");  // a tab stays, blanks do not
-    EXPECT_EQ(paths.GetPath("vstpresets"), dir / "share" + "\\v");
+    EXPECT_EQ(paths.GetPath("vstpresets"), dir / "share" + "/v");
     EXPECT_EQ(paths.GetPath("common"), dir / "etc");
     EXPECT_TRUE(ui.messages.empty());
 }

@@ -416,7 +416,7 @@ TEST_F(MainWindowFixture, AFolderThatCannotBeCreatedEndsTheStartUp) {
     std::unique_ptr<frmMain> main(Main("--internalscanner"));
     EXPECT_EQ(main, nullptr);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Could not create folder: \r\n" + (dir / "prog") +
-                                                   "\\patterns\r\nMelvora will exit now"});
+                                                   "/patterns\r\nMelvora will exit now"});
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

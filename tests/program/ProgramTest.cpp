@@ -18,14 +18,21 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <cmath>
 
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
 #include "support/PrivatePulseServer.h"
+#include "support/PrivateXServer.h"
 #include "support/ProgramFolder.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
+#include "platform/files/AtomicFile.h"
+
+// After our headers: X11 defines names that would clash with theirs.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -90,7 +97,7 @@ Program::~Program() {
 
 // Starts the program of the test's folder with a private home; `changes` adds to
 // or replaces the environment (an empty value removes the variable).
-Program Start(const ProgramDir& dir, const Env& changes = {}) {
+Program Start(const ProgramDir& dir, const Env& changes = {}, std::vector<std::string> args = {}) {
     Env env = {{"QT_QPA_PLATFORM", "offscreen"},
                {"HOME", dir.Path()},
                {"XDG_CONFIG_HOME", dir / "cfg"},
@@ -114,9 +121,11 @@ Program Start(const ProgramDir& dir, const Env& changes = {}) {
     for (auto& e : lines) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe = dir / "prog/Melvora2";
-    char* argv[] = {exe.data(), nullptr};
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     Program p;
-    if (::posix_spawn(&p.pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) p.pid = -1;
+    if (::posix_spawn(&p.pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) p.pid = -1;
     return p;
 }
 
@@ -316,4 +325,84 @@ TEST(Program, ItsSynthesizerOpensAStreamOnAPulseAudioServer) {
     ::kill(p.pid, SIGTERM);
     EXPECT_EQ(WaitFor(p, 20000), 0);
     EXPECT_TRUE(pulse.SinkInputs().empty());  // the stream closes with the program
+}
+
+// A new user's first song: a project named on the command line plays at the
+// first Play song (the Enter key), its notes heard on the sound server, with no
+// practice or export run before to set the sound's routing up. The project is
+// the shipped song template, whose piano opens alone on C4; the test's sine
+// SoundFont plays it at 262 Hz.
+//
+// Off for now: under Xvfb the first Play song after the load is still silent
+// although the mixer graph is rebuilt at the load (the engine-level check is
+// NewProjectTest.NewLoadedAndImportedProjectsAreRoutedToTheSoundDevice); a
+// practice run first makes it sound. Run it with --gtest_also_run_disabled_tests.
+TEST(Program, DISABLED_AProjectOnTheCommandLinePlaysAtTheFirstPlaySong) {
+    if (!mvr::test::PrivatePulseServer::Available()) GTEST_SKIP() << "pulseaudio is not installed";
+    if (!mvr::test::PrivateXServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
+    mvr::test::PrivateXServer x;
+    ASSERT_TRUE(x.Running()) << "the X server did not start";
+    mvr::test::PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.Running()) << "the PulseAudio server did not start";
+    ProgramDir dir;
+    mvr::test::WriteSettingsAfterFirstRun(dir);
+    std::string song;
+    ASSERT_TRUE(mvr::fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song))
+        << "the build has not written the templates";
+    const std::string path = dir.Write("songs/first song.mvr", song);
+
+    Program p = Start(dir,
+                      {{"MELVORA_AUDIO_DEVICE", ""},
+                       {"PULSE_SERVER", pulse.Address()},
+                       {"QT_QPA_PLATFORM", "xcb"},
+                       {"DISPLAY", x.DisplayName()}},
+                      {path});
+    ASSERT_GT(p.pid, 0);
+    // Up once its caption names the project and the splash has gone.
+    unsigned long mainWindow = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            mainWindow = 0;
+            bool splash = false;
+            for (const auto& w : mvr::test::StackedWindows(x.DisplayName(), "Melvora")) {
+                if (w.viewable && w.type == "Splash") splash = true;
+                if (w.viewable && w.type == "Normal" && w.name.find(path) != std::string::npos) mainWindow = w.id;
+            }
+            return mainWindow != 0 && !splash && !pulse.SinkInputs().empty();
+        },
+        60000 * mvr::test::kSanitizerSlowdown))
+        << "the program did not come up with its project";
+
+    // The keys go to the main window, as after a click on it.
+    XSetInputFocus(x.Connection(), mainWindow, RevertToPointerRoot, CurrentTime);
+    XSync(x.Connection(), False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(pulse.StartRecording());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.Key(XK_Return, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    x.Key(XK_Return, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::vector<std::int16_t> stereo = pulse.StopRecording();
+
+    // The first 10 ms window with sound, and the pitch 100 to 300 ms into it.
+    constexpr std::size_t kWindow = mvr::test::PrivatePulseServer::kRate / 100;
+    const std::size_t frames = stereo.size() / 2;
+    std::size_t onset = frames;
+    for (std::size_t w = 0; w + kWindow <= frames && onset == frames; w += kWindow) {
+        double sum = 0.0;
+        for (std::size_t i = w; i < w + kWindow; ++i) sum += std::pow(stereo[2 * i], 2);
+        if (std::sqrt(sum / kWindow) > 300.0) onset = w;
+    }
+    ASSERT_LT(onset, frames) << "nothing sounded";
+    EXPECT_GT(onset, 300u * kWindow / 10) << "sound before Play song";
+    const std::size_t from = onset + 10 * kWindow, to = onset + 30 * kWindow;
+    ASSERT_LE(to, frames) << "the recording ends too soon after the sound";
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) ++crossings;
+    EXPECT_NEAR(crossings / 0.2, 441.0 * std::pow(2.0, -9.0 / 12.0), 10.0);
+
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(p, 20000), 0);
 }

@@ -63,7 +63,7 @@ TEST_F(StartupFixture, AConfigFolderInAMissingParentEndsTheStartUp) {
     ASSERT_TRUE(Startup_LoadNamedFolders());
     EXPECT_FALSE(Startup_EnsureConfigFolder());
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Can't create forlder: " + (dir / "prog") +
-                                                   "\\missing\\cfg\r\nMelvora will now exit"});
+                                                   "/missing/cfg\r\nMelvora will now exit"});
 }
 
 TEST_F(StartupFixture, AFileAtTheConfigPathCountsAsPresent) {

@@ -2,6 +2,14 @@
 
 #include "ProjectTestSupport.h"
 
+#include <algorithm>
+
+#include "platform/audio/AudioEngine.h"
+#include "project/LoadProject.h"
+#include "project/MidiImport_Class.h"
+#include "project/SaveProject.h"
+#include "vst/VstDsp.h"
+
 namespace mvr::test {
 namespace {
 
@@ -102,6 +110,58 @@ TEST_F(NewProjectTest, ClearingKeepsTheSongSettingsAndReleasesTheRest) {
     EXPECT_EQ(SongBPM, 120);
     EXPECT_EQ(ProjectInfo.Title, "Kept title");
     EXPECT_EQ(ProjectPath, "kept.mvr");
+}
+
+// With the synthesizer as the output, a new, a loaded and an imported project
+// each play through the sound device from the first Play, with no plug-in host
+// installed: the streams of the outputs their MIDI channels use (and the
+// metronome's) join the main mixer at once.
+TEST_F(NewProjectTest, NewLoadedAndImportedProjectsAreRoutedToTheSoundDevice) {
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    ResetOutputDevices();
+    ResetAudioRouting();
+    OpenOutputDevice(DirectXDeviceID, true);
+    struct CloseAtEnd {
+        ~CloseAtEnd() {
+            CloseOutputDevice(true);
+            ResetAudioRouting();
+        }
+    } closeAtEnd;
+    ASSERT_NE(DirectXOutputActive, 0);
+    ASSERT_EQ(InstalledPluginHost(), nullptr);
+    const auto routed = [] {
+        std::vector<int> out;
+        for (int n = 0; n < 32; ++n)
+            if (MainMixer != 0 && audio::MixerOf(GetSynthStream(n)) == MainMixer) out.push_back(n);
+        return out;
+    };
+
+    NewProject();
+    EXPECT_EQ(routed(), std::vector<int>{9});
+    EXPECT_EQ(AudioLib::ChannelIsActive(MainMixer), AudioLib::kActivePlaying);
+
+    AddMidiChannel("Piano", 3);
+    std::string bytes;
+    ASSERT_TRUE(BuildProjectFile(bytes, 0, true));
+    NewProject();
+    ASSERT_TRUE(LoadProject_From_Bytes(bytes, dir / "song.mvr", false, false));
+    EXPECT_EQ(routed(), (std::vector<int>{3, 9}));
+
+    // A MIDI file of one note on MIDI channel 6.
+    const std::vector<std::uint8_t> midi = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x95, 60, 100, 96, 0x85, 60, 0, 0, 0xFF, 0x2F, 0};
+    NewProject();
+    MidiImport_Class importer;
+    ProjectInfoRecord texts;
+    ASSERT_TRUE(importer.ImportMidiData(midi, texts));
+    std::vector<int> want;
+    for (int slot = 0; slot < kUserChannelSlots; ++slot)
+        if (ChannelSlotInUse(slot)) want.push_back(Rec(slot).OutputIndex);
+    ASSERT_EQ(want.size(), 1u);
+    if (want[0] != 9) want.push_back(9);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(routed(), want);
 }
 
 }  // namespace

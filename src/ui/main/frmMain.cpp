@@ -366,8 +366,7 @@ void frmMain::MDIForm_Unload() {
     Clear_ProjectData();
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
-    Save_Settings();
-    Shutdown_SaveKeyAccessTable();
+    Shutdown_SaveSettings();
     ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
     corvane::FreeDLL();

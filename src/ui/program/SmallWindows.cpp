@@ -118,8 +118,7 @@ QPixmap WelcomePicture(const QSize& size) {
     f.setBold(false);
     p.setFont(f);
     p.drawText(QRect(20, top / 2 + 10, pixmap.width() - 40, top / 2 - 10), Qt::AlignHCenter | Qt::TextWordWrap,
-               QStringLiteral("Play your PC keyboard as an instrument: press keys to play notes and chords, "
-                              "Ctrl+R to record, and open Help > Contents to learn more."));
+               QString::fromLatin1(kWelcomeText));
     return pixmap;
 }
 
