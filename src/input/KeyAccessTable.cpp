@@ -84,24 +84,6 @@ constexpr std::array<BuiltInFunction, kKeyAccessFunctions> kBuiltIn = {{
     {"Toggle channel Solo on/off", 0, 0, false, false},
 }};
 
-// One record of keys.dat as read: false when the bytes end inside it.
-struct FileRecord {
-    std::uint8_t KeyCode = 0;
-    std::string DisplayName;
-    std::uint8_t Shift = 0;
-};
-
-// Texts as keys.dat stores them: an unsigned 16-bit byte count and their ANSI bytes.
-bool ReadRecord(io::BinaryReader& in, FileRecord& r) {
-    r.KeyCode = in.ReadByte();
-    r.DisplayName = in.ReadText16();
-    in.ReadText16();  // the function's name: the built-in table's
-    in.ReadInt16();  // Locked: the built-in table's
-    r.Shift = in.ReadByte();
-    in.ReadInt16();  // AllowWhenBusy: the built-in table's
-    return in.Ok();
-}
-
 }  // namespace
 
 std::array<KeyAccessEntry, kKeyAccessEntries>& KeyAccessTable() { return gTable; }
@@ -152,8 +134,9 @@ void Init_KeyNames() {
 void Read_KeyAccessBytes(std::string_view Bytes) {
     io::BinaryReader in{std::string(Bytes)};
     for (KeyAccessEntry& e : gTable) {
-        FileRecord r;
-        if (!ReadRecord(in, r)) return;  // the entries from here on keep their values
+        KeyAccessEntry r;
+        io::ReadFields(in, r);
+        if (!in.Ok()) return;  // the entries from here on keep their values
         if (r.DisplayName.empty()) continue;
         e.KeyCode = r.KeyCode;
         e.Shift = r.Shift;
@@ -168,14 +151,7 @@ void Load_KeyAccessTable(const std::string& Path) {
 
 std::string KeyAccessFileBytes() {
     io::BinaryWriter out;
-    for (const KeyAccessEntry& e : gTable) {
-        out.WriteByte(e.KeyCode);
-        out.WriteText16(e.DisplayName);
-        out.WriteText16(e.FunctionName);
-        out.WriteBool16(e.Locked);
-        out.WriteByte(e.Shift);
-        out.WriteBool16(e.AllowWhenBusy);
-    }
+    for (const KeyAccessEntry& e : gTable) io::WriteFields(out, e);
     return out.Take();
 }
 

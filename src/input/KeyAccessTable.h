@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/FieldList.h"
+
 namespace mvr {
 
 // One program function that a key can run.
@@ -24,6 +26,20 @@ struct KeyAccessEntry {
     std::uint8_t Shift = 0;     // modifier mask: 1 Shift, 2 Ctrl, 4 Alt, summed; 0 none
     bool AllowWhenBusy = false; // may run while a song, audio or a recording plays
 };
+
+// One record of keys.dat: the function's name, Locked and AllowWhenBusy are
+// stored but the built-in table's are kept.
+template <class IO>
+constexpr void Fields(IO& f, KeyAccessEntry& e) {
+    f(e.KeyCode);
+    f(io::Text16{e.DisplayName});
+    f(io::Text16{e.FunctionName});
+    f(io::Bool16{e.Locked});
+    f(e.Shift);
+    f(io::Bool16{e.AllowWhenBusy});
+}
+// With both texts empty.
+static_assert(io::RecordBytes<KeyAccessEntry>() == 10);
 
 inline constexpr int kKeyAccessEntries = 81;
 // Entries 0..55 hold the built-in functions; the rest stay empty.

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "model/EventRecords.h"
+#include "platform/files/FieldList.h"
 #include "output/MidiIn_Module.h"
 
 namespace mvr {
@@ -45,6 +46,14 @@ struct KeyAssignRecord {
     std::int16_t DataIndex = 0;  // entry of the data tables the key uses
     std::uint8_t Type = 0;       // KeyType
 };
+
+template <class IO>
+constexpr void Fields(IO& f, KeyAssignRecord& a) {
+    f(io::Bool16{a.Assigned});
+    f(a.DataIndex);
+    f(a.Type);
+}
+static_assert(io::RecordBytes<KeyAssignRecord>() == 5);
 
 // What each key does, and the note, QChord and style tables those keys use.
 extern std::array<KeyAssignRecord, kKeyMapEntries> KeyAssign;

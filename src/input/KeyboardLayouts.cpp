@@ -1,5 +1,8 @@
 #include "input/KeyboardLayouts.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "base/AppPaths_Class.h"
 #include "model/Convert_V1.h"
 #include "model/ViewInterfaces.h"
@@ -34,20 +37,6 @@ std::string SnapshotPath(std::int32_t statusN) {
     return fs::Join(AppPaths().GetPath("temp"), "keybstatus." + std::to_string(statusN));
 }
 
-void WriteKeyAssign(io::BinaryWriter& w, const KeyAssignRecord& a) {
-    w.WriteInt16(a.Assigned);
-    w.WriteInt16(a.DataIndex);
-    w.WriteByte(a.Type);
-}
-
-KeyAssignRecord ReadKeyAssign(io::BinaryReader& r) {
-    KeyAssignRecord a;
-    a.Assigned = r.ReadInt16();
-    a.DataIndex = r.ReadInt16();
-    a.Type = r.ReadByte();
-    return a;
-}
-
 // A layout read whole before anything of the key map changes.
 struct LayoutImage {
     std::array<KeyAssignRecord, kPCKeys> Assign{};
@@ -55,6 +44,30 @@ struct LayoutImage {
     std::array<QChordData, kPCKeys> Chords{};
     std::array<MCEventData, kPCKeys> Styles{};
 };
+
+template <class IO>
+constexpr void Fields(IO& f, LayoutImage& l) {
+    f(l.Assign);
+    f(l.Notes);
+    f(l.Chords);
+    f(l.Styles);
+}
+static_assert(io::RecordBytes<LayoutImage>() == kLayoutFileBytes - 6);
+
+// A first-generation layout: no style table, notes and QChords timed in milliseconds.
+struct LayoutImageV1 {
+    std::array<KeyAssignRecord, kPCKeys> Assign{};
+    std::array<NoteDataV1, kPCKeys> Notes{};
+    std::array<QChordDataV1, kPCKeys> Chords{};
+};
+
+template <class IO>
+constexpr void Fields(IO& f, LayoutImageV1& l) {
+    f(l.Assign);
+    f(l.Notes);
+    f(l.Chords);
+}
+static_assert(io::RecordBytes<LayoutImageV1>() == kLayoutFileBytesV1 - 6);
 
 // Keys reach their data through entries 0..255 only, which the file holds; any
 // other index would lead a PC key into the MIDI keys' entries or off the table.
@@ -104,10 +117,12 @@ std::string LayoutFileBytes() {
     w.Reserve(kLayoutFileBytes);
     w.WriteBytes(kMagic);
     w.WriteBytes(kVersion2);
-    for (int k = 0; k < kPCKeys; ++k) WriteKeyAssign(w, KeyAssign[static_cast<std::size_t>(k)]);
-    for (int k = 0; k < kPCKeys; ++k) WriteNoteData(w, KeyNotes[static_cast<std::size_t>(k)]);
-    for (int k = 0; k < kPCKeys; ++k) WriteQChordData(w, KeyQChords[static_cast<std::size_t>(k)]);
-    for (int k = 0; k < kPCKeys; ++k) WriteMCEventData(w, KeyStyles[static_cast<std::size_t>(k)]);
+    auto image = std::make_unique<LayoutImage>();
+    std::copy_n(KeyAssign.begin(), kPCKeys, image->Assign.begin());
+    std::copy_n(KeyNotes.begin(), kPCKeys, image->Notes.begin());
+    std::copy_n(KeyQChords.begin(), kPCKeys, image->Chords.begin());
+    std::copy_n(KeyStyles.begin(), kPCKeys, image->Styles.begin());
+    io::WriteFields(w, *image);
     return w.Take();
 }
 
@@ -119,10 +134,7 @@ LayoutLoad ReadLayoutBytes(std::string_view bytes) {
     auto image = std::make_unique<LayoutImage>();
     if (version == kVersion2) {
         if (!r.CanRead(kLayoutFileBytes - 6)) return LayoutLoad::Failed;
-        for (auto& a : image->Assign) a = ReadKeyAssign(r);
-        for (auto& n : image->Notes) n = ReadNoteData(r);
-        for (auto& q : image->Chords) q = ReadQChordData(r);
-        for (auto& m : image->Styles) m = ReadMCEventData(r);
+        io::ReadFields(r, *image);
         if (!r.Ok()) return LayoutLoad::Failed;
         CopyAssign(*image);
         std::copy(image->Notes.begin(), image->Notes.end(), KeyNotes.begin());
@@ -133,16 +145,14 @@ LayoutLoad ReadLayoutBytes(std::string_view bytes) {
     }
     if (version == kVersion1) {
         if (!r.CanRead(kLayoutFileBytesV1 - 6)) return LayoutLoad::Failed;
-        std::array<NoteDataV1, kPCKeys> notes{};
-        std::array<QChordDataV1, kPCKeys> chords{};
-        for (auto& a : image->Assign) a = ReadKeyAssign(r);
-        for (auto& n : notes) n = ReadNoteDataV1(r);
-        for (auto& q : chords) q = ReadQChordDataV1(r);
+        auto old = std::make_unique<LayoutImageV1>();
+        io::ReadFields(r, *old);
         if (!r.Ok()) return LayoutLoad::Failed;
+        image->Assign = old->Assign;
         CopyAssign(*image);
         for (std::size_t k = 0; k < static_cast<std::size_t>(kPCKeys); ++k) {
-            Convert_NoteData_V1(notes[k], KeyNotes[k]);
-            Convert_QChordData_V1(chords[k], KeyQChords[k]);
+            Convert_NoteData_V1(old->Notes[k], KeyNotes[k]);
+            Convert_QChordData_V1(old->Chords[k], KeyQChords[k]);
         }
         // The style table stays as it was, and so does how far it is moved.
         KeyMapIsUntransposed(false);

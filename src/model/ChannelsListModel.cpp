@@ -6,6 +6,7 @@
 #include "platform/text/Encoding.h"
 
 namespace mvr {
+
 namespace {
 
 constexpr std::int16_t kTrue = -1;
@@ -173,34 +174,14 @@ std::vector<std::int32_t> ChannelsListModel::GetChannelsIDs() const {
 
 bool ChannelsListModel::SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos) {
     FileN.Seek(FilePos);
-    for (const ChannelsListEntry& e : Entries) {
-        FileN.WriteInt16(e.InUse);
-        FileN.WriteInt32(e.ChannelID);
-        FileN.WriteFixedText(e.ChannelName, kChannelNameLength);
-        FileN.WriteInt16(e.Muted);
-        FileN.WriteInt16(e.Solo);
-        FileN.WriteByte(e.Vol);
-        FileN.WriteInt16(e.Patch);
-        FileN.WriteByte(e.MapToMidiChannel);
-        FileN.WriteByte(e.CtrlColor);
-    }
+    for (const ChannelsListEntry& e : Entries) io::WriteFields(FileN, e);
     return true;
 }
 
 bool ChannelsListModel::LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos) {
     if (!FileN.Seek(FilePos) || !FileN.CanRead(kChannelsListSectionBytes)) return false;
     std::array<ChannelsListEntry, kChannelsListEntries> read{};
-    for (ChannelsListEntry& e : read) {
-        e.InUse = FileN.ReadInt16();
-        e.ChannelID = FileN.ReadInt32();
-        e.ChannelName = FileN.ReadFixedText(kChannelNameLength);
-        e.Muted = FileN.ReadInt16();
-        e.Solo = FileN.ReadInt16();
-        e.Vol = FileN.ReadByte();
-        e.Patch = FileN.ReadInt16();
-        e.MapToMidiChannel = FileN.ReadByte();
-        e.CtrlColor = FileN.ReadByte();
-    }
+    for (ChannelsListEntry& e : read) io::ReadFields(FileN, e);
     if (!FileN.Ok()) return false;
     Entries = std::move(read);
     Update_ChannelCount();

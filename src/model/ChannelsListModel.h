@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "model/GlobalChannelsManager.h"
 #include "model/ViewInterfaces.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -37,6 +39,21 @@ struct ChannelsListEntry {
     std::uint8_t MapToMidiChannel = 0;  // the channel's output when the entry was made
     std::uint8_t CtrlColor = 0;         // 0..5
 };
+
+// One entry of the list as stored.
+template <class IO>
+constexpr void Fields(IO& f, ChannelsListEntry& e) {
+    f(io::Bool16{e.InUse});
+    f(e.ChannelID);
+    f(io::FixedText{e.ChannelName, kChannelNameLength});
+    f(e.Muted);
+    f(e.Solo);
+    f(e.Vol);
+    f(e.Patch);
+    f(e.MapToMidiChannel);
+    f(e.CtrlColor);
+}
+static_assert(io::RecordBytes<ChannelsListEntry>() == kChannelsListEntryBytes);
 
 class ChannelsListModel : public ChannelsListView {
 public:

@@ -7,40 +7,15 @@ namespace mvr {
 double MillisecondsToBeatsAtSongTempo(std::int32_t ms) { return ms / (60000.0 / SongBPM); }
 
 ChannelEvent ReadChannelEventV1(io::BinaryReader& r) {
+    const auto old = io::ReadFields<ChannelEventV1>(r);
     ChannelEvent e;
-    e.ID = r.ReadInt32();
-    e.StartTime = MillisecondsToBeatsAtSongTempo(r.ReadInt32());
-    e.EventType = r.ReadByte();
-    e.DataIndex = r.ReadInt32();
-    e.Valid = r.ReadInt16();
-    e.NextI = r.ReadInt32();
+    e.ID = old.ID;
+    e.StartTime = MillisecondsToBeatsAtSongTempo(old.StartMS);
+    e.EventType = old.EventType;
+    e.DataIndex = old.DataIndex;
+    e.Valid = old.Valid;
+    e.NextI = old.NextI;
     return e;
-}
-
-NoteDataV1 ReadNoteDataV1(io::BinaryReader& r) {
-    NoteDataV1 n;
-    n.Note = r.ReadByte();
-    n.Velocity = r.ReadByte();
-    n.Length = r.ReadInt32();
-    return n;
-}
-
-QChordDataV1 ReadQChordDataV1(io::BinaryReader& r) {
-    QChordDataV1 q;
-    q.Count = r.ReadByte();
-    ReadRawArray(r, q.Name);
-    q.Octave = r.ReadByte();
-    q.Guitar = r.ReadInt16();
-    q.Length = r.ReadInt32();
-    q.Root = r.ReadByte();
-    q.ChordType = r.ReadByte();
-    ReadRawArray(r, q.Notes);
-    q.Repeat = r.ReadByte();
-    q.Volume = r.ReadByte();
-    q.StepCount = r.ReadByte();
-    ReadRawArray(r, q.Steps);
-    q.StepTime = r.ReadInt16();
-    return q;
 }
 
 void Convert_NoteData_V1(const NoteDataV1& OldNote, NoteData& NewNote) {

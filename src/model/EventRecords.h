@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -114,36 +115,87 @@ inline constexpr int kAudioClipDataBytes = 20;
 using EventData = std::variant<std::monostate, std::int32_t, const NoteData*, const QChordData*,
                                const BlockPayload*, const MCEventData*, const AudioClipData*>;
 
-// A fixed array of single bytes (fixed texts, notes, payloads) as its raw bytes;
-// a short read leaves zeros.
-template <std::size_t N, typename T>
-void WriteRawArray(io::BinaryWriter& w, const std::array<T, N>& a) {
-    static_assert(sizeof(T) == 1);
-    w.WriteBytes(std::string_view(reinterpret_cast<const char*>(a.data()), N));
+// Stored field lists, in stored order.
+template <class IO>
+constexpr void Fields(IO& f, ChannelEvent& e) {
+    f(e.ID);
+    f(e.StartTime);
+    f(e.EventType);
+    f(e.DataIndex);
+    f(io::Bool16{e.Valid});
+    f(e.NextI);
+}
+template <class IO>
+constexpr void Fields(IO& f, NoteData& n) {
+    f(n.Note);
+    f(n.Velocity);
+    f(n.Length);
+}
+template <class IO>
+constexpr void Fields(IO& f, QChordData& q) {
+    f(q.Count);
+    f(q.Name);
+    f(q.Octave);
+    f(q.Guitar);
+    f(q.Length);
+    f(q.Root);
+    f(q.ChordType);
+    f(q.Notes);
+    f(q.Repeat);
+    f(q.Volume);
+    f(q.Picking);
+    f(q.PatternNumber);
+    f(q.StepCount);
+    f(q.Steps);
+    f(q.StepTime);
+}
+template <class IO>
+constexpr void Fields(IO& f, EventBlock& b) {
+    f(io::Bool16{b.Used});
+    f(b.Name);
+    f(b.Payload);
+}
+template <class IO>
+constexpr void Fields(IO& f, MCEventData& m) {
+    f(m.ChordNote);
+    f(m.ChordType);
+    f(m.Length);
+    f(m.PrePatternLength);
+    f(io::Bool16{m.Used});
+    f(m.Style);
+    f(m.CtrlData);
+}
+template <class IO>
+constexpr void Fields(IO& f, AudioClipData& a) {
+    f(io::Bool16{a.Used});
+    f(a.LengthMS);
+    f(a.FadeInEndMS);
+    f(a.FadeOutStartMS);
+    f(a.Take);
+    f(a.FileN);
 }
 
-template <std::size_t N, typename T>
-void ReadRawArray(io::BinaryReader& r, std::array<T, N>& a) {
-    static_assert(sizeof(T) == 1);
-    const std::string bytes = r.ReadBytes(static_cast<std::int64_t>(N));
-    a.fill(T{});
-    if (bytes.size() == N) std::memcpy(a.data(), bytes.data(), N);
-}
+static_assert(io::RecordBytes<ChannelEvent>() == kChannelEventBytes);
+static_assert(io::RecordBytes<NoteData>() == kNoteDataBytes);
+static_assert(io::RecordBytes<QChordData>() == kQChordDataBytes);
+static_assert(io::RecordBytes<EventBlock>() == kEventBlockBytes);
+static_assert(io::RecordBytes<MCEventData>() == kMCEventDataBytes);
+static_assert(io::RecordBytes<AudioClipData>() == kAudioClipDataBytes);
 
 // Stored forms. A reader reads exactly the record's bytes; on a short read the
 // reader is marked failed and the fields read as zeros.
-void WriteChannelEvent(io::BinaryWriter& w, const ChannelEvent& e);
-ChannelEvent ReadChannelEvent(io::BinaryReader& r);
-void WriteNoteData(io::BinaryWriter& w, const NoteData& n);
-NoteData ReadNoteData(io::BinaryReader& r);
-void WriteQChordData(io::BinaryWriter& w, const QChordData& q);
-QChordData ReadQChordData(io::BinaryReader& r);
-void WriteEventBlock(io::BinaryWriter& w, const EventBlock& b);
-EventBlock ReadEventBlock(io::BinaryReader& r);
-void WriteMCEventData(io::BinaryWriter& w, const MCEventData& m);
-MCEventData ReadMCEventData(io::BinaryReader& r);
-void WriteAudioClipData(io::BinaryWriter& w, const AudioClipData& a);
-AudioClipData ReadAudioClipData(io::BinaryReader& r);
+inline void WriteChannelEvent(io::BinaryWriter& w, const ChannelEvent& e) { io::WriteFields(w, e); }
+inline ChannelEvent ReadChannelEvent(io::BinaryReader& r) { return io::ReadFields<ChannelEvent>(r); }
+inline void WriteNoteData(io::BinaryWriter& w, const NoteData& n) { io::WriteFields(w, n); }
+inline NoteData ReadNoteData(io::BinaryReader& r) { return io::ReadFields<NoteData>(r); }
+inline void WriteQChordData(io::BinaryWriter& w, const QChordData& q) { io::WriteFields(w, q); }
+inline QChordData ReadQChordData(io::BinaryReader& r) { return io::ReadFields<QChordData>(r); }
+inline void WriteEventBlock(io::BinaryWriter& w, const EventBlock& b) { io::WriteFields(w, b); }
+inline EventBlock ReadEventBlock(io::BinaryReader& r) { return io::ReadFields<EventBlock>(r); }
+inline void WriteMCEventData(io::BinaryWriter& w, const MCEventData& m) { io::WriteFields(w, m); }
+inline MCEventData ReadMCEventData(io::BinaryReader& r) { return io::ReadFields<MCEventData>(r); }
+inline void WriteAudioClipData(io::BinaryWriter& w, const AudioClipData& a) { io::WriteFields(w, a); }
+inline AudioClipData ReadAudioClipData(io::BinaryReader& r) { return io::ReadFields<AudioClipData>(r); }
 
 // What a reader of a stored payload found. A damaged payload (truncated, or with
 // a count, bound or link that the bytes cannot hold) is refused: `ok` is false

@@ -34,20 +34,22 @@ void EventsEditorSetup::CView_AddChannel(std::int32_t ID) {
 }
 
 bool EventsEditorSetup::Settings_Save(io::BinaryWriter& FileN) const {
-    FileN.WriteInt32(GridDivision);
-    FileN.WriteDouble(NewNoteLength);
-    FileN.WriteBytes(std::string(kEventsEditorSettingsBytes - 12, '\0'));
+    constexpr auto kHead = io::RecordBytes<EventsEditorSettingsHead>();
+    io::WriteFields(FileN, EventsEditorSettingsHead{GridDivision, NewNoteLength});
+    FileN.WriteBytes(std::string(kEventsEditorSettingsBytes - kHead, '\0'));
     return true;
 }
 
 bool EventsEditorSetup::Settings_Load(io::BinaryReader& FileN, std::int32_t RecordBytes) {
-    if (RecordBytes < 12 || !FileN.CanRead(RecordBytes)) {
+    constexpr auto kHead = io::RecordBytes<EventsEditorSettingsHead>();
+    if (RecordBytes < kHead || !FileN.CanRead(RecordBytes)) {
         FileN.Fail();
         return false;
     }
-    const std::int32_t grid = FileN.ReadInt32();
-    const double length = FileN.ReadDouble();
-    (void)FileN.ReadBytes(RecordBytes - 12);
+    const auto head = io::ReadFields<EventsEditorSettingsHead>(FileN);
+    const std::int32_t grid = head.GridDivision;
+    const double length = head.NewNoteLength;
+    (void)FileN.ReadBytes(RecordBytes - kHead);
     if (!FileN.Ok()) return false;
     // A grid or length the editor cannot work with keeps the current one.
     if (grid == 1 || grid == 2 || grid == 4 || grid == 8 || grid == 16) GridDivision = grid;

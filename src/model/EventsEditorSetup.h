@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -20,6 +21,20 @@ inline constexpr int kEventsEditorSettingsBytes = 60;
 // The older form of the same record: 12 bytes, 40 zero bytes and two empty
 // texts (two 16-bit lengths of 0).
 inline constexpr int kEventsEditorSettingsBytesOld = 56;
+
+// The part of the settings record that both forms share and the editor reads;
+// the bytes after it are zero.
+struct EventsEditorSettingsHead {
+    std::int32_t GridDivision = 1;
+    double NewNoteLength = 4.0;
+};
+
+template <class IO>
+constexpr void Fields(IO& f, EventsEditorSettingsHead& h) {
+    f(h.GridDivision);
+    f(h.NewNoteLength);
+}
+static_assert(io::RecordBytes<EventsEditorSettingsHead>() == 12);
 
 struct OverlaySlot {
     std::int16_t Used = 0;  // -1 the slot names a channel

@@ -350,71 +350,15 @@ void RemoveChannel(std::int32_t ChannelID) {
 
 // --- Stored form --------------------------------------------------------------------------
 
-namespace {
-
-void WriteRecord(io::BinaryWriter& w, const ChannelRecord& r) {
-    w.WriteInt32(r.ChannelID);
-    w.WriteFixedText(r.Name, kChannelNameLength);
-    w.WriteByte(r.Intensity);
-    w.WriteInt16(r.Patch);
-    w.WriteByte(r.Pan);
-    w.WriteText16(r.KeyboardSetupFile);
-    w.WriteByte(r.OutputIndex);
-    w.WriteInt16(r.Mute);
-    w.WriteInt16(r.Solo);
-    w.WriteInt16(r.IsAudio);
-    w.WriteInt16(r.AudioOutputIndex);
-    w.WriteInt16(r.Take);
-    w.WriteByte(r.PatchByte0);
-    w.WriteByte(r.PatchByte1);
-    w.WriteByte(r.Style);
-    w.WriteInt16(r.InUse);
-    w.WriteInt16(r.IsMCChannel);
-    w.WriteInt16(r.Reserved);
-    const ChannelStyleSettings& s = r.StyleSettings;
-    for (const std::string* t : {&s.String1, &s.String2, &s.String3, &s.String4, &s.String5}) w.WriteText16(*t);
-    for (std::int16_t v : {s.Int1, s.Int2, s.Int3, s.Int4, s.Int5}) w.WriteInt16(v);
-    for (std::int32_t v : r.CustomInt) w.WriteInt32(v);
-}
-
-ChannelRecord ReadRecord(io::BinaryReader& rd) {
-    ChannelRecord r;
-    r.ChannelID = rd.ReadInt32();
-    r.Name = rd.ReadFixedText(kChannelNameLength);
-    r.Intensity = rd.ReadByte();
-    r.Patch = rd.ReadInt16();
-    r.Pan = rd.ReadByte();
-    r.KeyboardSetupFile = rd.ReadText16();
-    r.OutputIndex = rd.ReadByte();
-    r.Mute = rd.ReadInt16();
-    r.Solo = rd.ReadInt16();
-    r.IsAudio = rd.ReadInt16();
-    r.AudioOutputIndex = rd.ReadInt16();
-    r.Take = rd.ReadInt16();
-    r.PatchByte0 = rd.ReadByte();
-    r.PatchByte1 = rd.ReadByte();
-    r.Style = rd.ReadByte();
-    r.InUse = rd.ReadInt16();
-    r.IsMCChannel = rd.ReadInt16();
-    r.Reserved = rd.ReadInt16();
-    ChannelStyleSettings& s = r.StyleSettings;
-    for (std::string* t : {&s.String1, &s.String2, &s.String3, &s.String4, &s.String5}) *t = rd.ReadText16();
-    for (std::int16_t* v : {&s.Int1, &s.Int2, &s.Int3, &s.Int4, &s.Int5}) *v = rd.ReadInt16();
-    for (std::int32_t& v : r.CustomInt) v = rd.ReadInt32();
-    return r;
-}
-
-}  // namespace
-
 void WriteChannelsArray(io::BinaryWriter& w) {
-    for (const ChannelRecord& r : ChannelTable) WriteRecord(w, r);
+    for (const ChannelRecord& r : ChannelTable) io::WriteFields(w, r);
     w.WriteInt32(ChannelCount);
 }
 
 LoadResult ReadChannelsArray(io::BinaryReader& r) {
     auto table = std::make_unique<std::array<ChannelRecord, kChannelTableSlots>>();
     for (ChannelRecord& rec : *table) {
-        rec = ReadRecord(r);
+        io::ReadFields(r, rec);
         if (!r.Ok()) return LoadResult{false, 0};
     }
     const std::int32_t count = r.ReadInt32();

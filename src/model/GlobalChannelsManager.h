@@ -21,6 +21,7 @@
 #include "model/ViewInterfaces.h"
 #include "base/ServiceHooks.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -69,6 +70,38 @@ struct ChannelRecord {
     ChannelStyleSettings StyleSettings;
     std::array<std::int32_t, 11> CustomInt{};  // packed patch references of the patch slots
 };
+
+template <class IO>
+constexpr void Fields(IO& f, ChannelStyleSettings& s) {
+    for (std::string* t : {&s.String1, &s.String2, &s.String3, &s.String4, &s.String5}) f(io::Text16{*t});
+    for (std::int16_t* v : {&s.Int1, &s.Int2, &s.Int3, &s.Int4, &s.Int5}) f(*v);
+}
+template <class IO>
+constexpr void Fields(IO& f, ChannelRecord& r) {
+    f(r.ChannelID);
+    f(io::FixedText{r.Name, kChannelNameLength});
+    f(r.Intensity);
+    f(r.Patch);
+    f(r.Pan);
+    f(io::Text16{r.KeyboardSetupFile});
+    f(r.OutputIndex);
+    f(io::Bool16{r.Mute});
+    f(io::Bool16{r.Solo});
+    f(io::Bool16{r.IsAudio});
+    f(r.AudioOutputIndex);
+    f(r.Take);
+    f(r.PatchByte0);
+    f(r.PatchByte1);
+    f(r.Style);
+    f(io::Bool16{r.InUse});
+    f(io::Bool16{r.IsMCChannel});
+    f(r.Reserved);
+    f(r.StyleSettings);
+    f(r.CustomInt);
+}
+// With every counted text empty.
+inline constexpr int kChannelRecordBytes = 144;
+static_assert(io::RecordBytes<ChannelRecord>() == kChannelRecordBytes);
 
 extern std::array<ChannelRecord, kChannelTableSlots> ChannelTable;
 
@@ -239,6 +272,17 @@ struct MarkRecord {
     std::string Name;
     std::int32_t Colour = 0;  // RGB
 };
+
+template <class IO>
+constexpr void Fields(IO& f, MarkRecord& m) {
+    f(io::Bool16{m.InUse});
+    f(m.StartPos);
+    f(m.EndPos);
+    f(io::Text16{m.Name});
+    f(m.Colour);
+}
+// With an empty name.
+static_assert(io::RecordBytes<MarkRecord>() == 24);
 
 extern std::array<MarkRecord, kMarksSlots> MarksTable;
 extern std::int32_t MarksCount;

@@ -168,24 +168,14 @@ bool SetMarkColor(std::int32_t Index, std::int32_t Colour) {
 }
 
 void WriteMarksArray(io::BinaryWriter& w) {
-    for (const MarkRecord& m : MarksTable) {
-        w.WriteInt16(m.InUse);
-        w.WriteDouble(m.StartPos);
-        w.WriteDouble(m.EndPos);
-        w.WriteText16(m.Name);
-        w.WriteInt32(m.Colour);
-    }
+    for (const MarkRecord& m : MarksTable) io::WriteFields(w, m);
     w.WriteInt32(MarksCount);
 }
 
 LoadResult ReadMarksArray(io::BinaryReader& r) {
     std::array<MarkRecord, kMarksSlots> marks;
     for (MarkRecord& m : marks) {
-        m.InUse = r.ReadInt16();
-        m.StartPos = r.ReadDouble();
-        m.EndPos = r.ReadDouble();
-        m.Name = r.ReadText16();
-        m.Colour = r.ReadInt32();
+        io::ReadFields(r, m);
         if (!r.Ok()) return LoadResult{false, 0};
     }
     const std::int32_t count = r.ReadInt32();

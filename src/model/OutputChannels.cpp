@@ -40,17 +40,7 @@ void ClearOutputChannels() {
 
 void WriteOutputChannelSettings(io::BinaryWriter& w) {
     w.WriteInt32(kStoredUpperBound);
-    for (const auto& oc : OutputChannels) {
-        w.WriteText16(oc.Name);
-        w.WriteInt16(oc.PatchEnabled);
-        w.WriteInt16(oc.IsDrums);
-        w.WriteInt16(oc.IsVSTi);
-        w.WriteText16(oc.VSTiKey);
-        w.WriteInt32(oc.VSTiHandle);
-        w.WriteByte(oc.OutputNumber);
-        w.WriteByte(oc.VSTiMidiChannel);
-        w.WriteInt16(oc.Reserved);
-    }
+    for (const auto& oc : OutputChannels) io::WriteFields(w, oc);
 }
 
 OutputSettingsResult ReadOutputChannelSettings(io::BinaryReader& r) {
@@ -60,17 +50,9 @@ OutputSettingsResult ReadOutputChannelSettings(io::BinaryReader& r) {
     std::array<OutputChannelRecord, kOutputChannelCount> read;
     for (int n = 0; n < kOutputChannelCount; ++n) {
         auto& oc = read[static_cast<std::size_t>(n)];
-        oc.Name = r.ReadText16();
-        oc.PatchEnabled = r.ReadInt16();
-        oc.IsDrums = r.ReadInt16();
-        oc.IsVSTi = r.ReadInt16();
-        oc.VSTiKey = r.ReadText16();
-        oc.VSTiHandle = r.ReadInt32();
-        (void)r.ReadByte();  // the stored output number; a record's number is its index
-        oc.OutputNumber = static_cast<std::uint8_t>(n);
-        oc.VSTiMidiChannel = r.ReadByte();
+        io::ReadFields(r, oc);
+        oc.OutputNumber = static_cast<std::uint8_t>(n);  // the stored number is not used: a record's number is its index
         if (oc.VSTiMidiChannel > 15) oc.VSTiMidiChannel = 0;
-        oc.Reserved = r.ReadInt16();
         if (!r.Ok()) return OutputSettingsResult::Damaged;
     }
     OutputChannels = std::move(read);

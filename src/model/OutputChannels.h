@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -24,6 +25,21 @@ struct OutputChannelRecord {
     std::uint8_t VSTiMidiChannel = 0;  // MIDI channel 0..15 on the instrument
     std::int16_t Reserved = 0;         // kept as read
 };
+
+template <class IO>
+constexpr void Fields(IO& f, OutputChannelRecord& oc) {
+    f(io::Text16{oc.Name});
+    f(io::Bool16{oc.PatchEnabled});
+    f(io::Bool16{oc.IsDrums});
+    f(io::Bool16{oc.IsVSTi});
+    f(io::Text16{oc.VSTiKey});
+    f(oc.VSTiHandle);
+    f(oc.OutputNumber);
+    f(oc.VSTiMidiChannel);
+    f(oc.Reserved);
+}
+// With both texts empty.
+static_assert(io::RecordBytes<OutputChannelRecord>() == 18);
 
 extern std::array<OutputChannelRecord, kOutputChannelCount> OutputChannels;
 

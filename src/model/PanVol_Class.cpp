@@ -21,24 +21,31 @@ constexpr int kPanVolPointV1Bytes = 20;  // the time as whole milliseconds
 
 std::int16_t ClampValue127(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, 0, 127)); }
 
-void WritePoint(io::BinaryWriter& w, const PanVolPoint& p, std::int32_t id) {
-    w.WriteInt16(p.Used);
-    w.WriteInt32(id);
-    w.WriteInt16(p.Value);
-    w.WriteInt32(p.PrevI);
-    w.WriteInt32(p.NextI);
-    w.WriteDouble(p.TimePos);
-}
+// A point of the first generation: its time in whole milliseconds.
+struct PanVolPointV1 {
+    std::int16_t Used = 0;
+    std::int32_t ID = 0;
+    std::int16_t Value = 0;
+    std::int32_t PrevI = 0;
+    std::int32_t NextI = 0;
+    std::int32_t TimeMS = 0;
+};
 
-PanVolPoint ReadPoint(io::BinaryReader& r) {
-    PanVolPoint p;
-    p.Used = r.ReadInt16();
-    p.ID = r.ReadInt32();
-    p.Value = r.ReadInt16();
-    p.PrevI = r.ReadInt32();
-    p.NextI = r.ReadInt32();
-    p.TimePos = r.ReadDouble();
-    return p;
+template <class IO>
+constexpr void Fields(IO& f, PanVolPointV1& p) {
+    f(io::Bool16{p.Used});
+    f(p.ID);
+    f(p.Value);
+    f(p.PrevI);
+    f(p.NextI);
+    f(p.TimeMS);
+}
+static_assert(io::RecordBytes<PanVolPointV1>() == kPanVolPointV1Bytes);
+
+// A point as stored, under the ID given.
+void WritePoint(io::BinaryWriter& w, PanVolPoint p, std::int32_t id) {
+    p.ID = id;
+    io::WriteFields(w, p);
 }
 
 // A new point's time: the curve has nothing before its first point at 0.
@@ -381,7 +388,7 @@ LoadResult PanVol_Class::LoadData_From_File_V2(io::BinaryReader& FileN, std::int
         return {false, 0};
     }
     std::vector<PanVolPoint> slots(static_cast<std::size_t>(total) + 1);
-    for (auto& p : slots) p = ReadPoint(FileN);
+    for (auto& p : slots) p = io::ReadFields<PanVolPoint>(FileN);
     return Adopt(std::move(slots), total, nextID);
 }
 
@@ -394,14 +401,14 @@ LoadResult PanVol_Class::LoadData_From_File_V1(io::BinaryReader& FileN, std::int
     }
     std::vector<PanVolPoint> slots(std::max(points_.size(), static_cast<std::size_t>(total) + 1));
     for (std::size_t i = 0; i <= static_cast<std::size_t>(total); ++i) {
+        const auto old = io::ReadFields<PanVolPointV1>(FileN);
         PanVolPoint& p = slots[i];
-        p.Used = FileN.ReadInt16();
-        p.ID = FileN.ReadInt32();
-        p.Value = FileN.ReadInt16();
-        p.PrevI = FileN.ReadInt32();
-        p.NextI = FileN.ReadInt32();
-        const std::int32_t ms = FileN.ReadInt32();
-        p.TimePos = ms >= 1 ? MillisecondsToBeatsAtSongTempo(ms) : static_cast<double>(ms);
+        p.Used = old.Used;
+        p.ID = old.ID;
+        p.Value = old.Value;
+        p.PrevI = old.PrevI;
+        p.NextI = old.NextI;
+        p.TimePos = old.TimeMS >= 1 ? MillisecondsToBeatsAtSongTempo(old.TimeMS) : static_cast<double>(old.TimeMS);
     }
     return Adopt(std::move(slots), total, nextID);
 }
@@ -413,7 +420,7 @@ LoadResult PanVol_Class::UNDO_LoadData_From_File(io::BinaryReader& FileN) {
         return {false, 0};
     }
     std::vector<PanVolPoint> slots(static_cast<std::size_t>(upper) + 1);
-    for (auto& p : slots) p = ReadPoint(FileN);
+    for (auto& p : slots) p = io::ReadFields<PanVolPoint>(FileN);
     const std::int32_t freeIndex = FileN.ReadInt32();
     const std::int32_t nextID = FileN.ReadInt32();
     std::int32_t total = FileN.ReadInt32();

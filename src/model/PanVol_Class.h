@@ -10,6 +10,7 @@
 
 #include "model/EventRecords.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -23,6 +24,17 @@ struct PanVolPoint {
 };
 
 inline constexpr int kPanVolPointBytes = 24;
+
+template <class IO>
+constexpr void Fields(IO& f, PanVolPoint& p) {
+    f(io::Bool16{p.Used});
+    f(p.ID);
+    f(p.Value);
+    f(p.PrevI);
+    f(p.NextI);
+    f(p.TimePos);
+}
+static_assert(io::RecordBytes<PanVolPoint>() == kPanVolPointBytes);
 
 // SongEndTime for the end marker -1.0, else Time.
 double ResolveEndTime(double Time);

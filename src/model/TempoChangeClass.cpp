@@ -22,20 +22,10 @@ std::int16_t ToInteger(std::int32_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
 }
 
-void WriteSlot(io::BinaryWriter& w, const TempoChangeRecord& t, std::int32_t id) {
-    w.WriteInt16(t.Used);
-    w.WriteDouble(t.BeatN);
-    w.WriteInt16(t.TempoBPM);
-    w.WriteInt32(id);
-}
-
-TempoChangeRecord ReadSlot(io::BinaryReader& r) {
-    TempoChangeRecord t;
-    t.Used = r.ReadInt16();
-    t.BeatN = r.ReadDouble();
-    t.TempoBPM = r.ReadInt16();
-    t.ID = r.ReadInt32();
-    return t;
+// A slot as stored, under the ID given.
+void WriteSlot(io::BinaryWriter& w, TempoChangeRecord t, std::int32_t id) {
+    t.ID = id;
+    io::WriteFields(w, t);
 }
 
 // Reads the highest slot index and the slots; false when the bytes cannot hold them.
@@ -45,7 +35,7 @@ bool ReadSlots(io::BinaryReader& r, std::int64_t trailingBytes, std::vector<Temp
     const std::int64_t count = static_cast<std::int64_t>(highest) + 1;
     if (!r.CanRead(count * kTempoChangeRecordBytes + trailingBytes)) return false;
     slots.resize(static_cast<std::size_t>(count));
-    for (auto& s : slots) s = ReadSlot(r);
+    for (auto& s : slots) io::ReadFields(r, s);
     return r.Ok();
 }
 

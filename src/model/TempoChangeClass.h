@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -20,6 +21,15 @@ struct TempoChangeRecord {
 };
 
 inline constexpr int kTempoChangeRecordBytes = 16;
+
+template <class IO>
+constexpr void Fields(IO& f, TempoChangeRecord& t) {
+    f(io::Bool16{t.Used});
+    f(t.BeatN);
+    f(t.TempoBPM);
+    f(t.ID);
+}
+static_assert(io::RecordBytes<TempoChangeRecord>() == kTempoChangeRecordBytes);
 
 class TempoChangeClass {
 public:

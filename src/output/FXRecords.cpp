@@ -24,81 +24,30 @@ std::string_view FXNameFromType(std::int32_t type) {
 
 std::int32_t FXRecordSize(std::int32_t type) {
     switch (type) {
-        case FXType_Reverb: return 16;
-        case FXType_Chorus:
-        case FXType_Flanger: return 28;
-        case FXType_Echo:
-        case FXType_Distortion: return 20;
+        case FXType_Reverb: return static_cast<std::int32_t>(io::RecordBytes<FXReverbRecord>());
+        case FXType_Chorus: return static_cast<std::int32_t>(io::RecordBytes<FXChorusRecord>());
+        case FXType_Flanger: return static_cast<std::int32_t>(io::RecordBytes<FXFlangerRecord>());
+        case FXType_Echo: return static_cast<std::int32_t>(io::RecordBytes<FXEchoRecord>());
+        case FXType_Distortion: return static_cast<std::int32_t>(io::RecordBytes<FXDistortionRecord>());
         default: return 0;
     }
 }
 
 namespace {
 
-// Each record's fields in their stored order: `f` is called with every field.
-template <class F>
-void Fields(FXReverbRecord& r, F&& f) {
-    f(r.InGain);
-    f(r.ReverbMix);
-    f(r.ReverbTime);
-    f(r.HighFreqRTRatio);
-}
-template <class Rec, class F>
-void ModDelayFields(Rec& r, F&& f) {
-    f(r.WetDryMix);
-    f(r.Depth);
-    f(r.Feedback);
-    f(r.Frequency);
-    f(r.Waveform);
-    f(r.Delay);
-    f(r.Phase);
-}
-template <class F>
-void Fields(FXChorusRecord& r, F&& f) { ModDelayFields(r, f); }
-template <class F>
-void Fields(FXFlangerRecord& r, F&& f) { ModDelayFields(r, f); }
-template <class F>
-void Fields(FXEchoRecord& r, F&& f) {
-    f(r.WetDryMix);
-    f(r.Feedback);
-    f(r.LeftDelay);
-    f(r.RightDelay);
-    f(r.PanDelay);
-}
-template <class F>
-void Fields(FXDistortionRecord& r, F&& f) {
-    f(r.Gain);
-    f(r.Edge);
-    f(r.PostEQCenterFrequency);
-    f(r.PostEQBandwidth);
-    f(r.PreLowpassCutoff);
-}
-
 template <class Rec>
-void Write(io::BinaryWriter& w, Rec rec) {
-    struct {
-        io::BinaryWriter& w;
-        void operator()(float v) const { w.WriteSingle(v); }
-        void operator()(std::int32_t v) const { w.WriteInt32(v); }
-    } put{w};
-    Fields(rec, put);
+void Write(io::BinaryWriter& w, const Rec& rec) {
+    io::WriteFields(w, rec);
 }
 
-// Every field is 32 bits; a record that does not fit leaves `out` as it was.
+// A record that does not fit leaves `out` as it was.
 template <class Rec>
 void Read(io::BinaryReader& r, Rec& out) {
-    int fields = 0;
-    Fields(out, [&fields](auto&) { ++fields; });
-    if (!r.CanRead(4 * fields)) {
+    if (!r.CanRead(io::RecordBytes<Rec>())) {
         r.Fail();
         return;
     }
-    struct {
-        io::BinaryReader& r;
-        void operator()(float& v) const { v = r.ReadSingle(); }
-        void operator()(std::int32_t& v) const { v = r.ReadInt32(); }
-    } get{r};
-    Fields(out, get);
+    io::ReadFields(r, out);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -88,6 +89,51 @@ struct FXDistortionRecord {  // 20 bytes
     float PostEQBandwidth = 2400.0f;
     float PreLowpassCutoff = 8000.0f;
 };
+
+// Each record's fields in their stored order.
+template <class IO>
+constexpr void Fields(IO& f, FXReverbRecord& r) {
+    f(r.InGain);
+    f(r.ReverbMix);
+    f(r.ReverbTime);
+    f(r.HighFreqRTRatio);
+}
+template <class IO, class Rec>
+constexpr void ModDelayFields(IO& f, Rec& r) {
+    f(r.WetDryMix);
+    f(r.Depth);
+    f(r.Feedback);
+    f(r.Frequency);
+    f(r.Waveform);
+    f(r.Delay);
+    f(r.Phase);
+}
+template <class IO>
+constexpr void Fields(IO& f, FXChorusRecord& r) { ModDelayFields(f, r); }
+template <class IO>
+constexpr void Fields(IO& f, FXFlangerRecord& r) { ModDelayFields(f, r); }
+template <class IO>
+constexpr void Fields(IO& f, FXEchoRecord& r) {
+    f(r.WetDryMix);
+    f(r.Feedback);
+    f(r.LeftDelay);
+    f(r.RightDelay);
+    f(r.PanDelay);
+}
+template <class IO>
+constexpr void Fields(IO& f, FXDistortionRecord& r) {
+    f(r.Gain);
+    f(r.Edge);
+    f(r.PostEQCenterFrequency);
+    f(r.PostEQBandwidth);
+    f(r.PreLowpassCutoff);
+}
+
+static_assert(io::RecordBytes<FXReverbRecord>() == 16);
+static_assert(io::RecordBytes<FXChorusRecord>() == 28);
+static_assert(io::RecordBytes<FXFlangerRecord>() == 28);
+static_assert(io::RecordBytes<FXEchoRecord>() == 20);
+static_assert(io::RecordBytes<FXDistortionRecord>() == 20);
 
 // Field by field, little-endian.
 void WriteRecord(io::BinaryWriter& w, const FXReverbRecord& r);

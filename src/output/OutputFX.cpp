@@ -62,23 +62,6 @@ void WithRecord(std::int32_t Slot, std::int32_t Type, F&& f) {
     }
 }
 
-void WriteEnable(io::BinaryWriter& w, const FXEnableRecord& e) {
-    w.WriteInt16(e.Reverb);
-    w.WriteInt16(e.Chorus);
-    w.WriteInt16(e.Flanger);
-    w.WriteInt16(e.Echo);
-    w.WriteInt16(e.Distortion);
-}
-
-FXEnableRecord ReadEnable(io::BinaryReader& r) {
-    FXEnableRecord e;
-    e.Reverb = r.ReadInt16();
-    e.Chorus = r.ReadInt16();
-    e.Flanger = r.ReadInt16();
-    e.Echo = r.ReadInt16();
-    e.Distortion = r.ReadInt16();
-    return e;
-}
 
 }  // namespace
 
@@ -242,7 +225,7 @@ void WriteFXData(io::BinaryWriter& w) {
             w.WriteBytes(block);
         }
     }
-    for (std::int32_t slot = 0; slot < kFXDataSlots; ++slot) WriteEnable(w, FXEnableFlags[At(slot)]);
+    for (std::int32_t slot = 0; slot < kFXDataSlots; ++slot) io::WriteFields(w, FXEnableFlags[At(slot)]);
 }
 
 bool ReadFXData(io::BinaryReader& r, std::int32_t Version) {
@@ -252,7 +235,7 @@ bool ReadFXData(io::BinaryReader& r, std::int32_t Version) {
     for (std::int32_t slot = 0; slot < slots; ++slot)
         for (std::int32_t type : FXStoredOrder) SetFXRecordBytes(slot, type, r.ReadBytes(kFXBlockBytes));
     if (Version == 1) FXEnableFlags.fill(FXEnableRecord{});
-    for (std::int32_t slot = 0; slot < slots; ++slot) FXEnableFlags[At(slot)] = ReadEnable(r);
+    for (std::int32_t slot = 0; slot < slots; ++slot) io::ReadFields(r, FXEnableFlags[At(slot)]);
     return r.Ok();
 }
 

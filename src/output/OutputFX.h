@@ -18,6 +18,7 @@
 
 #include "output/FXRecords.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -38,6 +39,16 @@ struct FXEnableRecord {
     std::int16_t Echo = 0;
     std::int16_t Distortion = 0;
 };
+
+template <class IO>
+constexpr void Fields(IO& f, FXEnableRecord& e) {
+    f(io::Bool16{e.Reverb});
+    f(io::Bool16{e.Chorus});
+    f(io::Bool16{e.Flanger});
+    f(io::Bool16{e.Echo});
+    f(io::Bool16{e.Distortion});
+}
+static_assert(io::RecordBytes<FXEnableRecord>() == 10);
 
 struct FXTablesData {
     std::array<FXReverbRecord, kFXSlotCount> FXReverb{};

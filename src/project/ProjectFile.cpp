@@ -4,7 +4,9 @@ namespace mvr {
 namespace {
 
 // Bytes of an entry: the name's count and bytes, the position and the version.
-std::int64_t EntryBytes(const ProjectSectionEntry& e) { return 2 + static_cast<std::int64_t>(e.Name.size()) + 8; }
+std::int64_t EntryBytes(const ProjectSectionEntry& e) {
+    return io::RecordBytes<ProjectSectionEntry>() + static_cast<std::int64_t>(e.Name.size());
+}
 
 // Section names are short printable ANSI words.
 bool PlausibleName(const std::string& name) {
@@ -33,11 +35,7 @@ bool WriteProjectDirectory(io::BinaryWriter& w, const std::vector<ProjectSection
     if (bytes > kDirectoryAreaBytes) return false;
     const std::int64_t back = w.Pos();
     w.Seek(kDirectoryPosition);
-    for (const ProjectSectionEntry& e : Entries) {
-        w.WriteText16(e.Name);
-        w.WriteInt32(e.Position);
-        w.WriteInt32(e.Version);
-    }
+    for (const ProjectSectionEntry& e : Entries) io::WriteFields(w, e);
     w.Seek(back);
     return true;
 }
@@ -77,9 +75,7 @@ bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>&
     const std::int64_t areaEnd = kDirectoryPosition + kDirectoryAreaBytes;
     for (std::int32_t i = 0; i <= last; ++i) {
         ProjectSectionEntry e;
-        e.Name = r.ReadText16();
-        e.Position = r.ReadInt32();
-        e.Version = r.ReadInt32();
+        io::ReadFields(r, e);
         if (!r.Ok() || r.Pos() > areaEnd || !PlausibleName(e.Name)) return false;
         if (e.Position < kFirstSectionPosition || e.Position > r.Size() + 1) return false;
         Entries.push_back(std::move(e));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -56,6 +57,15 @@ struct ProjectSectionEntry {
     std::int32_t Position = 0;  // 1-based position of the section's first byte
     std::int32_t Version = 0;
 };
+
+template <class IO>
+constexpr void Fields(IO& f, ProjectSectionEntry& e) {
+    f(io::Text16{e.Name});
+    f(e.Position);
+    f(e.Version);
+}
+// With an empty name.
+static_assert(io::RecordBytes<ProjectSectionEntry>() == 10);
 
 // A section as the writer writes it.
 struct SectionWriteInfo {

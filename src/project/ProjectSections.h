@@ -15,6 +15,7 @@
 
 #include "model/GlobalChannelsManager.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -63,6 +64,60 @@ void Convert_Mark_V2(const OldMarkV2& Old, MarkRecord& Target);
 LoadResult ReadMarksArrayOld(io::BinaryReader& r, std::int32_t Version);
 
 // --- GlobalVariables -------------------------------------------------------------------------
+
+// The section's record. Version 1 ends after the comment; version 2 adds the
+// keyboard tuning, version 3 the project ID, the installation ID and the clip count.
+struct GlobalVariablesRecord {
+    std::int32_t CurrentInput = 0;
+    std::int32_t NotesOctave = 0;
+    std::int32_t QChordsOctave = 0;
+    std::int32_t ReservedA = 0;
+    std::int32_t SongBPM = 0;
+    std::int32_t MetronomeVolume = 0;
+    std::int32_t MetronomeNote = 0;
+    bool ShowMCBarNotes = false;
+    bool ShowBars = false;
+    std::int32_t ReservedB = 0;
+    std::int32_t ReservedC = 0;
+    bool ViewBeats = false;
+    std::int32_t UseMetronome = 0;
+    std::string Title, Author, Comment;
+    std::int32_t KeyboardTuning = 0;
+    std::int32_t ProjectID = 0;
+    std::int32_t InstallationID = 0;
+    std::int32_t AudioFilesCreated = 0;
+};
+
+inline constexpr std::int32_t kGlobalVariablesVersion = 3;
+
+// The fields a section of `Version` holds.
+template <class IO>
+constexpr void Fields(IO& f, GlobalVariablesRecord& g, std::int32_t Version = kGlobalVariablesVersion) {
+    f(g.CurrentInput);
+    f(g.NotesOctave);
+    f(g.QChordsOctave);
+    f(g.ReservedA);
+    f(g.SongBPM);
+    f(g.MetronomeVolume);
+    f(g.MetronomeNote);
+    f(io::Bool16{g.ShowMCBarNotes});
+    f(io::Bool16{g.ShowBars});
+    f(g.ReservedB);
+    f(g.ReservedC);
+    f(io::Bool16{g.ViewBeats});
+    f(g.UseMetronome);
+    f(io::Text16{g.Title});
+    f(io::Text16{g.Author});
+    f(io::Text16{g.Comment});
+    if (Version < 2) return;
+    f(g.KeyboardTuning);
+    if (Version < 3) return;
+    f(g.ProjectID);
+    f(g.InstallationID);
+    f(g.AudioFilesCreated);
+}
+// With empty texts.
+static_assert(io::RecordBytes<GlobalVariablesRecord>() == 68);
 
 // Version 3, with SaveID as the project ID.
 void WriteGlobalVariables(io::BinaryWriter& w, std::int32_t SaveID);

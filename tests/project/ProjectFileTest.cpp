@@ -3,6 +3,8 @@
 // and opened again field by field.
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "ProjectTestSupport.h"
 #include "platform/files/AtomicFile.h"
@@ -370,6 +372,39 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
 
     // The file read back is the file that was written.
     EXPECT_EQ(Hex(Save("again.mvr")), Hex(first));
+}
+
+// A stored Boolean other than -1 or 0 (here a channel's IsAudio of 20, found by
+// fuzzing) reads as true for every part of the model: the channel is an audio
+// channel throughout, and no MIDI channel keeps the audio marker as its output.
+TEST_F(ProjectFileTest, AChannelWithAnOddIsAudioValueIsOneKindEverywhere) {
+    for (const char* name : {"project-boolean-isaudio-20.mvr", "project-boolean-isaudio-b.mvr"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(MELVORA_SOURCE_DIR "/fuzz/corpus/project_file/") + name, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(LoadProject_From_Bytes(bytes, dir / "odd.mvr", false, false));
+        std::int32_t audio = 0;
+        for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+            if (!ChannelSlotInUse(slot)) continue;
+            const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+            ASSERT_TRUE(r.IsAudio == 0 || r.IsAudio == -1) << slot << ": " << r.IsAudio;
+            if (IsAudioChannel(r)) {
+                ++audio;
+                EXPECT_GE(AudioPanVol_FindSlot(r.ChannelID), 0) << slot;
+            } else {
+                EXPECT_LT(r.OutputIndex, 32) << slot;
+            }
+        }
+        EXPECT_GE(audio, 1);
+        EXPECT_EQ(Count_AudioChannels(), audio);
+        // Saved and opened again, it is the same file.
+        std::string first, second;
+        ASSERT_TRUE(BuildProjectFile(first, ProjectID, false));
+        ASSERT_TRUE(LoadProject_From_Bytes(first, dir / "again.mvr", false, false));
+        ASSERT_TRUE(BuildProjectFile(second, ProjectID, false));
+        EXPECT_EQ(first, second);
+    }
 }
 
 TEST_F(RoundTripTest, NotesOctaveOutsideTheToolbarIsClampedAfterTheLoad) {

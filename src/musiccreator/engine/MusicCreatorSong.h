@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/BinaryFile.h"
+#include "platform/files/FieldList.h"
 
 namespace mvr {
 
@@ -59,6 +60,48 @@ inline constexpr int kMCChannelDataBytes = 55;
 inline constexpr int kBarsDataBytes = 8;
 inline constexpr int kMCCtrlBlockBytes = 200;
 
+template <class IO>
+constexpr void Fields(IO& f, MCData& d) {
+    f(io::Bool16{d.Used});
+    f(d.StartTime);
+    f(d.Length);
+    f(d.Selected);
+    f(d.IsTemplate);
+    f(d.BarMoveFlag);
+    f(d.BarMoveStart);
+    f(d.BarMoveLength);
+    f(d.ChannelIndex);
+    f(d.PlayLength);
+    f(d.TrackID);
+    f(d.ID);
+    f(d.CtrlData);
+}
+template <class IO>
+constexpr void Fields(IO& f, MCChannelData& c) {
+    f(c.DisplayOrder);
+    f(c.TrackID);
+    f(c.ChannelID);
+    f(c.StyleName);
+    f(c.InstanceN);
+    f(c.Style);
+    f(c.Auto);
+    f(c.PlayerSlot);
+    f(io::Bool16{c.Used});
+    f(c.Reserved);
+}
+template <class IO>
+constexpr void Fields(IO& f, BarsData& b) {
+    f(b.ChordNote);
+    f(b.ChordType);
+    f(io::Bool16{b.HasChord});
+    f(b.BarMoveFlag);
+    f(b.Selected);
+}
+
+static_assert(io::RecordBytes<MCData>() == kMCDataBytes);
+static_assert(io::RecordBytes<MCChannelData>() == kMCChannelDataBytes);
+static_assert(io::RecordBytes<BarsData>() == kBarsDataBytes);
+
 struct MusicCreatorSong {
     std::int32_t KeyNote = 0;  // song key root 0..11
     std::int32_t KeyMode = 0;  // 0 major, other values minor
@@ -93,11 +136,11 @@ bool ReadMusicCreatorDataV2(io::BinaryReader& FileNo, std::int64_t Position);
 bool ReadMusicCreatorDataV1(io::BinaryReader& FileNo, std::int64_t Position);
 
 // The records' stored forms.
-void WriteMCData(io::BinaryWriter& w, const MCData& d);
-MCData ReadMCData(io::BinaryReader& r);
-void WriteMCChannelData(io::BinaryWriter& w, const MCChannelData& c);
-MCChannelData ReadMCChannelData(io::BinaryReader& r);
-void WriteBarsData(io::BinaryWriter& w, const BarsData& b);
-BarsData ReadBarsData(io::BinaryReader& r);
+inline void WriteMCData(io::BinaryWriter& w, const MCData& d) { io::WriteFields(w, d); }
+inline MCData ReadMCData(io::BinaryReader& r) { return io::ReadFields<MCData>(r); }
+inline void WriteMCChannelData(io::BinaryWriter& w, const MCChannelData& c) { io::WriteFields(w, c); }
+inline MCChannelData ReadMCChannelData(io::BinaryReader& r) { return io::ReadFields<MCChannelData>(r); }
+inline void WriteBarsData(io::BinaryWriter& w, const BarsData& b) { io::WriteFields(w, b); }
+inline BarsData ReadBarsData(io::BinaryReader& r) { return io::ReadFields<BarsData>(r); }
 
 }  // namespace mvr
