@@ -26,7 +26,7 @@
 #include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
-#include "ui/channels/ChannelsListModel.h"
+#include "model/ChannelsListModel.h"
 
 using namespace mvr;
 

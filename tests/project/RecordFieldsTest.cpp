@@ -24,7 +24,7 @@
 #include "platform/files/FieldList.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSections.h"
-#include "ui/channels/ChannelsListModel.h"
+#include "model/ChannelsListModel.h"
 
 namespace mvr {
 namespace {
