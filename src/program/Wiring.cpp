@@ -79,21 +79,27 @@ constexpr std::array kPending = {
                 "the main window's channel effect menu, as the window loads (the channel properties panel's later)"},
 };
 
-// The model's and the channel table's messages go through the dispatcher.
+// The messages that more than one layer sends, one routine each.
+void SendDeleteEvent(std::int32_t ChannelID, std::int32_t EventID) { SendMsg(Msg_DeleteEvent, ChannelID, EventID); }
+void SendUpdateSongLength() { SendMsg(Msg_UpdateSongLength); }
+void SendSetPlayPos(double Pos) { SendMsg(Msg_SetPlayPos, Pos); }
+void SendSetRecStart(double Pos) { SendMsg(Msg_SetRecStart, Pos); }
+void SendSetRecEnd(double Pos) { SendMsg(Msg_SetRecEnd, Pos); }
+
+// The model's, the channel table's, the project's and the runs' messages go
+// through the dispatcher; every send hook is installed here.
 void InstallDispatcherSends() {
-    Services().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
-        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
-    };
-    Services().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
+    Services().SendDeleteEvent = SendDeleteEvent;
+    Services().SendUpdateSongLength = SendUpdateSongLength;
     ChannelServices().SendSetChannelPatch = [](std::int32_t ChannelID, std::int32_t PatchIndex) {
         SendMsg(Msg_SetChannelPatch, ChannelID, PatchIndex);
     };
     UndoStepServices().SendDeleteChannel = [](std::int32_t ChannelID) { SendMsg(Msg_DeleteChannel, ChannelID); };
 
     ProjectServices& project = ProjectHooks();
-    project.SendSetRecStart = [](double Pos) { SendMsg(Msg_SetRecStart, Pos); };
-    project.SendSetRecEnd = [](double Pos) { SendMsg(Msg_SetRecEnd, Pos); };
-    project.SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
+    project.SendSetRecStart = SendSetRecStart;
+    project.SendSetRecEnd = SendSetRecEnd;
+    project.SendSetPlayPos = SendSetPlayPos;
     project.SendSetTempo = [](std::int32_t BPM) { SendMsg(Msg_SetTempo, BPM); };
     project.SendSetMetronome = [](bool On) { SendMsg(Msg_SetMetronome, On); };
     // A load or a new project ends a practice (and any other run) first.
@@ -105,6 +111,20 @@ void InstallDispatcherSends() {
     project.SendSetChannelPan = [](std::int32_t ChannelID, std::int32_t Pan) {
         SendMsg(Msg_SetChannelPan, ChannelID, Pan);
     };
+
+    RunServices& runs = RunHooks();
+    runs.SendAddRecordedEvent = [](std::int32_t Slot, std::int32_t EventType, double Start, const EventData& Data) {
+        SendMsg(Msg_AddRecordedEvent, Slot, static_cast<std::int16_t>(EventType), Start, MsgArg::FromEventData(Data));
+    };
+    runs.SendDeleteEvent = SendDeleteEvent;
+    runs.SendUpdateSongLength = SendUpdateSongLength;
+    runs.SendSetPlayPos = SendSetPlayPos;
+    runs.SendSetRecStart = SendSetRecStart;
+    runs.SendSetRecEnd = SendSetRecEnd;
+    runs.SendAddEvent = [](std::int32_t ChannelID, std::int32_t EventType, double Start, const EventData& Data) {
+        SendMsg(Msg_AddEvent, ChannelID, EventType, Start, MsgArg::FromEventData(Data), false);
+    };
+    runs.SendAddEventsDone = [] { SendMsg(Msg_AddEventsDone); };
 }
 
 // An effect slot as an undo step keeps it: the five records and the five
@@ -193,26 +213,9 @@ void InstallOutput() {
     corvane::SetInstrumentSink(&gInstrumentSink);
 }
 
-// The recording run and song playback: their messages, the event player, and
-// the program's busy state; the notes the bridge shows go to the recording
+// The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
 // keyboard display when it is there.
 void InstallRuns() {
-    RunHooks().SendAddRecordedEvent = [](std::int32_t Slot, std::int32_t EventType, double Start,
-                                         const EventData& Data) {
-        SendMsg(Msg_AddRecordedEvent, Slot, static_cast<std::int16_t>(EventType), Start, MsgArg::FromEventData(Data));
-    };
-    RunHooks().SendDeleteEvent = [](std::int32_t ChannelID, std::int32_t EventID) {
-        SendMsg(Msg_DeleteEvent, ChannelID, EventID);
-    };
-    RunHooks().SendUpdateSongLength = [] { SendMsg(Msg_UpdateSongLength); };
-    RunHooks().SendSetPlayPos = [](double Pos) { SendMsg(Msg_SetPlayPos, Pos); };
-    RunHooks().SendSetRecStart = [](double Pos) { SendMsg(Msg_SetRecStart, Pos); };
-    RunHooks().SendSetRecEnd = [](double Pos) { SendMsg(Msg_SetRecEnd, Pos); };
-    RunHooks().SendAddEvent = [](std::int32_t ChannelID, std::int32_t EventType, double Start,
-                                 const EventData& Data) {
-        SendMsg(Msg_AddEvent, ChannelID, EventType, Start, MsgArg::FromEventData(Data), false);
-    };
-    RunHooks().SendAddEventsDone = [] { SendMsg(Msg_AddEventsDone); };
     RunHooks().Player = &EventPlayerRunCalls();
     RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
@@ -233,11 +236,7 @@ void InstallHotKeys() {
     HotKeyServices& keys = HotKeyHooks();
     keys.Button_Rec = Transport_Record;
     keys.Button_Play = Transport_Play;
-    keys.Button_Stop = [] {
-        // Stops recording, practice or playback.
-        Transport_Stop();
-        if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
-    };
+    keys.Button_Stop = Transport_StopAll;
     keys.wbButton1_Click = Transport_MovePlayPos;
     keys.KeyboardSetup_wbButton4_Click = [] { KeyboardSetup_StartPractice(); };
 }

@@ -7,7 +7,6 @@
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "input/KeyMap.h"
-#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -23,6 +22,7 @@
 #include "project/ImportProjectV1.h"
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSectionTable.h"
 #include "project/ProjectSections.h"
 #include "project/ProjectState.h"
 #include "vst/VSTProjectSections.h"
@@ -44,84 +44,31 @@ struct LoadState {
 
 bool SynthOutput() { return DirectXOutputActive != 0; }
 
-// Reads one channel payload of Channel_Class_Data into a new event list and
-// gives it to the channel in use with its ID, with a hidden editor window.
-bool ReadChannelPayload(io::BinaryReader& r, std::int32_t Version, LoadState& state) {
-    auto cc = std::make_shared<ChannelClass>();
-    const LoadResult result =
-        Version == 1 ? cc->LoadData_From_File_V1(r, r.Pos()) : cc->LoadData_From_File_V2(r, r.Pos());
-    if (!result.ok || !r.Ok()) return false;
-    const std::int32_t slot = GetChannelIndex(cc->ChannelID);
-    if (slot < 0) return true;  // a list of no channel in the table is dropped
-    ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
-    if (o.ChannelClass) return true;  // a second list for the same channel is dropped
-    o.ChannelClass = std::move(cc);
-    CreateChannelEditor(slot, true);
-    if (IsAudioChannel(ChannelTable[static_cast<std::size_t>(slot)])) ++state.audioChannelsLoaded;
-    return true;
-}
-
-// Reads the section of a directory entry; Failed for a section that cannot be read.
-Outcome ReadSection(io::BinaryReader& r, const std::vector<ProjectSectionEntry>& entries, std::size_t index,
-                    LoadState& state) {
-    const ProjectSectionEntry& e = entries[index];
-    const std::string& name = e.Name;
-    const std::int32_t v = e.Version;
-    r.ClearFailure();
-    if (!r.Seek(e.Position)) return Outcome::Failed;
-    const auto ok = [](bool b) { return b ? Outcome::Loaded : Outcome::Failed; };
-
-    if (name == Section_GlobalVariables) return ok(ReadGlobalVariables(r, v, state.fileInstallationID));
-    if (name == Section_GlobalChannelsArray) return ok((v == 3 ? ReadChannelsArray(r) : ReadChannelsArrayOld(r, v)).ok);
-    if (name == Section_PanVolData) return ok(ReadPanVolData(r, v));
-    if (name == Section_ChannelClassData) {
-        for (std::int32_t k = 0; k < ChannelCount; ++k)
-            if (!ReadChannelPayload(r, v, state)) return Outcome::Failed;
-        return Outcome::Loaded;
-    }
-    if (name == Section_ChannelsListData) {
-        return ok(ProjectChannelsList().LoadData_From_File_V1(r, e.Position));
-    }
-    if (name == Section_MarksArray) return ok((v == 3 ? ReadMarksArray(r) : ReadMarksArrayOld(r, v)).ok);
-    if (name == Section_FXData) return ok(ReadFXData(r, v));
-    if (name == Section_EventsEditorSetup) return ok(ReadEventsEditorSetup(r, v, SectionEnd(entries, index, r.Size())));
-    if (name == Section_MusicCreatorData) {
-        if (v == 1) return ok(ReadMusicCreatorDataV1(r, e.Position));
-        if (v == 2) return ok(ReadMusicCreatorDataV2(r, e.Position));
-        return ok(ReadMusicCreatorDataV3(r, e.Position));
-    }
-    if (name == Section_TempoListData) return ok(TempoMap.Load_From_File_V1(r, e.Position));
-    if (name == Section_SFListData) return ok(DLSList().Load_From_File_V1(r, e.Position));
-    if (name == Section_PCMChannelsDSPData) {
-        if (!LoadAudioChannelFxChains(r)) ui::MsgBox("Error loading VST Plugins settings (Audio Channels)");
-        return Outcome::Loaded;
-    }
-    if (name == Section_OutputChannelsDSPData) {
-        if (!LoadOutputFxChains(r)) ui::MsgBox("Error loading VST Plugins settings (Midi Channels)");
-        return Outcome::Loaded;
-    }
-    if (name == Section_OutputChannelVSTi) {
-        if (!LoadVSTInstruments(r)) ui::MsgBox("Error loading VST Instruments");
-        return Outcome::Loaded;
-    }
-    if (name == Section_OutputChannelSettings) return ok(ReadOutputChannelSection(r));
-    return Outcome::Loaded;
-}
-
-// Reads every section of the directory in the loader's order.
-Outcome ReadSections(io::BinaryReader& r, const std::vector<ProjectSectionEntry>& entries, LoadState& state) {
-    for (const SectionReadInfo& s : kSectionReadOrder) {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const ProjectSectionEntry& e = entries[i];
-            if (e.Name != s.Name) continue;
-            if (e.Name == Section_OutputChannelsDSPData || e.Name == Section_OutputChannelVSTi) state.pluginData = true;
-            if (s.SynthOnly && !SynthOutput()) continue;
-            if (e.Version < 1 || e.Version > s.MaxVersion) return Outcome::NewerVersion;
-            const Outcome o = ReadSection(r, entries, i, state);
-            if (o != Outcome::Loaded) return o;
+// Reads every section of the directory in the loader's order, each through its
+// row of the section table.
+Outcome ReadSectionsInOrder(io::BinaryReader& r, SectionLoadContext& context, bool& pluginData) {
+    for (const ProjectSectionRow* s : SectionsInReadOrder()) {
+        for (std::size_t i = 0; i < context.Entries.size(); ++i) {
+            const ProjectSectionEntry& e = context.Entries[i];
+            if (e.Name != s->Name) continue;
+            if (e.Name == Section_OutputChannelsDSPData || e.Name == Section_OutputChannelVSTi) pluginData = true;
+            if (s->When == SectionWritten::WithSynthOutput && !SynthOutput()) continue;
+            if (e.Version < 1 || e.Version > s->Version) return Outcome::NewerVersion;
+            r.ClearFailure();
+            context.Index = i;
+            if (!r.Seek(e.Position) || !s->Read(r, context)) return Outcome::Failed;
         }
     }
     return Outcome::Loaded;
+}
+
+Outcome ReadSections(io::BinaryReader& r, const std::vector<ProjectSectionEntry>& entries, LoadState& state) {
+    SectionLoadContext context{entries};
+    context.FileInstallationID = state.fileInstallationID;
+    const Outcome outcome = ReadSectionsInOrder(r, context, state.pluginData);
+    state.fileInstallationID = context.FileInstallationID;
+    state.audioChannelsLoaded = context.AudioChannelsLoaded;
+    return outcome;
 }
 
 // What a file may leave out or hold inconsistently and the program relies on:

@@ -1,10 +1,10 @@
 #pragma once
 // The project file (".mvr"): a fixed header, a directory of named and versioned
 // sections, and the sections one after the other. This module holds the byte
-// layout of the header and the directory, the sections in the order they are
-// written and read, and the checks a reader makes before it trusts a directory.
-// What each section holds belongs to its owner (ProjectSections.h and the
-// subsystems named there).
+// layout of the header and the directory and the checks a reader makes before it
+// trusts a directory. The sections themselves are the rows of
+// ProjectSectionTable.h; what each holds belongs to its owner (ProjectSections.h
+// and the subsystems named there).
 //
 //     offset 0    "MVR2"                    tag
 //     offset 4    "01"                      format version
@@ -66,62 +66,6 @@ constexpr void Fields(IO& f, ProjectSectionEntry& e) {
 }
 // With an empty name.
 static_assert(io::RecordBytes<ProjectSectionEntry>() == 10);
-
-// A section as the writer writes it.
-struct SectionWriteInfo {
-    const char* Name;
-    std::int32_t Version;
-    bool SynthOnly;  // written only while the output is the synthesizer
-};
-
-// The write order; entry i of the directory describes section i.
-inline constexpr std::array<SectionWriteInfo, 15> kSectionWriteOrder = {{
-    {Section_GlobalChannelsArray, 3, false},
-    {Section_ChannelClassData, 2, false},
-    {Section_ChannelsListData, 1, false},
-    {Section_MarksArray, 3, false},
-    {Section_GlobalVariables, 3, false},
-    {Section_PanVolData, 2, false},
-    {Section_FXData, 2, false},
-    {Section_EventsEditorSetup, 2, false},
-    {Section_MusicCreatorData, 3, false},
-    {Section_TempoListData, 1, false},
-    {Section_SFListData, 1, false},
-    {Section_PCMChannelsDSPData, 1, false},
-    {Section_OutputChannelsDSPData, 1, true},
-    {Section_OutputChannelSettings, 1, true},
-    {Section_OutputChannelVSTi, 1, true},
-}};
-
-// The last directory index: 14 with the synthesizer output, else 11.
-inline constexpr std::int32_t LastSectionIndex(bool SynthOutput) { return SynthOutput ? 14 : 11; }
-
-// A section as the reader reads it: the versions it accepts (the first
-// MaxVersion, from 1).
-struct SectionReadInfo {
-    const char* Name;
-    std::int32_t MaxVersion;
-    bool SynthOnly;  // read only while the output is the synthesizer; skipped otherwise, whatever its version
-};
-
-// SectionReadOrder: the order in which the loader processes the sections.
-inline constexpr std::array<SectionReadInfo, 15> kSectionReadOrder = {{
-    {Section_GlobalVariables, 3, false},
-    {Section_GlobalChannelsArray, 3, false},
-    {Section_PanVolData, 2, false},
-    {Section_ChannelClassData, 2, false},
-    {Section_ChannelsListData, 1, false},
-    {Section_MarksArray, 3, false},
-    {Section_FXData, 2, false},
-    {Section_EventsEditorSetup, 2, false},
-    {Section_MusicCreatorData, 3, false},
-    {Section_TempoListData, 1, false},
-    {Section_SFListData, 1, false},
-    {Section_PCMChannelsDSPData, 1, false},
-    {Section_OutputChannelsDSPData, 1, true},
-    {Section_OutputChannelVSTi, 1, true},
-    {Section_OutputChannelSettings, 1, true},
-}};
 
 // Writes the tag, the format version and N, and moves to position 511, leaving
 // the directory area (zeros) to be filled by WriteProjectDirectory.

@@ -8,7 +8,6 @@
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "platform/text/Encoding.h"
-#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/OutputChannels.h"
 #include "model/TempoChangeClass.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Ui.h"
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSectionTable.h"
 #include "project/ProjectSections.h"
 #include "project/ProjectState.h"
 #include "vst/VSTProjectSections.h"
@@ -111,55 +111,13 @@ std::int64_t EstimatedFileBytes() {
 bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput) {
     io::BinaryWriter w;
     w.Reserve(EstimatedFileBytes());
-    const std::int32_t last = LastSectionIndex(SynthOutput);
-    WriteProjectHeader(w, last);
+    const std::vector<const ProjectSectionRow*> sections = WrittenSections(SynthOutput);
+    WriteProjectHeader(w, static_cast<std::int32_t>(sections.size()) - 1);
     std::vector<ProjectSectionEntry> entries;
-    for (std::int32_t i = 0; i <= last; ++i) {
-        const SectionWriteInfo& s = kSectionWriteOrder[static_cast<std::size_t>(i)];
-        entries.push_back(ProjectSectionEntry{s.Name, static_cast<std::int32_t>(w.Pos()), s.Version});
-        const std::string name = s.Name;
-        bool ok = true;
-        if (name == Section_GlobalChannelsArray) {
-            WriteChannelsArray(w);
-        } else if (name == Section_ChannelClassData) {
-            for (int slot = 0; slot < kUserChannelSlots && ok; ++slot) {
-                if (!ChannelSlotInUse(slot)) continue;
-                if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get()) {
-                    ok = cc->SaveData_To_File_V2(w, w.Pos());
-                } else {
-                    ChannelClass empty;  // a channel without events still has its payload
-                    empty.ChannelID = ChannelTable[static_cast<std::size_t>(slot)].ChannelID;
-                    ok = empty.SaveData_To_File_V2(w, w.Pos());
-                }
-            }
-        } else if (name == Section_ChannelsListData) {
-            ok = ProjectChannelsList().SaveData_To_File_V1(w, w.Pos());
-        } else if (name == Section_MarksArray) {
-            WriteMarksArray(w);
-        } else if (name == Section_GlobalVariables) {
-            WriteGlobalVariables(w, SaveID);
-        } else if (name == Section_PanVolData) {
-            ok = WritePanVolData(w);
-        } else if (name == Section_FXData) {
-            WriteFXData(w);
-        } else if (name == Section_EventsEditorSetup) {
-            ok = WriteEventsEditorSetup(w);
-        } else if (name == Section_MusicCreatorData) {
-            ok = WriteMusicCreatorData(w, w.Pos());
-        } else if (name == Section_TempoListData) {
-            ok = TempoMap.Save_to_File_V1(w, w.Pos());
-        } else if (name == Section_SFListData) {
-            ok = DLSList().Save_to_File_V1(w, w.Pos());
-        } else if (name == Section_PCMChannelsDSPData) {
-            if (!SaveAudioChannelFxChains(w)) ui::MsgBox("Error saving VST Status for Audio channels");
-        } else if (name == Section_OutputChannelsDSPData) {
-            if (!SaveOutputFxChains(w)) ui::MsgBox("Error saving VST Status for midi Channels");
-        } else if (name == Section_OutputChannelSettings) {
-            WriteOutputChannelSettings(w);
-        } else if (name == Section_OutputChannelVSTi) {
-            if (!SaveVSTInstruments(w)) ui::MsgBox("Error saving VSTi list");
-        }
-        if (!ok) {
+    const SectionSaveContext context{SaveID};
+    for (const ProjectSectionRow* s : sections) {
+        entries.push_back(ProjectSectionEntry{s->Name, static_cast<std::int32_t>(w.Pos()), s->Version});
+        if (!s->Write(w, context)) {
             ui::ShowError(kSaveError);
             return false;
         }

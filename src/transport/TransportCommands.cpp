@@ -204,6 +204,11 @@ void Transport_Stop() {
     AudioRecStopRequest = true;
 }
 
+void Transport_StopAll() {
+    Transport_Stop();
+    if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
+}
+
 std::optional<double> PositionButtonTarget(std::int32_t Index, double PlayPos, double SongLength) {
     switch (Index) {
         case 0: return 0.0;

@@ -25,6 +25,9 @@ void Transport_Play(bool ShowPianoLayout);
 // Asks the running recording, audio recording and playback to stop; each
 // notices at its next pass.
 void Transport_Stop();
+// The Play menu's "Stop recording/playing" and the Stop hot key: Transport_Stop,
+// and a running practice asked to end too.
+void Transport_StopAll();
 
 // The transport's position buttons: Index 0 the song's start, 1 eight beats
 // back (not before 0), 2 eight beats on (not past the song's end), 3 the song's

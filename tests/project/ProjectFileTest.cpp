@@ -10,6 +10,7 @@
 #include "platform/files/AtomicFile.h"
 #include "project/LoadProject.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSectionTable.h"
 #include "project/ProjectSections.h"
 #include "project/SaveProject.h"
 
@@ -88,8 +89,8 @@ TEST_F(ProjectFileTest, HeaderAndDirectoryOfBothOutputs) {
         const auto entries = Directory(file);
         ASSERT_EQ(entries.size(), synth ? 15u : 12u);
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(entries[i].Name, kSectionWriteOrder[i].Name);
-            EXPECT_EQ(entries[i].Version, kSectionWriteOrder[i].Version);
+            EXPECT_EQ(entries[i].Name, ProjectSectionTable()[i].Name);
+            EXPECT_EQ(entries[i].Version, ProjectSectionTable()[i].Version);
         }
         EXPECT_EQ(entries.front().Position, 511);
         // The directory is packed from offset 10; the rest of the area is zero.
@@ -134,14 +135,16 @@ TEST_F(ProjectFileTest, ASaveWithoutWindowsWritesTheChannelList) {
     ChannelsListModel read;
     io::BinaryReader r(file);
     ASSERT_TRUE(read.LoadData_From_File_V1(r, e->Position));
+    // No mouse release seen: each new channel goes to the top of the list.
     EXPECT_EQ(read.LastUsedI, 1);
     const std::vector<std::int32_t> ids = read.GetChannelsIDs();
-    EXPECT_EQ(ids[0], first);
-    EXPECT_EQ(ids[1], second);
+    EXPECT_EQ(ids[0], second);
+    EXPECT_EQ(ids[1], first);
     EXPECT_EQ(ids[2], -1);
-    EXPECT_EQ(read.Entries[0].ChannelName, ChannelTable[static_cast<std::size_t>(GetChannelIndex(first))].Name);
-    EXPECT_EQ(read.Entries[0].Muted, 0);
-    EXPECT_EQ(read.Entries[1].Muted, -1);
+    EXPECT_EQ(read.Entries[1].ChannelName, ChannelTable[static_cast<std::size_t>(GetChannelIndex(first))].Name);
+    EXPECT_NE(read.Entries[0].ChannelName, read.Entries[1].ChannelName);
+    EXPECT_EQ(read.Entries[0].Muted, -1);
+    EXPECT_EQ(read.Entries[1].Muted, 0);
 }
 
 TEST_F(ProjectFileTest, ASaveReplacesALongerFileCompletely) {

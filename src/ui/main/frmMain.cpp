@@ -220,11 +220,7 @@ void frmMain::CreatePlayMenu() {
     mnuPlay_[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
     connect(mnuPlay_[1], &QAction::triggered, this, [] { Transport_Play(RecordingOptions().ViewPianoLayout); });
-    connect(mnuPlay_[2], &QAction::triggered, this, [] {
-        // Stops recording, practice or playback.
-        Transport_Stop();
-        if (PracticeRecorder()) PracticeRecorder()->EndRecording = true;
-    });
+    connect(mnuPlay_[2], &QAction::triggered, this, [] { Transport_StopAll(); });
     connect(mnuPlay_[3], &QAction::triggered, this, [] { StartPractice(); });
 }
 

@@ -24,9 +24,10 @@ protected:
     void SetUp() override {
         ChannelTableTest::SetUp();
         ResetFXTables();
-        views.Install();
         ResetMsgManager();
         InstallProgramWiring();
+        // The recording windows, the channel list's among them, in place of the program's own.
+        views.Install();
         // The undo pushes are recorded here; the undo tests run the program's own stacks.
         InstallUndoPushTarget(&undo);
         MsgServices().NowMs = [this] { return now; };
