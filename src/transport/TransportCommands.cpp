@@ -100,19 +100,19 @@ void RecordAudioChannel(std::int32_t ChannelID, std::int32_t Slot) {
         ConsoleLog("Audio channels cannot be recorded yet: the audio tracks are missing");
         return;
     }
-    // The step comes first: a recording that could not be undone does not start
-    // (the push said why).
-    if (!UndoPush(UndoPushKind::ChannelEvents, "Recording", Slot)) return;
     const std::int32_t fileN = audio->Get_FreeAudioFileN(0);
     const std::string path = audio->Get_AudioFilePath(fileN);
     const bool mono = w.RecordingInputMono && w.RecordingInputMono();
     const std::int32_t result = audio->Start_AudioRecording(*device, mono ? 1 : 2, path);
     if (result != 0) {
-        PopUndoStep();
         ui::MsgBox("Error initializing input device\r\nError: " + std::to_string(result), ui::Buttons::OK,
                    ui::Icon::Error);
         return;
     }
+    // A recording that could not be undone does not run (the push said why).
+    // The device interface has no stop for a recording that never ran: the
+    // opened file stays empty beside the clips.
+    if (!UndoPush(UndoPushKind::ChannelEvents, "Recording", Slot)) return;
     if (RecordingLevelView* level = w.RecordingLevel) {
         level->ShowFor("Recording [" + text::TrimBlanks(ChannelTable[static_cast<std::size_t>(Slot)].Name) + "]");
         level->SetMaxValue(kLevelMaxValue);

@@ -559,8 +559,10 @@ TEST_F(MainWindowFixture, ARecordWhoseUndoFileCannotBeWrittenIsRefusedAndTheCont
     test::CurrentChannelPanel panel;
     panel.CurrentChannelID = id;
     const std::string temp = AppPaths().GetPath("temp");
-    std::filesystem::remove_all(temp);
-    ASSERT_TRUE(fs::WriteWorkFile(temp, "a file where the temp folder was"));
+    std::string folder = fs::Resolve(temp);
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(fs::WriteWorkFile(folder, "a file where the temp folder was")) << folder;
     ProjectChanged = false;
     ui.messages.clear();
     QMenu* play = main->PlayMenu();
@@ -583,15 +585,15 @@ TEST_F(MainWindowFixture, ARecordWhoseUndoFileCannotBeWrittenIsRefusedAndTheCont
 
     // The recorder window's way: the same refusal, the program goes on.
     ui.messages.clear();
-    Button_Rec();
+    hotkeys::Button_Rec();
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_FALSE(IsBusy());
     EXPECT_TRUE(main->EditMenu()->menuAction()->isEnabled());
     EXPECT_EQ(UndoModule::UndoCount(), -1);
 
     // The folder back: Record records (its step first), and Stop ends it.
-    std::filesystem::remove(temp);
-    std::filesystem::create_directories(temp);
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
     ui.messages.clear();
     chooseRecord();
     EXPECT_TRUE(ui.messages.empty());
