@@ -14,6 +14,7 @@ enum class FailureKind {
     IndexOutOfRange,  // an output, slot, mark, curve, patch slot or patch index outside its table
     NoChannel,        // an ID that names no channel in use where the slot is needed
     Overflow,         // a numeric overflow
+    UndoNotRecorded,  // the edit's undo step could not be recorded, so the edit was refused
 };
 
 class ModelError : public std::runtime_error {

@@ -27,7 +27,7 @@ constexpr std::int32_t kItemSlotsGrowth = 10;
 constexpr std::int32_t kLastEffectSlot = kLastAudioOutputIndex;
 
 [[noreturn]] void FileFails(const std::string& what, const std::string& path, const std::string& why = {}) {
-    throw std::runtime_error("cannot " + what + " the undo file " + path + (why.empty() ? "" : ": " + why));
+    throw UndoFileError("cannot " + what + " the undo file " + path + (why.empty() ? "" : ": " + why), path);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes, bool append) {
@@ -117,10 +117,9 @@ void UndoClass::AddCurve(UndoItem& item, const PanVol_Class& curve) {
     io::BinaryWriter w;
     curve.UNDO_SaveData_To_File(w);
     if (sharedFile_.empty()) {
-        const std::string name = NewTempFileName();
-        WriteFile(name, {}, false);
-        sharedFile_ = name;
-        item.File = name;
+        sharedFile_ = NewTempFileName();
+        item.File = sharedFile_;
+        WriteFile(sharedFile_, {}, false);
     }
     WriteFile(sharedFile_, w.Data(), true);
 }
@@ -130,7 +129,22 @@ void UndoClass::AddData(std::int32_t DataType, std::int32_t ChannelI, std::int32
     UndoItem item;
     item.Kind = static_cast<std::uint8_t>(DataType);
     if (DataType != UndoKind_TempoBPM) item.ChannelIndex = ChannelI;
+    try {
+        FillItem(item, ChannelI, Par1);
+    } catch (...) {
+        // An item that could not be recorded leaves no file: its own, or the
+        // shared curve file when this item opened it.
+        if (!item.File.empty()) {
+            KillFileQuiet(item.File);
+            if (item.File == sharedFile_) sharedFile_.clear();
+        }
+        throw;
+    }
+    items_[static_cast<std::size_t>(AddItemSlot())] = std::move(item);
+}
 
+void UndoClass::FillItem(UndoItem& item, std::int32_t ChannelI, std::int32_t Par1) {
+    const std::int32_t DataType = item.Kind;
     switch (DataType) {
         case UndoKind_ChannelEvents: {
             ChannelClass& cc = RequireChannelClass(ChannelI);
@@ -201,32 +215,47 @@ void UndoClass::AddData(std::int32_t DataType, std::int32_t ChannelI, std::int32
             break;
         default: break;
     }
-    items_[static_cast<std::size_t>(AddItemSlot())] = std::move(item);
 }
 
 // --- Restoring -----------------------------------------------------------------------------
 
 void UndoClass::LoadData(bool CreateRedo, bool CreateUndo) {
-    UndoClass* inverse = nullptr;
-    if (CreateRedo) {
-        inverse = &UndoModule::PushRedoStep();
+    // The inverse, item by item, before anything changes; a re-created channel's
+    // inverse follows once it exists. It goes onto its stack at the end.
+    std::unique_ptr<UndoClass> inverse;
+    if (CreateRedo || CreateUndo) {
+        std::int32_t& counter = CreateRedo ? UndoModule::RedoFileCounter() : UndoModule::UndoFileCounter();
+        const std::int32_t firstFile = counter;
+        inverse = std::make_unique<UndoClass>(CreateRedo ? 1 : 0);
         inverse->Caption = Caption;
-        UndoModule::UpdateRedoCaption();
-    } else if (CreateUndo) {
-        inverse = &UndoModule::PushUndoStep(false);
-        inverse->Caption = Caption;
-        UndoModule::UpdateUndoCaption();
-    }
-
-    // The inverse, item by item; a re-created channel's inverse follows once it exists.
-    if (inverse) {
-        for (std::int32_t i = 0; i <= lastItem_; ++i) {
-            const UndoItem& it = items_[static_cast<std::size_t>(i)];
-            if (it.Kind == UndoKind_ChannelAdded) inverse->AddData(UndoKind_ChannelRemoved, it.ChannelIndex);
-            else if (it.Kind != UndoKind_ChannelRemoved) inverse->AddData(it.Kind, it.ChannelIndex, it.Param);
+        try {
+            FillInverse(*inverse);
+        } catch (...) {
+            inverse.reset();
+            counter = firstFile;
+            throw;
         }
     }
+    Restore(inverse.get());
+    if (!inverse) return;
+    if (CreateRedo) {
+        UndoModule::PushRedoStep(std::move(inverse));
+        UndoModule::UpdateRedoCaption();
+    } else {
+        UndoModule::PushUndoStep(std::move(inverse), false);
+        UndoModule::UpdateUndoCaption();
+    }
+}
 
+void UndoClass::FillInverse(UndoClass& inverse) const {
+    for (std::int32_t i = 0; i <= lastItem_; ++i) {
+        const UndoItem& it = items_[static_cast<std::size_t>(i)];
+        if (it.Kind == UndoKind_ChannelAdded) inverse.AddData(UndoKind_ChannelRemoved, it.ChannelIndex);
+        else if (it.Kind != UndoKind_ChannelRemoved) inverse.AddData(it.Kind, it.ChannelIndex, it.Param);
+    }
+}
+
+void UndoClass::Restore(UndoClass* inverse) {
     std::int32_t recreatedSlot = -1;
     const UndoItem* musicCreator = nullptr;
     bool lengthMayChange = false;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,16 @@ UndoServices& UndoStepServices();
 
 inline constexpr const char* kUndoRecordErrorMessage = "Error creating Undo";
 
+// A work file of a step that could not be written or read back.
+class UndoFileError : public std::runtime_error {
+public:
+    UndoFileError(const std::string& what, std::string path) : std::runtime_error(what), path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class UndoClass {
 public:
     // WMode 0 for an undo step, 1 for a redo step; it chooses the file names.
@@ -102,11 +113,15 @@ public:
     // Appends an item of kind DataType holding the current state of what
     // ChannelI (and, for kind 12, Par1) names. Par2 is unused. A record item
     // (kinds 4, 5) asked for with ChannelI -1 shows "Error creating Undo" and
-    // holds nothing. A file that cannot be written throws std::runtime_error.
+    // holds nothing. A file that cannot be written throws UndoFileError; the
+    // item is then not added and what it had written is deleted.
     void AddData(std::int32_t DataType, std::int32_t ChannelI, std::int32_t Par1 = 0, std::int32_t Par2 = 0);
     // Restores the step. CreateRedo: first record the inverse into a new redo
     // step; CreateUndo: into a new undo step (the redo stack stays); neither:
-    // restore without an inverse. A file that cannot be read throws.
+    // restore without an inverse. The inverse is recorded whole before anything
+    // is restored and goes onto its stack once the step is restored: when one of
+    // its files cannot be written (UndoFileError) nothing is restored and both
+    // stacks stay as they were. A file of this step that cannot be read throws.
     void LoadData(bool CreateRedo, bool CreateUndo);
     // Deletes every file an item names (a file already gone is passed over).
     void Unload_Data();
@@ -120,6 +135,9 @@ public:
 
 private:
     std::int32_t AddItemSlot();
+    void FillItem(UndoItem& item, std::int32_t ChannelI, std::int32_t Par1);
+    void FillInverse(UndoClass& inverse) const;
+    void Restore(UndoClass* inverse);
     std::string NewTempFileName();
     void AddCurve(UndoItem& item, const PanVol_Class& curve);
     PanVol_Class& CurveOf(const UndoItem& item) const;

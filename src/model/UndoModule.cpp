@@ -6,7 +6,9 @@
 
 #include "model/GlobalChannelsManager.h"
 #include "model/OutputChannels.h"
+#include "base/TextRoutines.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/Ui.h"
 
 namespace mvr {
 
@@ -28,16 +30,15 @@ Stack g_redo;
 std::int32_t g_undoFileCounter = 0;
 std::int32_t g_redoFileCounter = 0;
 
-UndoClass& Push(Stack& s, std::int32_t mode) {
+void Put(Stack& s, std::unique_ptr<UndoClass> step) {
     ProjectChanged = true;
     // On a full stack the oldest step falls off the bottom and is released.
     std::unique_ptr<UndoClass> dropped;
     if (s.Count >= kLastSlot) dropped = std::move(s.Steps[kLastSlot]);
     for (std::int32_t i = std::min(s.Count, kLastSlot - 1); i >= 0; --i)
         s.Steps[static_cast<std::size_t>(i + 1)] = std::move(s.Steps[static_cast<std::size_t>(i)]);
-    s.Steps[0] = std::make_unique<UndoClass>(mode);
+    s.Steps[0] = std::move(step);
     s.Count = std::min(s.Count + 1, kLastSlot);
-    return *s.Steps[0];
 }
 
 // Takes a step off the stack (the newest, unless a restore pushed another over
@@ -65,21 +66,35 @@ std::string CaptionText(const char* command, const Stack& s) {
     return std::string(command) + " " + text::ToLower(s.Steps[0]->Caption);
 }
 
-// Records one step: pushed, filled, captioned. A step whose items could not all
-// be recorded would restore half an edit: it is dropped and the failure passed on.
+void TellFileFailure(const UndoFileError& e) {
+    ConsoleLog(std::string("An undo step was not recorded: ") + e.what());
+    ui::MsgBox(kUndoFileErrorMessage + e.Path(), ui::Buttons::OK, ui::Icon::Error);
+}
+
+// Records one step off the stack; only a whole step goes onto it. A step that
+// fails deletes what it wrote as it goes, and the file counter takes back the
+// names it gave.
 template <typename Fill>
-void Record(const std::string& caption, Fill&& fill) {
-    if (!UndoEnabled) return;
-    UndoClass& step = PushUndoStep(true);
+UndoPushResult Record(const std::string& caption, Fill&& fill) {
+    if (!UndoEnabled) return {};
+    const std::int32_t firstFile = g_undoFileCounter;
+    auto step = std::make_unique<UndoClass>(0);
     try {
-        fill(step);
+        fill(*step);
+    } catch (const UndoFileError& e) {
+        step.reset();
+        g_undoFileCounter = firstFile;
+        TellFileFailure(e);
+        return UndoPushResult{false, e.Path(), e.what()};
     } catch (...) {
-        Remove(g_undo, &step);
-        UpdateUndoCaption();
+        step.reset();
+        g_undoFileCounter = firstFile;
         throw;
     }
-    step.Caption = caption;
+    step->Caption = caption;
+    PushUndoStep(std::move(step), true);
     UpdateUndoCaption();
+    return {};
 }
 
 template <typename F>
@@ -112,33 +127,7 @@ void AddAllChannels(UndoClass& step) {
 
 class ModuleTarget final : public UndoPushTarget {
 public:
-    void UndoPush_ChannelEvents(std::int32_t i, const std::string& c) override { UndoModule::UndoPush_ChannelEvents(i, c); }
-    void UndoPush_MusicCreator(const std::string& c) override { UndoModule::UndoPush_MusicCreator(c); }
-    void UndoPush_TempoMap(const std::string& c) override { UndoModule::UndoPush_TempoMap(c); }
-    void UndoPush_SongAndMC(const std::string& c) override { UndoModule::UndoPush_SongAndMC(c); }
-    void UndoPush_ChannelAdded(const std::string& c, std::int32_t id) override { UndoModule::UndoPush_ChannelAdded(c, id); }
-    void UndoPush_ChannelRemoved(const std::string& c, std::int32_t id) override {
-        UndoModule::UndoPush_ChannelRemoved(c, id);
-    }
-    void UndoPush_ChannelFX(std::int32_t s, const std::string& c) override { UndoModule::UndoPush_ChannelFX(s, c); }
-    void UndoPush_Item(std::int32_t k, std::int32_t i, const std::string& c) override { UndoModule::UndoPush_Item(k, i, c); }
-    void UndoPush_ChannelAndMaps(std::int32_t i, const std::string& c) override {
-        UndoModule::UndoPush_ChannelAndMaps(i, c);
-    }
-    void UndoPush_AllChannels(const std::string& c) override { UndoModule::UndoPush_AllChannels(c); }
-    void UndoPush_AllChannelsAndMC(const std::string& c) override { UndoModule::UndoPush_AllChannelsAndMC(c); }
-    void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override {
-        UndoModule::UndoPush_ChannelRecord(i, c);
-    }
-    void UndoPush_ChannelVolume(std::int32_t i, const std::string& c) override {
-        UndoModule::UndoPush_ChannelVolume(i, c);
-    }
-    void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { UndoModule::UndoPush_VolumeMap(o, c); }
-    void UndoPush_AudioCurve(std::int32_t id, std::int32_t cv, const std::string& c) override {
-        UndoModule::UndoPush_AudioCurve(id, cv, c);
-    }
-    void UndoPush_ChannelName(std::int32_t i) override { UndoModule::UndoPush_ChannelName(i); }
-    void UndoPush_PanMap(std::int32_t o, const std::string& c) override { UndoModule::UndoPush_PanMap(o, c); }
+    UndoPushResult Push(const UndoPushRequest& r) override { return UndoModule::Push(r); }
     void PopUndoStep() override { UndoModule::PopUndoStep(); }
 };
 
@@ -159,13 +148,13 @@ UndoClass* RedoStep(std::int32_t Slot) {
 std::int32_t& UndoFileCounter() { return g_undoFileCounter; }
 std::int32_t& RedoFileCounter() { return g_redoFileCounter; }
 
-UndoClass& PushUndoStep(bool ClearRedo) {
+void PushUndoStep(std::unique_ptr<UndoClass> Step, bool ClearRedo) {
     ProjectChanged = true;
     if (ClearRedo) ClearRedoStack();
-    return Push(g_undo, 0);
+    Put(g_undo, std::move(Step));
 }
 
-UndoClass& PushRedoStep() { return Push(g_redo, 1); }
+void PushRedoStep(std::unique_ptr<UndoClass> Step) { Put(g_redo, std::move(Step)); }
 
 void PopUndoStep() {
     Remove(g_undo, nullptr);
@@ -189,7 +178,12 @@ void ClearAllSteps() {
 void Undo() {
     if (!UndoEnabled || g_undo.Count == -1) return;
     UndoClass* step = g_undo.Steps[0].get();
-    step->LoadData(true, false);
+    try {
+        step->LoadData(true, false);
+    } catch (const UndoFileError& e) {
+        TellFileFailure(e);
+        return;
+    }
     Remove(g_undo, step);
     UpdateUndoCaption();
 }
@@ -197,7 +191,12 @@ void Undo() {
 void Redo() {
     if (!UndoEnabled || g_redo.Count == -1) return;
     UndoClass* step = g_redo.Steps[0].get();
-    step->LoadData(false, true);
+    try {
+        step->LoadData(false, true);
+    } catch (const UndoFileError& e) {
+        TellFileFailure(e);
+        return;
+    }
     Remove(g_redo, step);
     UpdateRedoCaption();
 }
@@ -225,111 +224,86 @@ void UpdateRedoCaption() {
 
 // --- Push operations ---------------------------------------------------------------------
 
-void UndoPush_ChannelEvents(std::int32_t ChannelIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) { s.AddData(UndoKind_ChannelEvents, ChannelIndex); });
+namespace {
+
+using Fill = void (*)(UndoClass& s, const UndoPushRequest& r);
+
+void FillChannelVolume(UndoClass& s, const UndoPushRequest& r) {
+    const std::int32_t slot = r.Index;
+    if (slot < 0 || slot >= kUserChannelSlots || !ChannelSlotInUse(slot))
+        throw ModelError(FailureKind::NoChannel, "channel slot " + std::to_string(slot) + " holds no channel");
+    const ChannelRecord& c = ChannelTable[static_cast<std::size_t>(slot)];
+    if (IsAudioChannel(c)) s.AddData(UndoKind_AudioCurve, slot, 0);
+    else s.AddData(UndoKind_VolumeMap, c.OutputIndex);
+    s.AddData(UndoKind_ChannelRecord, slot);
 }
 
-void UndoPush_MusicCreator(const std::string& Caption) {
-    Record(Caption, [](UndoClass& s) { s.AddData(UndoKind_MusicCreator, 0); });
+void FillPanMap(UndoClass& s, const UndoPushRequest& r) {
+    s.AddData(UndoKind_PanMap, r.Index);
+    // The pan of the channels on the output follows the curve's start; with
+    // no channel on the output there is no record to keep.
+    for (std::int32_t i = 0; i < kUserChannelSlots; ++i) {
+        if (ChannelSlotInUse(i) && ChannelTable[static_cast<std::size_t>(i)].OutputIndex == r.Index) {
+            s.AddData(UndoKind_ChannelRecord, i);
+            break;
+        }
+    }
 }
 
-void UndoPush_TempoMap(const std::string& Caption) {
-    Record(Caption, [](UndoClass& s) { s.AddData(UndoKind_TempoMap, 0); });
+void FillChannelRemoved(UndoClass& s, const UndoPushRequest& r) {
+    const std::int32_t slot = RequireChannelIndex(r.Index);
+    s.AddData(UndoKind_ChannelRemoved, slot);
+    s.AddData(UndoKind_MusicCreator, 0);
+    // Removing a channel can shorten the song, and a shorter song deletes the
+    // curve points past its new end: the step holds the curves, as the steps
+    // of event edits do, so that undoing brings those points back. The removed
+    // channel's own curves go and come back with it.
+    AddOutputCurves(s);
+    AddAudioCurves(s, slot);
 }
 
-void UndoPush_SongAndMC(const std::string& Caption) {
-    Record(Caption, [](UndoClass& s) {
+// What each kind records, in the order of UndoPushKind.
+constexpr std::array<Fill, kUndoPushKinds> kFills = {
+    [](UndoClass& s, const UndoPushRequest& r) { s.AddData(UndoKind_ChannelEvents, r.Index); },
+    [](UndoClass& s, const UndoPushRequest&) { s.AddData(UndoKind_MusicCreator, 0); },
+    [](UndoClass& s, const UndoPushRequest&) { s.AddData(UndoKind_TempoMap, 0); },
+    [](UndoClass& s, const UndoPushRequest&) {  // SongAndMC
         s.AddData(UndoKind_MusicCreator, 0);
         ForEachChannelInUse([&](std::int32_t i) { s.AddData(UndoKind_ChannelEvents, i); });
         AddOutputCurves(s);
-    });
-}
-
-void UndoPush_ChannelAdded(const std::string& Caption, std::int32_t ChannelID) {
-    Record(Caption, [&](UndoClass& s) {
+    },
+    [](UndoClass& s, const UndoPushRequest& r) {  // ChannelAdded
         s.AddData(UndoKind_MusicCreator, 0);
-        s.AddData(UndoKind_ChannelAdded, RequireChannelIndex(ChannelID));
-    });
-}
-
-void UndoPush_ChannelRemoved(const std::string& Caption, std::int32_t ChannelID) {
-    Record(Caption, [&](UndoClass& s) {
-        const std::int32_t slot = RequireChannelIndex(ChannelID);
-        s.AddData(UndoKind_ChannelRemoved, slot);
-        s.AddData(UndoKind_MusicCreator, 0);
-        // Removing a channel can shorten the song, and a shorter song deletes the
-        // curve points past its new end: the step holds the curves, as the steps
-        // of event edits do, so that undoing brings those points back. The removed
-        // channel's own curves go and come back with it.
-        AddOutputCurves(s);
-        AddAudioCurves(s, slot);
-    });
-}
-
-void UndoPush_ChannelFX(std::int32_t EffectSlot, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) { s.AddData(UndoKind_ChannelFX, EffectSlot); });
-}
-
-void UndoPush_Item(std::int32_t Kind, std::int32_t ChannelIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) { s.AddData(Kind, ChannelIndex); });
-}
-
-void UndoPush_ChannelAndMaps(std::int32_t ChannelIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) {
-        s.AddData(UndoKind_ChannelEvents, ChannelIndex);
+        s.AddData(UndoKind_ChannelAdded, RequireChannelIndex(r.Index));
+    },
+    FillChannelRemoved,
+    [](UndoClass& s, const UndoPushRequest& r) { s.AddData(UndoKind_ChannelFX, r.Index); },
+    [](UndoClass& s, const UndoPushRequest& r) { s.AddData(r.Param, r.Index); },  // Item
+    [](UndoClass& s, const UndoPushRequest& r) {  // ChannelAndMaps
+        s.AddData(UndoKind_ChannelEvents, r.Index);
         AddOutputCurves(s);
         AddAudioCurves(s);
-    });
-}
-
-void UndoPush_AllChannels(const std::string& Caption) { Record(Caption, AddAllChannels); }
-
-void UndoPush_AllChannelsAndMC(const std::string& Caption) {
-    Record(Caption, [](UndoClass& s) {
+    },
+    [](UndoClass& s, const UndoPushRequest&) { AddAllChannels(s); },
+    [](UndoClass& s, const UndoPushRequest&) {  // AllChannelsAndMC
         AddAllChannels(s);
         s.AddData(UndoKind_MusicCreator, 0);
-    });
-}
+    },
+    [](UndoClass& s, const UndoPushRequest& r) { s.AddData(UndoKind_ChannelRecord, r.Index); },
+    FillChannelVolume,
+    [](UndoClass& s, const UndoPushRequest& r) { s.AddData(UndoKind_VolumeMap, r.Index); },
+    [](UndoClass& s, const UndoPushRequest& r) {  // AudioCurve
+        s.AddData(UndoKind_AudioCurve, RequireChannelIndex(r.Index), r.Param);
+    },
+    [](UndoClass& s, const UndoPushRequest& r) { s.AddData(UndoKind_ChannelName, r.Index); },
+    FillPanMap,
+};
 
-void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) { s.AddData(UndoKind_ChannelRecord, ChannelIndex); });
-}
+}  // namespace
 
-void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) {
-        if (ChannelIndex < 0 || ChannelIndex >= kUserChannelSlots || !ChannelSlotInUse(ChannelIndex))
-            throw ModelError(FailureKind::NoChannel, "channel slot " + std::to_string(ChannelIndex) + " holds no channel");
-        const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(ChannelIndex)];
-        if (IsAudioChannel(r)) s.AddData(UndoKind_AudioCurve, ChannelIndex, 0);
-        else s.AddData(UndoKind_VolumeMap, r.OutputIndex);
-        s.AddData(UndoKind_ChannelRecord, ChannelIndex);
-    });
-}
-
-void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) { s.AddData(UndoKind_VolumeMap, OutputIndex); });
-}
-
-void UndoPush_AudioCurve(std::int32_t ChannelID, std::int32_t Curve, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) { s.AddData(UndoKind_AudioCurve, RequireChannelIndex(ChannelID), Curve); });
-}
-
-void UndoPush_ChannelName(std::int32_t ChannelIndex) {
-    Record("change name", [&](UndoClass& s) { s.AddData(UndoKind_ChannelName, ChannelIndex); });
-}
-
-void UndoPush_PanMap(std::int32_t OutputIndex, const std::string& Caption) {
-    Record(Caption, [&](UndoClass& s) {
-        s.AddData(UndoKind_PanMap, OutputIndex);
-        // The pan of the channels on the output follows the curve's start; with
-        // no channel on the output there is no record to keep.
-        for (std::int32_t i = 0; i < kUserChannelSlots; ++i) {
-            if (ChannelSlotInUse(i) && ChannelTable[static_cast<std::size_t>(i)].OutputIndex == OutputIndex) {
-                s.AddData(UndoKind_ChannelRecord, i);
-                break;
-            }
-        }
-    });
+UndoPushResult Push(const UndoPushRequest& Request) {
+    const Fill fill = kFills.at(static_cast<std::size_t>(Request.What));
+    return Record(Request.Caption, [&](UndoClass& s) { fill(s, Request); });
 }
 
 UndoPushTarget& Target() { return g_target; }

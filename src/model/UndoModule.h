@@ -46,10 +46,10 @@ std::int32_t& UndoFileCounter();
 std::int32_t& RedoFileCounter();
 
 // --- Stack operations (these do not look at UndoEnabled) ----------------------------
-// Sets ProjectChanged, empties the redo stack when ClearRedo, and puts a new
-// empty undo step in slot 0; returns it.
-UndoClass& PushUndoStep(bool ClearRedo);
-UndoClass& PushRedoStep();
+// Sets ProjectChanged, empties the redo stack when ClearRedo, and puts the step
+// in slot 0 (releasing the oldest step of a full stack).
+void PushUndoStep(std::unique_ptr<UndoClass> Step, bool ClearRedo);
+void PushRedoStep(std::unique_ptr<UndoClass> Step);
 // Releases the newest undo step and refreshes the Undo captions. Nothing
 // happens on an empty stack.
 void PopUndoStep();
@@ -59,6 +59,8 @@ void ClearRedoStack();
 void ClearAllSteps();
 
 // --- Commands ---------------------------------------------------------------------------
+// A step whose inverse cannot be written is not restored: the user is told, and
+// the stacks and the project stay as they were.
 void Undo();
 void Redo();
 
@@ -73,31 +75,15 @@ void UpdateUndoCaption();
 void UpdateRedoCaption();
 
 // --- Push operations ---------------------------------------------------------------------
-// Each does nothing unless UndoEnabled; otherwise it pushes a new undo step
-// (emptying the redo stack), adds its items, sets the caption and refreshes the
-// Undo captions. A step whose items could not be recorded is dropped again and
-// the failure passed on.
-void UndoPush_ChannelEvents(std::int32_t ChannelIndex, const std::string& Caption);
-void UndoPush_MusicCreator(const std::string& Caption);
-void UndoPush_TempoMap(const std::string& Caption);
-void UndoPush_SongAndMC(const std::string& Caption);
-void UndoPush_ChannelAdded(const std::string& Caption, std::int32_t ChannelID);
-void UndoPush_ChannelRemoved(const std::string& Caption, std::int32_t ChannelID);
-void UndoPush_ChannelFX(std::int32_t EffectSlot, const std::string& Caption);
-void UndoPush_Item(std::int32_t Kind, std::int32_t ChannelIndex, const std::string& Caption);
-void UndoPush_ChannelAndMaps(std::int32_t ChannelIndex, const std::string& Caption);
-void UndoPush_AllChannels(const std::string& Caption);
-void UndoPush_AllChannelsAndMC(const std::string& Caption);
-void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption);
-// The channel's volume: its volume curve (the output's for a MIDI channel, its
-// own for an audio channel), then its record (an audio channel's volume byte).
-void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption);
-void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption);
-void UndoPush_AudioCurve(std::int32_t ChannelID, std::int32_t Curve, const std::string& Caption);
-void UndoPush_ChannelName(std::int32_t ChannelIndex);
-// The output's pan curve, and the record of the first channel on the output
-// (none when no channel plays on it).
-void UndoPush_PanMap(std::int32_t OutputIndex, const std::string& Caption);
+// Does nothing unless UndoEnabled; otherwise records the step the request names
+// (UndoPush.h) off the stacks, and only when every item is recorded empties the
+// redo stack, pushes the step, sets ProjectChanged and refreshes the Undo
+// captions. A work file that cannot be written leaves the stacks, the file
+// counters and ProjectChanged as they were, deletes what the step had written,
+// tells the user ("Can't write the undo file: " and the path) and says so in the
+// result. A broken precondition (a slot that holds no channel) throws ModelError
+// with the same guarantee.
+UndoPushResult Push(const UndoPushRequest& Request);
 
 // The push operations as the program reaches them (UndoPush.h).
 UndoPushTarget& Target();

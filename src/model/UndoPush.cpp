@@ -2,8 +2,33 @@
 
 namespace mvr {
 namespace {
+
 UndoPushTarget* g_target = nullptr;
+
+constexpr std::array<UndoPushKindInfo, kUndoPushKinds> kKinds = {{
+    {"ChannelEvents", true, false},
+    {"MusicCreator", false, false},
+    {"TempoMap", false, false},
+    {"SongAndMC", false, false},
+    {"ChannelAdded", true, false},
+    {"ChannelRemoved", true, false},
+    {"ChannelFX", true, false},
+    {"Item", true, true},
+    {"ChannelAndMaps", true, false},
+    {"AllChannels", false, false},
+    {"AllChannelsAndMC", false, false},
+    {"ChannelRecord", true, false},
+    {"ChannelVolume", true, false},
+    {"VolumeMap", true, false},
+    {"AudioCurve", true, true},
+    {"ChannelName", true, false},
+    {"PanMap", true, false},
+}};
+static_assert(static_cast<std::size_t>(UndoPushKind::PanMap) + 1 == kUndoPushKinds, "one row per kind");
+
 }  // namespace
+
+const UndoPushKindInfo& DescribeUndoPush(UndoPushKind What) { return kKinds.at(static_cast<std::size_t>(What)); }
 
 UndoPushTarget* InstallUndoPushTarget(UndoPushTarget* target) {
     UndoPushTarget* previous = g_target;
@@ -13,57 +38,11 @@ UndoPushTarget* InstallUndoPushTarget(UndoPushTarget* target) {
 
 UndoPushTarget* InstalledUndoPushTarget() { return g_target; }
 
-void UndoPush_ChannelEvents(std::int32_t ChannelIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_ChannelEvents(ChannelIndex, Caption);
+UndoPushResult UndoPush(UndoPushKind What, const std::string& Caption, std::int32_t Index, std::int32_t Param) {
+    if (!g_target) return {};
+    return g_target->Push(UndoPushRequest{What, Caption, Index, Param});
 }
-void UndoPush_MusicCreator(const std::string& Caption) {
-    if (g_target) g_target->UndoPush_MusicCreator(Caption);
-}
-void UndoPush_TempoMap(const std::string& Caption) {
-    if (g_target) g_target->UndoPush_TempoMap(Caption);
-}
-void UndoPush_SongAndMC(const std::string& Caption) {
-    if (g_target) g_target->UndoPush_SongAndMC(Caption);
-}
-void UndoPush_ChannelAdded(const std::string& Caption, std::int32_t ChannelID) {
-    if (g_target) g_target->UndoPush_ChannelAdded(Caption, ChannelID);
-}
-void UndoPush_ChannelRemoved(const std::string& Caption, std::int32_t ChannelID) {
-    if (g_target) g_target->UndoPush_ChannelRemoved(Caption, ChannelID);
-}
-void UndoPush_ChannelFX(std::int32_t EffectSlot, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_ChannelFX(EffectSlot, Caption);
-}
-void UndoPush_Item(std::int32_t Kind, std::int32_t ChannelIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_Item(Kind, ChannelIndex, Caption);
-}
-void UndoPush_ChannelAndMaps(std::int32_t ChannelIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_ChannelAndMaps(ChannelIndex, Caption);
-}
-void UndoPush_AllChannels(const std::string& Caption) {
-    if (g_target) g_target->UndoPush_AllChannels(Caption);
-}
-void UndoPush_AllChannelsAndMC(const std::string& Caption) {
-    if (g_target) g_target->UndoPush_AllChannelsAndMC(Caption);
-}
-void UndoPush_ChannelRecord(std::int32_t ChannelIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_ChannelRecord(ChannelIndex, Caption);
-}
-void UndoPush_ChannelVolume(std::int32_t ChannelIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_ChannelVolume(ChannelIndex, Caption);
-}
-void UndoPush_VolumeMap(std::int32_t OutputIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_VolumeMap(OutputIndex, Caption);
-}
-void UndoPush_AudioCurve(std::int32_t ChannelID, std::int32_t Curve, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_AudioCurve(ChannelID, Curve, Caption);
-}
-void UndoPush_ChannelName(std::int32_t ChannelIndex) {
-    if (g_target) g_target->UndoPush_ChannelName(ChannelIndex);
-}
-void UndoPush_PanMap(std::int32_t OutputIndex, const std::string& Caption) {
-    if (g_target) g_target->UndoPush_PanMap(OutputIndex, Caption);
-}
+
 void PopUndoStep() {
     if (g_target) g_target->PopUndoStep();
 }

@@ -167,7 +167,8 @@ void DeleteSelectedChannel() {
     if (ui::MsgBox("Delete this channel ?", ui::Buttons::YesNo, ui::Icon::Question, TrimmedName(slot)) !=
         ui::Answer::Yes)
         return;
-    UndoPush_Item(UndoKind_ChannelRemoved, slot, "Delete channel");
+    // A deletion that could not be undone does not happen (the push said why).
+    if (!UndoPush(UndoPushKind::Item, "Delete channel", slot, UndoKind_ChannelRemoved)) return;
     SendMsg(Msg_DeleteChannel, id);
 }
 
@@ -181,7 +182,7 @@ void ClearSelectedChannelEvents() {
     if (ui::MsgBox("Clear this channel events ?", ui::Buttons::YesNo, ui::Icon::Question, TrimmedName(slot)) !=
         ui::Answer::Yes)
         return;
-    UndoPush_ChannelEvents(slot, "Clear channel events");
+    if (!UndoPush(UndoPushKind::ChannelEvents, "Clear channel events", slot)) return;
     std::vector<std::int32_t> ids;
     if (const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get()) {
         cc->ForEachEventInOrder([&](std::int32_t, double, std::int32_t, std::int32_t eventID, const EventData&) {

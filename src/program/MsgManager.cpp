@@ -16,6 +16,7 @@
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
 #include "platform/time/Clock.h"
+#include "base/TextRoutines.h"
 
 namespace mvr {
 
@@ -27,6 +28,10 @@ std::int64_t LastOverwriteMsgTime = 0;
 namespace {
 
 DispatcherServices g_services;
+// How many sends are under way: a failure ends every nested send up to the
+// first one, which is the boundary.
+std::int32_t g_sendDepth = 0;
+std::optional<MsgFailure> g_lastFailure;
 
 // Every code of the table, ascending.
 constexpr std::array<std::int32_t, 92> kCodes = {
@@ -268,8 +273,45 @@ std::int32_t SendMsg(std::int32_t Code, MsgArg A1, MsgArg A2, MsgArg A3, MsgArg 
     if (const auto a1 = TryArgLong(args[1])) LastMsgArg1 = *a1;
     PrevMsgCode = CurMsgCode;
     CurMsgCode = Code;
-    return Dispatch(Code, args);
+    if (g_sendDepth > 0) {
+        ++g_sendDepth;
+        struct Leave {
+            ~Leave() { --g_sendDepth; }
+        } leave;
+        return Dispatch(Code, args);
+    }
+    g_lastFailure.reset();
+    ++g_sendDepth;
+    try {
+        const std::int32_t result = Dispatch(Code, args);
+        --g_sendDepth;
+        return result;
+    } catch (const ModelError& e) {
+        --g_sendDepth;
+        g_lastFailure = MsgFailure{Code, e.Kind(), e.what()};
+        // A refused edit did not happen: the next message follows the one before it
+        // (a run of BPM edits starts its undo step again).
+        if (e.Kind() == FailureKind::UndoNotRecorded) CurMsgCode = PrevMsgCode;
+    } catch (const std::exception& e) {
+        // Not a broken precondition: a file or a library failed under the message.
+        --g_sendDepth;
+        g_lastFailure = MsgFailure{Code, std::nullopt, e.what()};
+    }
+    ConsoleLog("Message " + std::to_string(Code) + " failed: " + g_lastFailure->What);
+    return Const_NoValue;
 }
+
+const std::optional<MsgFailure>& LastMsgFailure() { return g_lastFailure; }
+
+void ResetMsgFailure() { g_lastFailure.reset(); }
+
+namespace msg {
+
+void RequireUndoStep(const UndoPushResult& Pushed) {
+    if (!Pushed) throw ModelError(FailureKind::UndoNotRecorded, kUndoFileErrorMessage + Pushed.File);
+}
+
+}  // namespace msg
 
 DispatcherServices& MsgServices() { return g_services; }
 
@@ -283,6 +325,8 @@ void ResetMsgManager() {
     PendingSeekPos = -1.0;
     UpdateSongLength_Enabled = true;
     g_services = DispatcherServices{};
+    g_sendDepth = 0;
+    g_lastFailure.reset();
 }
 
 }  // namespace mvr

@@ -12,7 +12,11 @@
 // and the views it tells may send messages before it returns. A failure (an
 // argument that does not convert, an index outside its table, an ID that names
 // no channel in use) ends the message with a ModelError; steps already taken
-// stay. Main thread only, no lock.
+// stay. SendMsg is the boundary: the first send catches what ends it and every
+// message it caused, logs it to the console, keeps it for LastMsgFailure and
+// returns Const_NoValue; nothing a message raises reaches its sender. An edit
+// whose undo step cannot be recorded is refused before it changes anything
+// (FailureKind::UndoNotRecorded; the push told the user). Main thread only, no lock.
 
 #include <cstdint>
 #include <functional>
@@ -181,10 +185,22 @@ EventData ArgEventData(const MsgArg& a);
 bool ArgFlag(const MsgArg& a);
 
 // Sends a message and returns its result: the new channel's ID or Const_NoValue
-// for Msg_AddChannel, 0 for every other code. A code that is not in the table
-// does nothing and returns 0 (the dispatcher state still moves on).
+// for Msg_AddChannel, 0 for every other code; Const_NoValue for a message that
+// failed. A code that is not in the table does nothing and returns 0 (the
+// dispatcher state still moves on).
 std::int32_t SendMsg(std::int32_t Code, MsgArg A1 = {}, MsgArg A2 = {}, MsgArg A3 = {}, MsgArg A4 = {},
                      MsgArg A5 = {}, MsgArg A6 = {}, MsgArg A7 = {}, MsgArg A8 = {});
+
+// How the latest outermost message failed; empty when it did not. Kind is empty
+// for a failure that is no ModelError.
+struct MsgFailure {
+    std::int32_t Code = 0;
+    std::optional<FailureKind> Kind;
+    std::string What;
+};
+const std::optional<MsgFailure>& LastMsgFailure();
+// Forgets the latest failure (for tests).
+void ResetMsgFailure();
 
 // --- Channel effects ----------------------------------------------------------------------
 

@@ -147,7 +147,14 @@ std::int32_t AddChannel(const MsgArgs& a) {
     mvr::SetChannelVolume(newID, volume);
     if (ChannelsListView* list = Views().ChannelsList) list->AddNew_Channel(newID, lastListPosition);
     if (isAudio && MsgServices().AddAudioChannelFxChain) MsgServices().AddAudioChannelFxChain(newID);
-    if (!hidden) UndoPush_Item(UndoKind_ChannelAdded, GetChannelIndex(newID), "Add channel");
+    if (!hidden) {
+        const UndoPushResult pushed = UndoPush(UndoPushKind::Item, "Add channel", GetChannelIndex(newID), UndoKind_ChannelAdded);
+        if (!pushed) {
+            // A channel that cannot be undone is not added: it goes again as a deletion would take it.
+            SendMsg(Msg_DeleteChannel, newID);
+            RequireUndoStep(pushed);
+        }
+    }
     EvEditors_AddChannelToView(newID);
     if (ChannelCount == 1)
         if (ChannelsListView* list = Views().ChannelsList) list->SetInfoStatus(true, 1);
@@ -170,7 +177,7 @@ void DeleteChannel(const MsgArgs& a) {
 
 void SetChannelPatch(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
-    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(RequireChannelIndex(id), "Change patch");
+    if (RecordsUndo(a[3])) RequireUndoStep(UndoPush(UndoPushKind::ChannelRecord, "Change patch", RequireChannelIndex(id)));
     const std::int32_t patch = ArgLong(a[2]);
     SetOutputPatch(id, patch);
     if (ChannelsListView* list = Views().ChannelsList) list->UpdatePatches_From_GlobalChannels();
@@ -185,7 +192,7 @@ void SetChannelPatch(const MsgArgs& a) {
 void SetChannelIntensity(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
     const std::int32_t slot = RequireChannelIndex(id);
-    if (RecordsUndo(a[3])) UndoPush_ChannelRecord(slot, "Change channel intensity");
+    if (RecordsUndo(a[3])) RequireUndoStep(UndoPush(UndoPushKind::ChannelRecord, "Change channel intensity", slot));
     const std::uint8_t intensity = ArgByte(a[2]);
     Record(slot).Intensity = intensity;
     if (ChannelPropertiesView* props = Views().ChannelProperties) props->IntensityChanged(id, intensity);
@@ -196,7 +203,7 @@ void SetChannelIntensity(const MsgArgs& a) {
 
 void SetChannelName(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
-    if (RecordsUndo(a[3])) UndoPush_ChannelName(RequireChannelIndex(id));
+    if (RecordsUndo(a[3])) RequireUndoStep(UndoPush(UndoPushKind::ChannelName, "change name", RequireChannelIndex(id)));
     const std::string name = ArgString(a[2]);
     mvr::SetChannelName(id, name);
     if (ChannelPropertiesView* props = Views().ChannelProperties) props->NameChanged(id, name);
@@ -218,7 +225,7 @@ void SetMute(const MsgArgs& a, FlagChange change) { SetFlag(kMute, a, change); }
 
 void SetOutputChannel(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
-    UndoPush_ChannelRecord(RequireChannelIndex(id), "Change output channel");
+    RequireUndoStep(UndoPush(UndoPushKind::ChannelRecord, "Change output channel", RequireChannelIndex(id)));
     const std::int32_t out = ArgLong(a[2]);
     // Sends Msg_SetChannelPatch with the patch the channel keeps on its new output.
     SetChannelOutput(id, out, ArgBoolean(a[3]));
@@ -247,7 +254,8 @@ void SetChannelPatchSlot(const MsgArgs& a) {
 void SetChannelVolume(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
     // The volume lives in the channel's volume curve: the step holds the curve with the record.
-    if (RecordsUndo(a[3])) UndoPush_ChannelVolume(RequireChannelIndex(id), "Change channel volume");
+    if (RecordsUndo(a[3]))
+        RequireUndoStep(UndoPush(UndoPushKind::ChannelVolume, "Change channel volume", RequireChannelIndex(id)));
     const std::int32_t volume = ArgLong(a[2]);
     mvr::SetChannelVolume(id, volume);
     if (ChannelsListView* list = Views().ChannelsList) list->UpdateVolume_From_GlobalChannels();

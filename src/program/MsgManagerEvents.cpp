@@ -191,7 +191,7 @@ void EventVolumeDone(const MsgArgs& a) {
 
 void SetAudioTake(const MsgArgs& a) {
     const Channel c = FindChannel(a[1]);
-    UndoPush_ChannelRecord(c.slot, "change take");
+    RequireUndoStep(UndoPush(UndoPushKind::ChannelRecord, "change take", c.slot));
     c.record.Take = ArgInteger(a[2]);
     c.cc.Add_Special_Mod(ModType_Take);
     if (AudioEditorView* ed = c.AudioEditor()) ed->UpdateView();

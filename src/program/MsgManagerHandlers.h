@@ -5,12 +5,17 @@
 #include <array>
 #include <cstdint>
 
+#include "model/UndoPush.h"
 #include "program/MsgManager.h"
 
 namespace mvr::msg {
 
 // The arguments of one message, A1 at index 1 .. A8 at index 8 (index 0 unused).
 using MsgArgs = std::array<MsgArg, 9>;
+
+// Ends the message unless its undo step was recorded (the push told the user
+// why): an edit whose step is missing would change history.
+void RequireUndoStep(const UndoPushResult& Pushed);
 
 // Event messages.
 void AddRecordedEvent(const MsgArgs& a);

@@ -60,7 +60,7 @@ AudioEditorView* AudioEditorOf(std::int32_t ChannelID) {
 void MoveTempoChange(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
     const double beat = ArgDouble(a[2]);
-    UndoPush_TempoMap("Modify tempo change position");
+    RequireUndoStep(UndoPush(UndoPushKind::TempoMap, "Modify tempo change position"));
     TempoMap.SetTempoChange(id, beat, -1);
     TempoChangedViews(false);
 }
@@ -68,14 +68,14 @@ void MoveTempoChange(const MsgArgs& a) {
 void AddTempoChange(const MsgArgs& a) {
     const double beat = ArgDouble(a[1]);
     const std::int32_t bpm = ArgLong(a[2]);
-    UndoPush_TempoMap("Add tempo change");
+    RequireUndoStep(UndoPush(UndoPushKind::TempoMap, "Add tempo change"));
     TempoMap.AddTempoChange(beat, bpm);
     TempoChangedViews(false);
 }
 
 void DeleteTempoChange(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
-    UndoPush_TempoMap("Delete tempo change");
+    RequireUndoStep(UndoPush(UndoPushKind::TempoMap, "Delete tempo change"));
     TempoMap.DeleteTempoChange(id);
     TempoChangedViews(false);
 }
@@ -84,7 +84,7 @@ void SetTempoChangeBPM(const MsgArgs& a) {
     const std::int32_t id = ArgLong(a[1]);
     const std::int32_t bpm = ArgLong(a[2]);
     // A run of BPM edits from the tempo window is one undo step.
-    if (PrevMsgCode != Msg_SetTempoChangeBPM) UndoPush_TempoMap("Modify tempo change BPM");
+    if (PrevMsgCode != Msg_SetTempoChangeBPM) RequireUndoStep(UndoPush(UndoPushKind::TempoMap, "Modify tempo change BPM"));
     TempoMap.SetTempoChange(id, -1.0, bpm);
     TempoChangedViews(true);
 }

@@ -55,16 +55,42 @@ void RemoveQuietly(const std::string& path) {
     std::filesystem::remove(fs::ToPath(fs::Resolve(path)), ec);
 }
 
+// What a save has created so far: the new ID's marker and the clips copied to
+// the new ID's names. A save that fails removes them when it returns; one that
+// succeeds keeps them.
+class SaveLeftovers {
+public:
+    SaveLeftovers() = default;
+    SaveLeftovers(const SaveLeftovers&) = delete;
+    SaveLeftovers& operator=(const SaveLeftovers&) = delete;
+    ~SaveLeftovers() {
+        if (kept_) return;
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) RemoveQuietly(*it);
+    }
+    void Created(const std::string& path) { created_.push_back(path); }
+    void Keep() { kept_ = true; }
+
+private:
+    std::vector<std::string> created_;
+    bool kept_ = false;
+};
+
 // Copies each clip of FromID (with its overview when it has one) to the names
-// of ToID; false when a copy failed.
-bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips) {
+// of ToID, noting each target (a copy that failed half-way too); false when a
+// copy failed.
+bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips, SaveLeftovers& made) {
     for (const std::int32_t k : clips) {
-        if (!CopyFileOver(AudioClipPath(FromID, k, kAudioClipExtension), AudioClipPath(ToID, k, kAudioClipExtension)))
-            return false;
+        const std::string clip = AudioClipPath(ToID, k, kAudioClipExtension);
+        made.Created(clip);
+        if (!CopyFileOver(AudioClipPath(FromID, k, kAudioClipExtension), clip)) return false;
         const std::string overview = AudioClipPath(FromID, k, kAudioOverviewExtension);
         const std::string target = AudioClipPath(ToID, k, kAudioOverviewExtension);
-        if (!fs::IsFile(overview)) RemoveQuietly(target);  // no stale overview for the copied clip
-        else if (!CopyFileOver(overview, target)) return false;
+        if (!fs::IsFile(overview)) {
+            RemoveQuietly(target);  // no stale overview for the copied clip
+            continue;
+        }
+        made.Created(target);
+        if (!CopyFileOver(overview, target)) return false;
     }
     return true;
 }
@@ -135,7 +161,7 @@ namespace {
 // The ID of a project saved under a new name: 0 without audio channels, else the
 // first free ID, reserved by its marker file (which names Path). False, with
 // the message shown, when no ID can be taken.
-bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID) {
+bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID, SaveLeftovers& made) {
     SaveID = 0;
     if (!AnyAudioChannel()) return true;
     SaveID = Find_FreeProjectID();
@@ -143,7 +169,9 @@ bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID) {
         ui::ShowError("Can't find a free project ID.\r\nFile won't be saved");
         return false;
     }
-    if (!fs::WriteWorkFile(fs::Resolve(MarkerPath(SaveID)), Path + "\r\n")) {
+    const std::string marker = fs::Resolve(MarkerPath(SaveID));
+    made.Created(marker);
+    if (!fs::WriteWorkFile(marker, Path + "\r\n")) {
         ui::ShowError(kSaveError);
         return false;
     }
@@ -162,24 +190,29 @@ bool ReplaceProjectFile(const std::string& Path, const std::string& Bytes) {
 }  // namespace
 
 bool SaveProjectCopy_To_File(const std::string& Path) {
+    SaveLeftovers made;
     std::int32_t saveID = 0;
-    if (!TakeNewProjectID(Path, saveID)) return false;
+    if (!TakeNewProjectID(Path, saveID, made)) return false;
     std::string bytes;
     if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
     // The copy gets clips of its own; the project's stay where they are.
-    if (saveID != 0 && !CopyClips(ProjectID, saveID, ClipNumbers(ProjectID))) {
+    if (saveID != 0 && !CopyClips(ProjectID, saveID, ClipNumbers(ProjectID), made)) {
         ui::ShowError(kSaveError);
         return false;
     }
-    return ReplaceProjectFile(Path, bytes);
+    if (!ReplaceProjectFile(Path, bytes)) return false;
+    made.Keep();
+    return true;
 }
 
 bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption) {
     // The ID to save: the project's own unless a new one is asked for; a project
     // with audio channels takes the first free ID, reserved by its marker file.
+    // A save that fails leaves none of what it made (the marker, the copied clips).
+    SaveLeftovers made;
     const bool idStays = ProjectID != 0 && !NewIDFlag;
     std::int32_t saveID = ProjectID;
-    if (!idStays && !TakeNewProjectID(Path, saveID)) return false;
+    if (!idStays && !TakeNewProjectID(Path, saveID, made)) return false;
 
     std::string bytes;
     if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
@@ -189,13 +222,14 @@ bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCap
     std::vector<std::int32_t> clips;
     if (moveClips) {
         clips = ClipNumbers(ProjectID);
-        if (!CopyClips(ProjectID, saveID, clips)) {
+        if (!CopyClips(ProjectID, saveID, clips, made)) {
             ui::ShowError(kSaveError);
             return false;
         }
     }
 
     if (!ReplaceProjectFile(Path, bytes)) return false;
+    made.Keep();
 
     // The file now records saveID. A project saved before under a new name keeps
     // its clips (copy mode); a project that had no ID leaves no clips behind.

@@ -109,7 +109,10 @@ void RecordAudioChannel(std::int32_t ChannelID, std::int32_t Slot) {
                    ui::Icon::Error);
         return;
     }
-    UndoPush_ChannelEvents(Slot, "Recording");
+    // A recording that could not be undone does not run (the push said why).
+    // The device interface has no stop for a recording that never ran: the
+    // opened file stays empty beside the clips.
+    if (!UndoPush(UndoPushKind::ChannelEvents, "Recording", Slot)) return;
     if (RecordingLevelView* level = w.RecordingLevel) {
         level->ShowFor("Recording [" + text::TrimBlanks(ChannelTable[static_cast<std::size_t>(Slot)].Name) + "]");
         level->SetMaxValue(kLevelMaxValue);
@@ -146,8 +149,13 @@ void Transport_Record() {
         return;
     }
 
+    // A recording that could not be undone does not start (the push said why),
+    // and the controls stay as they were.
+    if (!UndoPush(UndoPushKind::ChannelEvents, "Recording", slot)) {
+        run::FocusMainPane();
+        return;
+    }
     Set_PlaybackControls_Disabled();
-    UndoPush_ChannelEvents(slot, "Recording");
     const RecordingOptionState& options = RecordingOptions();
     MainRecorder() = std::make_unique<RecorderClass>();
     RecorderClass& rec = *MainRecorder();

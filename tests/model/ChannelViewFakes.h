@@ -350,25 +350,16 @@ public:
     explicit FakeUndo(CallLog& log) : Recorder(log, "undo") { previous_ = InstallUndoPushTarget(this); }
     ~FakeUndo() override { InstallUndoPushTarget(previous_); }
 
-    void UndoPush_ChannelEvents(std::int32_t i, const std::string& c) override { Log("ChannelEvents", i, c); }
-    void UndoPush_MusicCreator(const std::string& c) override { Log("MusicCreator", c); }
-    void UndoPush_TempoMap(const std::string& c) override { Log("TempoMap", c); }
-    void UndoPush_SongAndMC(const std::string& c) override { Log("SongAndMC", c); }
-    void UndoPush_ChannelAdded(const std::string& c, std::int32_t id) override { Log("ChannelAdded", c, id); }
-    void UndoPush_ChannelRemoved(const std::string& c, std::int32_t id) override { Log("ChannelRemoved", c, id); }
-    void UndoPush_ChannelFX(std::int32_t s, const std::string& c) override { Log("ChannelFX", s, c); }
-    void UndoPush_Item(std::int32_t k, std::int32_t i, const std::string& c) override { Log("Item", k, i, c); }
-    void UndoPush_ChannelAndMaps(std::int32_t i, const std::string& c) override { Log("ChannelAndMaps", i, c); }
-    void UndoPush_AllChannels(const std::string& c) override { Log("AllChannels", c); }
-    void UndoPush_AllChannelsAndMC(const std::string& c) override { Log("AllChannelsAndMC", c); }
-    void UndoPush_ChannelRecord(std::int32_t i, const std::string& c) override { Log("ChannelRecord", i, c); }
-    void UndoPush_ChannelVolume(std::int32_t i, const std::string& c) override { Log("ChannelVolume", i, c); }
-    void UndoPush_VolumeMap(std::int32_t o, const std::string& c) override { Log("VolumeMap", o, c); }
-    void UndoPush_AudioCurve(std::int32_t id, std::int32_t cv, const std::string& c) override {
-        Log("AudioCurve", id, cv, c);
+    // Logged as Kind(Index,Param,Caption), with only what the kind reads.
+    UndoPushResult Push(const UndoPushRequest& r) override {
+        const UndoPushKindInfo& k = DescribeUndoPush(r.What);
+        if (k.UsesIndex && k.UsesParam) Log(k.Name, r.Index, r.Param, r.Caption);
+        else if (k.UsesIndex) Log(k.Name, r.Index, r.Caption);
+        else Log(k.Name, r.Caption);
+        return result;
     }
-    void UndoPush_ChannelName(std::int32_t i) override { Log("ChannelName", i); }
-    void UndoPush_PanMap(std::int32_t o, const std::string& c) override { Log("PanMap", o, c); }
+    // What every push answers.
+    UndoPushResult result;
     void PopUndoStep() override { Log("Pop"); }
 
 private:

@@ -39,7 +39,7 @@ TEST_F(UndoTest, UndoingEventsAndAllOutputCurvesRestoresThemAndLeavesARedoStepWi
     const std::string pan3 = Image(OutputPanMaps[3]);
     const std::string vol31 = Image(OutputVolumeMaps[31]);
 
-    UndoModule::UndoPush_ChannelAndMaps(slot, "Move Events");
+    UndoModule::Push({UndoPushKind::ChannelAndMaps, "Move Events", slot});
     ASSERT_EQ(UndoCount(), 0);
     std::vector<std::int32_t> kinds{UndoKind_ChannelEvents};
     for (int out = 0; out < 32; ++out) kinds.insert(kinds.end(), {UndoKind_VolumeMap, UndoKind_PanMap});
@@ -87,7 +87,7 @@ TEST_F(UndoTest, UndoingEventsAndAllOutputCurvesRestoresThemAndLeavesARedoStepWi
 
 TEST_F(UndoTest, TheStacksKeep201StepsAndThe202ndPushReleasesTheOldestWithItsFile) {
     const std::int32_t slot = AddMidi();
-    for (int i = 0; i < 202; ++i) UndoModule::UndoPush_ChannelEvents(slot, "Add note " + std::to_string(i));
+    for (int i = 0; i < 202; ++i) UndoModule::Push({UndoPushKind::ChannelEvents, "Add note " + std::to_string(i), slot});
     EXPECT_EQ(UndoCount(), 200);
     EXPECT_EQ(UndoStep(0)->Caption, "Add note 201");
     EXPECT_EQ(UndoStep(200)->Caption, "Add note 1");
@@ -101,7 +101,7 @@ TEST_F(UndoTest, TheStacksKeep201StepsAndThe202ndPushReleasesTheOldestWithItsFil
     UndoModule::ClearAllSteps();
     EXPECT_EQ(UndoCount(), -1);
     EXPECT_TRUE(TempFiles().empty());
-    UndoModule::UndoPush_ChannelEvents(slot, "Add note");
+    UndoModule::Push({UndoPushKind::ChannelEvents, "Add note", slot});
     EXPECT_EQ(FileNames(*UndoStep(0)), std::vector<std::string>{"undofile0.dat"});
 }
 
@@ -112,9 +112,9 @@ TEST_F(UndoTest, NoStepKeepsAFileOpen) {
     const std::int32_t slot = AddAudio();
     const int before = OpenFiles();
     for (int i = 0; i < 210; ++i) {
-        UndoModule::UndoPush_ChannelAndMaps(slot, "Move Events");
-        UndoModule::UndoPush_PanMap(i % 32, "Move Pan points");
-        UndoModule::UndoPush_AudioCurve(IDOf(slot), i % 2, "move vol points");
+        UndoModule::Push({UndoPushKind::ChannelAndMaps, "Move Events", slot});
+        UndoModule::Push({UndoPushKind::PanMap, "Move Pan points", i % 32});
+        UndoModule::Push({UndoPushKind::AudioCurve, "move vol points", IDOf(slot), i % 2});
     }
     EXPECT_EQ(OpenFiles(), before);
     for (int i = 0; i < 150; ++i) UndoModule::Undo();
@@ -133,10 +133,10 @@ TEST_F(UndoTest, CaptionsFollowTheNewestStepOfEachStack) {
                                   "main.SetToolbarButtonCaption(15,Redo)", "mc.SetToolbarButtonCaption(1,Redo)"}));
 
     AddMidi();
-    UndoModule::UndoPush_VolumeMap(2, "Add Vol point");
-    UndoModule::UndoPush_PanMap(0, "Move Pan points");
+    UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", 2});
+    UndoModule::Push({UndoPushKind::PanMap, "Move Pan points", 0});
     views.log.clear();
-    UndoModule::UndoPush_PanMap(0, "Move Pan points");
+    UndoModule::Push({UndoPushKind::PanMap, "Move Pan points", 0});
     EXPECT_TRUE(views.Has("main.SetEditMenuEntry(0,Undo move pan points,1)"));
     EXPECT_TRUE(views.Has("main.SetEditMenuEntry(1,Redo,0)"));  // the new edit emptied the redo stack
 
@@ -156,7 +156,7 @@ TEST_F(UndoTest, CaptionsFollowTheNewestStepOfEachStack) {
     UndoModule::Redo();
     EXPECT_EQ(RedoCount(), 1);
     EXPECT_EQ(UndoModule::RedoCaptionText(), "Redo move pan points");
-    UndoModule::UndoPush_VolumeMap(1, "Add Vol point");
+    UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", 1});
     EXPECT_EQ(RedoCount(), -1);
     EXPECT_EQ(UndoModule::RedoCaptionText(), "Redo");
 }
@@ -166,7 +166,7 @@ TEST_F(UndoTest, ProjectChangedIsSetByEveryPushUndoAndRedoThatDoesSomething) {
     UndoModule::Undo();
     UndoModule::Redo();
     EXPECT_FALSE(ProjectChanged);
-    UndoModule::UndoPush_ChannelRecord(slot, "Change patch");
+    UndoModule::Push({UndoPushKind::ChannelRecord, "Change patch", slot});
     EXPECT_TRUE(ProjectChanged);
     for (auto command : {UndoModule::Undo, UndoModule::Redo}) {
         ProjectChanged = false;
@@ -176,7 +176,7 @@ TEST_F(UndoTest, ProjectChangedIsSetByEveryPushUndoAndRedoThatDoesSomething) {
     // While undo is off nothing is pushed, undone or redone.
     UndoEnabled = false;
     ProjectChanged = false;
-    UndoModule::UndoPush_ChannelRecord(slot, "Change patch");
+    UndoModule::Push({UndoPushKind::ChannelRecord, "Change patch", slot});
     UndoModule::Undo();
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_FALSE(ProjectChanged);
@@ -185,8 +185,8 @@ TEST_F(UndoTest, ProjectChangedIsSetByEveryPushUndoAndRedoThatDoesSomething) {
 TEST_F(UndoTest, UndoThenRedoLeavesTheEditAndTheStacksAsTheyWere) {
     const std::int32_t slot = AddMidi();
     ChannelClass& cc = ListOf(slot);
-    UndoModule::UndoPush_ChannelRecord(slot, "Change patch");
-    UndoModule::UndoPush_ChannelEvents(slot, "Add note");
+    UndoModule::Push({UndoPushKind::ChannelRecord, "Change patch", slot});
+    UndoModule::Push({UndoPushKind::ChannelEvents, "Add note", slot});
     AddNote(cc, 3.0);
     const std::string after = Image(cc);
     UndoModule::Undo();
@@ -206,7 +206,7 @@ TEST_F(UndoTest, AChannelRecordComesBackWithItsPatchAndPanOnTheOutputAndTheViews
     views.props.CurrentChannelID = IDOf(a);
     Rec(a).Patch = 7;
     Rec(a).Pan = 30;
-    UndoModule::UndoPush_ChannelRecord(a, "Change channel properties");
+    UndoModule::Push({UndoPushKind::ChannelRecord, "Change channel properties", a});
     const ChannelRecord before = Rec(a);
     Rec(a).Patch = 0;
     Rec(a).Pan = 99;
@@ -233,7 +233,7 @@ TEST_F(UndoTest, AChannelRecordComesBackWithItsPatchAndPanOnTheOutputAndTheViews
 
 TEST_F(UndoTest, ARecordAskedForWithoutAChannelSaysSoAndRestoresNothing) {
     const std::int32_t slot = AddMidi("Kept");
-    UndoModule::UndoPush_ChannelRecord(-1, "Change patch");
+    UndoModule::Push({UndoPushKind::ChannelRecord, "Change patch", -1});
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Error creating Undo");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
@@ -246,7 +246,7 @@ TEST_F(UndoTest, ARecordAskedForWithoutAChannelSaysSoAndRestoresNothing) {
 
 TEST_F(UndoTest, RenamingAnAudioChannelIsUndoneWithTheEditorCaption) {
     const std::int32_t slot = AddAudio("Vocals");
-    UndoModule::UndoPush_ChannelName(slot);
+    UndoModule::Push({UndoPushKind::ChannelName, "change name", slot});
     EXPECT_EQ(UndoStep(0)->Caption, "change name");
     SetChannelName(IDOf(slot), "Choir");
     views.log.clear();
@@ -277,7 +277,7 @@ TEST_F(UndoTest, ADeletedAudioChannelComesBackInItsSlotWithItsIDEventsAndCurves)
     const std::string volume = Image(*curves.VolumeCurve);
     const std::string pan = Image(*curves.PanCurve);
 
-    UndoModule::UndoPush_Item(UndoKind_ChannelRemoved, slot, "Delete channel");
+    UndoModule::Push({UndoPushKind::Item, "Delete channel", slot, UndoKind_ChannelRemoved});
     RemoveChannel(id);
     ASSERT_EQ(GetChannelIndex(id), -1);
     views.log.clear();
@@ -305,14 +305,14 @@ TEST_F(UndoTest, ADeletedAudioChannelComesBackInItsSlotWithItsIDEventsAndCurves)
 TEST_F(UndoTest, PanMapStepsHoldTheRecordOfTheFirstChannelOnTheOutputOrNone) {
     // With no channel on the output the step used to record slot 0's record
     // (free or another output's) and write it back on undo.
-    UndoModule::UndoPush_PanMap(5, "Add Pan point");
+    UndoModule::Push({UndoPushKind::PanMap, "Add Pan point", 5});
     EXPECT_EQ(Kinds(*UndoStep(0)), std::vector<std::int32_t>{UndoKind_PanMap});
 
     const std::int32_t a = AddMidi();
     const std::int32_t b = AddMidi();
     Rec(a).OutputIndex = 5;
     Rec(b).OutputIndex = 5;
-    UndoModule::UndoPush_PanMap(5, "Change pan");
+    UndoModule::Push({UndoPushKind::PanMap, "Change pan", 5});
     EXPECT_EQ(Kinds(*UndoStep(0)), (std::vector<std::int32_t>{UndoKind_PanMap, UndoKind_ChannelRecord}));
     EXPECT_EQ(UndoStep(0)->Item(1).ChannelIndex, a);
     SetChannelPan(IDOf(b), 10, true);
@@ -328,7 +328,7 @@ TEST_F(UndoTest, AnEffectStepBringsBackTheSlotsRecordsAndSwitchesAndReappliesThe
     for (std::int32_t slot : {5, 40}) {
         effects[slot].Records = std::string(kEffectSlotRecordBytes, 'a');
         effects[slot].EnableFlags = {-1, 0, 0, 0, 0};
-        UndoModule::UndoPush_ChannelFX(slot, "SetUp Effect");
+        UndoModule::Push({UndoPushKind::ChannelFX, "SetUp Effect", slot});
         effects[slot].Records = std::string(kEffectSlotRecordBytes, 'b');
         effects[slot].EnableFlags = {0, 0, 0, -1, 0};
     }
@@ -351,9 +351,9 @@ TEST_F(UndoTest, TempoMapTempoAndArrangementStepsComeBackWithTheirViews) {
     TempoMap.AddTempoChange(8.0, 140);
     SongBPM = 100;
     views.mc.arrangement = "chords C F G";
-    UndoModule::UndoPush_TempoMap("Add tempo change");
-    UndoModule::UndoPush_Item(UndoKind_TempoBPM, 0, "tempo");
-    UndoModule::UndoPush_MusicCreator("change chord");
+    UndoModule::Push({UndoPushKind::TempoMap, "Add tempo change"});
+    UndoModule::Push({UndoPushKind::Item, "tempo", 0, UndoKind_TempoBPM});
+    UndoModule::Push({UndoPushKind::MusicCreator, "change chord"});
     TempoMap.AddTempoChange(16.0, 60);
     SongBPM = 120;
     views.mc.arrangement = "chords Am";
@@ -386,7 +386,7 @@ TEST_F(UndoTest, AStepsEventFilesReportTheAudioFilesTheyUse) {
     clip.LengthMS = 500;
     clip.FileN = 7;
     ListOf(slot).AddNewEvent(EventType_AudioClip, 0.0, &clip);
-    UndoModule::UndoPush_ChannelEvents(slot, "split event");
+    UndoModule::Push({UndoPushKind::ChannelEvents, "split event", slot});
     std::vector<std::int32_t> used;
     Services().Mark_AudioFileUsed = [&](std::int32_t n) { used.push_back(n); };
     UndoStep(0)->wGen_CC_UsedWav_List();
@@ -395,8 +395,8 @@ TEST_F(UndoTest, AStepsEventFilesReportTheAudioFilesTheyUse) {
 
 TEST_F(UndoTest, AStepWhoseItemCannotBeRecordedIsDroppedAndTheFailurePassedOn) {
     AddMidi();
-    UndoModule::UndoPush_ChannelEvents(0, "Add note");
-    EXPECT_THROW(UndoModule::UndoPush_ChannelEvents(7, "Add note"), ModelError);
+    UndoModule::Push({UndoPushKind::ChannelEvents, "Add note", 0});
+    EXPECT_THROW(UndoModule::Push({UndoPushKind::ChannelEvents, "Add note", 7}), ModelError);
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_EQ(TempFiles(), std::set<std::string>{"undofile0.dat"});
 }

@@ -44,6 +44,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/time/Clock.h"
+#include "support/CurrentChannelPanel.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/Sanitizers.h"
@@ -385,7 +386,7 @@ TEST_F(MainWindowFixture, TheEditMenuUndoesAndRedoesTheNewestStep) {
     EXPECT_FALSE(entries[1]->isEnabled());
 
     const std::int32_t points = OutputVolumeMaps[2].TotalPoints;
-    UndoModule::UndoPush_VolumeMap(2, "Add Vol point");
+    UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", 2});
     OutputVolumeMaps[2].Add_Point(4.0, 10);
     choose(0);
     EXPECT_EQ(entries[0]->text(), "Undo add vol point");
@@ -543,6 +544,65 @@ TEST_F(MainWindowFixture, ThePlayMenuStartsAndStopsTheRuns) {
     EXPECT_FALSE(PracticeRecorderRecording());
     EXPECT_TRUE(main->Unloaded());
     RemoveChannel(7);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// Play > Record and the recorder's Rec button with a temp folder that cannot be
+// written: the recording is refused with the undo file's name, the menus stay
+// usable, no step is recorded and the channel keeps its events; with the folder
+// back, Record records.
+TEST_F(MainWindowFixture, ARecordWhoseUndoFileCannotBeWrittenIsRefusedAndTheControlsStay) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    const std::int32_t id = GetFreeChannelID();
+    AddListedPiano(*main);
+    test::CurrentChannelPanel panel;
+    panel.CurrentChannelID = id;
+    const std::string temp = AppPaths().GetPath("temp");
+    std::string folder = fs::Resolve(temp);
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(fs::WriteWorkFile(folder, "a file where the temp folder was")) << folder;
+    ProjectChanged = false;
+    ui.messages.clear();
+    QMenu* play = main->PlayMenu();
+    const auto chooseRecord = [&] {
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(play->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(play));
+        QTest::mouseClick(play, Qt::LeftButton, {}, play->actionGeometry(main->PlayMenuEntry(0)).center());
+    };
+
+    chooseRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Can't write the undo file: " + fs::Join(temp, "undofile0.dat"));
+    EXPECT_FALSE(IsBusy());
+    for (QMenu* m : {main->FileMenu(), main->EditMenu(), play}) EXPECT_TRUE(m->menuAction()->isEnabled());
+    EXPECT_TRUE(main->PlayMenuEntry(0)->isEnabled());
+    EXPECT_TRUE(main->PlayMenuEntry(1)->isEnabled());
+    EXPECT_EQ(UndoModule::UndoCount(), -1);
+    EXPECT_FALSE(ProjectChanged);
+
+    // The recorder window's way: the same refusal, the program goes on.
+    ui.messages.clear();
+    hotkeys::Button_Rec();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_FALSE(IsBusy());
+    EXPECT_TRUE(main->EditMenu()->menuAction()->isEnabled());
+    EXPECT_EQ(UndoModule::UndoCount(), -1);
+
+    // The folder back: Record records (its step first), and Stop ends it.
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    ui.messages.clear();
+    chooseRecord();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return IsBusy(); }, 2000));
+    EXPECT_EQ(UndoModule::UndoCount(), 0);
+    main->PlayMenuEntry(2)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !IsBusy(); }, 2000));
+    EXPECT_TRUE(main->EditMenu()->menuAction()->isEnabled());
+    main->close();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

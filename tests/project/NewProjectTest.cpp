@@ -31,7 +31,7 @@ TEST_F(NewProjectTest, ANewProjectHasEveryDefault) {
     OutputChannels[3].IsVSTi = -1;
     OutputChannels[3].Name = "Bound";
     OutputVolumeMaps[5].Add_Point(2.0, 10);
-    UndoModule::UndoPush_TempoMap("Edit");
+    UndoModule::Push({UndoPushKind::TempoMap, "Edit"});
     views.log.clear();
 
     NewProject();

@@ -2,6 +2,7 @@
 // and saves that fail without harming the file or the clips on disk.
 
 #include <filesystem>
+#include <set>
 
 #include "ProjectTestSupport.h"
 #include "audio/AudioFiles.h"
@@ -97,6 +98,53 @@ TEST_F(SaveProjectTest, AFailedSaveLeavesTheOldFileAndTheClipsWhereTheyWere) {
     // No temporary file is left beside the target.
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().filename().string().find(".song.mvr"), std::string::npos) << e.path();
+}
+
+// A disk that fills up half-way through a save under a new ID: at the first
+// clip copy, at the second, or at the project file itself. The save fails and
+// leaves nothing it made: no marker reserving the ID, no clip copied for it
+// (not even a part), no temporary file; the project's own clips stay.
+TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemporaryFile) {
+    AddAudioChannel("Voice");
+    const std::string small(1000, 's');
+    const std::string large(40000, 'l');
+    std::string projectBytes;
+    ASSERT_TRUE(BuildProjectFile(projectBytes, 1, false));
+    ASSERT_GT(projectBytes.size(), 2 * small.size());
+    const struct {
+        const char* where;
+        std::string firstClip, secondClip;
+        rlim_t limit;
+        bool copyOnly;  // Save a copy in place of Save As
+    } cases[] = {
+        {"the first clip", large, small, 20000, false},
+        {"the second clip", small, large, 20000, false},
+        {"the project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), false},
+        {"a copy's second clip", small, large, 20000, true},
+        {"a copy's project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir / "audio");
+        std::filesystem::create_directories(dir / "audio");
+        Clip(0, 1, c.firstClip);
+        Clip(0, 2, c.secondClip);
+        ProjectID = 0;
+        const std::string path = dir.Write("song.mvr", "the old project");
+        bool saved = true;
+        {
+            const FileSizeLimit full(c.limit);
+            saved = c.copyOnly ? SaveProjectCopy_To_File(path) : SaveProject_To_File(path, true, false);
+        }
+        EXPECT_FALSE(saved) << c.where;
+        EXPECT_EQ(dir.Read("song.mvr"), "the old project") << c.where;
+        std::set<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "audio")) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"0-1.wav", "0-1.snp", "0-2.wav", "0-2.snp"})) << c.where;
+        EXPECT_EQ(Read("0-1.wav"), c.firstClip) << c.where;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_NE(e.path().filename().string().rfind(".song.mvr.", 0), 0u) << c.where << ": " << e.path();
+        EXPECT_EQ(ProjectID, 0) << c.where;
+    }
 }
 
 TEST_F(SaveProjectTest, ASaveIntoAMissingFolderFailsAndWritesNothing) {

@@ -99,25 +99,10 @@ struct ChannelEventSteps final : UndoPushTarget {
     Log log;
     ChannelEventSteps() { InstallUndoPushTarget(this); }
     ~ChannelEventSteps() override { InstallUndoPushTarget(nullptr); }
-    void UndoPush_ChannelEvents(std::int32_t slot, const std::string& c) override {
-        log.push_back(std::to_string(slot) + " " + c);
+    UndoPushResult Push(const UndoPushRequest& r) override {
+        if (r.What == UndoPushKind::ChannelEvents) log.push_back(std::to_string(r.Index) + " " + r.Caption);
+        return {};
     }
-    void UndoPush_MusicCreator(const std::string&) override {}
-    void UndoPush_TempoMap(const std::string&) override {}
-    void UndoPush_SongAndMC(const std::string&) override {}
-    void UndoPush_ChannelAdded(const std::string&, std::int32_t) override {}
-    void UndoPush_ChannelRemoved(const std::string&, std::int32_t) override {}
-    void UndoPush_ChannelFX(std::int32_t, const std::string&) override {}
-    void UndoPush_Item(std::int32_t, std::int32_t, const std::string&) override {}
-    void UndoPush_ChannelAndMaps(std::int32_t, const std::string&) override {}
-    void UndoPush_AllChannels(const std::string&) override {}
-    void UndoPush_AllChannelsAndMC(const std::string&) override {}
-    void UndoPush_ChannelRecord(std::int32_t, const std::string&) override {}
-    void UndoPush_ChannelVolume(std::int32_t, const std::string&) override {}
-    void UndoPush_VolumeMap(std::int32_t, const std::string&) override {}
-    void UndoPush_AudioCurve(std::int32_t, std::int32_t, const std::string&) override {}
-    void UndoPush_ChannelName(std::int32_t) override {}
-    void UndoPush_PanMap(std::int32_t, const std::string&) override {}
     void PopUndoStep() override {}
 };
 

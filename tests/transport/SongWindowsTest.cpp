@@ -15,8 +15,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "audio/AudioRecorder.h"
+#include "base/AppPaths_Class.h"
+#include "platform/files/PathUtil.h"
+#include "support/TempDir.h"
 #include "input/KeyAccessTable.h"
 #include "model/ChannelViewFakes.h"
 #include "model/GlobalChannelsManager.h"
@@ -611,6 +615,59 @@ TEST_F(TempoWindowTest, RowsShowBarsBeatsAndTempoAndMovesGoThroughTheChecks) {
         EXPECT_EQ(ui.messages.size(), 1u);
     }
     EXPECT_EQ(Changes(), (std::vector<std::pair<double, std::int32_t>>{{12.0, 100}, {40.0, 140}}));
+}
+
+// Every edit of the tempo window with a temp folder that cannot be written:
+// each is refused with the undo file's name, the map and the history stay, the
+// box shows the kept value, and the window takes the next edit (with the folder
+// back, the same edit goes through with its step).
+TEST_F(TempoWindowTest, EditsWhoseUndoFileCannotBeWrittenAreRefusedAndTheWindowTakesTheNext) {
+    SendMsg(Msg_AddTempoChange, 16.0, 100);
+    TempDir dir;
+    const std::string temp = dir.Write("temp", "a file where the temp folder was");
+    AppPaths().Clear();
+    ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + temp + "\n"), true));
+    UndoModule::ResetUndoModule();
+    UndoEnabled = true;
+    InstallUndoPushTarget(&UndoModule::Target());
+    const auto before = Changes();
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        QLineEdit* box;
+    } edits[] = {
+        {"tempo box", [&] { TypeInto(Tempo(0), "150"); QTest::keyClick(Tempo(0), Qt::Key_Return); }, Tempo(0)},
+        {"tempo box again", [&] { TypeInto(Tempo(0), "151"); LoseFocus(Tempo(0)); }, Tempo(0)},
+        {"position box", [&] { TypeInto(Position(0), "9:1"); QTest::keyClick(Position(0), Qt::Key_Return); }, Position(0)},
+        {"+ button", [&] { ClickToolButton(Bar(0), 0); }, nullptr},
+        {"delete button", [&] { ClickToolButton(Bar(0), 2); }, nullptr},
+        {"add button", [&] {
+             ui.textAnswers = {std::string("2:1")};
+             Click(window->findChild<controls::wbButton*>(QStringLiteral("wbAddTempoChange")));
+         }, nullptr},
+    };
+    for (const auto& e : edits) {
+        ui.messages.clear();
+        e.edit();
+        ASSERT_EQ(ui.messages.size(), 1u) << e.what;
+        EXPECT_EQ(ui.messages[0].text, "Can't write the undo file: " + fs::Join(temp, "undofile0.dat")) << e.what;
+        EXPECT_EQ(Changes(), before) << e.what;
+        EXPECT_EQ(UndoModule::UndoCount(), -1) << e.what;
+        EXPECT_FALSE(ProjectChanged) << e.what;
+        if (e.box) EXPECT_EQ(e.box->text(), e.box == Tempo(0) ? "100" : "5:1.0") << e.what;
+    }
+
+    std::filesystem::remove(temp);
+    std::filesystem::create_directories(temp);
+    ui.messages.clear();
+    TypeInto(Tempo(0), "150");
+    QTest::keyClick(Tempo(0), Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Changes(), (std::vector<std::pair<double, std::int32_t>>{{16.0, 150}}));
+    EXPECT_EQ(UndoModule::UndoCount(), 0);
+    InstallUndoPushTarget(&undo);
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
 }
 
 TEST_F(TempoWindowTest, TheStepButtonsAndTheTempoBoxKeepThirtyToTwoFifty) {

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/files/PathUtil.h"
 
@@ -36,7 +39,59 @@ bool WriteAll(int fd, std::string_view bytes, long long offset = -1) {
     return true;
 }
 
+constexpr std::size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+// Whether `entry` is a temporary file of ours for the target `name`: ".<name>." and six characters.
+bool IsTempOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    return entry.size() == prefix.size() + kTempSuffixLength && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Removes the temporary file `path` when no writer holds it: its writer keeps
+// an exclusive lock on it from creation until the rename, which the kernel
+// drops when the writer dies. The file is removed only while this side holds
+// the lock and only when the name still leads to the locked file.
+void RemoveIfAbandoned(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);  // drops the lock
+}
+
+// Creates and locks a temporary file from `tmpl`; a file that a cleaner removed
+// between its creation and the lock is made again.
+int CreateLockedTemp(std::string& tmpl) {
+    const std::string pattern = tmpl;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tmpl = pattern;
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 }  // namespace
+
+void RemoveAbandonedTemps(std::string_view folder, std::string_view name) {
+    const std::string dir(folder);
+    const std::string target(name);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(d))
+        if (IsTempOf(e->d_name, target)) found.push_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& f : found) RemoveIfAbandoned(dir + "/" + f);
+}
 
 PendingFile::~PendingFile() { Discard(); }
 
@@ -47,8 +102,10 @@ bool PendingFile::Open(std::string_view path, std::string* error, TargetName tar
     folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
 
+    // Writers of this name that died (a crash, a kill) left their temporary files.
+    RemoveAbandonedTemps(folder_, name);
     std::string tmpl = folder_ + "/." + name + ".XXXXXX";
-    fd_ = ::mkstemp(tmpl.data());
+    fd_ = CreateLockedTemp(tmpl);
     if (fd_ < 0) return Fail(error, "cannot create a temporary file in " + folder_);
     temp_ = tmpl;
 
@@ -75,19 +132,16 @@ bool PendingFile::Commit(std::string* error) {
         Discard();
         return false;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        Fail(error, "cannot close " + temp_);
-        Discard();
-        return false;
-    }
+    // Renamed while still locked, so that no cleaner takes it for abandoned.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         Fail(error, "cannot replace " + target_);
         Discard();
         return false;
     }
     temp_.clear();
+    // The bytes are on disk already; closing only drops the lock.
+    ::close(fd_);
+    fd_ = -1;
     // Make the rename itself durable.
     int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {

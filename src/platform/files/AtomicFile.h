@@ -49,6 +49,13 @@ private:
     int fd_ = -1;
 };
 
+// Temporary files are named ".<name>.XXXXXX" beside their target and locked by
+// their writer (flock) until they are renamed or removed. Opening a new one for
+// a target first removes that target's temporary files whose writer is gone, so
+// a writer killed half-way leaves nothing behind for long. This does that for
+// `name` in `folder`; the temporary files of live writers stay.
+void RemoveAbandonedTemps(std::string_view folder, std::string_view name);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& bytes);
 

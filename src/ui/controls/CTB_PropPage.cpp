@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/Ui.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr::controls {
 namespace {
@@ -75,26 +76,26 @@ CTB_PropPage::CTB_PropPage(std::vector<ToolBarSlots*> selected, QWidget* parent)
     layout->addLayout(tools);
     layout->addWidget(environment);
 
-    connect(previous, &QPushButton::clicked, this, [this] {
+    ConnectCommand(previous, &QPushButton::clicked, this, [this] {
         ApplyChanges();
         if (currentButton_ > 0) --currentButton_;
         ShowButton(currentButton_);
     });
-    connect(next, &QPushButton::clicked, this, [this] {
+    ConnectCommand(next, &QPushButton::clicked, this, [this] {
         ApplyChanges();
         if (currentButton_ < CoolToolBarModel::Const_Max_Buttons) ++currentButton_;
         ShowButton(currentButton_);
     });
-    connect(set, &QPushButton::clicked, this, [this] { ApplyChanges(); });
-    connect(insert, &QPushButton::clicked, this, [this] {
+    ConnectCommand(set, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    ConnectCommand(insert, &QPushButton::clicked, this, [this] {
         if (auto* t = Toolbar()) proppage::InsertButton(*t, currentButton_);
     });
-    connect(addX, &QPushButton::clicked, this, [this] {
+    ConnectCommand(addX, &QPushButton::clicked, this, [this] {
         const auto dx = proppage::AddXAmount(ui::InputBox("Add x", ui::kProgramTitle, "20"));
         if (!dx) return;
         if (auto* t = Toolbar()) proppage::AddX(*t, currentButton_, *dx);
     });
-    connect(environment, &QDialogButtonBox::clicked, this, [this, environment](QAbstractButton* b) {
+    ConnectCommand(environment, &QDialogButtonBox::clicked, this, [this, environment](QAbstractButton* b) {
         switch (environment->standardButton(b)) {
             case QDialogButtonBox::Ok: ApplyChanges(); accept(); break;
             case QDialogButtonBox::Apply: ApplyChanges(); break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/controls/ControlsLogic.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr::controls {
 
@@ -11,8 +12,8 @@ LongScrollbar::LongScrollbar(QWidget* parent) : QWidget(parent), bar_(new QScrol
     bar_->setRange(0, 0);
     // Position changes while the thumb is dragged are scrolls; the change comes when it is let go.
     bar_->setTracking(false);
-    connect(bar_, &QScrollBar::sliderMoved, this, [this] { Q_EMIT Scroll(); });
-    connect(bar_, &QScrollBar::valueChanged, this, [this] { Q_EMIT Change(); });
+    ConnectCommand(bar_, &QScrollBar::sliderMoved, this, [this] { Q_EMIT Scroll(); });
+    ConnectCommand(bar_, &QScrollBar::valueChanged, this, [this] { Q_EMIT Change(); });
 }
 
 std::int32_t LongScrollbar::To16(std::int32_t v) { return std::clamp<std::int32_t>(v, -32768, 32767); }

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "ui/controls/ControlsLogic.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr::controls {
 
@@ -15,7 +16,7 @@ wbButton::wbButton(QWidget* parent) : QWidget(parent), captionFont_(HostFont(thi
     standard_->setObjectName("StandardButton");
     standard_->hide();
     standard_->installEventFilter(this);
-    connect(standard_, &QPushButton::clicked, this, [this] { Q_EMIT Click(); });
+    ConnectCommand(standard_, &QPushButton::clicked, this, [this] { Q_EMIT Click(); });
     Layout();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/input/frmKeyAccess.h"
 #include "program/HotKeyRunner.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -60,13 +61,13 @@ void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKe
     if (globalKeyPressTimer) {
         globalKeyPressTimer->stop();
         globalKeyPressTimer->setInterval(kHotKeyTimerMs);
-        QObject::connect(globalKeyPressTimer, &QTimer::timeout, globalKeyPressTimer, [] { GlobalKeyPressTimer_Timer(); });
+        ConnectCommand(globalKeyPressTimer, &QTimer::timeout, globalKeyPressTimer, [] { GlobalKeyPressTimer_Timer(); });
     }
     delete gRunFuncTimer.data();
     gRunFuncTimer = new QTimer(mainWindow);
     gRunFuncTimer->setObjectName(QStringLiteral("KeyPressRunFuncTimer"));
     gRunFuncTimer->setInterval(kRunFuncTimerMs);
-    QObject::connect(gRunFuncTimer.data(), &QTimer::timeout, gRunFuncTimer.data(), [] { KeyPressRunFuncTimer_Timer(); });
+    ConnectCommand(gRunFuncTimer.data(), &QTimer::timeout, gRunFuncTimer.data(), [] { KeyPressRunFuncTimer_Timer(); });
 
     if (keyboardPane) keyboardPane->installEventFilter(new PaneKeyReleases(keyboardPane));
 
@@ -82,7 +83,7 @@ void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKe
             }
         }
         helpMenu->insertAction(before, item);
-        QObject::connect(item, &QAction::triggered, helpMenu, [] { ShowKeyAccessWindow(); });
+        ConnectCommand(item, &QAction::triggered, helpMenu, [] { ShowKeyAccessWindow(); });
     }
 }
 

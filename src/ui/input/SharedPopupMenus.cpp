@@ -4,6 +4,7 @@
 #include "input/FingerpickCatalogue.h"
 #include "musiccreator/engine/PickingPatterns.h"
 #include "platform/text/Encoding.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -27,7 +28,7 @@ FunctionSelectMenu::FunctionSelectMenu() {
         QAction* item = i == 3 ? menu_->addSeparator() : menu_->addAction(QString::fromLatin1(captions[i]));
         item->setObjectName(QStringLiteral("mnuFunctionSelect_%1").arg(i));
         items_[static_cast<std::size_t>(i)] = item;
-        QObject::connect(item, &QAction::triggered, menu_, [this, i] {
+        ConnectCommand(item, &QAction::triggered, menu_, [this, i] {
             if (mnuFunctionSelect_MsgClass) mnuFunctionSelect_MsgClass->PassMsg(i, -1, std::string());
         });
     }
@@ -48,7 +49,7 @@ ChordSelectionMenu::ChordSelectionMenu() {
         QAction* item = menu_->addAction(QString());
         item->setObjectName(QStringLiteral("mnuChordSelection_%1").arg(i));
         items_[static_cast<std::size_t>(i)] = item;
-        QObject::connect(item, &QAction::triggered, menu_, [this, i] {
+        ConnectCommand(item, &QAction::triggered, menu_, [this, i] {
             mnu_SelectedNote = i;
             if (chosen_) chosen_();
         });
@@ -63,7 +64,7 @@ ChordSelectionMenu::ChordSelectionMenu() {
         for (int r = 0; r < 12; ++r) {
             QAction* root = sub->addAction(QString());
             root->setObjectName(QStringLiteral("mnuChords%1_%2").arg(t).arg(r));
-            QObject::connect(root, &QAction::triggered, menu_, [this, t, r] {
+            ConnectCommand(root, &QAction::triggered, menu_, [this, t, r] {
                 mnu_SelectedChordType = t;
                 mnu_SelectedNote = r;
                 if (chosen_) chosen_();
@@ -124,7 +125,7 @@ void SharedPatternMenu::BuildPickingPatternMenu(const std::string& CurrentPatter
             item->setChecked(groups[g].Patterns[k] == current);
             const auto index = static_cast<std::int32_t>(k);
             const auto group = static_cast<std::int32_t>(g);
-            QObject::connect(item, &QAction::triggered, menu_,
+            ConnectCommand(item, &QAction::triggered, menu_,
                              [this, index, group, caption] { Clicked(index, group, caption, 0, false); });
         }
     }
@@ -141,13 +142,13 @@ void SharedPatternMenu::BuildPickingPatternMenu(const std::string& CurrentPatter
         QAction* item = finger->addAction(caption);
         const std::int32_t index = listed++;
         const std::int32_t number = e.PatternNumber;
-        QObject::connect(item, &QAction::triggered, menu_,
+        ConnectCommand(item, &QAction::triggered, menu_,
                          [this, index, caption, number] { Clicked(index, 10, caption, number, true); });
     }
     menu_->addSeparator();
     QAction* none = menu_->addAction(QStringLiteral("--"));
     none->setObjectName(QStringLiteral("mnu_Shared_SubGrp_12"));
-    QObject::connect(none, &QAction::triggered, menu_, [this] { Clicked(12, -1, QStringLiteral("--"), 0, false); });
+    ConnectCommand(none, &QAction::triggered, menu_, [this] { Clicked(12, -1, QStringLiteral("--"), 0, false); });
 }
 
 void SharedPatternMenu::Popup(const QPoint& At, std::function<void()> Chosen) {

@@ -13,6 +13,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/VirtualKeys.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -63,13 +64,13 @@ frmKeyAccess::frmKeyAccess(QWidget* owner)
                                                       Command3_, Command4_})
         w->installEventFilter(this);
 
-    connect(Text2_, &QLineEdit::textChanged, this, [this] { FillList(); });
-    connect(List1_, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
-    connect(List1_, &QListWidget::itemDoubleClicked, this, [this] { Command3_Click(); });
-    connect(Command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3_, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(Command4_, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    ConnectCommand(Text2_, &QLineEdit::textChanged, this, [this] { FillList(); });
+    ConnectCommand(List1_, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+    ConnectCommand(List1_, &QListWidget::itemDoubleClicked, this, [this] { Command3_Click(); });
+    ConnectCommand(Command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    ConnectCommand(Command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    ConnectCommand(Command3_, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    ConnectCommand(Command4_, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     FillList();
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -120,7 +121,7 @@ frmPianoLayout::frmPianoLayout(QWidget* owner)
     check1_->setObjectName(QStringLiteral("Check1"));
     check1_->setGeometry(kLeft, below + 38, 130, 20);
     check1_->hide();
-    connect(check1_, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    ConnectCommand(check1_, &QCheckBox::toggled, this, [this] { Check1_Click(); });
 
     volumeGroup_ = new QFrame(this);
     volumeGroup_->setObjectName(QStringLiteral("Frame1"));
@@ -138,10 +139,10 @@ frmPianoLayout::frmPianoLayout(QWidget* owner)
     text1_->setGeometry(146, 24, 44, 22);
     hScroll1_->setValue(100);
     volumeGroup_->hide();
-    connect(hScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
+    ConnectCommand(hScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
         if (!typing_) text1_->setText(QString::number(v));
     });
-    connect(text1_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectCommand(text1_, &QLineEdit::textEdited, this, [this](const QString& t) {
         const double v = RoundHalfEven(LeadingNumber(t.toStdString()));
         if (v >= 0.0 && v <= 127.0) {
             typing_ = true;
@@ -157,9 +158,9 @@ frmPianoLayout::frmPianoLayout(QWidget* owner)
         b->setAutoDefault(false);
         return b;
     };
-    connect(button("cmdTest", "Test", kLeft), &QPushButton::clicked, this, [this] { Test_Click(); });
-    connect(button("cmdOK", "Ok", kLeft + kPianoWidth - 160), &QPushButton::clicked, this, [this] { Ok_Click(); });
-    connect(button("cmdCancel", "Cancel", kLeft + kPianoWidth - 78), &QPushButton::clicked, this,
+    ConnectCommand(button("cmdTest", "Test", kLeft), &QPushButton::clicked, this, [this] { Test_Click(); });
+    ConnectCommand(button("cmdOK", "Ok", kLeft + kPianoWidth - 160), &QPushButton::clicked, this, [this] { Ok_Click(); });
+    ConnectCommand(button("cmdCancel", "Cancel", kLeft + kPianoWidth - 78), &QPushButton::clicked, this,
             [this] { Cancel_Click(); });
     // The window sees the keys first: Enter is "Ok", Esc "Cancel".
     new KeyPreview(this, [this] { Ok_Click(); }, [this] { Cancel_Click(); });
@@ -167,7 +168,7 @@ frmPianoLayout::frmPianoLayout(QWidget* owner)
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setSingleShot(true);
     timer1_.setInterval(kTestMs);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    ConnectCommand(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
     setFixedSize(kPianoWidth + 2 * kLeft, kKeysTop + kWhiteHeight + 102);
     Redraw();

@@ -20,6 +20,7 @@
 #include "platform/numeric/Rounding.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -170,82 +171,82 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
     // The handlers; none runs while the controls are being set.
     // A row of the note or chord-type list chosen (by click or by key), or double-clicked.
     const auto listClicks = [this](QListWidget* list, void (QChordConfigLogic::*click)(std::int32_t)) {
-        connect(list, &QListWidget::currentRowChanged, this, [this, click](int row) {
+        ConnectCommand(list, &QListWidget::currentRowChanged, this, [this, click](int row) {
             if (showing_ || row < 0) return;
             (logic_.*click)(row);
             ShowState();
         });
-        connect(list, &QListWidget::itemClicked, this, [this, list, click](QListWidgetItem* item) {
+        ConnectCommand(list, &QListWidget::itemClicked, this, [this, list, click](QListWidgetItem* item) {
             if (showing_) return;
             (logic_.*click)(list->row(item));
             ShowState();
         });
-        connect(list, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+        ConnectCommand(list, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
     };
     listClicks(list1_, &QChordConfigLogic::ClickNoteList);
     listClicks(list2_, &QChordConfigLogic::ClickChordTypeList);
-    connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int row) {
+    ConnectCommand(combo1_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (showing_) return;
         logic_.ChangeOctave(row);
         ShowState();
     });
-    connect(voicing, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    ConnectCommand(voicing, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (showing_ || !on) return;
         logic_.ChooseVoicing(static_cast<QChordConfigLogic::Voicing>(id));
         ShowState();
     });
-    connect(speeds, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    ConnectCommand(speeds, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (!showing_ && on) logic_.C.SpeedOption = id;
     });
-    connect(check1_, &QCheckBox::toggled, this, [this](bool on) {
+    ConnectCommand(check1_, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_) logic_.C.Picking = on;
     });
-    connect(check2_, &QCheckBox::toggled, this, [this](bool on) {
+    ConnectCommand(check2_, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_) logic_.C.Repeat = on;
     });
-    connect(check3_, &QCheckBox::toggled, this, [this](bool on) {
+    ConnectCommand(check3_, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_) logic_.C.UseBeats = on;
     });
-    connect(text1_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    ConnectCommand(text1_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!showing_) logic_.C.DelayText = t.toStdString();
     });
     for (int i = 0; i < 2; ++i) {
-        connect(command4[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
+        ConnectCommand(command4[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
             const double ms = RoundHalfEven(LeadingNumber(text1_->text().toStdString())) + (i == 0 ? 50 : -50);
             text1_->setText(QString::number(static_cast<int>(std::clamp(ms, 10.0, 9000.0))));
         });
     }
-    connect(text2_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    ConnectCommand(text2_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!showing_) logic_.C.PatternText = t.toStdString();
     });
-    connect(list3_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    ConnectCommand(list3_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         logic_.ChoosePattern(item->text().toStdString());
         ShowState();
     });
-    connect(text3_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    ConnectCommand(text3_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!showing_) logic_.C.Caption = t.toStdString();
     });
-    connect(vScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
+    ConnectCommand(vScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
         if (showing_) return;
         logic_.MoveVolumeBar(v);
         ShowState();
     });
-    connect(text4_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectCommand(text4_, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (showing_) return;
         logic_.TypeVolume(t.toStdString());
         showing_ = true;
         vScroll1_->setValue(logic_.C.Volume);
         showing_ = false;
     });
-    connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(command5_, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    connect(command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    ConnectCommand(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    ConnectCommand(command5_, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    ConnectCommand(command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    ConnectCommand(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The window sees the keys first: Enter is "Ok", Esc "Cancel".
     new KeyPreview(this, [this] { Command1_Click(); }, [this] { Command2_Click(); });
     testTimer_.setInterval(kTestTickMs);
-    connect(&testTimer_, &QTimer::timeout, this, [this] { TestTimer_Timer(); });
+    ConnectCommand(&testTimer_, &QTimer::timeout, this, [this] { TestTimer_Timer(); });
 
     FillOctaveList();
     logic_.C.Voice = QChordConfigLogic::Voicing::Piano;
@@ -323,7 +324,7 @@ void frmQChordConfig::Command3_Click() {
     chord[0] = std::min<std::uint8_t>(logic_.Work.Count, PianoLayoutLogic::kMaxChosen);
     for (std::size_t i = 0; i < chord[0]; ++i) chord[i + 1] = logic_.Work.Notes[i];
     pianoLayout_->SetChord(chord.data());
-    connect(pianoLayout_, &frmPianoLayout::Closed, this,
+    ConnectCommand(pianoLayout_, &frmPianoLayout::Closed, this,
             [this](std::int32_t exitValue, std::int32_t variable) { frmPianoLayoutObj_Closed(exitValue, variable); });
     pianoLayout_->Show();
 }

@@ -12,6 +12,7 @@
 #include "program/MsgManager.h"
 #include "ui/program/WindowRoutines.h"
 #include "transport/RecorderClass.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -148,7 +149,7 @@ frmREC_PianoLayout::frmREC_PianoLayout(QWidget* owner)
     label1_->adjustSize();
     label1_->move(4, kPianoHeight + 4);
     setFixedSize(kPianoWidth, kPianoHeight + kBottomRow);
-    connect(check1_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+    ConnectCommand(check1_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
     check1_->setChecked(Global_PianoLayout_ShowStaff != 0);
     Check1_Click();
 }

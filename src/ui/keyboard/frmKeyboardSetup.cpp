@@ -33,6 +33,7 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "ui/controls/wbButton.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -101,10 +102,10 @@ frmKeyboardSetup::frmKeyboardSetup(QWidget* parent) : QWidget(parent) {
     });
     practiceModeTimer_.setObjectName(QStringLiteral("PracticeModeTimer"));
     practiceModeTimer_.setInterval(kPracticeTimerMs);
-    connect(&practiceModeTimer_, &QTimer::timeout, this, [this] { PracticeModeTimer_Timer(); });
+    ConnectCommand(&practiceModeTimer_, &QTimer::timeout, this, [this] { PracticeModeTimer_Timer(); });
     mcPlayTimer_.setObjectName(QStringLiteral("MCPlayTimer"));
     mcPlayTimer_.setInterval(kPreviewTimerMs);
-    connect(&mcPlayTimer_, &QTimer::timeout, this, [this] { MCPlayTimer_Timer(); });
+    ConnectCommand(&mcPlayTimer_, &QTimer::timeout, this, [this] { MCPlayTimer_Timer(); });
 
     // The window as the key map's, the poller's and the channel messages' view,
     // and as the runs' style-key generator and practice timer.
@@ -157,15 +158,15 @@ void frmKeyboardSetup::BuildPresetRow() {
         x += widths[i] + 3;
         wbButton_[static_cast<std::size_t>(i)] = b;
     }
-    connect(wbButton_[0], &controls::wbButton::Click, this, [this] { wbButton1_Click(); });
-    connect(wbButton_[1], &controls::wbButton::Click, this, [this] { wbButton2_Click(); });
-    connect(wbButton_[2], &controls::wbButton::Click, this, [this] { wbButton3_Click(); });
-    connect(wbButton_[3], &controls::wbButton::Click, this, [this] { wbButton4_Click(); });
-    connect(wbButton_[4], &controls::wbButton::Click, this, [this] { wbButton5_Click(); });
+    ConnectCommand(wbButton_[0], &controls::wbButton::Click, this, [this] { wbButton1_Click(); });
+    ConnectCommand(wbButton_[1], &controls::wbButton::Click, this, [this] { wbButton2_Click(); });
+    ConnectCommand(wbButton_[2], &controls::wbButton::Click, this, [this] { wbButton3_Click(); });
+    ConnectCommand(wbButton_[3], &controls::wbButton::Click, this, [this] { wbButton4_Click(); });
+    ConnectCommand(wbButton_[4], &controls::wbButton::Click, this, [this] { wbButton5_Click(); });
     command3_ = new QPushButton(QStringLiteral("Save as template"), this);
     command3_->setObjectName(QStringLiteral("Command3"));
     command3_->setGeometry(x + 1, kMargin, kMargin + kKeyboardPictureWidth - x - 1, 22);
-    connect(command3_, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    ConnectCommand(command3_, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
 void frmKeyboardSetup::BuildKeyboard() {
@@ -232,7 +233,7 @@ void frmKeyboardSetup::BuildStylePanels() {
         auto* b = new QPushButton(QStringLiteral("Play"), parent);
         b->setObjectName(QStringLiteral("Command2_%1").arg(index));
         b->setGeometry(2, y, 50, 22);
-        connect(b, &QPushButton::clicked, this, [this] { Command2_Click(); });
+        ConnectCommand(b, &QPushButton::clicked, this, [this] { Command2_Click(); });
     };
     const auto combo = [this](const char* name, QWidget* parent, int y) {
         auto* c = new QComboBox(parent);
@@ -260,7 +261,7 @@ void frmKeyboardSetup::BuildStylePanels() {
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setToolTip(QStringLiteral("Selects the pattern"));
     command1->setGeometry(kPanelWidth - 26, 16, 24, 22);
-    connect(command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    ConnectCommand(command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     label("Speed:", clean, 42);
     combo6_ = combo("Combo6", clean, 58);
     for (const std::string& s : SpeedListEntries()) combo6_->addItem(Q(s));
@@ -377,7 +378,7 @@ void frmKeyboardSetup::OpenNoteEditor() {
     pianoLayoutObj_->SetMode(PianoLayoutLogic::kSingleNoteMode);
     const std::uint8_t chord[2] = {1, static_cast<std::uint8_t>(std::clamp(edit.Note, 0, 255))};
     pianoLayoutObj_->SetChord(chord);
-    connect(pianoLayoutObj_, &frmPianoLayout::Closed, this,
+    ConnectCommand(pianoLayoutObj_, &frmPianoLayout::Closed, this,
             [this](std::int32_t exitValue, std::int32_t variable) { PianoLayoutObj_Closed(exitValue, variable); });
     pianoLayoutObj_->Show();
     DisableMainWindow();
@@ -401,7 +402,7 @@ void frmKeyboardSetup::OpenQChordEditor() {
     frmQChordConfigOBJ_->TestOutputChannel = GetChannelIndex(CurrentPropertiesChannelID());
     frmQChordConfigOBJ_->SetAllowVariableOctave(true);
     frmQChordConfigOBJ_->Load_WorkStruct(KeyQChords[static_cast<std::size_t>(d)]);
-    connect(frmQChordConfigOBJ_, &frmQChordConfig::Closed, this,
+    ConnectCommand(frmQChordConfigOBJ_, &frmQChordConfig::Closed, this,
             [this](std::int32_t exitValue) { frmQChordConfigOBJ_Closed(exitValue); });
     frmQChordConfigOBJ_->Show();
     DisableMainWindow();
@@ -693,7 +694,7 @@ frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame)
     QAction* item = new QAction(QStringLiteral("Keyboard setup"), windows);
     item->setObjectName(QStringLiteral("mnuWindows_1"));
     windows->insertAction(windows->actions().isEmpty() ? nullptr : windows->actions().first(), item);
-    QObject::connect(item, &QAction::triggered, window, [window] {
+    ConnectCommand(item, &QAction::triggered, window, [window] {
         QWidget* frame = window->Frame();
         frame->setVisible(!frame->isVisible());
         if (frame->isVisible()) frame->raise();

@@ -21,6 +21,7 @@
 #include "transport/RunServices.h"
 #include "ui/main/frmMain.h"
 #include "ui/setup/frmSetup.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -76,7 +77,7 @@ void mnuSetChannel_FX_Click(int Index) {
     picker->SetMessage(QStringLiteral("Channel whose effect to set up:"));
     picker->ErrorMsg = "Please select a channel.";
     picker->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(picker, &frmList::Closed, [ids, Index](int SelI, const QString&) {
+    ConnectCommand(picker, &frmList::Closed, [ids, Index](int SelI, const QString&) {
         if (SelI < 0 || SelI >= static_cast<int>(ids.size())) return;
         OpenFXEditor(ids[static_cast<std::size_t>(SelI)], Index);
     });
@@ -94,39 +95,39 @@ void CreateSoundOutputMenus(frmMain& Main) {
     const char* effects[5] = {"Reverb", "Chorus", "Flanger", "Echo", "Distortion"};
     for (int i = 0; i < 5; ++i) {
         QAction* a = Item(fx, QStringLiteral("mnuSetChannel_FX_%1").arg(i), QString::fromLatin1(effects[i]));
-        QObject::connect(a, &QAction::triggered, [i] { mnuSetChannel_FX_Click(i); });
+        ConnectCommand(a, &QAction::triggered, [i] { mnuSetChannel_FX_Click(i); });
     }
 
     QMenu* options = MenuNamed(bar, "mnuOptionsTop", QStringLiteral("&Options"), before);
     if (!options->isEmpty()) options->addSeparator();
     QAction* device = Item(options, QStringLiteral("mnuOptions_5"), QStringLiteral("Output Device setup"));
-    QObject::connect(device, &QAction::triggered, [] { ShowOutputDeviceDialog(); });
+    ConnectCommand(device, &QAction::triggered, [] { ShowOutputDeviceDialog(); });
     QAction* setup = Item(options, QStringLiteral("mnuOptions_6"), QStringLiteral("Melvora setup"));
-    QObject::connect(setup, &QAction::triggered, [] { ShowSetupDialog(); });
+    ConnectCommand(setup, &QAction::triggered, [] { ShowSetupDialog(); });
     // The notation the setup chooses shows on the keyboard window's labels.
     SetupKeyboardLabelsRefresh() = [] { KeyboardSetup_UpdateLayout(); };
     options->addSeparator();
     QAction* help = Item(options, QStringLiteral("mnuOptions_9"), QStringLiteral("Show help on start up"));
     help->setCheckable(true);
-    QObject::connect(help, &QAction::triggered, [](bool on) { MenuChecks.Options_ShowHelpOnStartUp = on; });
-    QObject::connect(options, &QMenu::aboutToShow, [help] { help->setChecked(MenuChecks.Options_ShowHelpOnStartUp); });
+    ConnectCommand(help, &QAction::triggered, [](bool on) { MenuChecks.Options_ShowHelpOnStartUp = on; });
+    ConnectCommand(options, &QMenu::aboutToShow, [help] { help->setChecked(MenuChecks.Options_ShowHelpOnStartUp); });
 
     QMenu* project = MenuNamed(bar, "mnuProjectTop", QStringLiteral("&Project"), before);
     QAction* fonts = Item(project, QStringLiteral("mnuProject_2"), QStringLiteral("SoundFont list"));
-    QObject::connect(fonts, &QAction::triggered, [] { ShowSoundFontListDialog(); });
+    ConnectCommand(fonts, &QAction::triggered, [] { ShowSoundFontListDialog(); });
 
     QMenu* metronome = MenuNamed(bar, "mnuMetronomeTop", QStringLiteral("&Metronome"), before);
     QAction* enable = Item(metronome, QStringLiteral("mnuMetronome_0"), QStringLiteral("Enable metronome"));
     enable->setCheckable(true);
     metronome->addSeparator();
     QAction* metronomeSetup = Item(metronome, QStringLiteral("mnuMetronome_2"), QStringLiteral("Setup Metronome"));
-    QObject::connect(metronome, &QMenu::aboutToShow, [enable] { enable->setChecked(RecordingOptions().UseMetronome); });
-    QObject::connect(enable, &QAction::triggered, [enable] {
+    ConnectCommand(metronome, &QMenu::aboutToShow, [enable] { enable->setChecked(RecordingOptions().UseMetronome); });
+    ConnectCommand(enable, &QAction::triggered, [enable] {
         // The tick shows the option's state, which the dispatcher sets.
         SendMsg(Msg_SetMetronome, !RecordingOptions().UseMetronome);
         enable->setChecked(RecordingOptions().UseMetronome);
     });
-    QObject::connect(metronomeSetup, &QAction::triggered, [] { ShowMetronomeDialog(); });
+    ConnectCommand(metronomeSetup, &QAction::triggered, [] { ShowMetronomeDialog(); });
 
     // The hot keys reach the metronome set-up (the main toolbar's button 9, off
     // while the program is busy) and a channel's effect set-up as these menus do.

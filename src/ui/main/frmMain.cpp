@@ -53,6 +53,7 @@
 #include "ui/transport/RunTimer.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/main/SoundOutputMenus.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -76,7 +77,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // A plug-in that faults while it takes its events is reported here, on the
     // main thread, not on the audio thread that met the fault.
     pluginFaultTimer_.setInterval(250);
-    connect(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
+    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
     pluginFaultTimer_.start();
 
     // The File menu: the project file's road in and out.
@@ -86,7 +87,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
         QAction* item = mnuFileTop_->addAction(caption);
         item->setObjectName(QStringLiteral("mnu_File_%1").arg(index));
         item->setShortcut(keys);
-        connect(item, &QAction::triggered, this, [this, index] { mnu_File_Click(index); });
+        ConnectCommand(item, &QAction::triggered, this, [this, index] { mnu_File_Click(index); });
     };
     fileItem(0, QStringLiteral("New"), QKeySequence(QStringLiteral("Ctrl+N")));
     fileItem(1, QStringLiteral("Open..."), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -98,14 +99,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mnuImport_->setObjectName(QStringLiteral("mnuImport"));
     QAction* importMidi = mnuImport_->addAction(QStringLiteral("Midi file..."));
     importMidi->setObjectName(QStringLiteral("mnuImport_0"));
-    connect(importMidi, &QAction::triggered, this, [this] { mnuImportMidi_Click(); });
+    ConnectCommand(importMidi, &QAction::triggered, this, [this] { mnuImportMidi_Click(); });
     mnuExport_ = mnuFileTop_->addMenu(QStringLiteral("Export"));
     mnuExport_->setObjectName(QStringLiteral("mnuExport"));
     const char* exportCaptions[3] = {"Midi file...", "Wave (WAV) file...", "Windows media audio (WMA) file..."};
     for (int i = 0; i < 3; ++i) {
         QAction* item = mnuExport_->addAction(QString::fromLatin1(exportCaptions[i]));
         item->setObjectName(QStringLiteral("mnuExport_%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, i] { mnuExport_Click(i); });
+        ConnectCommand(item, &QAction::triggered, this, [this, i] { mnuExport_Click(i); });
     }
     mnuFileTop_->addSeparator();
     mnuRecentFiles_ = mnuFileTop_->addMenu(QStringLiteral("Recent files"));
@@ -113,7 +114,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mnuRecentFilesItem_ = mnuRecentFiles_->menuAction();
     mnuFileTop_->addSeparator();
     fileItem(17, QStringLiteral("Exit"));
-    connect(mnuFileTop_, &QMenu::aboutToShow, this, [this] { mnu_FileTop_Click(); });
+    ConnectCommand(mnuFileTop_, &QMenu::aboutToShow, this, [this] { mnu_FileTop_Click(); });
 
     // Undo and Redo run whether or not a recording or playback runs.
     mnuEditTop_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -123,15 +124,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
         mnuEdit_[i] = mnuEditTop_->addAction(i == 0 ? QStringLiteral("Undo") : QStringLiteral("Redo"));
         mnuEdit_[i]->setObjectName(QStringLiteral("mnuEdit_%1").arg(i));
         mnuEdit_[i]->setEnabled(false);
-        connect(mnuEdit_[i], &QAction::triggered, this, [command = commands[static_cast<std::size_t>(i)]] {
-            try {
-                command();
-            } catch (const std::exception& e) {
-                ConsoleLog(std::string("Undo or redo failed: ") + e.what());
-            }
-        });
+        ConnectCommand(mnuEdit_[i], &QAction::triggered, this, [command = commands[static_cast<std::size_t>(i)]] { command(); });
     }
-    connect(mnuEditTop_, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
+    ConnectCommand(mnuEditTop_, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
 
     CreatePlayMenu();
 
@@ -139,8 +134,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     QAction* contents = mnuHelpTop_->addAction(QStringLiteral("Contents..."));
     mnuHelpTop_->addSeparator();
     QAction* about = mnuHelpTop_->addAction(QStringLiteral("About"));
-    connect(contents, &QAction::triggered, this, [] { ShowHelpPage("contents"); });
-    connect(about, &QAction::triggered, this, [this] {
+    ConnectCommand(contents, &QAction::triggered, this, [] { ShowHelpPage("contents"); });
+    ConnectCommand(about, &QAction::triggered, this, [this] {
         auto* dialog = new frmAbout(this);
         dialog->exec();
     });
@@ -170,6 +165,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    InstallCommandRestore(nullptr);
     if (!unloaded_) {
         FinishRunsNow();
         RunViews() = RunWindows{};
@@ -218,10 +214,10 @@ void frmMain::CreatePlayMenu() {
     // the releases of keys whose press it saw.
     mnuPlay_[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuPlay_[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
-    connect(mnuPlay_[1], &QAction::triggered, this, [] { Transport_Play(RecordingOptions().ViewPianoLayout); });
-    connect(mnuPlay_[2], &QAction::triggered, this, [] { Transport_StopAll(); });
-    connect(mnuPlay_[3], &QAction::triggered, this, [] { StartPractice(); });
+    ConnectCommand(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
+    ConnectCommand(mnuPlay_[1], &QAction::triggered, this, [] { Transport_Play(RecordingOptions().ViewPianoLayout); });
+    ConnectCommand(mnuPlay_[2], &QAction::triggered, this, [] { Transport_StopAll(); });
+    ConnectCommand(mnuPlay_[3], &QAction::triggered, this, [] { StartPractice(); });
 }
 
 void frmMain::InstallRunWindows() {
@@ -230,6 +226,10 @@ void frmMain::InstallRunWindows() {
     w.SetPlaybackControlsEnabled = [this](bool Enabled) { SetPlaybackControlsEnabled(Enabled); };
     w.FocusMainPane = [] { FocusMainPane(); };
     w.DriveRun = DriveRunFromTimer;
+    // A command that fails gives back the controls a run that never started took.
+    InstallCommandRestore([this] {
+        if (!IsBusy()) SetPlaybackControlsEnabled(true);
+    });
 }
 
 void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
@@ -287,7 +287,7 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
         auto* welcome = new frmVideoFirstTime(this);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         welcome->setWindowModality(Qt::ApplicationModal);
-        QObject::connect(welcome, &QDialog::finished, this, [] { MarkDialogClosed(); });
+        ConnectCommand(welcome, &QDialog::finished, this, [] { MarkDialogClosed(); });
         welcome->show();
     }
     return true;
@@ -535,7 +535,7 @@ void frmMain::mnu_FileTop_Click() {
     for (int i = 0; i < kRecentFilesCount && !RecentFiles[static_cast<std::size_t>(i)].empty(); ++i) {
         QAction* item = mnuRecentFiles_->addAction(QString::fromStdString(RecentFiles[static_cast<std::size_t>(i)]));
         item->setObjectName(QStringLiteral("mnu_LRU_%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, i] { mnu_LRU_Click(i); });
+        ConnectCommand(item, &QAction::triggered, this, [this, i] { mnu_LRU_Click(i); });
     }
 }
 

@@ -29,6 +29,7 @@
 #include "ui/transport/frmTempo.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
 #include "ui/main/frmMain.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -119,7 +120,7 @@ void SongWindows::AddFileMenuItems() {
                                    QAction* before) {
         auto* a = new QAction(QString::fromLatin1(caption), file);
         a->setObjectName(QStringLiteral("mnu_File_%1").arg(index));
-        QObject::connect(a, &QAction::triggered, file, [this, handler] { (this->*handler)(); });
+        ConnectCommand(a, &QAction::triggered, file, [this, handler] { (this->*handler)(); });
         file->insertAction(before, a);
         return a;
     };
@@ -145,12 +146,12 @@ void SongWindows::AddMarksMenu() {
     const auto item = [this](int index, const char* caption, void (*command)()) {
         QAction* a = marksMenu_->addAction(QString::fromLatin1(caption));
         a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
-        QObject::connect(a, &QAction::triggered, marksMenu_, [command] { command(); });
+        ConnectCommand(a, &QAction::triggered, marksMenu_, [command] { command(); });
     };
     const auto picker = [this](int index, const char* caption, bool save) {
         QAction* a = marksMenu_->addAction(QString::fromLatin1(caption));
         a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
-        QObject::connect(a, &QAction::triggered, marksMenu_, [this, save] { PickMark(save); });
+        ConnectCommand(a, &QAction::triggered, marksMenu_, [this, save] { PickMark(save); });
     };
     picker(0, "Select mark...", false);
     item(1, "Select none", &Marks_SelectNone);
@@ -180,7 +181,7 @@ frmList* SongWindows::PickMark(bool Save) {
     list->AllowNew = Save;
     list->setWindowTitle(Save ? QStringLiteral("Add/save mark") : QStringLiteral("Select mark"));
     list->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(list, &frmList::Closed, &main_, [this, markSlots, Save](int SelI, const QString& Text) {
+    ConnectCommand(list, &frmList::Closed, &main_, [this, markSlots, Save](int SelI, const QString& Text) {
         main_.Enable_And_SetFocus();
         if (SelI == kListPickCancelled) return;
         if (Save && SelI == -1) {
@@ -206,7 +207,7 @@ void SongWindows::AddWindowsMenu() {
     const auto item = [this](const QString& name, const char* caption, void (SongWindows::*handler)()) {
         QAction* a = windowsMenu_->addAction(QString::fromLatin1(caption));
         a->setObjectName(name);
-        QObject::connect(a, &QAction::triggered, windowsMenu_, [this, handler] { (this->*handler)(); });
+        ConnectCommand(a, &QAction::triggered, windowsMenu_, [this, handler] { (this->*handler)(); });
     };
     item(QStringLiteral("mnuWindows_2"), "Marks list", &SongWindows::ToggleMarks);
     item(QStringLiteral("mnuWindows_3"), "Tempo List", &SongWindows::ToggleTempo);

@@ -25,6 +25,7 @@
 #include "program/Startup.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -106,13 +107,13 @@ frmFX_Config::frmFX_Config(QWidget* owner) : UnloadingDialog(owner) {
     }
 
     timer_.setInterval(2000);
-    connect(&timer_, &QTimer::timeout, this, [this] { EndTest(); });
-    connect(cmdLoad_, &QPushButton::clicked, this, [this] { Load(); });
-    connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
-    connect(cmdDelete_, &QPushButton::clicked, this, [this] { Delete(); });
-    connect(cmdOk_, &QPushButton::clicked, this, [this] { Ok(); });
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] { close(); });
-    connect(cmdTest_, &QPushButton::clicked, this, [this] { Test(); });
+    ConnectCommand(&timer_, &QTimer::timeout, this, [this] { EndTest(); });
+    ConnectCommand(cmdLoad_, &QPushButton::clicked, this, [this] { Load(); });
+    ConnectCommand(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
+    ConnectCommand(cmdDelete_, &QPushButton::clicked, this, [this] { Delete(); });
+    ConnectCommand(cmdOk_, &QPushButton::clicked, this, [this] { Ok(); });
+    ConnectCommand(cmdCancel_, &QPushButton::clicked, this, [this] { close(); });
+    ConnectCommand(cmdTest_, &QPushButton::clicked, this, [this] { Test(); });
     new KeyPreview(this, [this] { Ok(); }, [this] { close(); });
     resize(TwipsToPixels(3555), 200);
 }
@@ -300,10 +301,10 @@ frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t Effect
     window->Enabled()->setChecked(FXEnabled(slot, effect.Type));
     window->WChannelI = ChannelIndex;
     window->CallerModeI = EffectIndex;
-    QObject::connect(window, &frmFX_Config::Closed, window, [window, slot, ChannelIndex](bool enabled, int result) {
+    ConnectCommand(window, &frmFX_Config::Closed, window, [window, slot, ChannelIndex](bool enabled, int result) {
         const std::int32_t type = FXEffects()[static_cast<std::size_t>(window->CallerModeI)].Type;
-        if (result == 1) {
-            UndoPush_ChannelFX(slot, "SetUp Effect");
+        // Settings whose undo step cannot be recorded are not taken (the push said why).
+        if (result == 1 && UndoPush(UndoPushKind::ChannelFX, "SetUp Effect", slot)) {
             SetFXRecordBytes(slot, type, window->StructOffset());
             SetFXEnabled(slot, type, enabled);
             // The properties panel's effect switch shows the new state.

@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -85,24 +86,24 @@ frmInstList::frmInstList(QWidget* owner) : UnloadingDialog(owner) {
     setFixedSize(460, 520);
 
     timer_.setInterval(2000);
-    connect(&timer_, &QTimer::timeout, this, [this] { EndTestNote(); });
-    connect(List1_, &QListWidget::currentRowChanged, this, [this] {
+    ConnectCommand(&timer_, &QTimer::timeout, this, [this] { EndTestNote(); });
+    ConnectCommand(List1_, &QListWidget::currentRowChanged, this, [this] {
         if (!moving_) FileSelected();
     });
-    connect(List2_, &QListWidget::itemClicked, this, [this] { Test(60); });
-    connect(add, &QPushButton::clicked, this, [this] { Add(); });
-    connect(remove, &QPushButton::clicked, this, [this] { Remove(); });
-    connect(up, &QPushButton::clicked, this, [this] { Move(true); });
-    connect(down, &QPushButton::clicked, this, [this] { Move(false); });
-    connect(options, &QPushButton::clicked, this, [this, options] {
+    ConnectCommand(List2_, &QListWidget::itemClicked, this, [this] { Test(60); });
+    ConnectCommand(add, &QPushButton::clicked, this, [this] { Add(); });
+    ConnectCommand(remove, &QPushButton::clicked, this, [this] { Remove(); });
+    ConnectCommand(up, &QPushButton::clicked, this, [this] { Move(true); });
+    ConnectCommand(down, &QPushButton::clicked, this, [this] { Move(false); });
+    ConnectCommand(options, &QPushButton::clicked, this, [this, options] {
         mnuOptions_->popup(options->mapToGlobal(QPoint(0, options->height())));
     });
-    connect(import, &QAction::triggered, this, [this] { ImportList(); });
-    connect(exportList, &QAction::triggered, this, [this] { ExportList(); });
-    connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    ConnectCommand(import, &QAction::triggered, this, [this] { ImportList(); });
+    ConnectCommand(exportList, &QAction::triggered, this, [this] { ExportList(); });
+    ConnectCommand(ok, &QPushButton::clicked, this, [this] { Ok(); });
+    ConnectCommand(cancel, &QPushButton::clicked, this, [this] { close(); });
     const std::int32_t keys[3] = {48, 60, 72};
-    for (int i = 0; i < 3; ++i) connect(tests[i], &QPushButton::clicked, this, [this, key = keys[i]] { Test(key); });
+    for (int i = 0; i < 3; ++i) ConnectCommand(tests[i], &QPushButton::clicked, this, [this, key = keys[i]] { Test(key); });
     new KeyPreview(this, nullptr, [this] { close(); });
 
     // The current list and its default marks.
@@ -293,7 +294,7 @@ void frmInstList::Closing() {
 frmInstList* ShowSoundFontListDialog() {
     auto* window = new frmInstList(MainWindowWidget());
     window->ShowApplicationModal();
-    QObject::connect(window, &frmInstList::Closed, [] { EnableMainWindows(); });
+    ConnectCommand(window, &frmInstList::Closed, [] { EnableMainWindows(); });
     return window;
 }
 

@@ -15,6 +15,7 @@
 #include "program/MsgManager.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -75,14 +76,14 @@ frmMetronomeSetup::frmMetronomeSetup(QWidget* owner) : UnloadingDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (int i = 0; i < 3; ++i) {
-        connect(Text1_[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { RowTextChanged(i); });
-        connect(HScroll1_[static_cast<std::size_t>(i)], &QScrollBar::valueChanged, this, [this, i] { RowScrolled(i); });
+        ConnectCommand(Text1_[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { RowTextChanged(i); });
+        ConnectCommand(HScroll1_[static_cast<std::size_t>(i)], &QScrollBar::valueChanged, this, [this, i] { RowScrolled(i); });
     }
-    connect(set, &QPushButton::clicked, this, [this] { Set(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
-    connect(Command3_, &QPushButton::clicked, this, [this] { ToggleTest(); });
+    ConnectCommand(set, &QPushButton::clicked, this, [this] { Set(); });
+    ConnectCommand(cancel, &QPushButton::clicked, this, [this] { close(); });
+    ConnectCommand(Command3_, &QPushButton::clicked, this, [this] { ToggleTest(); });
     testTimer_.setInterval(1);
-    connect(&testTimer_, &QTimer::timeout, this, [this] { TestTick(false); });
+    ConnectCommand(&testTimer_, &QTimer::timeout, this, [this] { TestTick(false); });
     new KeyPreview(this, [this] { Set(); }, [this] { close(); });
 
     const auto texts = MetronomeSetupLogic::OpeningTexts(SongBPM, MetronomeNote, MetronomeVolume);

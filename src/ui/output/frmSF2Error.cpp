@@ -18,6 +18,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -51,9 +52,9 @@ frmSF2Error::frmSF2Error(QWidget* owner) : QDialog(owner) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    connect(useMapper, &QPushButton::clicked, this, [this] { UseMidiMapper(); });
-    connect(browse, &QPushButton::clicked, this, [this] { BrowseForFile(); });
-    connect(download, &QPushButton::clicked, this, [this] { Download(); });
+    ConnectCommand(useMapper, &QPushButton::clicked, this, [this] { UseMidiMapper(); });
+    ConnectCommand(browse, &QPushButton::clicked, this, [this] { BrowseForFile(); });
+    ConnectCommand(download, &QPushButton::clicked, this, [this] { Download(); });
     Closed = false;
 }
 
@@ -116,7 +117,7 @@ bool RunSoundFontErrorWindow(QWidget* owner) {
     window->activateWindow();
     if (!window->Closed && !window->EndProgram) {
         QEventLoop loop;
-        QObject::connect(window.data(), &frmSF2Error::Finished, &loop, &QEventLoop::quit);
+        ConnectCommand(window.data(), &frmSF2Error::Finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
     const bool goOn = window && !window->EndProgram;

@@ -22,6 +22,7 @@
 #include "program/Startup.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -100,14 +101,14 @@ frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) 
 
     Timer1_.setInterval(1);
     outTestTimer_.setInterval(10);
-    connect(&Timer1_, &QTimer::timeout, this, [this] { MidiInTick(); });
-    connect(&outTestTimer_, &QTimer::timeout, this, [this] { OutputTestTick(); });
-    connect(List1_, &QListWidget::currentRowChanged, this, [this] { OutputSelected(); });
-    connect(HScroll1_, &QScrollBar::valueChanged, this, [this] { SliderChanged(); });
-    connect(Command4_, &QPushButton::clicked, this, [this] { OutputTest(); });
-    connect(command1, &QPushButton::clicked, this, [this] { MidiInTest(); });
-    connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Cancel(); });
+    ConnectCommand(&Timer1_, &QTimer::timeout, this, [this] { MidiInTick(); });
+    ConnectCommand(&outTestTimer_, &QTimer::timeout, this, [this] { OutputTestTick(); });
+    ConnectCommand(List1_, &QListWidget::currentRowChanged, this, [this] { OutputSelected(); });
+    ConnectCommand(HScroll1_, &QScrollBar::valueChanged, this, [this] { SliderChanged(); });
+    ConnectCommand(Command4_, &QPushButton::clicked, this, [this] { OutputTest(); });
+    ConnectCommand(command1, &QPushButton::clicked, this, [this] { MidiInTest(); });
+    ConnectCommand(ok, &QPushButton::clicked, this, [this] { Ok(); });
+    ConnectCommand(cancel, &QPushButton::clicked, this, [this] { Cancel(); });
     new KeyPreview(this, [this] { Ok(); }, [this] { Cancel(); });
 
     // Opening.

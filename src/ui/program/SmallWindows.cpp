@@ -23,6 +23,7 @@
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -51,7 +52,7 @@ frmMouseStatus::frmMouseStatus(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::W
         frames_[i] = frame;
     }
     timer_.setInterval(10);
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    ConnectCommand(&timer_, &QTimer::timeout, this, [this] {
         const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
         Tick(hDown_, (buttons & Qt::LeftButton) != 0, (buttons & Qt::RightButton) != 0);
     });
@@ -132,7 +133,7 @@ frmVideoFirstTime::frmVideoFirstTime(QWidget* owner) : QDialog(owner) {
     Image1_->setScaledContents(true);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("Command1"));
-    connect(close, &QPushButton::clicked, this, [this] { this->close(); });
+    ConnectCommand(close, &QPushButton::clicked, this, [this] { this->close(); });
     setFixedSize(TwipsToPixels(7620), TwipsToPixels(4005));
     close->move(width() - close->sizeHint().width() - 10, height() - close->sizeHint().height() - 10);
     close->resize(close->sizeHint());
@@ -159,8 +160,8 @@ frmTestMisc::frmTestMisc(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(add);
     layout->addWidget(undo);
     layout->addStretch();
-    connect(add, &QPushButton::clicked, this, [this] { AddNotes(); });
-    connect(undo, &QPushButton::clicked, this, [this] { DoUndo(); });
+    ConnectCommand(add, &QPushButton::clicked, this, [this] { AddNotes(); });
+    ConnectCommand(undo, &QPushButton::clicked, this, [this] { DoUndo(); });
 }
 
 namespace {
@@ -205,7 +206,8 @@ void frmTestMisc::DoUndo() {
     const auto n = CountFrom(ui::InputBox("Total undo:", "Add undo", "300"));
     if (!n) return;
     try {
-        for (std::int32_t i = 0; i <= *n; ++i) UndoPush_ChannelEvents(0, std::to_string(i));
+        for (std::int32_t i = 0; i <= *n; ++i)
+            if (!UndoPush(UndoPushKind::ChannelEvents, std::to_string(i), 0)) break;
     } catch (const ModelError& e) {
         ConsoleLog(std::string("Adding test undo steps failed: ") + e.what());
     }

@@ -9,6 +9,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/process/Process.h"
 #include "platform/ui/Ui.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -39,7 +40,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     label2_ = Text(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromLatin1(kAboutLink)), this, 9.75);
     label2_->setTextFormat(Qt::RichText);
     label2_->setOpenExternalLinks(false);
-    connect(label2_, &QLabel::linkActivated, this,
+    ConnectCommand(label2_, &QLabel::linkActivated, this,
             [](const QString& link) { ui::Ui().OpenExternal(link.toStdString()); });
     auto* label3 = Text(QStringLiteral("Thanks to our users who keep making this software better"), this, 9.75);
     label3->setWordWrap(true);
@@ -51,8 +52,8 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
     cmdOK_->setDefault(true);
     cmdSysInfo_ = new QPushButton(QStringLiteral("&System Info..."), this);
-    connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+    ConnectCommand(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);

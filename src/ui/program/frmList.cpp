@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -38,17 +39,17 @@ frmList::frmList(QWidget* owner) : UnloadingDialog(owner) {
     grid->setRowStretch(3, 1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(Text1_, &QLineEdit::textEdited, this, [this] {
+    ConnectCommand(Text1_, &QLineEdit::textEdited, this, [this] {
         const std::int32_t row = Logic().TypeAhead(Text1_->text().toStdString());
         if (row < 0) List1_->setCurrentRow(-1);
         else List1_->setCurrentRow(row);
         if (row < 0) List1_->clearSelection();
     });
-    connect(List1_, &QListWidget::itemDoubleClicked, this, [this] {
+    ConnectCommand(List1_, &QListWidget::itemDoubleClicked, this, [this] {
         if (List1_->currentRow() >= 0 && List1_->currentItem()->isSelected()) Choose(List1_->currentRow());
     });
-    connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Choose(kListPickCancelled); });
+    ConnectCommand(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
+    ConnectCommand(cancel, &QPushButton::clicked, this, [this] { Choose(kListPickCancelled); });
     preview_ = new KeyPreview(this, [this] { EnterPressed(); }, [this] { Choose(kListPickCancelled); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/time/Clock.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -63,7 +64,7 @@ frmStartUp::frmStartUp(QWidget* owner)
     labelVST_->setGeometry(TwipsToPixels(120), TwipsToPixels(1440), TwipsToPixels(2775), TwipsToPixels(195) + 2);
     labelVST_->hide();
     timer1_.setInterval(10);
-    connect(&timer1_, &QTimer::timeout, this, &frmStartUp::OnTimer);
+    ConnectCommand(&timer1_, &QTimer::timeout, this, &frmStartUp::OnTimer);
     if (const QScreen* s = screen()) move(s->geometry().center() - rect().center());
     gSplash = this;
 }

@@ -7,6 +7,7 @@
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 #include "project/ProjectDialogs.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -15,7 +16,7 @@ ProjectDialog::ProjectDialog(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    connect(this, &QDialog::finished, this, [this] {
+    ConnectCommand(this, &QDialog::finished, this, [this] {
         Closing();
         if (MainFrameView* frame = Views().Frame) frame->Enable_And_SetFocus();
     });
@@ -31,8 +32,8 @@ void ProjectDialog::AddCommandButtons(const QString& Caption, int Top, std::func
     };
     QPushButton* command1 = button("Command1", Caption, 176);
     QPushButton* command2 = button("Command2", QStringLiteral("Cancel"), 90);
-    connect(command1, &QPushButton::clicked, this, [confirmed = std::move(Confirmed)] { confirmed(); });
-    connect(command2, &QPushButton::clicked, this, [this] { reject(); });
+    ConnectCommand(command1, &QPushButton::clicked, this, [confirmed = std::move(Confirmed)] { confirmed(); });
+    ConnectCommand(command2, &QPushButton::clicked, this, [this] { reject(); });
     // The dialog sees Enter and Esc before its controls (a multi-line box included).
     new KeyPreview(
         this, [command1, Enter] { if (Enter == EnterKey::Confirms) command1->click(); },

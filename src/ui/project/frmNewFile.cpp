@@ -8,6 +8,7 @@
 #include "ui/program/WindowRoutines.h"
 #include "project/NewProject.h"
 #include "project/ProjectDialogs.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -26,8 +27,8 @@ frmNewFile::frmNewFile(QWidget* owner) : ProjectDialog(owner) {
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setGeometry(28, 58, 262, 146);
     AddCommandButtons(QStringLiteral("Ok"), 216, [this] { Command1_Click(); });
-    connect(file1_, &QListWidget::itemClicked, this, [this] { option1_[1]->setChecked(true); });
-    connect(file1_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+    ConnectCommand(file1_, &QListWidget::itemClicked, this, [this] { option1_[1]->setChecked(true); });
+    ConnectCommand(file1_, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
 
     // The templates of the templates folder, the first one chosen.
     folder_ = ListTemplates(file1_);

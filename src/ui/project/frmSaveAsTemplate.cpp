@@ -9,6 +9,7 @@
 #include "ui/program/WindowRoutines.h"
 #include "project/ProjectDialogs.h"
 #include "project/SaveProject.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -26,9 +27,9 @@ frmSaveAsTemplate::frmSaveAsTemplate(QWidget* owner) : ProjectDialog(owner) {
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setGeometry(10, 40, 280, 164);
     AddCommandButtons(QStringLiteral("Save"), 216, [this] { Command1_Click(); });
-    connect(file1_, &QListWidget::itemClicked, this,
+    ConnectCommand(file1_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { text1_->setText(item->text()); });
-    connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    ConnectCommand(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         text1_->setText(item->text());
         Command1_Click();
     });

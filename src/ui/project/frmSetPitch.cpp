@@ -6,6 +6,7 @@
 #include "model/UndoPush.h"
 #include "program/MsgManager.h"
 #include "project/ProjectDialogs.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -37,7 +38,7 @@ frmSetPitch::frmSetPitch(QWidget* owner) : ProjectDialog(owner) {
     label2_ = new QLabel(QStringLiteral("0"), this);
     label2_->setObjectName(QStringLiteral("Label2"));
     label2_->setGeometry(84, 60, 60, 18);
-    connect(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    ConnectCommand(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     // Enter does not set the pitch: the dialog has no keys of its own beyond Esc.
     AddCommandButtons(QStringLiteral("Set"), 96, [this] { Command1_Click(); }, EnterKey::DoesNothing);
 }
@@ -48,10 +49,8 @@ void frmSetPitch::HScroll1_Change() {
 }
 
 void frmSetPitch::Command1_Click() {
-    if (Curvalue != 0) {
-        UndoPush_AllChannels("change pitch");
-        SendMsg(Msg_TransposeAll, Curvalue);
-    }
+    // A pitch whose undo step cannot be recorded is not applied (the push said why).
+    if (Curvalue != 0 && UndoPush(UndoPushKind::AllChannels, "change pitch")) SendMsg(Msg_TransposeAll, Curvalue);
     accept();
 }
 

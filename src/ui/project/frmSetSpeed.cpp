@@ -7,6 +7,7 @@
 #include "model/UndoPush.h"
 #include "program/MsgManager.h"
 #include "project/ProjectDialogs.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -39,7 +40,7 @@ frmSetSpeed::frmSetSpeed(QWidget* owner) : ProjectDialog(owner) {
     label(QStringLiteral("New Length:"), 10, 80, 80, Qt::AlignLeft)->setObjectName(QStringLiteral("Label3"));
     label4_ = label(QString(), 94, 80, 256, Qt::AlignLeft);
     label4_->setObjectName(QStringLiteral("Label4"));
-    connect(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    ConnectCommand(hscroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     AddCommandButtons(QStringLiteral("Set"), 116, [this] { Command1_Click(); });
     HScroll1_Change();
 }
@@ -52,10 +53,8 @@ void frmSetSpeed::HScroll1_Change() {
 }
 
 void frmSetSpeed::Command1_Click() {
-    if (Curvalue != 100) {
-        UndoPush_AllChannels("change speed");
-        SendMsg(Msg_ChangeSpeed, LengthFactor);
-    }
+    // A speed whose undo step cannot be recorded is not applied (the push said why).
+    if (Curvalue != 100 && UndoPush(UndoPushKind::AllChannels, "change speed")) SendMsg(Msg_ChangeSpeed, LengthFactor);
     accept();
 }
 

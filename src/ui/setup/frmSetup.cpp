@@ -22,6 +22,7 @@
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 #include "project/ProjectState.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -140,11 +141,11 @@ frmSetup::frmSetup(QWidget* owner) : UnloadingDialog(owner) {
     layout->addLayout(buttons);
     setFixedWidth(TwipsToPixels(5415) + 90);
 
-    connect(setUp, &QPushButton::clicked, this, [this] { SetUp(); });
-    connect(browse, &QToolButton::clicked, this, [this] { Browse(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpPage("window-melvora setup"); });
-    connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    ConnectCommand(setUp, &QPushButton::clicked, this, [this] { SetUp(); });
+    ConnectCommand(browse, &QToolButton::clicked, this, [this] { Browse(); });
+    ConnectCommand(help, &QPushButton::clicked, this, [] { ShowHelpPage("window-melvora setup"); });
+    ConnectCommand(ok, &QPushButton::clicked, this, [this] { Ok(); });
+    ConnectCommand(cancel, &QPushButton::clicked, this, [this] { close(); });
     new KeyPreview(this, [this] { Ok(); }, [this] { close(); });
 
     // Loading.
@@ -189,7 +190,7 @@ void frmSetup::SetUp() {
     dialog->DefaultList_mode = true;
     dialog->setWindowModality(Qt::ApplicationModal);
     instList_ = dialog;
-    connect(dialog, &frmInstList::Closed, this, [this] { frmInstListObj_Closed(); });
+    ConnectCommand(dialog, &frmInstList::Closed, this, [this] { frmInstListObj_Closed(); });
     dialog->show();
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "base/TextRoutines.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
@@ -18,7 +19,7 @@ void DriveRunFromTimer(std::int32_t IntervalMs, std::function<bool()> Pass, std:
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(IntervalMs);
     ++gDriven;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pass = std::move(Pass), done = std::move(Done)] {
+    ConnectCommand(timer, &QTimer::timeout, timer, [timer, pass = std::move(Pass), done = std::move(Done)] {
         bool more = false;
         try {
             more = pass();

@@ -11,6 +11,7 @@
 #include "ui/transport/SongWindowSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -44,11 +45,11 @@ SongListWindow::SongListWindow(const QString& Name, const QString& Title, int Wi
     vscroll_->setSingleStep(1);
     vscroll_->setRange(0, 0);
     vscroll_->setEnabled(false);
-    connect(vscroll_, &QScrollBar::valueChanged, this, [this](int v) { picture1_->move(0, -v); });
+    ConnectCommand(vscroll_, &QScrollBar::valueChanged, this, [this](int v) { picture1_->move(0, -v); });
 
     help_ = AddButton("wbHelp", "?", "Help");
     const std::string page = HelpPage;
-    connect(help_, &controls::wbButton::Click, this, [page] { ShowHelpPage(page); });
+    ConnectCommand(help_, &controls::wbButton::Click, this, [page] { ShowHelpPage(page); });
     new KeyPreview(this);
 }
 
@@ -72,7 +73,7 @@ QFrame* SongListWindow::NewRowFrame(std::int32_t r) {
 controls::CoolToolBar* SongListWindow::NewRowToolBar(std::int32_t r) {
     auto* bar = new controls::CoolToolBar(picture1_);
     bar->setObjectName(QStringLiteral("CoolToolBar1_%1").arg(r));
-    connect(bar, &controls::CoolToolBar::ButtonClicked, this,
+    ConnectCommand(bar, &controls::CoolToolBar::ButtonClicked, this,
             [this, r](std::int32_t button) { CoolToolBar1_ButtonClicked(r, button); });
     return bar;
 }

@@ -17,6 +17,7 @@
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -47,8 +48,8 @@ frmMarks::frmMarks(QWidget* parent)
     : SongListWindow(QStringLiteral("frmMarks"), QStringLiteral("Marks"), kWidth, "info-marks", parent) {
     selectNone_ = AddButton("wbSelectNone", "Select none", "Select none");
     addMark_ = AddButton("wbAddMark", "Add new mark", "Adds a new mark using the current recording area");
-    connect(selectNone_, &controls::wbButton::Click, this, [this] { SelectNone_Click(); });
-    connect(addMark_, &controls::wbButton::Click, this, [this] { AddNewMark_Click(); });
+    ConnectCommand(selectNone_, &controls::wbButton::Click, this, [this] { SelectNone_Click(); });
+    ConnectCommand(addMark_, &controls::wbButton::Click, this, [this] { AddNewMark_Click(); });
 
     SizeToDesign();
     Update_View();

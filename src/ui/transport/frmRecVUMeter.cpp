@@ -10,6 +10,7 @@
 
 #include "model/ModelGlobals.h"
 #include "transport/TransportCommands.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -58,7 +59,7 @@ frmRecVUMeter::frmRecVUMeter(QWidget* owner)
     command1_ = new QPushButton(QStringLiteral("Stop"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setGeometry(width() / 2 - 40, kPictureHeight + 16, 80, 24);
-    connect(command1_, &QPushButton::clicked, this, [this] { close(); });
+    ConnectCommand(command1_, &QPushButton::clicked, this, [this] { close(); });
     PictureResized();
     RunViews().RecordingLevel = this;
 }

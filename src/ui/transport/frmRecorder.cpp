@@ -14,6 +14,7 @@
 #include "ui/program/KeyPreview.h"
 #include "ui/transport/SongWindowSupport.h"
 #include "ui/controls/wbButton.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -76,7 +77,7 @@ frmRecorder::frmRecorder(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowT
         auto* position = MakeButton(this, name.c_str(), QRect(8 + i * 30, 72, 28, 26), positionTips[i]);
         position->SetCaption(QString::fromLatin1(positionCaptions[i]));
         position->SetFontBold(true);
-        connect(position, &controls::wbButton::Click, this,
+        ConnectCommand(position, &controls::wbButton::Click, this,
                 [this, i] { wbButton1_Click(static_cast<std::int16_t>(i)); });
     }
     rec_ = MakeButton(this, "wbButton2", QRect(140, 72, 40, 26), "Rec");
@@ -88,12 +89,12 @@ frmRecorder::frmRecorder(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowT
         runButtons[i]->SetPicture(ButtonPicture(glyphs[i], 16));
         runButtons[i]->SetCenterImage(true);
     }
-    connect(rec_, &controls::wbButton::Click, this, [this] { Button_Rec(); });
-    connect(play_, &controls::wbButton::Click, this, [this] { Button_Play(check3_->isChecked()); });
-    connect(stop, &controls::wbButton::Click, this, [this] { Button_Stop(); });
+    ConnectCommand(rec_, &controls::wbButton::Click, this, [this] { Button_Rec(); });
+    ConnectCommand(play_, &controls::wbButton::Click, this, [this] { Button_Play(check3_->isChecked()); });
+    ConnectCommand(stop, &controls::wbButton::Click, this, [this] { Button_Stop(); });
     auto* help = MakeButton(this, "wbButton10", QRect(kWidth - 36, 72, 28, 26), "Help");
     help->SetCaption(QStringLiteral("?"));
-    connect(help, &controls::wbButton::Click, this, [] { ShowHelpPage("recorderwindow"); });
+    ConnectCommand(help, &controls::wbButton::Click, this, [] { ShowHelpPage("recorderwindow"); });
 
     check2_ = MakeCheck("Check2", "Overwrite data", 8, 104, 150);
     check4_ = MakeCheck("Check4", "Use Metronome", 170, 104, 150);
@@ -106,10 +107,10 @@ frmRecorder::frmRecorder(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowT
     check2_->setChecked(o.OverwriteData);
     check3_->setChecked(o.ViewPianoLayout);
     check4_->setChecked(o.UseMetronome);
-    connect(check1_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::ScrollEventsEditor, check1_); });
-    connect(check2_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::OverwriteData, check2_); });
-    connect(check3_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::ViewPianoLayout, check3_); });
-    connect(check4_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::UseMetronome, check4_); });
+    ConnectCommand(check1_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::ScrollEventsEditor, check1_); });
+    ConnectCommand(check2_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::OverwriteData, check2_); });
+    ConnectCommand(check3_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::ViewPianoLayout, check3_); });
+    ConnectCommand(check4_, &QCheckBox::clicked, this, [this] { OptionClicked(RecorderOption::UseMetronome, check4_); });
 
     UpdateTimeDisplay(PlayPos);
     new KeyPreview(this);

@@ -17,6 +17,7 @@
 #include "ui/transport/SongWindowSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/program/CommandGuard.h"
 
 namespace mvr {
 namespace {
@@ -29,7 +30,7 @@ constexpr int kToolBarWidth = 62;
 frmTempo::frmTempo(QWidget* parent)
     : SongListWindow(QStringLiteral("frmTempo"), QStringLiteral("Tempo"), kWidth, "marks", parent) {
     addTempo_ = AddButton("wbAddTempoChange", "Add tempo change");
-    connect(addTempo_, &controls::wbButton::Click, this, [this] { AddTempoChange_Click(); });
+    ConnectCommand(addTempo_, &controls::wbButton::Click, this, [this] { AddTempoChange_Click(); });
     // The help button is kept hidden.
     HelpButton()->hide();
 
@@ -160,8 +161,15 @@ void frmTempo::CommitBox(std::int32_t r, QLineEdit* Row::*Box,
     if (!id) return;
     QLineEdit* box = rows_[static_cast<std::size_t>(r)].*Box;
     if (box->text() == Tag(box)) return;
+    // A box's commit is a command of its own: it comes back from a failure
+    // ready for the next one, and a change the dispatcher refused (its undo
+    // step could not be recorded) shows the value the map kept.
     committing_ = true;
-    if (!Send(*id, box->text().toStdString())) RefuseValue(box);
+    ResetMsgFailure();
+    RunGuarded(QStringLiteral("the tempo window"), [&] {
+        if (!Send(*id, box->text().toStdString())) RefuseValue(box);
+        else if (LastMsgFailure()) box->setText(Tag(box));
+    });
     committing_ = false;
 }
 

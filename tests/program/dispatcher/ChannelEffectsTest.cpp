@@ -197,7 +197,7 @@ TEST_F(ChannelEffectsTest, ANewChannelFromATemplateCarriesItsEffectsOnItsOutput)
     EXPECT_EQ(FXTables.FXChorus[9].Depth, 55.0f);
     EXPECT_EQ(EffectsOnOutput(9), std::vector<FxType>{FxType::Chorus});
     // The missing preset ended nothing: the channel is whole.
-    EXPECT_EQ(undo.steps.back(), "Item(6," + Num(GetChannelIndex(id)) + ",Add channel)");
+    EXPECT_EQ(undo.steps.back(), "Item(" + Num(GetChannelIndex(id)) + ",6,Add channel)");
     EXPECT_TRUE(views.Has("list.AddNew_Channel(" + Num(id) + ",1)"));
 }
 

@@ -25,7 +25,7 @@ TEST_F(ChannelMessagesTest, TheFirstChannelGetsSlotZeroIdZeroOutputZeroAndChanne
     // Volume 114 percent, 145 in curve units, kept at 127 by the curve.
     EXPECT_EQ(StartValue(OutputVolumeMaps[0], 0), 127);
     EXPECT_EQ(StartValue(OutputVolumeMaps[0], 1), 127);
-    EXPECT_EQ(undo.steps, CallLog{"Item(6,0,Add channel)"});
+    EXPECT_EQ(undo.steps, CallLog{"Item(0,6,Add channel)"});
     // Its output's effects are switched off; their settings stay.
     for (std::int32_t type : FXStoredOrder) EXPECT_FALSE(FXEnabled(0, type)) << type;
     EXPECT_EQ(FXTables.FXEcho[0].Feedback, 12.0f);

@@ -126,7 +126,7 @@ TEST_F(ChannelSettingMessagesTest, TheNoUndoFlagSuppressesTheStepOnlyWhenGivenAn
     };
     const Code codes[] = {{Msg_SetChannelPatch, 7, "ChannelRecord(0,Change patch)"},
                           {Msg_SetChannelIntensity, 90, "ChannelRecord(0,Change channel intensity)"},
-                          {Msg_SetChannelName, "Lead", "ChannelName(0)"},
+                          {Msg_SetChannelName, "Lead", "ChannelName(0,change name)"},
                           {Msg_SetChannelVolume, 100, "ChannelVolume(0,Change channel volume)"}};
     struct Flag {
         MsgArg a3;

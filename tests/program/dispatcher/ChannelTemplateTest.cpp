@@ -157,7 +157,7 @@ TEST_F(AddFromTemplateTest, TheNewChannelTakesTheTemplatesSettings) {
     EXPECT_EQ(r.CustomInt[10], 99);
     EXPECT_EQ(r.Intensity, 80);
     EXPECT_EQ(StartValue(OutputVolumeMaps[r.OutputIndex]), 64);  // 50 % x 1.27 = 63.5, halves to even
-    EXPECT_EQ(undo.steps.back(), "Item(6," + Num(GetChannelIndex(id)) + ",Add channel)");
+    EXPECT_EQ(undo.steps.back(), "Item(" + Num(GetChannelIndex(id)) + ",6,Add channel)");
     EXPECT_TRUE(views.Has("list.AddNew_Channel(" + Num(id) + ",1)"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(AddFromTemplateTest, TheTemplatesVolumeIsKeptWithinTheCurvesRange) {
         EXPECT_EQ(r.Intensity, expected) << vol;
         EXPECT_EQ(StartValue(*AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(id))].VolumeCurve), expected);
         EXPECT_TRUE(views.Has("list.AddNew_Channel(" + Num(id) + ",1)"));
-        EXPECT_EQ(undo.steps.back(), "Item(6," + Num(GetChannelIndex(id)) + ",Add channel)");
+        EXPECT_EQ(undo.steps.back(), "Item(" + Num(GetChannelIndex(id)) + ",6,Add channel)");
     }
 }
 

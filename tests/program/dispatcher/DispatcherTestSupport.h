@@ -57,14 +57,17 @@ protected:
     std::int64_t now = 1000000;
 };
 
-// Runs a message and returns the kind of failure it ended with.
+// Runs a message (or a conversion) and returns the kind of failure it ended
+// with: a message fails at SendMsg, a conversion throws.
 template <typename F>
 std::optional<FailureKind> FailureOf(F&& send) {
+    ResetMsgFailure();
     try {
         send();
     } catch (const ModelError& e) {
         return e.Kind();
     }
+    if (const auto& failure = LastMsgFailure()) return failure->Kind;
     return std::nullopt;
 }
 

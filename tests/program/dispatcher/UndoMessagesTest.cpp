@@ -103,7 +103,7 @@ TEST_F(UndoMessagesTest, UndoingADeletionBringsBackTheCurvePointsTheShorterSongC
     SendMsg(Msg_AddPanPoint, 5, 25.0, 10);
     ASSERT_EQ(OutputVolumeMaps[3].TotalPoints, 2);
 
-    UndoModule::UndoPush_ChannelRemoved("Delete channel", longer);
+    UndoModule::Push({UndoPushKind::ChannelRemoved, "Delete channel", longer});
     SendMsg(Msg_DeleteChannel, longer);
     EXPECT_EQ(SongEndTime, 9.0);
     EXPECT_EQ(OutputVolumeMaps[3].TotalPoints, 1);
@@ -155,7 +155,7 @@ TEST_F(UndoMessagesTest, AnEffectSetUpIsUndoneAndRedoneWithItsSwitches) {
     SetFXEnabled(0, FXType_Reverb, true);
     FXTables.FXReverb[0].ReverbTime = 1500.0f;
 
-    UndoModule::UndoPush_ChannelFX(0, "SetUp Effect");
+    UndoModule::Push({UndoPushKind::ChannelFX, "SetUp Effect", 0});
     SetFXEnabled(0, FXType_Reverb, false);
     SetFXEnabled(0, FXType_Echo, true);
     FXTables.FXReverb[0].ReverbTime = 200.0f;
@@ -182,7 +182,7 @@ TEST_F(UndoMessagesTest, AnAudioChannelsEffectStepKeepsToItsOwnSlot) {
     const std::int32_t audio = NewChannel(true);
     const std::int32_t slot = Rec(GetChannelIndex(audio)).AudioOutputIndex;
     SetFXEnabled(slot, FXType_Distortion, true);
-    UndoModule::UndoPush_ChannelFX(slot, "SetUp Effect");
+    UndoModule::Push({UndoPushKind::ChannelFX, "SetUp Effect", slot});
     SetFXEnabled(slot, FXType_Distortion, false);
     FXTables.FXDistortion[static_cast<std::size_t>(slot)].Edge = 80.0f;
     SetFXEnabled(0, FXType_Chorus, true);

@@ -84,7 +84,7 @@ TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
             switch (op) {
                 case 0: NewChannel(); edit = "add channel"; break;
                 case 1:
-                    UndoModule::UndoPush_ChannelRemoved("Delete channel", id);
+                    UndoModule::Push({UndoPushKind::ChannelRemoved, "Delete channel", id});
                     SendMsg(Msg_DeleteChannel, id);
                     edit = "delete channel";
                     break;
@@ -92,7 +92,7 @@ TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
                 case 3: SendMsg(Msg_SetChannelIntensity, id, R(101)); edit = "intensity"; break;
                 case 4: SendMsg(Msg_SetChannelName, id, "N" + std::to_string(R(100))); edit = "name"; break;
                 case 5: {
-                    UndoModule::UndoPush_ChannelEvents(slot, "Add note");
+                    UndoModule::Push({UndoPushKind::ChannelEvents, "Add note", slot});
                     for (int k = 1 + R(4); k > 0; --k) {
                         const NoteData n = Note(static_cast<std::uint8_t>(40 + R(40)), 0.25 * (1 + R(8)));
                         SendMsg(Msg_AddEvent, id, EventType_Note, 0.5 * R(32), &n);
@@ -102,18 +102,18 @@ TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
                     break;
                 }
                 case 6:
-                    UndoModule::UndoPush_ChannelAndMaps(slot, "Delete events");
+                    UndoModule::Push({UndoPushKind::ChannelAndMaps, "Delete events", slot});
                     SendMsg(Msg_DeleteEvent, id, event);
                     edit = "delete event";
                     break;
                 case 7:
-                    UndoModule::UndoPush_ChannelAndMaps(slot, "Move Events");
+                    UndoModule::Push({UndoPushKind::ChannelAndMaps, "Move Events", slot});
                     SendMsg(Msg_SetEventStart, id, event, 0.25 * R(40), static_cast<double>(Const_NoValue));
                     SendMsg(Msg_EventStartDone, id);
                     edit = "move event";
                     break;
                 case 8:
-                    UndoModule::UndoPush_ChannelAndMaps(slot, "Resize events");
+                    UndoModule::Push({UndoPushKind::ChannelAndMaps, "Resize events", slot});
                     SendMsg(Msg_SetEventLength, id, event, 0.25 * (1 + R(16)), static_cast<double>(Const_NoValue));
                     SendMsg(Msg_EventLengthDone, id);
                     edit = "resize event";
@@ -121,7 +121,7 @@ TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
                 case 9: SendMsg(Msg_AddTempoChange, 1.0 + R(30), 60 + R(100)); edit = "tempo change"; break;
                 case 10: {
                     const int out = R(4);
-                    UndoModule::UndoPush_VolumeMap(out, "Add Vol point");
+                    UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", out});
                     SendMsg(Msg_AddVolumePoint, out, std::min(0.5 * (1 + R(20)), SongEndTime - 1.0), R(128));
                     SendMsg(Msg_VolumePointsAdded, out);
                     edit = "volume point";
@@ -129,17 +129,17 @@ TEST_F(UndoRandomTest, EveryUndoAndRedoComesBackToTheProjectAsItStoodThere) {
                 }
                 case 11: SendMsg(Msg_SetOutputChannel, id, R(8), false); edit = "output"; break;  // no drum kits here
                 case 12:
-                    UndoModule::UndoPush_AllChannels("change pitch");
+                    UndoModule::Push({UndoPushKind::AllChannels, "change pitch"});
                     SendMsg(Msg_TransposeAll, R(7) - 3);
                     edit = "pitch";
                     break;
                 case 13:
-                    UndoModule::UndoPush_AllChannels("change speed");
+                    UndoModule::Push({UndoPushKind::AllChannels, "change speed"});
                     SendMsg(Msg_ChangeSpeed, R(2) ? 0.5f : 1.5f);
                     edit = "speed";
                     break;
                 default:
-                    UndoModule::UndoPush_ChannelEvents(slot, "Change note properties");
+                    UndoModule::Push({UndoPushKind::ChannelEvents, "Change note properties", slot});
                     if (!events.empty()) SendMsg(Msg_SetEventNote, id, event, 30 + R(60), Const_NoValue);
                     SendMsg(Msg_EventNoteDone, id);
                     edit = "note";
