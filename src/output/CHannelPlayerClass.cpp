@@ -254,8 +254,7 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
             SoundingItem item;
             item.EventID = id;
             item.EventType = EventType_Note;
-            // A note lasts its length from its own start, however late the step that starts it.
-            item.StopTime = std::min(Now, start) + n.Length;
+            item.StopTime = Now + n.Length;
             item.EventLength = n.Length;
             item.Note = n.Note;
             sounding_.push_back(std::move(item));
@@ -271,7 +270,7 @@ void CHannelPlayerClass::StartEvent(ChannelClass& cc, std::int32_t Index, double
             SoundingItem item;
             item.EventID = id;
             item.EventType = EventType_QChord;
-            item.StopTime = std::min(Now, start) + chord.Length;
+            item.StopTime = Now + chord.Length;
             item.EventLength = chord.Length;
             if (PartPlayers().NewQChord) item.Chord = PartPlayers().NewQChord();
             if (item.Chord) {
