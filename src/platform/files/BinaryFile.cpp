@@ -1,5 +1,6 @@
 #include "platform/files/BinaryFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -17,13 +18,6 @@ T LoadLE(const char* p) {
         v |= static_cast<U>(static_cast<U>(static_cast<unsigned char>(p[i])) << (8 * i));
     }
     return static_cast<T>(v);
-}
-
-template <typename T>
-void StoreLE(char* out, T value) {
-    using U = std::make_unsigned_t<T>;
-    const U v = static_cast<U>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -114,54 +108,13 @@ void BinaryWriter::Seek(std::int64_t pos1) {
     pos_ = pos1 - 1;
 }
 
-void BinaryWriter::Put(const void* p, std::size_t n) {
-    if (static_cast<std::size_t>(pos_) == data_.size()) {
-        // Writing at the end, the common case: append without clearing first.
-        data_.append(static_cast<const char*>(p), n);
-        pos_ += static_cast<std::int64_t>(n);
-        return;
-    }
+void BinaryWriter::PutGrowing(const void* p, std::size_t n) {
     const auto end = static_cast<std::size_t>(pos_) + n;
-    if (data_.size() < static_cast<std::size_t>(pos_)) data_.resize(static_cast<std::size_t>(pos_), '\0');
-    if (data_.size() < end) data_.resize(end);
+    data_.resize(std::max({end, 2 * data_.size(), std::size_t{4096}}), '\0');
     std::memcpy(data_.data() + pos_, p, n);
     pos_ = static_cast<std::int64_t>(end);
+    if (end > size_) size_ = end;
 }
-
-void BinaryWriter::WriteByte(std::uint8_t v) { Put(&v, 1); }
-void BinaryWriter::WriteInt16(std::int16_t v) {
-    char b[2];
-    StoreLE(b, v);
-    Put(b, 2);
-}
-void BinaryWriter::WriteUInt16(std::uint16_t v) {
-    char b[2];
-    StoreLE(b, v);
-    Put(b, 2);
-}
-void BinaryWriter::WriteInt32(std::int32_t v) {
-    char b[4];
-    StoreLE(b, v);
-    Put(b, 4);
-}
-void BinaryWriter::WriteUInt32(std::uint32_t v) {
-    char b[4];
-    StoreLE(b, v);
-    Put(b, 4);
-}
-void BinaryWriter::WriteInt64(std::int64_t v) {
-    char b[8];
-    StoreLE(b, v);
-    Put(b, 8);
-}
-void BinaryWriter::WriteSingle(float v) { WriteUInt32(std::bit_cast<std::uint32_t>(v)); }
-void BinaryWriter::WriteDouble(double v) {
-    char b[8];
-    StoreLE(b, std::bit_cast<std::uint64_t>(v));
-    Put(b, 8);
-}
-void BinaryWriter::WriteBool16(bool v) { WriteInt16(v ? -1 : 0); }
-void BinaryWriter::WriteBytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
 
 void BinaryWriter::WriteText16(std::string_view utf8) {
     std::string bytes = text::Utf8ToCp1252(utf8);
@@ -177,7 +130,7 @@ void BinaryWriter::WriteFixedText(std::string_view utf8, std::int64_t n) {
 }
 
 bool BinaryWriter::SaveTo(std::string_view path, std::string* error) const {
-    return fs::ReplaceFileAtomically(path, data_, error);
+    return fs::ReplaceFileAtomically(path, Data(), error);
 }
 
 }  // namespace mvr::io

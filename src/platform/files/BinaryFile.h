@@ -4,7 +4,9 @@
 // stored formats hand them between sections. A reader never reads out of bounds:
 // a read past the end fails, sets the failed flag for good and yields zeros.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,22 +79,22 @@ class BinaryWriter {
 public:
     // 1-based position of the next byte written.
     std::int64_t Pos() const { return pos_ + 1; }
-    std::int64_t Size() const { return static_cast<std::int64_t>(data_.size()); }
+    std::int64_t Size() const { return static_cast<std::int64_t>(size_); }
     // Moves to a 1-based position; writing there overwrites, and a position past
     // the end is reached by zero bytes.
     void Seek(std::int64_t pos1);
 
-    void WriteByte(std::uint8_t v);
-    void WriteInt16(std::int16_t v);
-    void WriteUInt16(std::uint16_t v);
-    void WriteInt32(std::int32_t v);
-    void WriteUInt32(std::uint32_t v);
-    void WriteInt64(std::int64_t v);
-    void WriteSingle(float v);
-    void WriteDouble(double v);
+    void WriteByte(std::uint8_t v) { Put(&v, 1); }
+    void WriteInt16(std::int16_t v) { PutLE(static_cast<std::uint16_t>(v)); }
+    void WriteUInt16(std::uint16_t v) { PutLE(v); }
+    void WriteInt32(std::int32_t v) { PutLE(static_cast<std::uint32_t>(v)); }
+    void WriteUInt32(std::uint32_t v) { PutLE(v); }
+    void WriteInt64(std::int64_t v) { PutLE(static_cast<std::uint64_t>(v)); }
+    void WriteSingle(float v) { PutLE(std::bit_cast<std::uint32_t>(v)); }
+    void WriteDouble(double v) { PutLE(std::bit_cast<std::uint64_t>(v)); }
     // A 16-bit Boolean: -1 for true, 0 for false.
-    void WriteBool16(bool v);
-    void WriteBytes(std::string_view bytes);
+    void WriteBool16(bool v) { WriteInt16(v ? -1 : 0); }
+    void WriteBytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
     // A UTF-8 text as an unsigned 16-bit byte count and its Windows-1252 bytes
     // (at most kLargestText16; a longer text is cut there).
     void WriteText16(std::string_view utf8);
@@ -100,18 +102,49 @@ public:
     void WriteFixedText(std::string_view utf8, std::int64_t n);
 
     // Room for n bytes in all, so a large file is not grown step by step.
-    void Reserve(std::int64_t n) { if (n > 0) data_.reserve(static_cast<std::size_t>(n)); }
+    void Reserve(std::int64_t n) {
+        if (n > 0 && static_cast<std::size_t>(n) > data_.size()) data_.resize(static_cast<std::size_t>(n), '\0');
+    }
 
-    const std::string& Data() const { return data_; }
-    std::string Take() { pos_ = 0; return std::move(data_); }
+    const std::string& Data() const {
+        data_.resize(size_);
+        return data_;
+    }
+    std::string Take() {
+        data_.resize(size_);
+        pos_ = 0;
+        size_ = 0;
+        std::string out = std::move(data_);
+        data_.clear();
+        return out;
+    }
 
     // Replaces the file at `path` with the bytes written (atomically).
     bool SaveTo(std::string_view path, std::string* error = nullptr) const;
 
 private:
-    void Put(const void* p, std::size_t n);
+    // The buffer runs ahead of the bytes written (size_) and is zero past them,
+    // so the common write is one copy into room already made.
+    void Put(const void* p, std::size_t n) {
+        const auto at = static_cast<std::size_t>(pos_);
+        if (n <= data_.size() && at <= data_.size() - n) {
+            std::memcpy(data_.data() + at, p, n);
+            pos_ += static_cast<std::int64_t>(n);
+            if (static_cast<std::size_t>(pos_) > size_) size_ = static_cast<std::size_t>(pos_);
+            return;
+        }
+        PutGrowing(p, n);
+    }
+    template <typename U>
+    void PutLE(U v) {
+        char b[sizeof(U)];
+        for (std::size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        Put(b, sizeof(U));
+    }
+    void PutGrowing(const void* p, std::size_t n);
 
-    std::string data_;
+    mutable std::string data_;  // zero past size_
+    std::size_t size_ = 0;
     std::int64_t pos_ = 0;
 };
 
