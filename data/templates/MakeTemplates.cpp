@@ -26,7 +26,6 @@
 #include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
-#include "model/ChannelsListModel.h"
 
 using namespace mvr;
 
@@ -94,9 +93,7 @@ int main(int argc, char** argv) {
     // A new project deletes the clips of project 0 in the projects audio folder:
     // here there are none.
     Projects_AudioPath = folder;
-    InstallProgramWiring();
-    ChannelsListModel list;
-    Views().ChannelsList = &list;
+    InstallProgramWiring();  // with the project's channel list, which the saves write
 
     NewProject();
     AddMidiChannel("Piano", 0);
@@ -124,7 +121,6 @@ int main(int argc, char** argv) {
     AddNotes(drums, beat);
     if (!Write(folder, "Simple song.mvr")) return 1;
 
-    Views().ChannelsList = nullptr;
     ResetProgramWiring();
     return 0;
 }
