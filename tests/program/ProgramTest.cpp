@@ -332,12 +332,7 @@ TEST(Program, ItsSynthesizerOpensAStreamOnAPulseAudioServer) {
 // practice or export run before to set the sound's routing up. The project is
 // the shipped song template, whose piano opens alone on C4; the test's sine
 // SoundFont plays it at 262 Hz.
-//
-// Off for now: under Xvfb the first Play song after the load is still silent
-// although the mixer graph is rebuilt at the load (the engine-level check is
-// NewProjectTest.NewLoadedAndImportedProjectsAreRoutedToTheSoundDevice); a
-// practice run first makes it sound. Run it with --gtest_also_run_disabled_tests.
-TEST(Program, DISABLED_AProjectOnTheCommandLinePlaysAtTheFirstPlaySong) {
+TEST(Program, AProjectOnTheCommandLinePlaysAtTheFirstPlaySong) {
     if (!mvr::test::PrivatePulseServer::Available()) GTEST_SKIP() << "pulseaudio is not installed";
     if (!mvr::test::PrivateXServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
     mvr::test::PrivateXServer x;

@@ -346,6 +346,16 @@ void frmMain::Enable_And_SetFocus() {
     keyboardPane_->setFocus();
 }
 
+void frmMain::setVisible(bool visible) {
+    // The pane activates one of its child windows as it is shown, and that window
+    // gives the focus to its first control (the keyboard window's combo box, which
+    // keeps its keys from the hot keys). The keyboard pane keeps the focus the
+    // start-up or the load gave it, so that the first Enter plays the song.
+    const bool paneHadFocus = visible && !isVisible() && focusWidget() == keyboardPane_;
+    QMainWindow::setVisible(visible);
+    if (paneHadFocus) keyboardPane_->setFocus();
+}
+
 bool frmMain::MDIForm_QueryUnload() {
     // A recording, practice or playback ends first, with its own end steps.
     FinishRunsNow();

@@ -83,6 +83,8 @@ public:
     // The progress window of the exports and the MIDI import while it is shown.
     frmStatus* StatusWindow() { return status_; }
     bool Unloaded() const { return unloaded_; }
+    // Showing the window keeps the keyboard pane's focus (see the .cpp).
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
