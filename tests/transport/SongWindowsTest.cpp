@@ -654,7 +654,9 @@ TEST_F(TempoWindowTest, EditsWhoseUndoFileCannotBeWrittenAreRefusedAndTheWindowT
         EXPECT_EQ(Changes(), before) << e.what;
         EXPECT_EQ(UndoModule::UndoCount(), -1) << e.what;
         EXPECT_FALSE(ProjectChanged) << e.what;
-        if (e.box) EXPECT_EQ(e.box->text(), e.box == Tempo(0) ? "100" : "5:1.0") << e.what;
+        if (e.box) {
+            EXPECT_EQ(e.box->text(), e.box == Tempo(0) ? "100" : "5:1.0") << e.what;
+        }
     }
 
     std::filesystem::remove(temp);
