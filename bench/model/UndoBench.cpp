@@ -21,6 +21,7 @@
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "model/UndoModule.h"
+#include "model/UndoPush.h"
 #include "program/MsgManager.h"
 #include "program/Wiring.h"
 #include "support/Timing.h"
@@ -68,7 +69,7 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         const std::int32_t moved = cc.GetEvent_ID(cc.FirstEventI);
         const auto t0 = Clock::now();
-        UndoModule::UndoPush_ChannelAndMaps(slot, "Move Events");
+        if (!UndoPush(UndoPushKind::ChannelAndMaps, "Move Events", slot)) return 1;
         pushes.push_back(Ms(Clock::now() - t0));
         SendMsg(Msg_SetEventStart, id, moved, 0.0, 1.0);
         SendMsg(Msg_EventStartDone, id);
