@@ -33,6 +33,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/vst/Melvora.h"
 #include "program/Wiring.h"
+#include "support/SynthSetup.h"
 #include "project/MidiFileExport.h"
 #include "transport/ExportRendering.h"
 
@@ -113,16 +114,7 @@ int main() {
     ResetGlobalChannels();
     TempoMap.Clear();
     SongBPM = 120;
-    OpenOutputDevice(DirectXDeviceID, true);
-    if (DirectXOutputActive == 0) {
-        std::fprintf(stderr, "the synthesizer did not open\n");
-        return 1;
-    }
-    DLSList().Set_CurList({font});
-    if (DLSList().Load_SF2_List({font}) <= 0) {
-        std::fprintf(stderr, "the SoundFont did not load\n");
-        return 1;
-    }
+    if (!bench::OpenSynthWithFont(font)) return 1;
     BuildProject();
     for (int o = 0; o < 16; ++o) {
         SetFXEnabled(o, kReverb, true);

@@ -26,6 +26,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/vst/Melvora.h"
 #include "program/Wiring.h"
+#include "support/SynthSetup.h"
 #include "transport/ExportRendering.h"
 
 namespace {
@@ -95,16 +96,7 @@ int main() {
     shape.melodyNotesPerChannel = 999;
     shape.melodyStep = 0.5;
     SongBPM = shape.bpm;
-    OpenOutputDevice(DirectXDeviceID, true);
-    if (DirectXOutputActive == 0) {
-        std::fprintf(stderr, "the synthesizer did not open\n");
-        return 1;
-    }
-    DLSList().Set_CurList({font});
-    if (DLSList().Load_SF2_List({font}) <= 0) {
-        std::fprintf(stderr, "the SoundFont did not load\n");
-        return 1;
-    }
+    if (!bench::OpenSynthWithFont(font)) return 1;
 
     test::OnsetReport report;
     for (std::int32_t slot = 0; slot < 2 && report.problem.empty(); ++slot) {

@@ -23,6 +23,20 @@
 namespace mvr::test {
 namespace {
 
+// A child process that saves `target` without end, killed after `delayUs`;
+// false when the fork or the wait failed.
+bool KillASaveAfter(const std::string& target, long delayUs) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        for (;;) SaveProject_To_File(target, false, false);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child;
+}
+
 class SaveCrashTest : public ProjectTest {};
 
 TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
@@ -62,15 +76,7 @@ TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
     for (int run = 0; run < runs; ++run) {
         // No save runs now: a plain write puts the old project back.
         ASSERT_TRUE(fs::WriteWorkFile(target, oldBytes));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (;;) SaveProject_To_File(target, false, false);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(KillASaveAfter(target, delayUs(random)));
         const std::string now = dir.Read("song.mvr");
         if (now == oldBytes) ++sawOld;
         else if (now == newBytes) ++sawNew;
@@ -131,15 +137,7 @@ TEST_F(SaveCrashTest, TheNextSaveRemovesTheHiddenFilesOfKilledSavesAndOnlyThose)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> delayUs(0, 20000);
     for (int run = 0; run < 40; ++run) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (;;) SaveProject_To_File(target, false, false);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(KillASaveAfter(target, delayUs(random)));
     }
     // A save that runs to its end in another process leaves none of them.
     const pid_t saver = ::fork();
