@@ -21,6 +21,9 @@ namespace {
 // interpolation reading around a sample's ends stays inside the buffer.
 constexpr std::size_t kMargin = 64;
 
+// Silent frames before each sample (SoundFontData::SampleInfo::lead).
+constexpr std::uint32_t kSampleLead = 256;
+
 // SoundFont 2 generator numbers the reader treats specially.
 constexpr int kGenStartOffset = 0, kGenEndOffset = 1, kGenStartLoopOffset = 2, kGenEndLoopOffset = 3,
               kGenStartCoarseOffset = 4, kGenModLfoToPitch = 5, kGenVibLfoToPitch = 6, kGenModEnvToPitch = 7,
@@ -488,35 +491,65 @@ private:
     bool ReadSamples() {
         const std::uint64_t count = smplSize_ / 2;
         if (count == 0) return Fail("no sample data");
+        // The usable headers: mono, left, right and linked samples of 16-bit data
+        // (not ROM, compressed or unknown kinds), inside the data and long enough.
+        std::vector<std::size_t> usable;
+        std::uint64_t copied = 0;
+        for (std::size_t i = 0; i + 1 < shdr_.size(); ++i) {
+            const SampleHeader& h = shdr_[i];
+            if ((h.type & ~std::uint16_t{0x000F}) != 0) continue;
+            if (h.start >= h.end || h.end > count || h.end - h.start < kMinSampleFrames) continue;
+            usable.push_back(i);
+            copied += h.end - h.start;
+        }
+        // Each sample gets its own copy after a lead of silence, so that a voice can
+        // start a few frames into its block (see SampleInfo::lead). Headers that
+        // share their data would multiply it: past twice the data, the samples stay
+        // where the file has them, without a lead.
+        const bool ownCopies = copied <= 2 * count;
+        const std::uint64_t total =
+            ownCopies ? copied + usable.size() * std::uint64_t{kSampleLead} + 2 * kMargin : count + 2 * kMargin;
         auto& samples = font_->samples_;
         try {
-            samples.assign(static_cast<std::size_t>(count) + 2 * kMargin, 0);
+            samples.assign(static_cast<std::size_t>(total), 0);
         } catch (const std::bad_alloc&) {
             return Fail("sample data too large");
         }
-        if (!riff_.ReadAt(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
-            return Fail("sample data unreadable");
-        if constexpr (std::endian::native == std::endian::big) {
-            for (std::size_t i = kMargin; i < kMargin + count; ++i) {
-                const auto u = static_cast<std::uint16_t>(samples[i]);
-                samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+        auto swapBytes = [](std::int16_t* p, std::size_t n) {
+            if constexpr (std::endian::native == std::endian::big) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto u = static_cast<std::uint16_t>(p[i]);
+                    p[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+                }
             }
+        };
+        if (!ownCopies) {
+            if (!riff_.ReadAt(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
+                return Fail("sample data unreadable");
+            swapBytes(samples.data() + kMargin, static_cast<std::size_t>(count));
         }
         auto& out = font_->fluidSamples_;
         auto& info = font_->sampleInfo_;
         out.assign(shdr_.size() - 1, nullptr);
         info.assign(shdr_.size() - 1, SoundFontData::SampleInfo{});
-        for (std::size_t i = 0; i + 1 < shdr_.size(); ++i) {
+        std::size_t at = kMargin;
+        for (std::size_t i : usable) {
             const SampleHeader& h = shdr_[i];
-            // Mono, left, right and linked samples of 16-bit data; not ROM, compressed
-            // or unknown kinds.
-            if ((h.type & ~std::uint16_t{0x000F}) != 0) continue;
-            if (h.start >= h.end || h.end > count || h.end - h.start < kMinSampleFrames) continue;
+            const std::uint32_t frames = h.end - h.start;
+            std::uint32_t lead = 0;
+            std::int16_t* first = samples.data() + kMargin + h.start;
+            if (ownCopies) {
+                lead = kSampleLead;
+                first = samples.data() + at + lead;
+                if (!riff_.ReadAt(smplAt_ + 2 * static_cast<std::int64_t>(h.start), first, std::size_t{frames} * 2))
+                    return Fail("sample data unreadable");
+                swapBytes(first, frames);
+                at += lead + frames;
+            }
             fluid_sample_t* s = new_fluid_sample();
             if (s == nullptr) continue;
-            const std::uint32_t frames = h.end - h.start;
             const std::uint32_t rate = (h.rate < 400 || h.rate > 192000) ? 44100 : h.rate;
-            fluid_sample_set_sound_data(s, samples.data() + kMargin + h.start, nullptr, frames, rate, 0);
+            fluid_sample_set_sound_data(s, first - lead, nullptr, lead + frames, rate, 0);
             // Loop points inside the sample, in order; one outside it is moved to the
             // sample's start or end.
             std::uint32_t ls = h.loopStart, le = h.loopEnd;
@@ -524,12 +557,12 @@ private:
             ls = (ls < h.start || ls > h.end) ? 0 : ls - h.start;
             le = (le < h.start || le > h.end) ? frames : le - h.start;
             if (ls > le) std::swap(ls, le);
-            fluid_sample_set_loop(s, ls, le);
+            fluid_sample_set_loop(s, lead + ls, lead + le);
             const std::uint8_t root = h.pitch > 127 ? 60 : h.pitch;
             fluid_sample_set_pitch(s, root, h.correction);
             fluid_voice_optimize_sample(s);
             out[i] = s;
-            info[i] = SoundFontData::SampleInfo{frames, ls, le, rate, root, h.correction};
+            info[i] = SoundFontData::SampleInfo{frames, ls, le, rate, root, h.correction, lead};
         }
         return true;
     }
@@ -705,13 +738,37 @@ float ChannelPitchCents(fluid_synth_t* synth, int chan) {
            std::fabs(fluid_synth_get_gen(synth, chan, GEN_FINETUNE)) + 100.0f;
 }
 
+// The channel's pitch as a voice starts now: the pitch wheel and the tuning set by
+// registered parameters, in cents.
+double ChannelTuningCents(fluid_synth_t* synth, int chan) {
+    int bend = 8192, range = 2;
+    fluid_synth_get_pitch_bend(synth, chan, &bend);
+    fluid_synth_get_pitch_wheel_sens(synth, chan, &range);
+    return (bend - 8192) / 8192.0 * 100.0 * range + 100.0 * fluid_synth_get_gen(synth, chan, GEN_COARSETUNE) +
+           fluid_synth_get_gen(synth, chan, GEN_FINETUNE);
+}
+
+// The frames of its sample a voice steps through per output frame as it starts:
+// its key against the sample's root, its tuning and the channel's.
+double StartStep(const SoundFontData::SampleInfo& s, const VoiceAmounts& a, int key, double channelCents,
+                 double outputRate) {
+    const double playedKey = a.v[kGenKeyNum] >= 0.0f ? a.v[kGenKeyNum] : key;
+    const double rootKey = a.v[kGenOverridingRootKey] >= 0.0f ? a.v[kGenOverridingRootKey] : s.rootKey;
+    const double scale = a.v[kGenScaleTuning];
+    const double cents = scale * (playedKey - rootKey + s.correction / 100.0) + 100.0 * a.v[kGenCoarseTune] +
+                         a.v[kGenFineTune] + channelCents;
+    const double step = std::exp2(cents / 1200.0) * s.rate / std::max(outputRate, 1.0);
+    return std::isfinite(step) ? std::clamp(step, 0.0, kMaxStep) : 0.0;
+}
+
 }  // namespace
 
 int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity,
-                          double outputRate) const {
+                          double outputRate, int leadFrames) const {
     if (presetIndex < 0 || static_cast<std::size_t>(presetIndex) >= presetLayers_.size()) return FLUID_FAILED;
     const Layer& preset = presetLayers_[static_cast<std::size_t>(presetIndex)];
     const float channelCents = ChannelPitchCents(synth, chan);
+    const double channelTuning = leadFrames > 0 ? ChannelTuningCents(synth, chan) : 0.0;
     for (const Zone& pz : preset.zones) {
         if (!InRange(pz, key, velocity)) continue;
         const Layer& inst = instruments_[static_cast<std::size_t>(pz.target)];
@@ -752,6 +809,27 @@ int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int k
             }
             for (const Mod& m : pz.mods) fluid_voice_add_mod(voice, m.get(), FLUID_VOICE_ADD);
             if (check == VoiceCheck::PlayUnlooped) fluid_voice_gen_set(voice, kGenSampleModes, 0.0f);
+            const SampleInfo& info = sampleInfo_[sampleIndex];
+            if (info.lead > 0) {
+                // FluidSynth's sample begins with the silence before ours: the voice
+                // starts on our first frame, or as many frames before it as the
+                // step covers in `leadFrames`. Offsets before our first frame (or
+                // loop points before it) are held at it, as without the silence.
+                double lead = 0.0;
+                if (leadFrames > 0)
+                    lead = std::min(static_cast<double>(info.lead),
+                                    std::round(leadFrames * StartStep(info, amounts, key, channelTuning, outputRate)));
+                const long zoneStart = amounts.Offset(kGenStartOffset, kGenStartCoarseOffset);
+                fluid_voice_gen_incr(voice, kGenStartOffset,
+                                     static_cast<float>(static_cast<double>(info.lead) +
+                                                        static_cast<double>(std::max(-zoneStart, 0L)) - lead));
+                const long loopStart =
+                    static_cast<long>(info.loopStart) + amounts.Offset(kGenStartLoopOffset, kGenStartLoopCoarseOffset);
+                const long loopEnd =
+                    static_cast<long>(info.loopEnd) + amounts.Offset(kGenEndLoopOffset, kGenEndLoopCoarseOffset);
+                if (loopStart < 0) fluid_voice_gen_incr(voice, kGenStartLoopOffset, static_cast<float>(-loopStart));
+                if (loopEnd < 0) fluid_voice_gen_incr(voice, kGenEndLoopOffset, static_cast<float>(-loopEnd));
+            }
             fluid_synth_start_voice(synth, voice);
         }
     }

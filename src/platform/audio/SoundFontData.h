@@ -68,7 +68,13 @@ public:
     // synthesizer's sample rate). A voice whose sample points or pitch FluidSynth
     // cannot play safely is played unlooped or left out. Returns 0 (FLUID_OK) or
     // -1 when the synthesizer has no voice left.
-    int NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity, double outputRate) const;
+    //
+    // FluidSynth starts voices only between its 64-frame blocks. `leadFrames` (0..63)
+    // is how many output frames after the start of the block the note is due: each
+    // voice then first plays that many frames of the silence kept before its sample,
+    // so the note sounds on its own frame.
+    int NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity, double outputRate,
+               int leadFrames = 0) const;
 
     struct Gen {
         std::uint8_t type;
@@ -93,6 +99,9 @@ public:
         std::uint32_t rate = 0;
         std::uint8_t rootKey = 60;
         std::int8_t correction = 0;
+        // Silent frames before the sample's first frame, in the data FluidSynth
+        // reads (its sample starts and loops count them).
+        std::uint32_t lead = 0;
     };
     struct Layer {                       // a preset or an instrument
         bool hasGlobal = false;

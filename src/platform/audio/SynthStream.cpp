@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/time/Clock.h"
 
@@ -31,7 +32,7 @@ int PresetNum(fluid_preset_t* p) {
 }
 int PresetNoteOn(fluid_preset_t* p, fluid_synth_t* synth, int chan, int key, int vel) {
     const PresetRef* r = RefOf(p);
-    return r->data->NoteOn(r->index, synth, chan, key, vel, r->rate);
+    return r->data->NoteOn(r->index, synth, chan, key, vel, r->rate, *r->lead);
 }
 // The font list owns its presets and frees them itself.
 void PresetFree(fluid_preset_t*) {}
@@ -142,7 +143,7 @@ void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>&
         e.refs.reserve(presets.size());
         e.presets.reserve(presets.size());
         for (std::size_t i = 0; i < presets.size(); ++i)
-            e.refs.push_back(PresetRef{e.data.get(), static_cast<int>(i), static_cast<double>(rate)});
+            e.refs.push_back(PresetRef{e.data.get(), static_cast<int>(i), static_cast<double>(rate), &noteLead_});
         for (std::size_t i = 0; i < presets.size(); ++i) {
             fluid_preset_t* p = new_fluid_preset(router_, &PresetName, &PresetBank, &PresetNum, &PresetNoteOn, &PresetFree);
             if (p == nullptr) break;
@@ -288,7 +289,7 @@ constexpr int kRpnBendRange = 0, kRpnCoarseTune = 2, kMaxBendRange = 24, kMaxCoa
 
 }  // namespace
 
-void SynthStream::Apply(const TimedEvent& t) {
+void SynthStream::Apply(const TimedEvent& t, int lead) {
     // The font list offered before the event was queued plays it.
     if (t.fontGeneration > currentGeneration_) TakeOfferedFonts();
     const SynthEvent& e = t.event;
@@ -300,10 +301,13 @@ void SynthStream::Apply(const TimedEvent& t) {
     switch (e.kind) {
         case SynthEvent::Kind::NoteOn:
             if (a > 127) return;
-            if (b == 0)
+            if (b == 0) {
                 fluid_synth_noteoff(synth_, ch, a);
-            else
+            } else {
+                noteLead_ = std::clamp(lead, 0, static_cast<int>(kFluidBlock) - 1);
                 fluid_synth_noteon(synth_, ch, a, b);
+                noteLead_ = 0;
+            }
             break;
         case SynthEvent::Kind::NoteOff:
             if (a <= 127) fluid_synth_noteoff(synth_, ch, a);
@@ -425,20 +429,43 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
     Drain(start);
     silent_ = true;
     const std::size_t cap = pending_.size();
-    // Applies the pending events (in frame order) while `due` holds for the offset of
-    // the next; then every due event queued before an offered font list has been
-    // applied, and the list takes over.
-    auto applyWhile = [&](auto due) {
-        while (pendingCount_ > 0 && due(offsetOf(pending_[pendingHead_].frame))) {
-            Apply(pending_[pendingHead_]);
+    constexpr auto kBlock = static_cast<std::int64_t>(kFluidBlock);
+    constexpr std::int64_t kHalfBlock = kBlock / 2;
+    // Applies the pending events (in frame order) whose offset is below `end`, as
+    // at the offset `at`; then every due event queued before an offered font list
+    // has been applied, and the list takes over.
+    auto applyBelow = [&](std::int64_t end, std::int64_t at) {
+        while (pendingCount_ > 0) {
+            const std::int64_t off = offsetOf(pending_[pendingHead_].frame);
+            if (off >= end) break;
+            Apply(pending_[pendingHead_], static_cast<int>(std::clamp<std::int64_t>(off - at, 0, kBlock - 1)));
             pendingHead_ = (pendingHead_ + 1) % cap;
             --pendingCount_;
         }
         TakeOfferedFonts();
     };
+    auto isNoteOn = [](const TimedEvent& t) {
+        return t.event.kind == SynthEvent::Kind::NoteOn && t.event.b != 0 && t.event.a <= 127;
+    };
+    // The offset of the last note-on pending below `end`, and of the first at or
+    // after it (-1: none; the search ends past `horizon`).
+    auto noteOns = [&](std::int64_t end, std::int64_t horizon) {
+        std::pair<std::int64_t, std::int64_t> found{-1, -1};
+        for (std::size_t k = 0; k < pendingCount_; ++k) {
+            const TimedEvent& t = pending_[(pendingHead_ + k) % cap];
+            const std::int64_t off = offsetOf(t.frame);
+            if (off >= horizon) break;
+            if (!isNoteOn(t)) continue;
+            if (off < end) {
+                found.first = off;
+            } else {
+                found.second = off;
+                break;
+            }
+        }
+        return found;
+    };
     auto idle = [&] { return buffered_ == 0 && fluid_synth_get_active_voice_count(synth_) == 0; };
-    constexpr auto kBlock = static_cast<std::int64_t>(kFluidBlock);
-    constexpr std::int64_t kHalfBlock = kBlock / 2;
     std::size_t done = 0;
     while (done < frames) {
         const auto at = static_cast<std::int64_t>(done);
@@ -449,21 +476,29 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
         } else {
             if (idle()) {
                 // Nothing sounds, so the grid can start anywhere: events take effect at their own frame.
-                applyWhile([&](std::int64_t off) { return off <= at; });
+                applyBelow(at + 1, at);
                 if (idle() && pendingCount_ > 0) {
                     const std::int64_t off = offsetOf(pending_[pendingHead_].frame);
                     if (off < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(off);
                 }
             }
             if (!idle()) {
-                // On a grid point: an event takes effect at the grid point nearest to its frame
-                // (at most half a block early or late), so the next stop is that grid point.
-                applyWhile([&](std::int64_t off) { return off < at + kHalfBlock; });
+                // On a grid point: the notes due inside the coming block start now, with
+                // a lead up to their frames, and the events before them with them; any
+                // other event takes effect at the grid point nearest to its frame (at most
+                // half a block early or late).
+                const std::int64_t horizon = static_cast<std::int64_t>(frames) + kBlock;
+                const std::int64_t lastNote = noteOns(at + kBlock, horizon).first;
+                applyBelow(std::max(at + kHalfBlock, lastNote + 1), at);
+                // The next stop: the grid point at which the next event or note is due.
+                std::int64_t next = std::numeric_limits<std::int64_t>::max();
                 if (pendingCount_ > 0) {
                     const std::int64_t ahead = offsetOf(pending_[pendingHead_].frame) - at - (kHalfBlock - 1);
-                    const std::int64_t grid = at + (ahead + kBlock - 1) / kBlock * kBlock;
-                    if (grid < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(grid);
+                    next = at + (ahead + kBlock - 1) / kBlock * kBlock;
+                    const std::int64_t note = noteOns(at + kBlock, horizon).second;
+                    if (note >= 0) next = std::min(next, at + (note - at) / kBlock * kBlock);
                 }
+                if (next < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(next);
             }
         }
         RenderSynth(out + done * 2, limit - done);

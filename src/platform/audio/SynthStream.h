@@ -7,10 +7,14 @@
 // which they sound; the renderer sorts them into a pending list and splits its
 // rendering at their frames. FluidSynth renders in blocks of 64 frames and takes
 // events only between blocks. While nothing sounds the renderer starts the next
-// block at an event's own frame, so that event sounds exactly on its frame; while
-// voices sound, an event takes effect at the block boundary nearest to its frame,
-// at most 32 frames (0.73 ms at 44.1 kHz) early or late. Events are queued ahead
-// of their frames, so the renderer knows an event before the boundary it starts at.
+// block at an event's own frame, so that event sounds exactly on its frame. While
+// voices sound, a note due inside the next block starts at the block's boundary
+// and its voices first play the silence kept before their samples up to the
+// note's frame (SoundFontData::NoteOn), so it too sounds on its frame; the events
+// before it take effect with it, and any other event at the boundary nearest to
+// its frame, at most 32 frames (0.73 ms at 44.1 kHz) early or late. Events are
+// queued ahead of their frames, so the renderer knows an event before the
+// boundary it starts at.
 //
 // Threads. Only the thread that renders the stream (holding its render lock)
 // calls FluidSynth on its synthesizer. A new font list is built whole by the API
@@ -52,8 +56,9 @@ public:
 // A preset of a font as a stream's synthesizer starts it.
 struct PresetRef {
     const SoundFontData* data;
-    int index;    // into data->Presets()
-    double rate;  // the synthesizer's sample rate
+    int index;        // into data->Presets()
+    double rate;      // the synthesizer's sample rate
+    const int* lead;  // the stream's lead for the note being started (SoundFontData::NoteOn)
 };
 
 // A font list as one stream's synthesizer plays it: for each entry the font's
@@ -124,7 +129,8 @@ private:
     };
 
     void Drain(std::int64_t start);
-    void Apply(const TimedEvent& t);
+    // `lead`: frames after the block's start at which a note-on is due.
+    void Apply(const TimedEvent& t, int lead = 0);
     void Resolve(int chan, bool force);
     void RenderSynth(float* out, std::size_t frames);
     // Takes over the offered font list, if any.
@@ -151,6 +157,7 @@ private:
     bool lastPullRealtime_ = false;
     std::size_t buffered_ = 0;  // frames FluidSynth has rendered but not yet handed out (0..63)
     bool silent_ = false;
+    int noteLead_ = 0;  // read by the presets while Apply starts a note
 
     // Font lists. Offered by the API, taken by the renderer.
     std::atomic<FontList*> offered_{nullptr};

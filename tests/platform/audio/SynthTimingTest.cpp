@@ -61,6 +61,35 @@ TEST_F(SynthTimingTest, StampedNoteSoundsAtItsFrame) {
     }
 }
 
+// While another note sounds, FluidSynth's grid is fixed; a note still sounds on
+// its own frame, wherever that falls in a block and however fast its voice steps
+// through its sample. Its onset is where the rendering with it parts from the
+// rendering without it.
+TEST_F(SynthTimingTest, NoteStartedWhileAnotherSoundsSoundsAtItsFrame) {
+    auto render = [&](int key, std::int64_t stamp) {
+        const Handle s = Stream();
+        EXPECT_TRUE(audio::QueueSynthEvent(s, 0, SynthEvent::NoteOn(0, 57, 100)));
+        if (key >= 0) EXPECT_TRUE(audio::QueueSynthEvent(s, stamp, SynthEvent::NoteOn(0, key, 127)));
+        auto out = Pull(s, 8192);
+        audio::FreeStream(s);
+        return out;
+    };
+    const std::vector<float> held = render(-1, 0);
+    for (int key : {69, 81, 93}) {  // one, two and four sample frames per output frame
+        for (std::int64_t offset : {0, 1, 7, 20, 31, 33, 45, 63}) {
+            const std::int64_t stamp = 4096 + offset;
+            SCOPED_TRACE(testing::Message() << "key " << key << ", frame " << stamp);
+            const std::vector<float> both = render(key, stamp);
+            ASSERT_EQ(both.size(), held.size());
+            std::int64_t parted = -1;
+            for (std::size_t i = 0; i < both.size() && parted < 0; ++i)
+                if (both[i] != held[i]) parted = static_cast<std::int64_t>(i / 2);
+            EXPECT_GE(parted, stamp - 1);
+            EXPECT_LE(parted, stamp + 2);
+        }
+    }
+}
+
 TEST_F(SynthTimingTest, PastStampSoundsAtTheStartOfTheNextBlock) {
     const Handle s = Stream();
     EXPECT_EQ(FirstSound(Pull(s, 2048), 2), -1);
