@@ -1,19 +1,24 @@
 #include "ui/channels/ChannelsList.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWheelEvent>
 
 #include "model/GlobalChannelsManager.h"
 #include "model/ViewInterfaces.h"
-#include "ui/controls/CoolHBar.h"
+#include "ui/controls/ControlSupport.h"
+#include "ui/controls/ControlsLogic.h"
 #include "ui/controls/DrawnLogic.h"
-#include "ui/controls/wbButton.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -23,7 +28,30 @@ namespace {
 
 QColor Q(const ListRgb& c) { return QColor(c.r, c.g, c.b); }
 QRect Q(const ListRect& r) { return QRect(r.x, r.y, r.w, r.h); }
-std::int32_t Packed(const ListRgb& c) { return controls::ComposeRGB(c.r, c.g, c.b); }
+constexpr std::int32_t kBarMax = 100;
+
+// The drawn bar's gradient columns for a pair of colours, painted once per pair
+// into a strip that the rows copy their filled part from.
+const QImage& BarStrip(const ListRgb& from, const ListRgb& to, std::int32_t W, std::int32_t H) {
+    struct Made {
+        ListRgb from, to;
+        std::int32_t W, H;
+        QImage strip;
+    };
+    static std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.from == from && m.to == to && m.W == W && m.H == H) return m.strip;
+    QImage strip(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    const std::vector<controls::Rgb> columns =
+        controls::hbar::Columns(controls::Rgb{from.r, from.g, from.b}, controls::Rgb{to.r, to.g, to.b}, W);
+    QPainter p(&strip);
+    for (std::size_t i = 0; i < columns.size() && static_cast<std::int32_t>(i) + 1 < W; ++i)
+        p.fillRect(static_cast<int>(i) + 1, 0, 1, H, QColor(columns[i].r, columns[i].g, columns[i].b));
+    p.end();
+    made.push_back({from, to, W, H, strip});
+    return made.back().strip;
+}
 
 const QFont& NumberFont() {
     static const QFont f = [] {
@@ -88,6 +116,10 @@ ChannelsList::ChannelsList(ChannelsListModel& List, QWidget* parent)
     setMouseTracking(false);
     vscroll_ = new QScrollBar(Qt::Vertical, this);
     vscroll_->setObjectName(QStringLiteral("VScroll1"));
+    // The plain bar of the classic look: it draws without the gradients and the
+    // cached pictures of the desktop style, so a scroll repaints quickly.
+    static QStyle* const plain = QStyleFactory::create(QStringLiteral("Windows"));
+    if (plain) vscroll_->setStyle(plain);
     vscroll_->hide();
     ConnectCommand(vscroll_, &QScrollBar::valueChanged, this, [this](int v) {
         if (syncing_) return;
@@ -141,61 +173,13 @@ void ChannelsList::BuildMenus() {
     RowMenuAction(RowMenuItem::ViewEventList)->setVisible(false);
 }
 
-ChannelsList::RowControls& ChannelsList::Row(int r) {
-    while (static_cast<int>(rows_.size()) <= r) {
-        const int row = static_cast<int>(rows_.size());
-        RowControls c;
-        c.bar = new controls::CoolHBar(this);
-        c.bar->setObjectName(QStringLiteral("CoolHBar1_%1").arg(row));
-        c.bar->SetMaxValue(100);
-        c.bar->setToolTip(QStringLiteral("Volume"));
-        c.bar->hide();
-        ConnectCommand(c.bar, &controls::CoolHBar::ChangedMouseUp, this,
-                       [this, row](std::int32_t v) { logic_.VolumeReleased(row, v); });
-        c.patch = new controls::wbButton(this);
-        c.patch->setObjectName(QStringLiteral("wbButton3_%1").arg(row));
-        c.patch->SetForeColor(0);
-        c.patch->setToolTip(QStringLiteral("Click here to change the patch"));
-        c.patch->hide();
-        ConnectCommand(c.patch, &controls::wbButton::Click, this, [this, row] { logic_.PatchClicked(row); });
-        rows_.push_back(c);
-    }
-    return rows_[static_cast<std::size_t>(r)];
+std::int32_t ChannelsList::BarValue(int Row) const {
+    if (pressed_ == Pressed::Bar && pressedRow_ == Row) return barValue_;
+    return logic_.RowParts(Row).Vol;
 }
 
-controls::CoolHBar* ChannelsList::VolumeBar(int r) { return Row(r).bar; }
-controls::wbButton* ChannelsList::PatchButton(int r) { return Row(r).patch; }
-
-void ChannelsList::SyncControls() {
-    for (int r = 0; r < std::max<int>(list_.VisibleRows, static_cast<int>(rows_.size())); ++r) {
-        RowControls& c = Row(r);
-        const ChannelsListRowParts parts = r < list_.VisibleRows ? logic_.RowParts(r) : ChannelsListRowParts{};
-        if (!parts.Visible) {
-            c.bar->hide();
-            c.patch->hide();
-            continue;
-        }
-        if (c.bar->geometry() != Q(parts.VolBar)) c.bar->setGeometry(Q(parts.VolBar));
-        const std::int32_t rgb1 = Packed(parts.BarStart), rgb2 = Packed(parts.BarEnd);
-        if (c.bar->RGB1() != rgb1 || c.bar->RGB2() != rgb2) {
-            // The bar repaints once for the two colours.
-            c.bar->AvoidColorUpdate = true;
-            c.bar->SetRGB1(rgb1);
-            c.bar->AvoidColorUpdate = false;
-            c.bar->SetRGB2(rgb2);
-        }
-        c.bar->SetValue(parts.Vol);
-        c.bar->show();
-        if (!parts.PatchShown) {
-            c.patch->hide();
-            continue;
-        }
-        if (c.patch->geometry() != Q(parts.Patch)) c.patch->setGeometry(Q(parts.Patch));
-        const QString caption = QString::fromStdString(parts.PatchText);
-        if (c.patch->Caption() != caption) c.patch->SetCaption(caption);
-        c.patch->setEnabled(parts.PatchEnabled);
-        c.patch->show();
-    }
+std::int32_t ChannelsList::BarFillCount(int Row) const {
+    return controls::hbar::FillCount(logic_.RowParts(Row).VolBar.w, kBarMax, BarValue(Row));
 }
 
 void ChannelsList::ChannelsListChanged() {
@@ -204,7 +188,6 @@ void ChannelsList::ChannelsListChanged() {
     vscroll_->setValue(list_.ScrollOffset);
     vscroll_->setVisible(list_.ScrollBarVisible);
     syncing_ = false;
-    SyncControls();
     update();
 }
 
@@ -236,17 +219,29 @@ void ChannelsList::PaintRow(QPainter& p, const ChannelsListRowParts& parts) {
     p.drawText(Q(parts.Number), Qt::AlignCenter, QString::fromStdString(parts.NumberText));
     p.setFont(NameFont());
     p.drawText(Q(parts.Name), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(parts.NameText));
+    // The fixed texts are laid out once.
+    static const QStaticText solo(QStringLiteral("S")), mute(QStringLiteral("M")), vol(QStringLiteral("Vol:")),
+        patchLabel(QStringLiteral("Patch:")), audioLabel(QStringLiteral("Audio channel"));
     p.setFont(SmallFont());
-    for (const auto& [rect, fill, text] : {std::tuple{parts.Solo, parts.SoloFill, "S"}, {parts.Mute, parts.MuteFill, "M"}}) {
+    for (const auto& [rect, fill, text] : {std::tuple{parts.Solo, parts.SoloFill, &solo}, {parts.Mute, parts.MuteFill, &mute}}) {
         p.fillRect(Q(rect), Q(fill));
         p.setPen(QColor(128, 128, 128));
         p.drawRect(Q(rect).adjusted(0, 0, -1, -1));
         p.setPen(Qt::black);
-        p.drawText(Q(rect), Qt::AlignCenter, QString::fromLatin1(text));
+        p.drawStaticText(rect.x + 3, rect.y, *text);
     }
-    p.drawText(Q(parts.VolLabel), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vol:"));
-    p.drawText(Q(parts.PatchLabel).adjusted(0, 0, parts.PatchShown ? 0 : 80, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromStdString(parts.PatchLabelText));
+    p.drawStaticText(parts.VolLabel.x, parts.VolLabel.y, vol);
+    PaintBar(p, parts);
+    if (parts.PatchShown) {
+        const QRect patch = Q(parts.Patch);
+        p.setPen(QColor(128, 128, 128));
+        p.drawRect(patch.adjusted(0, 0, -1, -1));
+        p.setPen(parts.PatchEnabled ? Qt::black : QColor(128, 128, 128));
+        p.drawText(patch, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromStdString(parts.PatchText));
+        p.setPen(Qt::black);
+    }
+    if (parts.PatchLabelText == "Patch:") p.drawStaticText(parts.PatchLabel.x, parts.PatchLabel.y, patchLabel);
+    else if (parts.PatchLabelText == "Audio channel") p.drawStaticText(parts.PatchLabel.x, parts.PatchLabel.y, audioLabel);
     if (parts.MarkerShown) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QColor(128, 0, 0));
@@ -261,6 +256,20 @@ void ChannelsList::PaintRow(QPainter& p, const ChannelsListRowParts& parts) {
         p.setPen(pen);
         p.drawRect(QRectF(Q(parts.Selection)).adjusted(1.5, 1.5, -1.5, -1.5));
     }
+}
+
+void ChannelsList::PaintBar(QPainter& p, const ChannelsListRowParts& parts) {
+    // As the drawn bar paints itself: the gradient's first n columns inside a
+    // one-pixel border, the rest in the back colour.
+    const QRect bar = Q(parts.VolBar);
+    const QColor back(128, 128, 128);
+    p.fillRect(bar, back);
+    const std::int32_t n = controls::hbar::FillCount(bar.width(), kBarMax, BarValue(parts.Row));
+    if (n > 0)
+        p.drawImage(QPoint(bar.left(), bar.top()), BarStrip(parts.BarStart, parts.BarEnd, bar.width(), bar.height()),
+                    QRect(0, 0, std::min(n + 1, bar.width()), bar.height()));
+    p.setPen(Qt::black);
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
 void ChannelsList::paintEvent(QPaintEvent* event) {
@@ -299,14 +308,23 @@ std::int32_t ButtonCode(Qt::MouseButton b) {
 void ChannelsList::mousePressEvent(QMouseEvent* event) {
     RunGuarded(QStringLiteral("the channel list"), [&] {
         const QPoint pos = event->position().toPoint();
-        pressedRow_ = pressedButton_ = -1;
+        pressedRow_ = -1;
+        pressed_ = Pressed::None;
         afterDoubleClick_ = false;
         const std::int32_t r = logic_.RowAt(static_cast<float>(pos.y()));
         if (event->button() == Qt::LeftButton && r >= 0) {
+            // The row's own controls take their presses; the rest of the row starts a drag.
             const ChannelsListRowParts parts = logic_.RowParts(r);
-            if (Q(parts.Solo).contains(pos) || Q(parts.Mute).contains(pos)) {
+            if (Q(parts.Solo).contains(pos)) pressed_ = Pressed::Solo;
+            else if (Q(parts.Mute).contains(pos)) pressed_ = Pressed::Mute;
+            else if (parts.PatchShown && parts.PatchEnabled && Q(parts.Patch).contains(pos)) pressed_ = Pressed::Patch;
+            else if (Q(parts.VolBar).contains(pos)) pressed_ = Pressed::Bar;
+            if (pressed_ != Pressed::None) {
                 pressedRow_ = r;
-                pressedButton_ = Q(parts.Solo).contains(pos) ? 0 : 1;
+                if (pressed_ == Pressed::Bar) {
+                    barValue_ = controls::hbar::ValueAt(pos.x() - parts.VolBar.x, parts.VolBar.w, kBarMax);
+                    update(Q(parts.VolBar));
+                }
                 return;
             }
         }
@@ -316,33 +334,53 @@ void ChannelsList::mousePressEvent(QMouseEvent* event) {
 
 void ChannelsList::mouseMoveEvent(QMouseEvent* event) {
     RunGuarded(QStringLiteral("the channel list"), [&] {
+        if (pressed_ == Pressed::Bar) {
+            if (!(event->buttons() & Qt::LeftButton)) return;
+            const ChannelsListRowParts parts = logic_.RowParts(pressedRow_);
+            barValue_ = controls::hbar::ValueAt(event->position().x() - parts.VolBar.x, parts.VolBar.w, kBarMax);
+            update(Q(parts.VolBar));
+            return;
+        }
+        if (pressed_ != Pressed::None) return;
         const std::int32_t buttons =
             (event->buttons() & Qt::LeftButton ? 1 : 0) | (event->buttons() & Qt::RightButton ? 2 : 0);
         const std::int32_t before = logic_.DragRow;
         logic_.MouseMove(buttons, static_cast<float>(event->position().y()));
-        if (logic_.DragRow != before) {
-            SyncControls();
-            update();
-        }
+        if (logic_.DragRow != before) update();
     });
 }
 
 void ChannelsList::mouseReleaseEvent(QMouseEvent* event) {
     RunGuarded(QStringLiteral("the channel list"), [&] {
         const QPoint pos = event->position().toPoint();
-        if (pressedRow_ >= 0) {
-            const int row = pressedRow_, which = pressedButton_;
-            pressedRow_ = pressedButton_ = -1;
+        if (pressed_ != Pressed::None) {
+            const int row = pressedRow_;
+            const Pressed which = pressed_;
+            pressedRow_ = -1;
+            pressed_ = Pressed::None;
+            if (event->button() != Qt::LeftButton) return;
             const ChannelsListRowParts parts = logic_.RowParts(row);
-            if (event->button() == Qt::LeftButton && parts.Visible &&
-                Q(which == 0 ? parts.Solo : parts.Mute).contains(pos)) {
-                if (which == 0) logic_.SoloClicked(row);
-                else logic_.MuteClicked(row);
+            if (!parts.Visible) return;
+            switch (which) {
+            case Pressed::Bar:
+                barValue_ = controls::hbar::ValueAt(pos.x() - parts.VolBar.x, parts.VolBar.w, kBarMax);
+                logic_.VolumeReleased(row, barValue_);
+                update(Q(parts.VolBar));
+                break;
+            case Pressed::Solo:
+                if (Q(parts.Solo).contains(pos)) logic_.SoloClicked(row);
+                break;
+            case Pressed::Mute:
+                if (Q(parts.Mute).contains(pos)) logic_.MuteClicked(row);
+                break;
+            case Pressed::Patch:
+                if (Q(parts.Patch).contains(pos)) logic_.PatchClicked(row);
+                break;
+            case Pressed::None: break;
             }
             return;
         }
         logic_.MouseUp(ButtonCode(event->button()), static_cast<float>(event->position().y()));
-        SyncControls();
         update();
         if (afterDoubleClick_) {  // the release that ends a double click makes no click
             afterDoubleClick_ = false;
@@ -377,11 +415,14 @@ void ChannelsList::mouseDoubleClickEvent(QMouseEvent* event) {
         const std::int32_t r = logic_.RowAt(static_cast<float>(pos.y()));
         if (r >= 0) {
             const ChannelsListRowParts parts = logic_.RowParts(r);
-            if (Q(parts.Solo).contains(pos) || Q(parts.Mute).contains(pos)) {
-                // A second click on S or M toggles again.
-                pressedRow_ = r;
-                pressedButton_ = Q(parts.Solo).contains(pos) ? 0 : 1;
+            // A second click on S, M or the patch button is a click of its own.
+            if (Q(parts.Solo).contains(pos) || Q(parts.Mute).contains(pos) ||
+                (parts.PatchShown && parts.PatchEnabled && Q(parts.Patch).contains(pos)) ||
+                Q(parts.VolBar).contains(pos)) {
                 afterDoubleClick_ = false;
+                QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->globalPosition(), event->button(),
+                                  event->buttons(), event->modifiers());
+                mousePressEvent(&press);
                 return;
             }
             std::string name;
@@ -430,6 +471,29 @@ bool ChannelsList::eventFilter(QObject* watched, QEvent* event) {
         }
     });
     return handled;
+}
+
+QString ChannelsList::ToolTipAt(const QPoint& pos) const {
+    const std::int32_t r = logic_.RowAt(static_cast<float>(pos.y()));
+    if (r < 0) return {};
+    const ChannelsListRowParts parts = logic_.RowParts(r);
+    if (Q(parts.Name).contains(pos)) return QStringLiteral("Double Click to change.");
+    if (Q(parts.Solo).contains(pos)) return QStringLiteral("Solo");
+    if (Q(parts.Mute).contains(pos)) return QStringLiteral("Mute");
+    if (Q(parts.VolBar).contains(pos)) return QStringLiteral("Volume");
+    if (parts.PatchShown && Q(parts.Patch).contains(pos)) return QStringLiteral("Click here to change the patch");
+    return {};
+}
+
+bool ChannelsList::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString tip = ToolTipAt(help->pos());
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void ChannelsList::keyReleaseEvent(QKeyEvent* event) {

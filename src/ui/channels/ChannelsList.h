@@ -5,8 +5,10 @@
 // the kind of its channel; the hint picture while the list is empty or holds
 // its first channel; the scroll bar, the two popup menus, the rename box and
 // the drag of a row. What a row shows and what an act means is decided by
-// ChannelsListLogic; this window paints and forwards. Only the visible rows are
-// built (once per row position) and drawn.
+// ChannelsListLogic; this window paints and forwards. The rows' volume bars and
+// patch buttons are drawn here too, with the drawn bar's own rules (its
+// gradient columns, fill and pointer value), so that a scroll repaints one
+// surface: only the visible rows are drawn.
 
 #include <QImage>
 #include <QWidget>
@@ -23,11 +25,6 @@ class QScrollBar;
 
 namespace mvr {
 
-namespace controls {
-class CoolHBar;
-class wbButton;
-}  // namespace controls
-
 // The two hint pictures (0: a song needs a channel; 1: press record), 189 x 61.
 QImage ChannelsListHintPicture(int N);
 
@@ -41,9 +38,10 @@ public:
 
     ChannelsListLogic& Logic() { return logic_; }
     ChannelsListModel& Model() { return list_; }
-    // The controls of visible row Row (made on first use), for the tests.
-    controls::CoolHBar* VolumeBar(int Row);
-    controls::wbButton* PatchButton(int Row);
+    // The value row Row's volume bar shows (while it is dragged, the pointer's).
+    std::int32_t BarValue(int Row) const;
+    // The number of gradient columns row Row's bar shows.
+    std::int32_t BarFillCount(int Row) const;
     QScrollBar* VScroll1() { return vscroll_; }
     QLineEdit* Text1() { return text1_; }
     QMenu* AddChannelMenu() { return addMenu_; }
@@ -54,6 +52,8 @@ public:
     // The hint picture's place, and whether it shows.
     static QRect HintRect() { return QRect(4, 128, 189, 61); }
     bool HintShown() const { return list_.InfoVisible; }
+    // The tool tip of the row part under pos; empty for none.
+    QString ToolTipAt(const QPoint& pos) const;
 
 Q_SIGNALS:
     void ChannelClicked(std::int32_t ID);
@@ -68,23 +68,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct RowControls {
-        controls::CoolHBar* bar = nullptr;
-        controls::wbButton* patch = nullptr;
-    };
-    RowControls& Row(int r);
-    void SyncControls();
     void PaintRow(class QPainter& p, const ChannelsListRowParts& parts);
+    void PaintBar(class QPainter& p, const ChannelsListRowParts& parts);
     void EndRename();
     void BuildMenus();
 
     ChannelsListModel& list_;
     ChannelsListLogic logic_;
-    std::vector<RowControls> rows_;
     QScrollBar* vscroll_;
     QLineEdit* text1_;
     QMenu* addMenu_;
@@ -92,9 +87,12 @@ private:
     QMenu* rowMenu_;
     std::array<QAction*, kAddMenuItems> addItems_{};
     std::array<QAction*, 6> rowItems_{};
-    // A press on S or M: the row and which (0 S, 1 M), acted on at its release.
+    // A press on a row's S, M or patch button: the row and which, acted on at its
+    // release; a press on a row's volume bar drags it until the release.
+    enum class Pressed { None, Solo, Mute, Patch, Bar };
     int pressedRow_ = -1;
-    int pressedButton_ = -1;
+    Pressed pressed_ = Pressed::None;
+    std::int32_t barValue_ = 0;
     bool afterDoubleClick_ = false;
     bool syncing_ = false;
 };

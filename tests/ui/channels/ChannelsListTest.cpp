@@ -27,8 +27,6 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/channels/ChannelsList.h"
-#include "ui/controls/CoolHBar.h"
-#include "ui/controls/wbButton.h"
 
 namespace mvr::test {
 namespace {
@@ -100,7 +98,7 @@ protected:
         return ids;
     }
     ChannelsListRowParts Row(int r) { return list->Logic().RowParts(r); }
-    static QPoint In(int row, int y = 40) { return QPoint(120, row * kPitch + y); }
+    static QPoint In(int row, int y = 40) { return QPoint(15, row * kPitch + y); }
     void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(list.get(), b, {}, p); }
     void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(list.get(), b, {}, p); }
     void MoveHeld(QPoint p) {
@@ -239,15 +237,12 @@ TEST_F(ChannelsListTest, RowsShowTheirChannelsByKind) {
         EXPECT_EQ(p.Frame, (ListRect{0, r * kPitch, 205, 57}));
         EXPECT_EQ(p.Selection, (ListRect{0, r * kPitch - 2, 207, 60}));
         EXPECT_EQ(p.Mute, (ListRect{188, r * kPitch + 3, 13, 12}));
-        // The row controls follow the parts.
-        controls::CoolHBar* bar = list->VolumeBar(r);
-        EXPECT_TRUE(bar->isVisible()) << r;
-        EXPECT_EQ(bar->geometry(), QRect(56, r * kPitch + 22, 125, 13));
-        EXPECT_EQ(bar->RGB1(), controls::ComposeRGB(w.barStart.r, w.barStart.g, w.barStart.b)) << r;
-        EXPECT_EQ(bar->RGB2(), controls::ComposeRGB(w.barEnd.r, w.barEnd.g, w.barEnd.b)) << r;
-        controls::wbButton* patch = list->PatchButton(r);
-        EXPECT_EQ(patch->isVisible(), w.id != audio) << r;
-        if (w.id != audio) EXPECT_EQ(patch->Caption().toStdString(), GetPatchNameWithNumber(w.id)) << r;
+        EXPECT_EQ(p.BarStart, w.barStart) << r;
+        EXPECT_EQ(p.BarEnd, w.barEnd) << r;
+        EXPECT_EQ(p.VolBar, (ListRect{56, r * kPitch + 22, 125, 13}));
+        EXPECT_EQ(p.Vol, ProjectChannelsList().Entries[static_cast<std::size_t>(r)].Vol);
+        EXPECT_EQ(p.PatchShown, w.id != audio) << r;
+        if (w.id != audio) EXPECT_EQ(p.PatchText, GetPatchNameWithNumber(w.id)) << r;
     }
     EXPECT_EQ(Row(0).NameText, "Piano");
     EXPECT_EQ(Row(1).PatchText, "--");
@@ -481,14 +476,40 @@ TEST_F(ChannelsListTest, TheMapItemsAndTheVolumeBarSendTheirMessages) {
     }
     EXPECT_EQ(std::get<std::int16_t>(sent.back().args[1].Get()), 1);  // the curve is a 16-bit integer
 
-    // The volume bar released at 50.
+    // The volume bar pressed at 90, dragged and released at 50: one message.
     sent.clear();
-    controls::CoolHBar* bar = list->VolumeBar(0);
-    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(62, 6));
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(62, 6));
+    clicked.clear();
+    const ListRect bar = Row(0).VolBar;
+    Press(QPoint(bar.x + 112, bar.y + 6));
+    EXPECT_EQ(list->BarValue(0), 90);
+    MoveHeld(QPoint(bar.x + 30, bar.y + 6));
+    EXPECT_EQ(list->BarValue(0), 24);
+    EXPECT_EQ(list->BarFillCount(0), 31);
+    EXPECT_TRUE(sent.empty());
+    Release(QPoint(bar.x + 62, bar.y + 6));
     ASSERT_EQ(Codes(), (std::vector<std::int32_t>{Msg_SetChannelVolume}));
+    EXPECT_EQ(std::get<std::int32_t>(sent[0].args[0].Get()), midi);
     EXPECT_EQ(std::get<double>(sent[0].args[1].Get()), 63.5);
     EXPECT_EQ(ProjectChannelsList().Entries[0].Vol, 50);
+    EXPECT_EQ(list->BarValue(0), 50);
+    EXPECT_TRUE(clicked.empty());  // the bar's press is no row click
+    EXPECT_EQ(list->ToolTipAt(QPoint(bar.x + 5, bar.y + 5)), "Volume");
+
+    // The patch button opens the picker for its channel, never while busy; an
+    // audio row has none.
+    std::vector<std::string> pickers;
+    list->Logic().ShowPatchPicker = [&pickers](std::int32_t id, bool drums, std::int32_t patch) {
+        pickers.push_back(std::to_string(id) + (drums ? " drums " : " melodic ") + std::to_string(patch));
+    };
+    ChannelTable[static_cast<std::size_t>(GetChannelIndex(midi))].Patch = 7;
+    const ListRect patch = Row(0).Patch;
+    QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(patch.x + 20, patch.y + 5));
+    Busy(true);
+    QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(patch.x + 20, patch.y + 5));
+    Busy(false);
+    QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(patch.x + 20, kPitch + patch.y + 5));
+    EXPECT_EQ(pickers, (std::vector<std::string>{std::to_string(midi) + " melodic 7"}));
+    EXPECT_TRUE(clicked.empty() || clicked == std::vector<std::int32_t>{audio});
     Views().Factory = nullptr;
 }
 
