@@ -188,6 +188,8 @@ WizardRowChoice ChannelWizardLogic::SelectRow(std::int32_t Row, ChannelTemplate&
         return c;
     }
     Current = t;
+    // The file's name is the new channel's.
+    Current.ChannelName = row.Caption;
     c.SetValues = true;
     c.Pan = std::clamp<std::int32_t>(t.Pan, 0, 127);
     c.Volume = std::clamp<std::int32_t>(t.Vol, 0, 100);
