@@ -16,6 +16,8 @@
 
 #include "model/GlobalChannelsManager.h"
 #include "model/ViewInterfaces.h"
+#include "ui/channels/frmChannelWizard.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/DrawnLogic.h"
@@ -134,6 +136,10 @@ ChannelsList::ChannelsList(ChannelsListModel& List, QWidget* parent)
     logic_.ChannelClicked = [this](std::int32_t id) { Q_EMIT ChannelClicked(id); };
     logic_.ChannelDblClicked = [this](std::int32_t id) { Q_EMIT ChannelDblClicked(id); };
     logic_.UpdatePropertiesWindow = [this](std::int32_t id) { Q_EMIT UpdatePropertiesWindow(id); };
+    // "Use template..." opens the new-channel wizard; a patch button the shared
+    // patch picker, which finds the channel's list and patch itself.
+    logic_.ShowAddChannelTemplate = [] { mvr::ShowAddChannelTemplate(); };
+    logic_.ShowPatchPicker = [](std::int32_t id, bool, std::int32_t) { ShowChannelPatchSelection(id); };
     list_.Display = this;
 }
 

@@ -66,6 +66,9 @@ namespace {
 class LeftPane : public QWidget {
 public:
     using QWidget::QWidget;
+    // Room for the header and one row of the list.
+    QSize minimumSizeHint() const override { return QSize(231, 76 + 61); }
+    QSize sizeHint() const override { return QSize(231, 480); }
 
 protected:
     void resizeEvent(QResizeEvent*) override {

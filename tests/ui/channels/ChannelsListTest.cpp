@@ -27,6 +27,8 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelWizard.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 
 namespace mvr::test {
 namespace {
@@ -390,6 +392,16 @@ TEST_F(ChannelsListTest, TheAddMenuAddsByStyleOrRefuses) {
     EXPECT_EQ(std::get<std::int16_t>(sent[0].args[6].Get()), 9);
     const std::int32_t drums = Order()[1];
     EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(drums))].OutputIndex, 9);
+
+    // "Use template..." opens the new-channel wizard.
+    list->AddChannelItem(0)->trigger();
+    frmChannelWizard* wizard = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmChannelWizard*>(w); found && found->isVisible()) wizard = found;
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(WizardChannelID(), Const_NoValue);
+    wizard->close();
+    QApplication::processEvents();
 }
 
 TEST_F(ChannelsListTest, RenameSendsOnEnterOnlyAndKeepsItsChannel) {
@@ -498,6 +510,7 @@ TEST_F(ChannelsListTest, TheMapItemsAndTheVolumeBarSendTheirMessages) {
     // The patch button opens the picker for its channel, never while busy; an
     // audio row has none.
     std::vector<std::string> pickers;
+    const auto shipped = list->Logic().ShowPatchPicker;
     list->Logic().ShowPatchPicker = [&pickers](std::int32_t id, bool drums, std::int32_t patch) {
         pickers.push_back(std::to_string(id) + (drums ? " drums " : " melodic ") + std::to_string(patch));
     };
@@ -510,6 +523,15 @@ TEST_F(ChannelsListTest, TheMapItemsAndTheVolumeBarSendTheirMessages) {
     QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(patch.x + 20, kPitch + patch.y + 5));
     EXPECT_EQ(pickers, (std::vector<std::string>{std::to_string(midi) + " melodic 7"}));
     EXPECT_TRUE(clicked.empty() || clicked == std::vector<std::int32_t>{audio});
+
+    // As the list comes, the button opens the shared patch picker on the channel.
+    list->Logic().ShowPatchPicker = shipped;
+    QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(patch.x + 20, patch.y + 5));
+    frmPatchSelectionWin* picker = SharedPatchSelectionWin();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->ChannelID, midi);
+    picker->close();
+    QApplication::processEvents();
     Views().Factory = nullptr;
 }
 
