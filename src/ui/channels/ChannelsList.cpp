@@ -471,7 +471,13 @@ bool ChannelsList::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        case QEvent::KeyRelease: StopHotKeyTimer(); break;
+        case QEvent::KeyRelease:
+            // The list sees the release first (a pending hot key), then the box
+            // stops the hot-key timer: typing a name runs no hot key.
+            PostHotKeyRequest(static_cast<QKeyEvent*>(event));
+            StopHotKeyTimer();
+            handled = true;
+            break;
         case QEvent::FocusOut: EndRename(); break;
         default: break;
         }

@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
+#include "input/KeyAccessTable.h"
 #include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoClass.h"
@@ -27,6 +29,7 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/program/WindowRoutines.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 
@@ -439,12 +442,35 @@ TEST_F(ChannelsListTest, RenameSendsOnEnterOnlyAndKeepsItsChannel) {
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(sent.empty());
 
+    // A key released on the list becomes the pending hot key and starts the
+    // main window's timer; keys released in the box leave the timer stopped.
+    QWidget mainWindow;
+    QTimer hotKeyTimer;
+    RegisterMainWindow(&mainWindow, nullptr, &hotKeyTimer);
+    KeyAccessRequest = KeyAccessRequestRecord{};
+    list->setFocus();
+    QTest::keyClick(list.get(), Qt::Key_F5);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 0x74);
+    EXPECT_EQ(KeyAccessRequest.Shift, 0);
+    EXPECT_EQ(KeyAccessRequest.EntryI, -1);
+    EXPECT_TRUE(hotKeyTimer.isActive());
+    hotKeyTimer.stop();
+    box = Open(3);
+    QTest::keyClicks(box, "ab");
+    EXPECT_FALSE(hotKeyTimer.isActive());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(hotKeyTimer.isActive());
+    RegisterMainWindow(nullptr, nullptr, nullptr);
+    KeyAccessRequest = KeyAccessRequestRecord{};
+    sent.clear();
+
     // Enter renames the box's channel; a long name is kept as 50 single-byte characters.
     box = Open(0);
     const QString longName = QString::fromUtf8("Caf\u00e9 ") + QString(55, QLatin1Char('x'));
     box->setText(longName);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_FALSE(box->isVisible());
+    EXPECT_NE(KeyAccessRequest.DialogClosedTime, 0);
     ASSERT_EQ(Codes(), (std::vector<std::int32_t>{Msg_SetChannelName}));
     EXPECT_EQ(std::get<std::int32_t>(sent[0].args[0].Get()), ids[0]);
     const std::string stored = text::Utf8ToCp1252(ProjectChannelsList().Entries[0].ChannelName);
