@@ -1059,5 +1059,39 @@ TEST_F(MainWindowFixture, TheChannelListInTheLeftPaneSelectsChannels) {
     EXPECT_EQ(panel.CurrentChannelID, piano);
     EXPECT_EQ(restores(), 1);
     Views().MusicCreator = previousMC;
+
+    // A click on an audio channel's row gives its audio editor the focus while
+    // the editor is shown in the normal state, and leaves it alone when minimised.
+    struct EditorWindow : QWidget, AudioEditorView {
+        EditorWindow() { setFocusPolicy(Qt::StrongFocus); }
+        void SetCaption(const std::string&) override {}
+        void ShowEditor() override {}
+        void AddEvent_From_ChannelClass(std::int32_t, std::int32_t, bool, bool) override {}
+        void EventDeleted(std::int32_t) override {}
+        void LoadData_From_CC(bool) override {}
+        void UpdateView() override {}
+        void UpdateHScrollBar() override {}
+        void UpdateRecMarkers() override {}
+        void UpdatePlayCursor(bool) override {}
+        void LoadMarks() override {}
+    };
+    const std::int32_t voice = SendMsg(Msg_AddChannel, true, true, false, MsgArg(), std::int16_t{0});
+    ChannelObjectsEntry& objects = ChannelObjects[static_cast<std::size_t>(GetChannelIndex(voice))];
+    auto* editor = new EditorWindow;
+    objects.AudioEditor.reset(editor);
+    editor->resize(200, 100);
+    editor->show();
+    main->activateWindow();
+    list->setFocus();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(15, 2 * 61 + 40));
+    EXPECT_EQ(panel.CurrentChannelID, voice);
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }, 2000));
+    editor->showMinimized();
+    main->activateWindow();
+    list->setFocus();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(15, 2 * 61 + 40));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->hasFocus());
+    objects.AudioEditor.reset();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

@@ -209,6 +209,7 @@ void frmMain::ChannelsList1_ChannelClicked(std::int32_t ID) {
     QWidget* frame = sub ? static_cast<QWidget*>(sub) : editor;
     if (!frame->isVisible() || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
     if (sub) mdi_->setActiveSubWindow(sub);
+    else editor->activateWindow();
     editor->setFocus(Qt::OtherFocusReason);
 }
 
