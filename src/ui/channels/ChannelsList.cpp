@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWheelEvent>
+#include <vector>
 
 #include "model/GlobalChannelsManager.h"
 #include "model/ViewInterfaces.h"
@@ -100,10 +101,12 @@ QImage ChannelsListHintPicture(int N) {
         p.drawText(QRect(6, 4, 177, 53), Qt::AlignLeft | Qt::TextWordWrap,
                    QStringLiteral("A song needs a channel. Add one with the Edit menu's \"Add new channel\" item."));
     } else {
-        p.drawText(QRect(6, 4, 177, 16), Qt::AlignLeft, QStringLiteral("Press the record button"));
+        const QString first = QStringLiteral("Press the record button");
+        p.drawText(QRect(6, 4, 177, 16), Qt::AlignLeft, first);
+        // The record button's red dot, after the words.
         p.setBrush(QColor(220, 0, 0));
         p.setPen(QColor(128, 0, 0));
-        p.drawEllipse(QPoint(132, 12), 5, 5);
+        p.drawEllipse(QPoint(6 + p.fontMetrics().horizontalAdvance(first) + 9, 4 + p.fontMetrics().ascent() / 2 + 2), 5, 5);
         p.setPen(Qt::black);
         p.drawText(QRect(6, 20, 177, 36), Qt::AlignLeft | Qt::TextWordWrap,
                    QStringLiteral("to record on the new channel."));
@@ -302,7 +305,10 @@ void ChannelsList::paintEvent(QPaintEvent* event) {
         p.drawText(QRect(marker.left(), marker.top() + 24, marker.width(), 16), Qt::AlignHCenter | Qt::AlignTop,
                    QStringLiteral("Move Here"));
     }
-    if (list_.InfoVisible) p.drawImage(HintRect().topLeft(), ChannelsListHintPicture(list_.InfoCaptionN == 1 ? 1 : 0));
+    if (list_.InfoVisible) {
+        static const QImage pictures[2] = {ChannelsListHintPicture(0), ChannelsListHintPicture(1)};
+        p.drawImage(HintRect().topLeft(), pictures[list_.InfoCaptionN == 1 ? 1 : 0]);
+    }
 }
 
 namespace {

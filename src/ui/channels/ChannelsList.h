@@ -12,8 +12,7 @@
 
 #include <QImage>
 #include <QWidget>
-#include <memory>
-#include <vector>
+#include <array>
 
 #include "model/ChannelsListModel.h"
 #include "program/ChannelsListLogic.h"
