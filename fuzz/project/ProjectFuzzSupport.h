@@ -14,6 +14,7 @@
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
+#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
@@ -57,6 +58,27 @@ inline void SetUpProgram() {
     InstallProgramWiring();
 }
 
+// The channel list the start-up installs as the list's view, read from the
+// project's Channels_List_Data section and mended against the channel table:
+// its entries form one run from 0, each names a channel in use once, and it
+// lists what the project holds.
+inline void CheckChannelsList() {
+    const ChannelsListModel& list = ProjectChannelsList();
+    Require(Views().ChannelsList == &ProjectChannelsList());
+    std::int32_t used = 0;
+    for (std::int32_t i = 0; i < kChannelsListEntries; ++i) {
+        const ChannelsListEntry& e = list.Entries[static_cast<std::size_t>(i)];
+        if (e.InUse == 0) continue;
+        Require(i == used);
+        ++used;
+        const std::int32_t slot = GetChannelIndex(e.ChannelID);
+        Require(slot >= 0 && slot < kUserChannelSlots);
+        Require(list.FindEntry(e.ChannelID) == i);
+    }
+    Require(list.LastUsedI == used - 1);
+    Require(used == CountChannels());
+}
+
 // What every load leaves: the channels it holds are whole.
 inline void CheckProject() {
     Require(ChannelCount == CountChannels());
@@ -70,6 +92,7 @@ inline void CheckProject() {
     }
     Require(MarksCount >= 0 && MarksCount <= kMarksSlots);
     Require(SongBPM > 0);
+    CheckChannelsList();
 }
 
 // A project that loaded is saved, loaded and saved again: the two files are the same.

@@ -131,14 +131,60 @@ void ChannelsListModel::SetInfoStatus(bool IsVisible, std::int32_t CaptionN) {
     Notify();
 }
 
-void ChannelsListModel::UpdateChannelsView() {
-    if (LastUsedI > VisibleRows - 1) ScrollOffset = std::max(ScrollOffset, 0);
-    else ScrollOffset = 0;
+void ChannelsListModel::UpdateChannelsView() { UpdateChannelsView(false); }
+
+void ChannelsListModel::ApplyScrollRule() {
+    if (LastUsedI > VisibleRows - 1) {
+        ScrollMax = LastUsedI - VisibleRows + 1;
+        ScrollOffset = std::clamp(ScrollOffset, 0, ScrollMax);
+        ScrollBarVisible = true;
+    } else {
+        ScrollMax = 0;
+        ScrollOffset = 0;
+        ScrollBarVisible = false;
+    }
+}
+
+void ChannelsListModel::SetScrollOffset(std::int32_t Value) {
+    ScrollOffset = std::clamp(Value, 0, ScrollBarVisible ? ScrollMax : 0);
+    UpdateChannelsView(true);
+}
+
+void ChannelsListModel::SetListHeight(std::int32_t Height) {
+    VisibleRows = std::max(Height, 0) / kRowPitch;
+    ApplyScrollRule();
+}
+
+bool ChannelsListModel::DropEntry(std::int32_t EntryI, std::int32_t DropRow) {
+    if (EntryI < 0 || EntryI > LastUsedI) return false;
+    std::int32_t t = DropRow + ScrollOffset;
+    if (t < EntryI) --t;
+    std::array<ChannelsListEntry, kChannelsListEntries> order{};
+    std::size_t n = 0;
+    for (std::int32_t i = 0; i <= LastUsedI && i <= t; ++i)
+        if (i != EntryI) order[n++] = Entries[static_cast<std::size_t>(i)];
+    order[n++] = Entries[static_cast<std::size_t>(EntryI)];
+    for (std::int32_t i = std::max(t + 1, 0); i <= LastUsedI; ++i)
+        if (i != EntryI) order[n++] = Entries[static_cast<std::size_t>(i)];
+    Entries = std::move(order);
+    Update_ChannelCount();
+    UpdateChannelsView(true);
+    return true;
+}
+
+void ChannelsListModel::UpdateChannelsView(bool IgnoreVScroll) {
+    if (!IgnoreVScroll) ApplyScrollRule();
     std::int32_t used = 0;
     for (const ChannelsListEntry& e : Entries)
         if (e.InUse == kTrue) ++used;
-    if (used == 0) SetInfoStatus(true, 0);
-    else if (used > 1 || InfoCaptionN == 0) SetInfoStatus(false, 0);
+    // The hint picture, drawn with the rows below.
+    if (used == 0) {
+        InfoCaptionN = 0;
+        InfoVisible = true;
+    } else if (used > 1 || InfoCaptionN == 0) {
+        InfoCaptionN = 0;
+        InfoVisible = false;
+    }
     Notify();
 }
 
@@ -184,9 +230,52 @@ bool ChannelsListModel::LoadData_From_File_V1(io::BinaryReader& FileN, std::int6
     for (ChannelsListEntry& e : read) io::ReadFields(FileN, e);
     if (!FileN.Ok()) return false;
     Entries = std::move(read);
+    LastLoadRepairs = RepairEntries();
     Update_ChannelCount();
     UpdateChannelsView();
     return true;
+}
+
+std::int32_t ChannelsListModel::RepairEntries() {
+    std::int32_t repairs = 0;
+    std::vector<ChannelsListEntry> kept;
+    bool packed = true;  // every used entry lies before the first free one
+    bool seenFree = false;
+    for (const ChannelsListEntry& e : Entries) {
+        if (e.InUse == 0) {
+            seenFree = true;
+            continue;
+        }
+        if (seenFree) packed = false;
+        const std::int32_t slot = GetChannelIndex(e.ChannelID);
+        const bool ofChannel = slot >= 0 && slot < kUserChannelSlots;
+        const bool repeat = std::any_of(kept.begin(), kept.end(),
+                                        [&e](const ChannelsListEntry& k) { return k.ChannelID == e.ChannelID; });
+        if (!ofChannel || repeat) {
+            ++repairs;
+            continue;
+        }
+        kept.push_back(e);
+    }
+    if (!packed) ++repairs;
+    std::vector<std::int32_t> missing;
+    for (std::int32_t slot = 0; slot < kUserChannelSlots; ++slot) {
+        if (!ChannelSlotInUse(slot)) continue;
+        const std::int32_t id = ChannelTable[static_cast<std::size_t>(slot)].ChannelID;
+        if (std::none_of(kept.begin(), kept.end(), [id](const ChannelsListEntry& k) { return k.ChannelID == id; }))
+            missing.push_back(id);
+    }
+    repairs += static_cast<std::int32_t>(missing.size());
+    if (repairs == 0) return 0;
+    Entries.fill(ChannelsListEntry{});
+    for (std::size_t i = 0; i < kept.size() && i < Entries.size(); ++i) Entries[i] = kept[i];
+    Update_ChannelCount();
+    for (std::int32_t id : missing) {
+        if (LastUsedI + 1 >= kChannelsListEntries) break;
+        CreateChannel(LastUsedI + 1, NextColor(), id);
+        Update_ChannelCount();
+    }
+    return repairs;
 }
 
 ChannelsListModel& ProjectChannelsList() {

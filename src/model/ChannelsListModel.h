@@ -70,6 +70,12 @@ public:
     std::int32_t InfoCaptionN = 0;     // the hint picture last shown
     bool InfoVisible = false;
     float LastMouseY = 0.0f;  // pixels; where the last mouse button was released in the list
+    // The entry that the row menu and the row events act on; -1 before the first.
+    std::int32_t MenuEntryI = -1;
+    // The scroll bar: shown while more entries are used than rows fit, ranging
+    // over 0 .. ScrollMax; ScrollOffset is its value.
+    bool ScrollBarVisible = false;
+    std::int32_t ScrollMax = 0;
     // The pixel rows of the drawn list: the height of a row's frame and the
     // distance from one row to the next.
     static constexpr std::int32_t kRowFrameHeight = 57;
@@ -82,8 +88,25 @@ public:
     void Channel_Solo_Changed(std::int32_t ChannelID, bool NewValue) override;
     void SetInfoStatus(bool IsVisible, std::int32_t CaptionN) override;
     void UpdateChannelsName(std::int32_t ChannelID, const std::string& NewName) override;
-    // Refreshes the shown rows; here, the scroll range and the hint picture.
+    // Refreshes the shown rows (as UpdateChannelsView(false)).
     void UpdateChannelsView() override;
+    // Unless IgnoreVScroll, applies the scroll bar rule; then the hint picture
+    // and a redraw of the shown rows.
+    void UpdateChannelsView(bool IgnoreVScroll);
+    // The scroll bar rule: with more used entries than rows the bar shows and
+    // ranges over 0 .. LastUsedI - VisibleRows + 1, ScrollOffset held within it;
+    // otherwise the bar hides and row 0 shows entry 0.
+    void ApplyScrollRule();
+    // The bar moved: ScrollOffset := Value held within the bar's range, and a redraw.
+    void SetScrollOffset(std::int32_t Value);
+    // The rows fit the height of the list (pixels): VisibleRows and the scroll rule.
+    void SetListHeight(std::int32_t Height);
+    // A drag's new order: the used entry EntryI dropped at row DropRow (counted
+    // from the row that shows ScrollOffset). The entry lands at DropRow +
+    // ScrollOffset, or last when dropped on the free row after the last entry;
+    // the other used entries keep their order and the free entries become zero.
+    // Nothing but the list's order changes. False when EntryI is no used entry.
+    bool DropEntry(std::int32_t EntryI, std::int32_t DropRow);
     void UpdatePatches_From_GlobalChannels() override;
     void UpdateVolume_From_GlobalChannels() override;
 
@@ -94,6 +117,15 @@ public:
     // replaces the list and redraws it; false when the bytes cannot be read.
     bool SaveData_To_File_V1(io::BinaryWriter& FileN, std::int64_t FilePos);
     bool LoadData_From_File_V1(io::BinaryReader& FileN, std::int64_t FilePos);
+    // Mends a list read from a damaged file against the channel table: the used
+    // entries are packed from index 0 in their order, an entry of no user
+    // channel in use and a second entry of one channel are dropped, and every
+    // user channel in use without an entry is appended (in slot order, colours as
+    // for a new entry). Returns the number of mends; a sound list is left as it
+    // is, leftover bytes of its free entries included.
+    std::int32_t RepairEntries();
+    // The mends the last read made.
+    std::int32_t LastLoadRepairs = 0;
 
     // Fills entry ChannelI from the channel in use with this ID.
     void CreateChannel(std::int32_t ChannelI, std::uint8_t CtrlColor, std::int32_t ChannelID);
@@ -106,8 +138,10 @@ public:
     // The drawn list that shows this model, nullptr for none (not owned).
     ChannelsListDisplay* Display = nullptr;
 
-private:
+    // The used entry with this ID, -1 when none.
     std::int32_t FindEntry(std::int32_t ChannelID) const;
+
+private:
     void Notify();
 };
 

@@ -184,6 +184,8 @@ public:
     virtual void UpdateMarksComboBox() = 0;
     virtual void UpdatePlayPos(double CurTime, bool AutoScroll) = 0;
     virtual void View_UpdateMarks() = 0;
+    // The window back in the normal state (from minimised), with the focus.
+    virtual void ShowNormalAndFocus() = 0;
     // The arrangement's length in whole beats.
     virtual std::int32_t GetMCData_BeatsLength() = 0;
     virtual void BarNotes_SetChord(std::int32_t BarN, std::int32_t ChordNote, std::int32_t ChordType) = 0;

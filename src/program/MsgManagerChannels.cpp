@@ -130,7 +130,10 @@ std::int32_t AddChannel(const MsgArgs& a) {
         // The drum output is for MIDI channels; an audio channel keeps its own.
         if (t.OutputChannel == kDrumOutput && !isAudio) r.OutputIndex = kDrumOutput;
         Skippable([&] { r.Pan = TemplateByte(t.Pan, "pan"); });
-        r.Patch = static_cast<std::int16_t>(FindMelodicPatch(t.PatchByte0, t.PatchByte1));
+        // A drum template's program and bank name a kit of the drum list.
+        r.Patch = static_cast<std::int16_t>(r.OutputIndex == kDrumOutput && !isAudio
+                                                ? FindDrumKit(t.PatchByte0, t.PatchByte1)
+                                                : FindMelodicPatch(t.PatchByte0, t.PatchByte1));
         Skippable([&] { r.PatchByte0 = TemplateByte(t.PatchByte0, "program"); });
         Skippable([&] { r.PatchByte1 = TemplateByte(t.PatchByte1, "bank"); });
         Skippable([&] { r.Style = TemplateByte(t.Style, "style"); });

@@ -7,6 +7,7 @@
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "input/KeyMap.h"
+#include "model/ChannelsListModel.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -145,6 +146,9 @@ void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state
     SendAllPatches();
     ApplyAllOutChannelsFX();
     ApplyVolumeAutomationStart();
+    // A file whose channel list is missing lists none of its channels: the list
+    // is mended as a damaged one is, against the channels just read.
+    ProjectChannelsList().RepairEntries();
     if (ChannelsListView* list = Views().ChannelsList) list->UpdateVolume_From_GlobalChannels();
 
     const std::string key = NoteNameTable[CurrentNotation()][static_cast<std::size_t>(Get_PitchClass(MCSong.KeyNote))];

@@ -219,6 +219,7 @@ public:
     void UpdateMarksComboBox() override { Log("UpdateMarksComboBox"); }
     void UpdatePlayPos(double t, bool s) override { Log("UpdatePlayPos", t, s); }
     void View_UpdateMarks() override { Log("View_UpdateMarks"); }
+    void ShowNormalAndFocus() override { Log("ShowNormalAndFocus"); }
     std::int32_t GetMCData_BeatsLength() override { return beatsLength; }
     void BarNotes_SetChord(std::int32_t b, std::int32_t n, std::int32_t t) override { Log("BarNotes_SetChord", b, n, t); }
     void Bars_AddFreeBars(std::int32_t s, std::int32_t n) override { Log("Bars_AddFreeBars", s, n); }

@@ -69,6 +69,8 @@
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/main/frmMain.h"
+#include "ui/channels/ChannelsList.h"
+#include "model/ChannelViewFakes.h"
 
 using namespace mvr;
 
@@ -1015,5 +1017,81 @@ TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
     EXPECT_EQ(ui.Texts().back(), "Error loading Midi file");
     EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
     EXPECT_EQ(CountChannels(), 0);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The channel list stands in the left pane; a click on a row selects its
+// channel, and a double click on a Music Creator channel brings the Music
+// Creator window back instead of an editor.
+TEST_F(MainWindowFixture, TheChannelListInTheLeftPaneSelectsChannels) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    test::CurrentChannelPanel panel;
+    test::CallLog log;
+    test::FakeMusicCreator mc(log);
+    MusicCreatorView* previousMC = Views().MusicCreator;
+    Views().MusicCreator = &mc;
+    QWidget* pane = main->Picture1();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->objectName(), "Picture1");
+    EXPECT_EQ(pane->width(), 231);
+    ChannelsList* list = main->ChannelsPane();
+    ASSERT_EQ(list->parentWidget(), pane);
+    EXPECT_EQ(list->geometry().topLeft(), QPoint(0, 76));
+    EXPECT_EQ(list->width(), 232);
+    EXPECT_EQ(list->geometry().bottom(), pane->height() - 1);
+    ASSERT_GE(main->ChannelsList1().VisibleRows, 2);
+
+    const std::int32_t piano = SendMsg(Msg_AddChannel, false, true, false, MsgArg(), std::int16_t{4});
+    const std::int32_t arranger = SendMsg(Msg_AddChannel, false, true, false, MsgArg(), std::int16_t{4});
+    ChannelTable[static_cast<std::size_t>(GetChannelIndex(arranger))].IsMCChannel = -1;
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(15, 61 + 40));
+    EXPECT_EQ(panel.CurrentChannelID, arranger);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, QPoint(15, 61 + 40));
+    const auto restores = [&log] { return std::count(log.begin(), log.end(), "mc.ShowNormalAndFocus()"); };
+    EXPECT_EQ(restores(), 1);
+    // The row menu's "Select channel" selects too.
+    QTest::mouseClick(list, Qt::RightButton, {}, QPoint(15, 40));
+    list->RowMenuAction(RowMenuItem::Properties)->trigger();
+    list->ChannelPropertiesMenu()->hide();
+    EXPECT_EQ(panel.CurrentChannelID, piano);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, QPoint(15, 40));
+    EXPECT_EQ(panel.CurrentChannelID, piano);
+    EXPECT_EQ(restores(), 1);
+    Views().MusicCreator = previousMC;
+
+    // A click on an audio channel's row gives its audio editor the focus while
+    // the editor is shown in the normal state, and leaves it alone when minimised.
+    struct EditorWindow : QWidget, AudioEditorView {
+        EditorWindow() { setFocusPolicy(Qt::StrongFocus); }
+        void SetCaption(const std::string&) override {}
+        void ShowEditor() override {}
+        void AddEvent_From_ChannelClass(std::int32_t, std::int32_t, bool, bool) override {}
+        void EventDeleted(std::int32_t) override {}
+        void LoadData_From_CC(bool) override {}
+        void UpdateView() override {}
+        void UpdateHScrollBar() override {}
+        void UpdateRecMarkers() override {}
+        void UpdatePlayCursor(bool) override {}
+        void LoadMarks() override {}
+    };
+    const std::int32_t voice = SendMsg(Msg_AddChannel, true, true, false, MsgArg(), std::int16_t{0});
+    ChannelObjectsEntry& objects = ChannelObjects[static_cast<std::size_t>(GetChannelIndex(voice))];
+    auto* editor = new EditorWindow;
+    objects.AudioEditor.reset(editor);
+    editor->resize(200, 100);
+    editor->show();
+    main->activateWindow();
+    list->setFocus();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(15, 2 * 61 + 40));
+    EXPECT_EQ(panel.CurrentChannelID, voice);
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }, 2000));
+    editor->showMinimized();
+    main->activateWindow();
+    list->setFocus();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(15, 2 * 61 + 40));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->hasFocus());
+    objects.AudioEditor.reset();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

@@ -13,7 +13,10 @@
 #include "base/Settings.h"
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
-#include "ui/channels/ChannelsListPane.h"
+#include "ui/channels/ChannelsList.h"
+#include "model/GlobalChannelsManager.h"
+#include "program/MsgManager.h"
+#include <QMdiSubWindow>
 #include "ui/input/HotKeyWindows.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
@@ -56,6 +59,25 @@
 #include "ui/program/CommandGuard.h"
 
 namespace mvr {
+
+namespace {
+
+// The left pane: the channel list stands 76 pixels down and reaches to the bottom.
+class LeftPane : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Room for the header and one row of the list.
+    QSize minimumSizeHint() const override { return QSize(231, 76 + 61); }
+    QSize sizeHint() const override { return QSize(231, 480); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        for (auto* list : findChildren<ChannelsList*>(Qt::FindDirectChildrenOnly))
+            list->setGeometry(0, 76, 232, std::max(height() - 76, 0));
+    }
+};
+
+}  // namespace
 
 bool EnsureFolder(const std::string& path) {
     if (fs::IsFolder(path)) return true;
@@ -158,11 +180,50 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     auto* channelsDock = new QDockWidget(QStringLiteral("Channels"), this);
     channelsDock->setObjectName(QStringLiteral("ChannelsDock"));
     channelsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    channelsPane_ = new ChannelsListPane(list, channelsDock);
-    channelsDock->setWidget(channelsPane_);
+    channelsDock->setTitleBarWidget(new QWidget(channelsDock));
+    picture1_ = new LeftPane(channelsDock);
+    picture1_->setObjectName(QStringLiteral("Picture1"));
+    picture1_->setFixedWidth(231);
+    channelsPane_ = new ChannelsList(list, picture1_);
+    channelsPane_->setGeometry(0, 76, 232, 0);
+    channelsDock->setWidget(picture1_);
     addDockWidget(Qt::LeftDockWidgetArea, channelsDock);
+    ConnectCommand(channelsPane_, &ChannelsList::ChannelClicked, this, &frmMain::ChannelsList1_ChannelClicked);
+    ConnectCommand(channelsPane_, &ChannelsList::ChannelDblClicked, this, &frmMain::ChannelsList1_ChannelDblClicked);
+    ConnectCommand(channelsPane_, &ChannelsList::UpdatePropertiesWindow, this,
+                   &frmMain::ChannelsList1_UpdatePropertiesWindow);
     Views().Frame = this;
 }
+
+void frmMain::ChannelsList1_ChannelClicked(std::int32_t ID) {
+    SendMsg(Msg_SelectChannel, ID);
+    // The channel's editor window gets the focus when it is shown in the normal state.
+    const std::int32_t slot = GetChannelIndex(ID);
+    if (slot < 0) return;
+    const ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
+    QWidget* editor = IsAudioChannel(ChannelTable[static_cast<std::size_t>(slot)])
+                          ? dynamic_cast<QWidget*>(o.AudioEditor.get())
+                          : dynamic_cast<QWidget*>(o.EventsEditor.get());
+    if (!editor) return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+    QWidget* frame = sub ? static_cast<QWidget*>(sub) : editor;
+    if (!frame->isVisible() || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+    if (sub) mdi_->setActiveSubWindow(sub);
+    else editor->activateWindow();
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::ChannelsList1_ChannelDblClicked(std::int32_t ID) {
+    SendMsg(Msg_SelectChannel, ID);
+    const std::int32_t slot = GetChannelIndexEx(ID, false);
+    if (slot >= 0 && ChannelTable[static_cast<std::size_t>(slot)].IsMCChannel == -1) {
+        if (Views().MusicCreator) Views().MusicCreator->ShowNormalAndFocus();
+        return;
+    }
+    ShowChannelEditor(ID);
+}
+
+void frmMain::ChannelsList1_UpdatePropertiesWindow(std::int32_t ID) { SendMsg(Msg_SelectChannel, ID); }
 
 frmMain::~frmMain() {
     InstallCommandRestore(nullptr);

@@ -15,7 +15,7 @@
 
 namespace mvr {
 
-class ChannelsListPane;
+class ChannelsList;
 class frmREC_PianoLayout;
 class SongWindows;
 
@@ -70,9 +70,15 @@ public:
     SongWindows& SongWindowSet() { return *songWindows_; }
     QMenu* FileMenu() { return mnuFileTop_; }
     QMenu* RecentFilesMenu() { return mnuRecentFiles_; }
-    // The project's channel list and the pane that draws it.
+    // The project's channel list, the control that draws it and the left pane
+    // (Picture1) that holds the control.
     ChannelsListModel& ChannelsList1() { return ProjectChannelsList(); }
-    ChannelsListPane* ChannelsPane() { return channelsPane_; }
+    ChannelsList* ChannelsPane() { return channelsPane_; }
+    QWidget* Picture1() { return picture1_; }
+    // The channel list's events.
+    void ChannelsList1_ChannelClicked(std::int32_t ID);
+    void ChannelsList1_ChannelDblClicked(std::int32_t ID);
+    void ChannelsList1_UpdatePropertiesWindow(std::int32_t ID);
     // The Edit menu; entry 0 is Undo, entry 1 Redo.
     QMenu* EditMenu() { return mnuEditTop_; }
     QWidget* KeyboardPane() { return keyboardPane_; }
@@ -117,7 +123,8 @@ private:
     QMenu* mnuExport_;
     QMenu* mnuImport_;
     QAction* mnuRecentFilesItem_;
-    ChannelsListPane* channelsPane_;
+    ChannelsList* channelsPane_;
+    QWidget* picture1_;
     QPointer<frmStatus> status_;
 
     QMenu* mnuEditTop_;

@@ -1,0 +1,299 @@
+// The new-channel wizard driven as a user drives it, offscreen: the template
+// list, typed pan and volume, Enter and "Add", the properties mode through its
+// launcher, and a test run on the drum output that gives the output back.
+
+#include "program/dispatcher/DispatcherTestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "base/TextRoutines.h"
+#include "input/InputHandler.h"
+#include "input/KeyMap.h"
+#include "model/PatchLists.h"
+#include "output/AudioLibraryCalls.h"
+#include "output/FXRecords.h"
+#include "output/GCM_Midi.h"
+#include "output/midiapi.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/SoundFontBuilder.h"
+#include "platform/text/Encoding.h"
+#include "program/ChannelWizardLogic.h"
+#include "support/RecordingUi.h"
+#include "ui/channels/frmChannelWizard.h"
+#include "vst/VstDsp.h"
+
+namespace mvr::test {
+namespace {
+
+template <class T>
+T* Child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+class ChannelWizardTest : public DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        std::filesystem::create_directories(dir / "temp");
+        std::filesystem::create_directories(dir / "templates/channels");
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\ntemplates = " +
+                                                                     (dir / "templates") + "\nconfig = " +
+                                                                     (dir / "config") + "\n"),
+                                         true));
+        LoadedChannelTemplate = ChannelTemplate{};
+        DrumPatchList[0] = PatchEntry{"Standard", 0, 0, 0};
+        DrumPatchList[1] = PatchEntry{"Room", 8, 0, 0};
+        MelodicPatchList[0] = PatchEntry{"Piano", 0, 0, 0};
+        MelodicPatchList[3] = PatchEntry{"Organ", 8, 0, 0};
+        ActiveOutDevice = DirectXDeviceID;
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmChannelWizard*>(w)) delete w;
+        frmChannelWizard::PatchPickerOpener() = nullptr;
+        LoadedChannelTemplate = ChannelTemplate{};
+        ActiveOutDevice = 0;
+        ResetInput();
+        ResetAudioRouting();
+        ResetOutputDevices();
+        AppPaths().Clear();
+        DispatcherTest::TearDown();
+    }
+    void Template(const std::string& name, const std::string& body) {
+        dir.Write("templates/channels/" + name + ".txt", body);
+    }
+    static QStringList Rows(frmChannelWizard* w) {
+        QStringList out;
+        auto* list = Child<QListWidget>(w, "List1");
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    static void Type(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    TempDir dir;
+};
+
+TEST_F(ChannelWizardTest, AnEmptyFolderAsksForATemplateAndBasicTemplatesComeFirst) {
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Add new channel"));
+    EXPECT_TRUE(Rows(w).isEmpty());
+    QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Please select a template."});
+    EXPECT_TRUE(w->isVisible());
+    QTest::mouseClick(Child<QPushButton>(w, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(CountChannels(), 0);
+
+    Template("Strings", "pan = 10\n");
+    Template("Piano", "basictemplate = true\npan = 20\nvol = 50\n");
+    w = ShowAddChannelTemplate();
+    EXPECT_EQ(Rows(w), (QStringList{"Piano", "Strings"}));
+    // The first row is chosen: its values show.
+    EXPECT_EQ(Child<QScrollBar>(w, "HScroll1")->value(), 20);
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2")->text(), QStringLiteral("50 %"));
+    EXPECT_EQ(Child<QLineEdit>(w, "Text3")->text(), QStringLiteral("Piano"));
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Piano"));
+}
+
+TEST_F(ChannelWizardTest, ADrumTemplateShowsAKitAndBrowsesDrumsAnAudioOneOffersNoPatch) {
+    Template("Drums", "basictemplate = true\noutputchannel = 9\npatchbyte0 = 8\n");
+    Template("Voice", "outputchannel = -2\n");
+    std::vector<std::pair<bool, std::int32_t>> opened;
+    frmChannelWizard::PatchPickerOpener() = [&](frmChannelWizard*, bool drums, std::int32_t pre) {
+        opened.emplace_back(drums, pre);
+    };
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Room"));
+    QTest::mouseClick(Child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<std::pair<bool, std::int32_t>>{{true, 1}}));
+    w->frmPatchSelObj_PatchSelected(0);
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Standard"));
+    EXPECT_EQ(LoadedChannelTemplate.PatchByte0, 0);
+
+    auto* list = Child<QListWidget>(w, "List1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("--"));
+    EXPECT_FALSE(Child<QPushButton>(w, "Command3")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(w, "Command4")->isEnabled());
+}
+
+// Enter used to add the channel with the template's own pan: a typed value
+// reached the template only when its box lost the focus.
+TEST_F(ChannelWizardTest, ATypedPanAndVolumeGoIntoTheChannelThatEnterAdds) {
+    Template("Piano", "pan = 20\nvol = 50\n");
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* pan = Child<QLineEdit>(w, "Text1");
+    Type(pan, QStringLiteral("50 r"));
+    EXPECT_EQ(Child<QScrollBar>(w, "HScroll1")->value(), 95);
+    EXPECT_EQ(pan->text(), QStringLiteral("50 r"));  // the typed text stays while typing
+    Type(Child<QLineEdit>(w, "Text2"), QStringLiteral("150"));
+    EXPECT_EQ(Child<QScrollBar>(w, "HScroll2")->value(), 100);
+    // Leaving the pan box wrote it in the standard form.
+    EXPECT_EQ(pan->text(), QStringLiteral("49% Right"));
+    Type(Child<QLineEdit>(w, "Text3"), QStringLiteral("My piano"));
+    QTest::keyClick(Child<QLineEdit>(w, "Text2"), Qt::Key_Return);
+
+    ASSERT_EQ(CountChannels(), 1);
+    const ChannelRecord& r = Rec(0);
+    EXPECT_EQ(r.Pan, 95);
+    EXPECT_EQ(text::TrimBlanks(r.Name), "My piano");
+    EXPECT_EQ(GetChannelVolume(r.ChannelID), 100);
+    EXPECT_EQ(views.props.CurrentChannelID, r.ChannelID);
+}
+
+// Filling the properties from the channel used to drop the "unchanged" markers,
+// so an untouched "Set" recorded a step and sent every value again.
+TEST_F(ChannelWizardTest, PropertiesModeShowsTheChannelAndAnUntouchedSetLeavesNoStep) {
+    Template("Piano", "style = piano\nkeyboardsetupfile = piano keys\n");
+    Template("Bass", "style = bass\n");
+    const std::int32_t slot = AddMidi("  Lead  ");
+    Rec(slot).Style = 4;
+    Rec(slot).Pan = 30;
+    SendMsg(Msg_SetChannelVolume, IDOf(slot), 127.0, true);
+    undo.steps.clear();
+    views.log.clear();
+
+    frmChannelWizard* w = ShowAddChannelTemplate_AsProperties(IDOf(slot));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Properties"));
+    EXPECT_EQ(Child<QPushButton>(w, "Command1")->text(), QStringLiteral("Set"));
+    EXPECT_EQ(Rows(w), QStringList{"Piano"});
+    EXPECT_EQ(Child<QLineEdit>(w, "Text3")->text(), QStringLiteral("Lead"));
+    EXPECT_EQ(Child<QScrollBar>(w, "HScroll1")->value(), 30);
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2")->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(LoadedChannelTemplate.ChannelName, kWizardNameMarker);
+    EXPECT_EQ(LoadedChannelTemplate.Vol, kWizardValueMarker);
+    QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(undo.steps, (CallLog{"ChannelVolume(" + Num(slot) + ",Change channel properties)", "Pop()"}));
+    EXPECT_TRUE(views.With("props.").empty());
+
+    // A row and a typed volume: the keyboard file and the volume x 1.27 alone.
+    undo.steps.clear();
+    w = ShowAddChannelTemplate_AsProperties(IDOf(slot));
+    auto* list = Child<QListWidget>(w, "List1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    Type(Child<QLineEdit>(w, "Text2"), QStringLiteral("50"));
+    QTest::keyClick(Child<QLineEdit>(w, "Text2"), Qt::Key_Enter);
+    EXPECT_EQ(undo.steps, CallLog{"ChannelVolume(" + Num(slot) + ",Change channel properties)"});
+    EXPECT_TRUE(views.Has("kb.LoadKeyboardSettings(piano keys)"));
+    EXPECT_TRUE(views.Has("props.VolumeChanged(" + Num(IDOf(slot)) + ",64)"));  // 63.5, halves to even
+    EXPECT_FALSE(views.Has("props.PanChanged(" + Num(IDOf(slot)) + ",30)"));
+    EXPECT_EQ(text::TrimBlanks(Rec(slot).Name), "Lead");
+}
+
+// A sound on the output 9 as the "no sound" device's mixer hears it.
+std::atomic<int> gPeak{0};
+void PeakDsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t length, void*) {
+    const auto* s = static_cast<const std::int16_t*>(buffer);
+    int peak = 0;
+    for (std::uint32_t i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    if (peak > gPeak.load()) gPeak.store(peak);
+}
+
+// The test run used to leave the drum output in the freed test mixer (silent
+// for the project), with the template's effects written over the project's.
+TEST_F(ChannelWizardTest, TestThenCancelGivesTheDrumOutputBackAndItSounds) {
+    ScopedEnv noSound{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
+    OpenOutputDevice(DirectXDeviceID, true);
+    ASSERT_TRUE(SynthRunning);
+    const std::string fontFile = dir.Write("kit.sf2", SineFont("kit", {SfPreset{"Kit", 128, 0, {SfZone{}}}}));
+    const AudioLib::Handle font = AudioLib::MIDI_FontInit(fontFile, 0);
+    ASSERT_NE(font, 0u);
+    DrumPatchList[0].Font = font;
+    DrumPatchList[1].Font = font;
+    const std::int32_t drums = AddMidi("Drums");
+    Rec(drums).OutputIndex = 9;
+    Rec(drums).Patch = 0;
+    RebuildAudioRouting(false, false);
+    const audio::Handle stream = GetSynthStream(9);
+    ASSERT_EQ(audio::MixerOf(stream), GetMainMixer());
+
+    // The project's effects on output 9, and a template with an echo preset of its own.
+    FXTables.FXReverb[9].ReverbTime = 1234.0f;
+    SetFXEnabled(9, FXType_Chorus, true);
+    const OutputFXSnapshot before = TakeOutputFX(9);
+    FXEchoRecord slap;
+    slap.Feedback = 33.0f;
+    std::string preset = RecordBytes(slap);
+    preset.resize(kFXPresetFileBytes, '\0');
+    dir.Write("config/FxEcho/Slap.dat", preset);
+    Template("Kit", "outputchannel = 9\npatchbyte0 = 8\nDSFX_STANDARD_ECHO = Slap\n");
+    KeyAssign[30] = {-1, 30, KeyType_Note};
+    LoadSpecialKeys();
+
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(Child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    ASSERT_TRUE(w->TestRunning());
+    EXPECT_TRUE(w->TestTimer()->isActive());
+    EXPECT_EQ(audio::MixerOf(stream), w->TestRun().TestMixer());
+    EXPECT_TRUE(FXEnabled(9, FXType_Echo));
+    EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].ChannelID, -2000);
+    EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].Patch, 1);
+    EXPECT_FALSE(Child<QPushButton>(w, "Command2")->isEnabled());
+    // The run's keys are not the wizard's: Esc ends the run, not the wizard.
+    KeyAssign[30] = {-1, 99, KeyType_Note};  // as the template's layout would change it
+    QTest::keyPress(w, Qt::Key_Escape);
+    for (int i = 0; i < 100 && w->TestRunning(); ++i) QTest::qWait(10);
+    QTest::keyRelease(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->TestRunning());
+    EXPECT_FALSE(w->TestTimer()->isActive());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(Child<QPushButton>(w, "Command2")->isEnabled());
+
+    QTest::mouseClick(Child<QPushButton>(w, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_EQ(KeyAssign[30].DataIndex, 30);  // the keyboard set-up of the wizard's opening
+    const OutputFXSnapshot after = TakeOutputFX(9);
+    EXPECT_EQ(after.Records, before.Records);
+    const auto flags = [](const FXEnableRecord& e) {
+        return std::make_tuple(e.Reverb, e.Chorus, e.Flanger, e.Echo, e.Distortion);
+    };
+    EXPECT_EQ(flags(after.Enabled), flags(before.Enabled));
+    EXPECT_EQ(audio::MixerOf(stream), GetMainMixer());
+    EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].InUse, 0);
+
+    gPeak = 0;
+    const audio::Handle dsp = audio::SetDsp(GetMainMixer(), PeakDsp, nullptr, 0);
+    ASSERT_NE(dsp, 0u);
+    Midi_NoteOn(9, 69, 120);
+    for (int i = 0; i < 200 && gPeak.load() < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Midi_NoteOff(9, 69, 0);
+    audio::RemoveDsp(GetMainMixer(), dsp);
+    EXPECT_GE(gPeak.load(), 1000);
+}
+
+TEST_F(ChannelWizardTest, TheShippedBasicTemplatesAreListedWithTheirOutputs) {
+    ChannelWizardLogic logic;
+    logic.LoadTemplates(std::string(MELVORA_SOURCE_DIR) + "/data/templates/channels");
+    std::map<std::string, std::int16_t> outputs;
+    for (const WizardRow& row : logic.Rows()) {
+        const ChannelTemplate& t = logic.Templates()[static_cast<std::size_t>(row.TemplateIndex)];
+        EXPECT_TRUE(t.BasicTemplate) << row.Caption;
+        EXPECT_EQ(t.KeyboardSetupFile, "default") << row.Caption;
+        outputs[row.Caption] = t.OutputChannel;
+    }
+    EXPECT_EQ(outputs, (std::map<std::string, std::int16_t>{{"Audio", -2},
+                                                            {"Bass", -1},
+                                                            {"Clean guitar", -1},
+                                                            {"Distorted guitar", -1},
+                                                            {"Drums", 9},
+                                                            {"Piano", -1}}));
+}
+
+}  // namespace
+}  // namespace mvr::test
