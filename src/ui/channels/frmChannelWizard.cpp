@@ -21,6 +21,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
@@ -266,10 +267,14 @@ void frmChannelWizard::Command4_Click() {
         if (drums) t.OutputChannel = kTemplateDrumOutput;
         preselect = ChannelWizardLogic::PatchIndexOf(t);
     }
+    body_->setEnabled(false);
     if (auto& open = PatchPickerOpener()) {
-        body_->setEnabled(false);
         open(this, drums, preselect);
+        return;
     }
+    frmPatchSelectionWin* picker = ShowOwnPatchSelection(this, drums ? 1 : 0, preselect);
+    ConnectCommand(picker, &frmPatchSelectionWin::PatchSelected, this,
+                   [this](int PatchN) { frmPatchSelObj_PatchSelected(PatchN); });
 }
 
 void frmChannelWizard::frmPatchSelObj_PatchSelected(std::int32_t PatchIndex) {

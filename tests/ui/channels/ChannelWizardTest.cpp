@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "program/ChannelWizardLogic.h"
 #include "support/RecordingUi.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "vst/VstDsp.h"
 
 namespace mvr::test {
@@ -60,8 +62,11 @@ protected:
         ActiveOutDevice = DirectXDeviceID;
     }
     void TearDown() override {
+        // A wizard takes the windows it owns with it.
+        std::vector<QPointer<frmChannelWizard>> wizards;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmChannelWizard*>(w)) delete w;
+            if (auto* wizard = qobject_cast<frmChannelWizard*>(w)) wizards.emplace_back(wizard);
+        for (const QPointer<frmChannelWizard>& w : wizards) delete w.data();
         frmChannelWizard::PatchPickerOpener() = nullptr;
         LoadedChannelTemplate = ChannelTemplate{};
         ActiveOutDevice = 0;
@@ -129,6 +134,21 @@ TEST_F(ChannelWizardTest, ADrumTemplateShowsAKitAndBrowsesDrumsAnAudioOneOffersN
     EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("--"));
     EXPECT_FALSE(Child<QPushButton>(w, "Command3")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(w, "Command4")->isEnabled());
+}
+
+TEST_F(ChannelWizardTest, BrowseOpensTheWizardsOwnPickerOnTheDrumKitsAndItsCloseGivesTheWizardBack) {
+    Template("Drums", "outputchannel = 9\npatchbyte0 = 8\n");
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    QTest::mouseClick(Child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    auto* picker = w->findChild<frmPatchSelectionWin*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(picker, SharedPatchSelectionWin());
+    EXPECT_EQ(picker->Logic().ListMode, 1);
+    EXPECT_FALSE(Child<QPushButton>(w, "Command1")->isEnabled());
+    picker->close();  // no choice
+    EXPECT_TRUE(Child<QPushButton>(w, "Command1")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Room"));
+    EXPECT_EQ(LoadedChannelTemplate.PatchByte0, 8);
 }
 
 // Enter used to add the channel with the template's own pan: a typed value
