@@ -157,7 +157,19 @@ frmChannelWizard::frmChannelWizard(QWidget* owner, WizardConfig Config) : Unload
     if (!logic_.PropertiesMode() && list1_->count() > 0) list1_->setCurrentRow(0);
 }
 
-frmChannelWizard::~frmChannelWizard() { qApp->removeEventFilter(this); }
+frmChannelWizard::~frmChannelWizard() {
+    qApp->removeEventFilter(this);
+    // A wizard deleted without closing still gives its output back, and tells
+    // none of its parts, which go before the run does.
+    if (testRun_) {
+        testRun_->RecStopped = nullptr;
+        try {
+            testRun_.reset();
+        } catch (const std::exception& e) {
+            ConsoleLog(std::string("The channel wizard's test run could not end: ") + e.what());
+        }
+    }
+}
 
 std::function<void(frmChannelWizard*, bool, std::int32_t)>& frmChannelWizard::PatchPickerOpener() {
     static std::function<void(frmChannelWizard*, bool, std::int32_t)> opener;

@@ -97,6 +97,7 @@ TEST_F(ChannelWizardTest, AnEmptyFolderAsksForATemplateAndBasicTemplatesComeFirs
     frmChannelWizard* w = ShowAddChannelTemplate();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Add new channel"));
     EXPECT_TRUE(Rows(w).isEmpty());
+    EXPECT_TRUE(Child<QTextBrowser>(w, "WebBrowser1")->toPlainText().isEmpty());
     QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Please select a template."});
     EXPECT_TRUE(w->isVisible());
@@ -115,14 +116,16 @@ TEST_F(ChannelWizardTest, AnEmptyFolderAsksForATemplateAndBasicTemplatesComeFirs
 }
 
 TEST_F(ChannelWizardTest, ADrumTemplateShowsAKitAndBrowsesDrumsAnAudioOneOffersNoPatch) {
-    Template("Drums", "basictemplate = true\noutputchannel = 9\npatchbyte0 = 8\n");
-    Template("Voice", "outputchannel = -2\n");
+    Template("Drums", "basictemplate = true\noutputchannel = 9\npatchbyte0 = 8\ninfofile = kit.html\n");
+    Template("Voice", "outputchannel = -2\ninfofile = missing.html\n");
+    dir.Write("templates/channels/kit.html", "<html><body><p>A room kit</p></body></html>");
     std::vector<std::pair<bool, std::int32_t>> opened;
     frmChannelWizard::PatchPickerOpener() = [&](frmChannelWizard*, bool drums, std::int32_t pre) {
         opened.emplace_back(drums, pre);
     };
     frmChannelWizard* w = ShowAddChannelTemplate();
     EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Room"));
+    EXPECT_TRUE(Child<QTextBrowser>(w, "WebBrowser1")->toPlainText().contains(QStringLiteral("A room kit")));
     QTest::mouseClick(Child<QPushButton>(w, "Command4"), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::pair<bool, std::int32_t>>{{true, 1}}));
     w->frmPatchSelObj_PatchSelected(0);
@@ -132,6 +135,8 @@ TEST_F(ChannelWizardTest, ADrumTemplateShowsAKitAndBrowsesDrumsAnAudioOneOffersN
     auto* list = Child<QListWidget>(w, "List1");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("--"));
+    // A missing page leaves the one shown.
+    EXPECT_TRUE(Child<QTextBrowser>(w, "WebBrowser1")->toPlainText().contains(QStringLiteral("A room kit")));
     EXPECT_FALSE(Child<QPushButton>(w, "Command3")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(w, "Command4")->isEnabled());
 }
