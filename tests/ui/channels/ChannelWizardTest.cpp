@@ -270,7 +270,11 @@ TEST_F(ChannelWizardTest, TestThenCancelGivesTheDrumOutputBackAndItSounds) {
     EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].ChannelID, -2000);
     EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].Patch, 1);
     EXPECT_FALSE(Child<QPushButton>(w, "Command2")->isEnabled());
-    // The run's keys are not the wizard's: Esc ends the run, not the wizard.
+    // The run's keys are not the wizard's: Enter adds nothing, Esc ends the run,
+    // not the wizard.
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_TRUE(w->TestRunning());
     KeyAssign[30] = {-1, 99, KeyType_Note};  // as the template's layout would change it
     QTest::keyPress(w, Qt::Key_Escape);
     for (int i = 0; i < 100 && w->TestRunning(); ++i) QTest::qWait(10);
