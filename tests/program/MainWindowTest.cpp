@@ -69,8 +69,11 @@
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/main/frmMain.h"
-#include "ui/channels/ChannelsList.h"
+#include "base/TextRoutines.h"
 #include "model/ChannelViewFakes.h"
+#include "platform/text/Encoding.h"
+#include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelWizard.h"
 
 using namespace mvr;
 
@@ -1093,5 +1096,33 @@ TEST_F(MainWindowFixture, TheChannelListInTheLeftPaneSelectsChannels) {
     QApplication::processEvents();
     EXPECT_FALSE(editor->hasFocus());
     objects.AudioEditor.reset();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// "Use template..." of the channel list's add menu opens the new-channel wizard
+// over the main window; "Add" puts the template's channel into the list.
+TEST_F(MainWindowFixture, TheChannelListsUseTemplateOpensTheWizardWhichAddsAListedChannel) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    const std::string folder = fs::Join(AppPaths().GetPath("templates"), "channels");
+    std::filesystem::create_directories(fs::ToPath(folder));
+    ASSERT_TRUE(WriteTextFile(fs::Join(folder, "Kit.txt"), "basictemplate = true\noutputchannel = 9\n"));
+    const std::int32_t before = CountChannels();
+    main->ChannelsPane()->Logic().AddMenuClick(0);
+    auto* wizard = main->findChild<frmChannelWizard*>();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(WizardChannelID(), Const_NoValue);
+    QTest::mouseClick(wizard->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ASSERT_EQ(CountChannels(), before + 1) << testing::PrintToString(ui.Texts());
+    std::int32_t slot = -1;
+    for (int i = 0; i < kUserChannelSlots; ++i)
+        if (ChannelSlotInUse(i) && text::TrimBlanks(ChannelTable[static_cast<std::size_t>(i)].Name) == "Kit") slot = i;
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(ChannelTable[static_cast<std::size_t>(slot)].OutputIndex, 9);
+    const auto listed = main->ChannelsList1().GetChannelsIDs();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), ChannelTable[static_cast<std::size_t>(slot)].ChannelID), listed.end());
+    main->close();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }

@@ -21,6 +21,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
@@ -156,7 +157,19 @@ frmChannelWizard::frmChannelWizard(QWidget* owner, WizardConfig Config) : Unload
     if (!logic_.PropertiesMode() && list1_->count() > 0) list1_->setCurrentRow(0);
 }
 
-frmChannelWizard::~frmChannelWizard() { qApp->removeEventFilter(this); }
+frmChannelWizard::~frmChannelWizard() {
+    qApp->removeEventFilter(this);
+    // A wizard deleted without closing still gives its output back, and tells
+    // none of its parts, which go before the run does.
+    if (testRun_) {
+        testRun_->RecStopped = nullptr;
+        try {
+            testRun_.reset();
+        } catch (const std::exception& e) {
+            ConsoleLog(std::string("The channel wizard's test run could not end: ") + e.what());
+        }
+    }
+}
 
 std::function<void(frmChannelWizard*, bool, std::int32_t)>& frmChannelWizard::PatchPickerOpener() {
     static std::function<void(frmChannelWizard*, bool, std::int32_t)> opener;
@@ -266,10 +279,14 @@ void frmChannelWizard::Command4_Click() {
         if (drums) t.OutputChannel = kTemplateDrumOutput;
         preselect = ChannelWizardLogic::PatchIndexOf(t);
     }
+    body_->setEnabled(false);
     if (auto& open = PatchPickerOpener()) {
-        body_->setEnabled(false);
         open(this, drums, preselect);
+        return;
     }
+    frmPatchSelectionWin* picker = ShowOwnPatchSelection(this, drums ? 1 : 0, preselect);
+    ConnectCommand(picker, &frmPatchSelectionWin::PatchSelected, this,
+                   [this](int PatchN) { frmPatchSelObj_PatchSelected(PatchN); });
 }
 
 void frmChannelWizard::frmPatchSelObj_PatchSelected(std::int32_t PatchIndex) {

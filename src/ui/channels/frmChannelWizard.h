@@ -41,9 +41,9 @@ public:
 
     // The patch picker's choice (-1: none); the wizard takes input again.
     void frmPatchSelObj_PatchSelected(std::int32_t PatchIndex);
-    // Opens the wizard's own patch picker, in drum mode or not, on an entry; the
-    // picker answers through frmPatchSelObj_PatchSelected (unset: "Browse..."
-    // opens nothing).
+    // Opens a patch picker in place of the wizard's own, in drum mode or not, on
+    // an entry; it answers through frmPatchSelObj_PatchSelected (unset: the
+    // wizard's own picker opens).
     static std::function<void(frmChannelWizard* Wizard, bool Drums, std::int32_t Preselect)>& PatchPickerOpener();
 
     // The edited channel in properties mode (a test run takes its sound from it).

@@ -14,6 +14,7 @@
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelWizard.h"
 #include "model/GlobalChannelsManager.h"
 #include "program/MsgManager.h"
 #include <QMdiSubWindow>
@@ -188,6 +189,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     channelsPane_->setGeometry(0, 76, 232, 0);
     channelsDock->setWidget(picture1_);
     addDockWidget(Qt::LeftDockWidgetArea, channelsDock);
+    channelsPane_->Logic().ShowAddChannelTemplate = [] { ShowAddChannelTemplate(); };
     ConnectCommand(channelsPane_, &ChannelsList::ChannelClicked, this, &frmMain::ChannelsList1_ChannelClicked);
     ConnectCommand(channelsPane_, &ChannelsList::ChannelDblClicked, this, &frmMain::ChannelsList1_ChannelDblClicked);
     ConnectCommand(channelsPane_, &ChannelsList::UpdatePropertiesWindow, this,

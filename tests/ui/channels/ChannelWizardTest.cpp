@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "program/ChannelWizardLogic.h"
 #include "support/RecordingUi.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "vst/VstDsp.h"
 
 namespace mvr::test {
@@ -60,8 +62,11 @@ protected:
         ActiveOutDevice = DirectXDeviceID;
     }
     void TearDown() override {
+        // A wizard takes the windows it owns with it.
+        std::vector<QPointer<frmChannelWizard>> wizards;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmChannelWizard*>(w)) delete w;
+            if (auto* wizard = qobject_cast<frmChannelWizard*>(w)) wizards.emplace_back(wizard);
+        for (const QPointer<frmChannelWizard>& w : wizards) delete w.data();
         frmChannelWizard::PatchPickerOpener() = nullptr;
         LoadedChannelTemplate = ChannelTemplate{};
         ActiveOutDevice = 0;
@@ -92,6 +97,7 @@ TEST_F(ChannelWizardTest, AnEmptyFolderAsksForATemplateAndBasicTemplatesComeFirs
     frmChannelWizard* w = ShowAddChannelTemplate();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Add new channel"));
     EXPECT_TRUE(Rows(w).isEmpty());
+    EXPECT_TRUE(Child<QTextBrowser>(w, "WebBrowser1")->toPlainText().isEmpty());
     QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Please select a template."});
     EXPECT_TRUE(w->isVisible());
@@ -110,14 +116,16 @@ TEST_F(ChannelWizardTest, AnEmptyFolderAsksForATemplateAndBasicTemplatesComeFirs
 }
 
 TEST_F(ChannelWizardTest, ADrumTemplateShowsAKitAndBrowsesDrumsAnAudioOneOffersNoPatch) {
-    Template("Drums", "basictemplate = true\noutputchannel = 9\npatchbyte0 = 8\n");
-    Template("Voice", "outputchannel = -2\n");
+    Template("Drums", "basictemplate = true\noutputchannel = 9\npatchbyte0 = 8\ninfofile = kit.html\n");
+    Template("Voice", "outputchannel = -2\ninfofile = missing.html\n");
+    dir.Write("templates/channels/kit.html", "<html><body><p>A room kit</p></body></html>");
     std::vector<std::pair<bool, std::int32_t>> opened;
     frmChannelWizard::PatchPickerOpener() = [&](frmChannelWizard*, bool drums, std::int32_t pre) {
         opened.emplace_back(drums, pre);
     };
     frmChannelWizard* w = ShowAddChannelTemplate();
     EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Room"));
+    EXPECT_TRUE(Child<QTextBrowser>(w, "WebBrowser1")->toPlainText().contains(QStringLiteral("A room kit")));
     QTest::mouseClick(Child<QPushButton>(w, "Command4"), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::pair<bool, std::int32_t>>{{true, 1}}));
     w->frmPatchSelObj_PatchSelected(0);
@@ -127,8 +135,25 @@ TEST_F(ChannelWizardTest, ADrumTemplateShowsAKitAndBrowsesDrumsAnAudioOneOffersN
     auto* list = Child<QListWidget>(w, "List1");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("--"));
+    // A missing page leaves the one shown.
+    EXPECT_TRUE(Child<QTextBrowser>(w, "WebBrowser1")->toPlainText().contains(QStringLiteral("A room kit")));
     EXPECT_FALSE(Child<QPushButton>(w, "Command3")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(w, "Command4")->isEnabled());
+}
+
+TEST_F(ChannelWizardTest, BrowseOpensTheWizardsOwnPickerOnTheDrumKitsAndItsCloseGivesTheWizardBack) {
+    Template("Drums", "outputchannel = 9\npatchbyte0 = 8\n");
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    QTest::mouseClick(Child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    auto* picker = w->findChild<frmPatchSelectionWin*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(picker, SharedPatchSelectionWin());
+    EXPECT_EQ(picker->Logic().ListMode, 1);
+    EXPECT_FALSE(Child<QPushButton>(w, "Command1")->isEnabled());
+    picker->close();  // no choice
+    EXPECT_TRUE(Child<QPushButton>(w, "Command1")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4")->text(), QStringLiteral("Room"));
+    EXPECT_EQ(LoadedChannelTemplate.PatchByte0, 8);
 }
 
 // Enter used to add the channel with the template's own pan: a typed value
@@ -245,7 +270,11 @@ TEST_F(ChannelWizardTest, TestThenCancelGivesTheDrumOutputBackAndItSounds) {
     EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].ChannelID, -2000);
     EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].Patch, 1);
     EXPECT_FALSE(Child<QPushButton>(w, "Command2")->isEnabled());
-    // The run's keys are not the wizard's: Esc ends the run, not the wizard.
+    // The run's keys are not the wizard's: Enter adds nothing, Esc ends the run,
+    // not the wizard.
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_TRUE(w->TestRunning());
     KeyAssign[30] = {-1, 99, KeyType_Note};  // as the template's layout would change it
     QTest::keyPress(w, Qt::Key_Escape);
     for (int i = 0; i < 100 && w->TestRunning(); ++i) QTest::qWait(10);
