@@ -171,7 +171,9 @@ TEST_F(PatchSelectionTest, TestNotesSoundOnTheChannelsOutputAndEndWhenTheWindowC
         search->setFocus();
         QTest::keyClick(search, Qt::Key_Space);
         EXPECT_EQ(search->text(), QStringLiteral(" "));
+        Click(w, "Command3_1");  // no row: no test
         EXPECT_EQ(Sent(), Strings{});
+        EXPECT_FALSE(w->TestTimerActive());
         ClickRow(list, c.row);
         Sent();
         list->setFocus();
