@@ -37,6 +37,7 @@
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
+#include "vst/VSTInstrumentServices.h"
 #include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
 
@@ -77,6 +78,8 @@ constexpr std::array kPending = {
     PendingHook{"HotKeyServices.ChannelProperties_wbButton3_Click", "the channel properties panel's patch picker"},
     PendingHook{"HotKeyServices.ChannelProperties_wbButton6_Click",
                 "the main window's channel effect menu, as the window loads (the channel properties panel's later)"},
+    PendingHook{"VSTInstrumentServices.Host", "the VST hosting"},
+    PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -292,6 +295,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
+    hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"Views.ChannelsList", Views().ChannelsList != nullptr});

@@ -25,6 +25,7 @@
 #include "support/RecordingUi.h"
 #include "support/WindowControls.h"
 #include "ui/channels/frmPatchSelectionWin.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr::test {
 namespace {
@@ -170,7 +171,9 @@ TEST_F(PatchSelectionTest, TestNotesSoundOnTheChannelsOutputAndEndWhenTheWindowC
         search->setFocus();
         QTest::keyClick(search, Qt::Key_Space);
         EXPECT_EQ(search->text(), QStringLiteral(" "));
+        Click(w, "Command3_1");  // no row: no test
         EXPECT_EQ(Sent(), Strings{});
+        EXPECT_FALSE(w->TestTimerActive());
         ClickRow(list, c.row);
         Sent();
         list->setFocus();
@@ -243,6 +246,7 @@ TEST_F(PatchSelectionTest, EveryWayOfClosingReportsTheChoiceOnceAndOnlySetChange
         SCOPED_TRACE(c.what);
         const std::int32_t id = ChannelOn(0, 0);
         undo.steps.clear();
+        views.log.clear();
         frmPatchSelectionWin* w = c.own ? ShowOwnPatchSelection(nullptr, 0, 0) : ShowChannelPatchSelection(id);
         std::vector<int> reported;
         QObject::connect(w, &frmPatchSelectionWin::PatchSelected, [&](int n) { reported.push_back(n); });
@@ -253,9 +257,24 @@ TEST_F(PatchSelectionTest, EveryWayOfClosingReportsTheChoiceOnceAndOnlySetChange
         EXPECT_EQ(reported, std::vector<int>{c.reported});
         EXPECT_EQ(Rec(GetChannelIndex(id)).Patch, c.patch);
         EXPECT_EQ(undo.steps.size(), c.patch != 0 ? 1u : 0u);
+        // The shared window gives the main windows back; the wizard's own leaves that to the wizard.
+        const auto enabled = std::count(views.log.begin(), views.log.end(), "frame.Enable_And_SetFocus()");
+        EXPECT_EQ(enabled, c.own ? 0 : 1);
         SendMsg(Msg_DeleteChannel, id);
     }
     EXPECT_TRUE(ui.messages.empty());
+
+    // From the Music Creator's track panel: its window is enabled again too.
+    QWidget musicCreator;
+    RegisterMusicCreatorWindow(&musicCreator);
+    musicCreator.setEnabled(false);
+    const std::int32_t id = ChannelOn(0, 0);
+    Click(ShowChannelPatchSelection(id, true), "Command2");
+    EXPECT_TRUE(musicCreator.isEnabled());
+    musicCreator.setEnabled(false);
+    Click(ShowChannelPatchSelection(id), "Command2");
+    EXPECT_FALSE(musicCreator.isEnabled());
+    RegisterMusicCreatorWindow(nullptr);
 }
 
 TEST_F(PatchSelectionTest, SetWithoutARowAsksForOneAndTheSharedWindowOpensOnTheChannelsList) {
