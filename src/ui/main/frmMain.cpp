@@ -14,6 +14,7 @@
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
 #include "ui/channels/ChannelsListPane.h"
+#include "ui/channels/frmChannelProperties.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
@@ -149,6 +150,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     InstallRunWindows();
     // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
     InstallKeyboardSetupWindow(this, mdi_);
+    // The channel properties panel, hidden until the start-up places it.
+    InstallChannelPropertiesWindow(mdi_);
     InstallExportWindows();
 
     // The channel pane draws the project's channel list; the project's frame is this window.
