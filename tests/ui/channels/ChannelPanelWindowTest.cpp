@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <map>
 #include <variant>
 
 #include "base/Settings.h"
@@ -29,6 +30,7 @@
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/CoolCheckBut.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/CoolTab.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/output/frmFX_Config.h"
@@ -145,6 +147,9 @@ protected:
         mdi.resize(800, 600);
         panel = InstallChannelPropertiesWindow(&mdi);
         mdi.show();
+        // As the start-up leaves it.
+        EXPECT_FALSE(panel->isVisible());
+        panel->show();
         panel->Logic().Send = [this](std::int32_t code, const std::vector<MsgArg>& args) {
             sent.push_back(Describe(code, args));
             MsgArg a[4];
@@ -189,6 +194,7 @@ TEST_F(ChannelPanelWindowTest, TheCoverPageHidesThePagesUntilAChannelIsSelected)
     EXPECT_EQ(panel->CurrentChannelID, Const_NoValue);
     EXPECT_EQ(panel->windowTitle(), "Channel Properties");
     EXPECT_FALSE(C("Picture1_0")->isVisible());
+    EXPECT_TRUE(C("Picture2")->isVisible());
     const std::int32_t id = Selected();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(C("Picture2")->isVisible());
@@ -199,6 +205,61 @@ TEST_F(ChannelPanelWindowTest, TheCoverPageHidesThePagesUntilAChannelIsSelected)
     EXPECT_EQ(panel->CurrentChannelID, Const_NoValue);
     EXPECT_TRUE(C("Picture2")->isVisible());
     EXPECT_EQ(panel->windowTitle(), "Channel Properties");
+}
+
+TEST_F(ChannelPanelWindowTest, ATabChosenWithoutAChannelShowsWhenOneIsSelected) {
+    auto* tabs = C<controls::CoolTab>("CoolTab1");
+    // Where each tab's caption is, found by clicking along the strip.
+    std::map<std::int32_t, int> xOf;
+    for (int x = 2; x < tabs->width(); x += 3) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(x, tabs->height() / 2));
+        xOf.emplace(panel->CurrentTab(), x);
+    }
+    ASSERT_EQ(xOf.size(), 4u);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(xOf[3], tabs->height() / 2));
+    EXPECT_EQ(panel->CurrentTab(), 3);
+    for (const char* page : {"Picture1_0", "Picture1_1", "Picture1_2", "Picture1_3"}) EXPECT_FALSE(C(page)->isVisible());
+    EXPECT_TRUE(C("Picture2")->isVisible());
+    Selected();
+    EXPECT_TRUE(C("Picture1_3")->isVisible());
+    EXPECT_FALSE(C("Picture1_0")->isVisible());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(xOf[1], tabs->height() / 2));
+    EXPECT_TRUE(C("Picture1_1")->isVisible());
+    EXPECT_FALSE(C("Picture1_3")->isVisible());
+}
+
+TEST_F(ChannelPanelWindowTest, WhileBusyTheButtonsAndToolsDoNothing) {
+    std::vector<std::int32_t> opened;
+    panel->OpenOutputPicker = [&](std::int32_t id, std::int32_t) { opened.push_back(id); };
+    panel->OpenPatchPicker = [&](std::int32_t id, bool, std::int32_t) { opened.push_back(id); };
+    ActiveOutDevice = MidiMapperID;
+    const std::int32_t id = Selected();
+    NoteData note;
+    note.Note = 60;
+    note.Length = 1.0;
+    CCOf(id).AddNewEvent(EventType_Note, 0.7, &note, false);
+    ChannelServices().IsSongPlaying = [] { return true; };
+    const std::int32_t channels = CountChannels();
+    undo.steps.clear();
+    C("Picture1_3")->show();
+    Press(C("wbButton1"), Qt::LeftButton, QPoint(10, 10));
+    Press(C("wbButton3"), Qt::LeftButton, QPoint(10, 10));
+    Press(C("wbButton2"), Qt::LeftButton, QPoint(10, 10));
+    Press(C("wbButton4"), Qt::LeftButton, QPoint(10, 10));
+    panel->wbButton6_Click(0);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(CountChannels(), channels);
+    EXPECT_TRUE(undo.steps.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    double start = -1;
+    CCOf(id).ForEachEventInOrder([&](std::int32_t, double s, std::int32_t, std::int32_t, const EventData&) {
+        start = s;
+        return false;
+    });
+    EXPECT_EQ(start, 0.7);
+    ChannelServices().IsSongPlaying = nullptr;
+    Press(C("wbButton1"), Qt::LeftButton, QPoint(10, 10));
+    EXPECT_EQ(opened, std::vector<std::int32_t>{id});
 }
 
 TEST_F(ChannelPanelWindowTest, NotificationsSetTheShownChannelsControlsOnly) {
@@ -246,6 +307,17 @@ TEST_F(ChannelPanelWindowTest, TheUsersActsSendTheirMessages) {
         EXPECT_EQ(sent, std::vector<std::string>{"1005(" + n + ",i16:64)"});
         EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))].Pan, 64);
     }
+
+    // A left press on the pan records the step, then sends the value under the pointer.
+    sent.clear();
+    undo.steps.clear();
+    auto* pan = C<controls::NHScrollbar>("NHScrollbar1");
+    QTest::mousePress(pan, Qt::LeftButton, {}, QPoint(pan->width() - 3, pan->height() / 2));
+    QTest::mouseRelease(pan, Qt::LeftButton, {}, QPoint(pan->width() - 3, pan->height() / 2));
+    EXPECT_EQ(undo.steps, CallLog{"PanMap(" + std::to_string(out) + ",Change pan)"});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "1005(" + n + "," + std::to_string(pan->Value()) + ")");
+    EXPECT_GT(pan->Value(), 64);
 
     // Enter in the name box, then leaving it: the name goes out twice.
     sent.clear();
