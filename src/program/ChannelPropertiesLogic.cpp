@@ -20,6 +20,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "vst/ChannelFxChains.h"
+#include "vst/VSTInstrumentServices.h"
 
 namespace mvr {
 namespace {
@@ -275,10 +276,11 @@ VstPageState ChannelPropertiesLogic::ReadVstPage(std::int32_t ChannelID, const s
     const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
     if (IsAudioChannel(r) || r.OutputIndex >= kOutputChannelCount) return page;
     const OutputChannelRecord& out = OutputChannels[r.OutputIndex];
-    if (out.IsVSTi == 0 || !host) return page;
-    if (const auto name = host->InstrumentName(out.VSTiKey)) {
+    VSTInstrumentHost* instruments = VSTInstrumentHooks().Host;
+    if (out.IsVSTi == 0 || !instruments) return page;
+    if (const auto loaded = instruments->LoadedInstrument(out.VSTiKey)) {
         std::string note = NoteTemplate;
-        if (const auto at = note.find("%1"); at != std::string::npos) note.replace(at, 2, *name);
+        if (const auto at = note.find("%1"); at != std::string::npos) note.replace(at, 2, loaded->Name);
         page.NoteText = note;
         page.NoteVisible = true;
     }

@@ -38,6 +38,7 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "vst/ChannelFxChains.h"
+#include "vst/VSTInstrumentServices.h"
 #include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
 
@@ -76,6 +77,8 @@ constexpr std::array kPending = {
     PendingHook{"HotKeyServices.CheckSpeedBarValue", "the main window's record-speed bar and menu"},
     PendingHook{"ChannelFxServices.Chains", "the VST hosting"},
     PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
+    PendingHook{"VSTInstrumentServices.Host", "the VST hosting"},
+    PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -301,6 +304,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
+    hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"ChannelFxServices.Chains", ChannelFxHooks().Chains != nullptr});

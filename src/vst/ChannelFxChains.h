@@ -1,8 +1,8 @@
 #pragma once
 // What the channel properties' plug-in page asks of the plug-in host: a
 // channel's effect chain (its output's chain for a MIDI channel, its own for an
-// audio channel), the loaded effects and instruments by key, the VST list's
-// entries, and the plug-in windows. The host and its windows install
+// audio channel), the loaded effects by key, the VST list's entries, and the
+// plug-in windows (the loaded instruments are VSTInstrumentServices'). The host and its windows install
 // themselves here; until they do, a channel has no chain and nothing opens.
 // Main thread only.
 
@@ -34,8 +34,6 @@ public:
     virtual void MoveFX_Down(std::int32_t ChannelID, const std::string& Key) = 0;
     // The loaded effect under Key; false when none is loaded under it.
     virtual bool SetBypass(const std::string& Key, bool Bypass) = 0;
-    // The name of the loaded instrument under Key; nullopt when none is.
-    virtual std::optional<std::string> InstrumentName(const std::string& Key) = 0;
     // The VST list's entry: its known-problem flag and its display name.
     virtual bool KnownProblem(std::int32_t ListIndex) = 0;
     virtual std::string GetVSTDisplayName(std::int32_t ListIndex) = 0;

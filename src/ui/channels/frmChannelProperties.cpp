@@ -1,6 +1,7 @@
 #include "ui/channels/frmChannelProperties.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +21,9 @@
 #include "ui/controls/CoolTab.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/channels/frmMidiOutChannelSelect.h"
+#include "ui/channels/frmPatchSelectionWin.h"
+#include "ui/input/SharedPopupMenus.h"
 #include "ui/output/frmFX_Config.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
@@ -215,8 +219,15 @@ void frmChannelProperties::BuildVstPage(QWidget* page) {
     auto* add = NewButton(page, QStringLiteral("wbAddVSTButton"), "Add", 2, 132, 60);
     auto* remove = NewButton(page, QStringLiteral("wbDeleteVst"), "Remove", 66, 132, 60);
     ConnectCommand(add, &controls::wbButton::Click, this, [this] {
-        const std::int32_t chosen = PickVstEffect ? PickVstEffect() : -1;
-        logic_.AddVst(CurrentChannelID, chosen);
+        // The shared popup of the VST effects; its choice comes back by index.
+        Shared_mnuEventClick_ClickedI = -1;
+        VstListMenu::Instance().Popup(QCursor::pos(), [this] {
+            if (Shared_mnuEventClick_ClickedI == -1) return;
+            bool number = false;
+            const std::int32_t listIndex =
+                QString::fromStdString(VstListMenu::Instance().Tag(Shared_mnuEventClick_ClickedI)).toInt(&number);
+            if (number) logic_.AddVst(CurrentChannelID, listIndex);
+        });
     });
     ConnectCommand(remove, &controls::wbButton::Click, this, [this] {
         const std::string key = SelectedVstKey();
@@ -424,7 +435,9 @@ void frmChannelProperties::wbButton1_Click() {
     if (slot < 0) return;
     const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
     if (IsAudioChannel(r)) return;
-    if (OpenOutputPicker) OpenOutputPicker(CurrentChannelID, r.OutputIndex);
+    frmMidiOutChannelSelectI_ = ShowMidiOutChannelSelect(CurrentChannelID, r.OutputIndex);
+    ConnectCommand(frmMidiOutChannelSelectI_, &frmMidiOutChannelSelect::ChannelSelected, this,
+                   [this](int Index) { OutputPicked(Index); });
 }
 
 void frmChannelProperties::wbButton3_Click() {
@@ -433,8 +446,11 @@ void frmChannelProperties::wbButton3_Click() {
     if (slot < 0) return;
     const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
     if (IsAudioChannel(r)) return;
-    if (OpenPatchPicker) OpenPatchPicker(CurrentChannelID, r.OutputIndex == kDrumOutput, r.Patch);
+    // The shared picker sends the patch itself; PatchChanged shows it.
+    ShowChannelPatchSelection(CurrentChannelID);
 }
+
+frmMidiOutChannelSelect* frmChannelProperties::OutputPicker() const { return frmMidiOutChannelSelectI_.data(); }
 
 void frmChannelProperties::OutputPicked(std::int32_t Index) { logic_.OutputSelected(CurrentChannelID, Index); }
 

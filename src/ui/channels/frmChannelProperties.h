@@ -23,6 +23,8 @@ class QTreeWidget;
 
 namespace mvr {
 
+class frmMidiOutChannelSelect;
+
 namespace controls {
 class CoolCheckBut;
 class CoolHBar;
@@ -59,15 +61,11 @@ public:
     // The output picker's choice for the shown channel.
     void OutputPicked(std::int32_t Index);
 
-    // What the panel opens in other windows, set by their owners: the pickers
-    // of the "Output:" and "Patch:" buttons (the channel, its output; the
-    // channel, the drum list or not, its patch), the effects popup of the "Add"
-    // button (the VST list entry chosen, -1 for none).
-    std::function<void(std::int32_t ChannelID, std::int32_t OutputIndex)> OpenOutputPicker;
-    std::function<void(std::int32_t ChannelID, bool Drums, std::int32_t Patch)> OpenPatchPicker;
-    std::function<std::int32_t()> PickVstEffect;
-    // "Set template...": the new-channel wizard in its properties mode.
+    // "Set template...": the new-channel wizard in its properties mode, which
+    // the main window installs.
     std::function<void(std::int32_t ChannelID)> OpenTemplateWizard;
+    // The output picker the "Output:" button opened last (while it is open).
+    frmMidiOutChannelSelect* OutputPicker() const;
 
     ChannelPropertiesLogic& Logic() { return logic_; }
     std::int32_t CurrentTab() const { return currentTab_; }
@@ -92,6 +90,7 @@ private:
     ChannelPropertiesLogic logic_;
     std::int32_t currentTab_ = 0;
     bool fillingVst_ = false;
+    QPointer<frmMidiOutChannelSelect> frmMidiOutChannelSelectI_;
 
     QWidget* content_;
     controls::CoolTab* tab_;

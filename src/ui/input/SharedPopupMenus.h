@@ -91,3 +91,33 @@ private:
 };
 
 }  // namespace mvr
+
+namespace mvr {
+
+// The index of the item last chosen in a shared popup of the hidden menu form;
+// a caller sets it to -1 before popping a menu up and reads it once the menu
+// has run its handler (-1: dismissed).
+extern std::int32_t Shared_mnuEventClick_ClickedI;
+
+// The VST effects of the VST list (`mnuVstListTOP`, items `mnuVstList`), refilled
+// from the plug-in menus' model at each popup; each item's tag is the effect's
+// VST list index. A choice sets Shared_mnuEventClick_ClickedI to the item's
+// index, then runs the handler given to Popup; a dismissal runs nothing.
+class VstListMenu {
+public:
+    static VstListMenu& Instance();
+    VstListMenu(const VstListMenu&) = delete;
+    VstListMenu& operator=(const VstListMenu&) = delete;
+    QMenu* Menu() const { return menu_; }
+    // The tag of item Index ("" for none).
+    std::string Tag(std::int32_t Index) const;
+    void Popup(const QPoint& At, std::function<void()> Chosen);
+
+private:
+    VstListMenu();
+    void Fill();
+    QPointer<QMenu> menu_;
+    std::function<void()> chosen_;
+};
+
+}  // namespace mvr

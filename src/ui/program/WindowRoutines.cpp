@@ -64,6 +64,13 @@ void EnableMainWindows() {
     }
 }
 
+void EnableMusicCreatorWindow() {
+    if (!gMusicCreator) return;
+    gMusicCreator->setEnabled(true);
+    gMusicCreator->activateWindow();
+    gMusicCreator->setFocus();
+}
+
 void MarkDialogClosed() {
     if (gHotKeyTimer) gHotKeyTimer->stop();
     KeyAccessRequest.DialogClosedTime = clock::TickCount32();

@@ -30,6 +30,8 @@ void ShowCentredOver(QWidget* Window, QWidget* Owner);
 
 void DisableMainWindows();
 void EnableMainWindows();
+// Enables the Music Creator window, when it is registered, and gives it the focus.
+void EnableMusicCreatorWindow();
 void MarkDialogClosed();
 // A key released in a window becomes the pending hot-key request (its virtual-key
 // code, its modifier mask, entry -1: looked up by key) and starts the main

@@ -17,6 +17,7 @@
 #include "DispatcherTestSupport.h"
 #include "support/RecordingUi.h"
 #include "vst/ChannelFxChains.h"
+#include "vst/VSTInstrumentFakes.h"
 
 namespace mvr::test {
 namespace {
@@ -264,7 +265,6 @@ TEST_F(ChannelCloneTest, AtOneHundredChannelsNothingIsCloned) {
 class RecordingChainHost : public ChannelFxChainHost, public PluginWindowHost {
 public:
     std::optional<std::vector<ChainEffect>> chain;
-    std::map<std::string, std::string> instruments;
     bool knownProblem = false;
     std::vector<std::string> calls;
 
@@ -281,11 +281,6 @@ public:
     bool SetBypass(const std::string& key, bool bypass) override {
         calls.push_back("SetBypass('" + key + "'," + (bypass ? "1" : "0") + ")");
         return true;
-    }
-    std::optional<std::string> InstrumentName(const std::string& key) override {
-        const auto it = instruments.find(key);
-        if (it == instruments.end()) return std::nullopt;
-        return it->second;
     }
     bool KnownProblem(std::int32_t) override { return knownProblem; }
     std::string GetVSTDisplayName(std::int32_t) override { return "Crusher"; }
@@ -315,7 +310,8 @@ TEST_F(VstPageTest, TheRowsFollowTheChainAndTheNoteNamesTheOutputsInstrument) {
     const std::int32_t out = ChannelTable[static_cast<std::size_t>(GetChannelIndex(midi))].OutputIndex;
     OutputChannels[static_cast<std::size_t>(out)].IsVSTi = -1;
     OutputChannels[static_cast<std::size_t>(out)].VSTiKey = "i7";
-    host.instruments["i7"] = "Strings";
+    FakeVSTInstrumentHost instruments;
+    instruments.Add("i7", "Strings", 3);
 
     VstPageState page = ChannelPropertiesLogic::ReadVstPage(midi, kVstNoteTemplate);
     ASSERT_EQ(page.Rows.size(), 3u);

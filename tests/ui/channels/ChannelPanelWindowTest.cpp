@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -27,6 +28,10 @@
 #include "support/RecordingUi.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmSetVol.h"
+#include "ui/channels/frmMidiOutChannelSelect.h"
+#include "ui/channels/frmPatchSelectionWin.h"
+#include "ui/input/SharedPopupMenus.h"
+#include "vst/VSTInstrumentFakes.h"
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/CoolCheckBut.h"
 #include "ui/controls/CoolHBar.h"
@@ -229,9 +234,6 @@ TEST_F(ChannelPanelWindowTest, ATabChosenWithoutAChannelShowsWhenOneIsSelected) 
 }
 
 TEST_F(ChannelPanelWindowTest, WhileBusyTheButtonsAndToolsDoNothing) {
-    std::vector<std::int32_t> opened;
-    panel->OpenOutputPicker = [&](std::int32_t id, std::int32_t) { opened.push_back(id); };
-    panel->OpenPatchPicker = [&](std::int32_t id, bool, std::int32_t) { opened.push_back(id); };
     ActiveOutDevice = MidiMapperID;
     const std::int32_t id = Selected();
     NoteData note;
@@ -247,7 +249,8 @@ TEST_F(ChannelPanelWindowTest, WhileBusyTheButtonsAndToolsDoNothing) {
     Press(C("wbButton2"), Qt::LeftButton, QPoint(10, 10));
     Press(C("wbButton4"), Qt::LeftButton, QPoint(10, 10));
     panel->wbButton6_Click(0);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(panel->OutputPicker(), nullptr);
+    EXPECT_EQ(SharedPatchSelectionWin(), nullptr);
     EXPECT_EQ(CountChannels(), channels);
     EXPECT_TRUE(undo.steps.empty());
     EXPECT_TRUE(ui.messages.empty());
@@ -259,7 +262,8 @@ TEST_F(ChannelPanelWindowTest, WhileBusyTheButtonsAndToolsDoNothing) {
     EXPECT_EQ(start, 0.7);
     ChannelServices().IsSongPlaying = nullptr;
     Press(C("wbButton1"), Qt::LeftButton, QPoint(10, 10));
-    EXPECT_EQ(opened, std::vector<std::int32_t>{id});
+    ASSERT_NE(panel->OutputPicker(), nullptr);
+    panel->OutputPicker()->close();
 }
 
 TEST_F(ChannelPanelWindowTest, NotificationsSetTheShownChannelsControlsOnly) {
@@ -341,9 +345,6 @@ TEST_F(ChannelPanelWindowTest, TheUsersActsSendTheirMessages) {
 }
 
 TEST_F(ChannelPanelWindowTest, AnAudioChannelHasNoOutputOrPatch) {
-    std::vector<std::int32_t> opened;
-    panel->OpenOutputPicker = [&](std::int32_t id, std::int32_t) { opened.push_back(id); };
-    panel->OpenPatchPicker = [&](std::int32_t id, bool, std::int32_t) { opened.push_back(id); };
     Selected(true, "Voice");
     for (const char* b : {"wbButton1", "wbButton3"}) {
         EXPECT_EQ(C<controls::wbButton>(b)->Caption(), "- Not Available -");
@@ -353,7 +354,8 @@ TEST_F(ChannelPanelWindowTest, AnAudioChannelHasNoOutputOrPatch) {
     EXPECT_EQ(C<controls::CoolHBar>("CoolHBar1")->Value(), 0);
     panel->wbButton1_Click();
     panel->wbButton3_Click();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(panel->OutputPicker(), nullptr);
+    EXPECT_EQ(SharedPatchSelectionWin(), nullptr);
 }
 
 TEST_F(ChannelPanelWindowTest, TheToolsCloneAndAlignTheShownChannel) {
@@ -399,19 +401,30 @@ TEST_F(ChannelPanelWindowTest, TheToolsCloneAndAlignTheShownChannel) {
 }
 
 TEST_F(ChannelPanelWindowTest, TheThreeHotKeysReachThePanel) {
-    std::vector<std::string> opened;
-    panel->OpenOutputPicker = [&](std::int32_t id, std::int32_t out) {
-        opened.push_back("output " + std::to_string(id) + " " + std::to_string(out));
-    };
-    panel->OpenPatchPicker = [&](std::int32_t id, bool drums, std::int32_t patch) {
-        opened.push_back("patch " + std::to_string(id) + (drums ? " drums " : " melodic ") + std::to_string(patch));
-    };
     const std::int32_t id = Selected();
-    const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))];
+    SendMsg(Msg_SetOutputChannel, id, 4, false);
+    sent.clear();
+    // The output picker for the shown channel; its OK sets the output through the dispatcher.
     hotkeys::ChannelProperties_wbButton1_Click();
+    QPointer<frmMidiOutChannelSelect> picker = panel->OutputPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->ChannelID, id);
+    picker->SelectOutput(6);
+    QTest::mouseClick(Find<QPushButton>(picker, QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(sent, std::vector<std::string>{"1012(" + std::to_string(id) + ",6,b:1)"});
+    EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))].OutputIndex, 6);
+    QApplication::processEvents();
+    EXPECT_TRUE(picker.isNull());
+
+    // The shared patch picker for the shown channel.
     hotkeys::ChannelProperties_wbButton3_Click();
-    EXPECT_EQ(opened, (std::vector<std::string>{"output " + std::to_string(id) + " " + std::to_string(r.OutputIndex),
-                                                "patch " + std::to_string(id) + " melodic " + std::to_string(r.Patch)}));
+    frmPatchSelectionWin* patches = SharedPatchSelectionWin();
+    ASSERT_NE(patches, nullptr);
+    EXPECT_EQ(patches->ChannelID, id);
+    patches->close();
+    QApplication::processEvents();
+
     // The effect set-up with a MIDI device: the warning and nothing else.
     ActiveOutDevice = MidiMapperID;
     hotkeys::ChannelProperties_wbButton6_Click(3);
@@ -457,7 +470,10 @@ public:
     std::vector<ChainEffect> chain;
     std::vector<std::string> calls;
     std::optional<std::vector<ChainEffect>> GetChannelFxChain(std::int32_t) override { return chain; }
-    std::string AddVST(std::int32_t, std::int32_t) override { return ""; }
+    std::string AddVST(std::int32_t, std::int32_t index) override {
+        calls.push_back("AddVST " + std::to_string(index));
+        return "9";
+    }
     void RemoveVST(std::int32_t, const std::string& key) override { calls.push_back("RemoveVST " + key); }
     void MoveFX_Up(std::int32_t, const std::string& key) override {
         calls.push_back("MoveFX_Up " + key);
@@ -469,7 +485,6 @@ public:
         calls.push_back("SetBypass " + key + (bypass ? " on" : " off"));
         return true;
     }
-    std::optional<std::string> InstrumentName(const std::string&) override { return std::nullopt; }
     bool KnownProblem(std::int32_t) override { return false; }
     std::string GetVSTDisplayName(std::int32_t) override { return ""; }
 };
@@ -506,6 +521,27 @@ TEST_F(ChannelPanelWindowTest, ThePluginListShowsTheChainAndOnlyTheUserBypasses)
     list->setCurrentItem(list->topLevelItem(0));
     Press(C("wbDeleteVst"), Qt::LeftButton, QPoint(10, 10));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"SetBypass 1 on", "RemoveVST 1"}));
+
+    // "Add" pops the shared effects menu up; its choice's VST list index is added.
+    FakeVSTMenuModels menus;
+    menus.effectsMenu = {{"Delay", "3"}, {"Phaser", "5"}};
+    for (const char* item : {static_cast<const char*>(nullptr), "mnuVstList_1"}) {
+        host.calls.clear();
+        sent.clear();
+        Press(C("wbAddVSTButton"), Qt::LeftButton, QPoint(10, 10));
+        QMenu* popup = VstListMenu::Instance().Menu();
+        ASSERT_TRUE(popup->isVisible());
+        if (item) popup->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+        popup->hide();
+        QApplication::processEvents();
+        if (item) {
+            EXPECT_EQ(host.calls, std::vector<std::string>{"AddVST 5"});
+            EXPECT_EQ(sent, std::vector<std::string>{"1801(" + std::to_string(id) + ")"});
+        } else {
+            EXPECT_TRUE(host.calls.empty());
+            EXPECT_TRUE(sent.empty());
+        }
+    }
 }
 
 TEST_F(ChannelPanelWindowTest, TheUsersCloseHidesThePanelAndTheStartUpPlacesIt) {
