@@ -69,6 +69,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/main/frmMain.h"
+#include "ui/channels/frmChannelProperties.h"
 
 using namespace mvr;
 
@@ -686,6 +687,29 @@ TEST_F(MainWindowFixture, TheFileMenuSavesNewsOpensAndTheCloseAsksToSave) {
     main->close();
     EXPECT_TRUE(main->Unloaded());
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The channel properties panel is the program's panel from the start: placed in
+// the frame's bottom-left corner and shown, hidden by the user's close, shown
+// again by a channel's selection.
+TEST_F(MainWindowFixture, ThePropertiesPanelStandsBottomLeftFromTheStart) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Views().ChannelProperties, panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), "Channel Properties");
+    const QSize area = main->MdiArea()->viewport()->size();
+    EXPECT_EQ(panel->x(), 10);
+    EXPECT_EQ(panel->geometry().bottom(), area.height() - 6 - 1);
+
+    panel->close();
+    EXPECT_FALSE(panel->isVisible());
+    const std::int32_t id = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    SendMsg(Msg_SelectChannel, id);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(CurrentPropertiesChannelID(), id);
 }
 
 // The transport, marks and tempo windows join the start-up and are reached from
