@@ -24,6 +24,7 @@
 #include "output/FXConfigLogic.h"
 #include "output/OutputFX.h"
 #include "output/midiapi.h"
+#include "input/KeyAccessTable.h"
 #include "program/HotKeyRunner.h"
 #include "support/RecordingUi.h"
 #include "ui/channels/frmChannelProperties.h"
@@ -169,6 +170,7 @@ protected:
         ActiveOutDevice = 0;
         DirectXOutputActive = 0;
         ChannelFxHooks() = ChannelFxServices{};
+        ResetKeyAccessTable();
         DispatcherTest::TearDown();
     }
     // A channel, selected as the list selects one; returns its ID.
@@ -401,11 +403,17 @@ TEST_F(ChannelPanelWindowTest, TheToolsCloneAndAlignTheShownChannel) {
 }
 
 TEST_F(ChannelPanelWindowTest, TheThreeHotKeysReachThePanel) {
+    // The program's own key table: entry 14 "Set output channel", 8 "Set channel
+    // Patch", 19 "Set Channel FX: Echo".
+    Init_KeyAccessTable();
+    ASSERT_EQ(KeyAccessTable()[14].FunctionName, "Set output channel");
+    ASSERT_EQ(KeyAccessTable()[8].FunctionName, "Set channel Patch");
+    ASSERT_EQ(KeyAccessTable()[19].FunctionName, "Set Channel FX: Echo");
     const std::int32_t id = Selected();
     SendMsg(Msg_SetOutputChannel, id, 4, false);
     sent.clear();
     // The output picker for the shown channel; its OK sets the output through the dispatcher.
-    hotkeys::ChannelProperties_wbButton1_Click();
+    Run_KeyAccessFunction(0, 0, 14);
     QPointer<frmMidiOutChannelSelect> picker = panel->OutputPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
@@ -418,7 +426,7 @@ TEST_F(ChannelPanelWindowTest, TheThreeHotKeysReachThePanel) {
     EXPECT_TRUE(picker.isNull());
 
     // The shared patch picker for the shown channel.
-    hotkeys::ChannelProperties_wbButton3_Click();
+    Run_KeyAccessFunction(0, 0, 8);
     frmPatchSelectionWin* patches = SharedPatchSelectionWin();
     ASSERT_NE(patches, nullptr);
     EXPECT_EQ(patches->ChannelID, id);
@@ -427,7 +435,7 @@ TEST_F(ChannelPanelWindowTest, TheThreeHotKeysReachThePanel) {
 
     // The effect set-up with a MIDI device: the warning and nothing else.
     ActiveOutDevice = MidiMapperID;
-    hotkeys::ChannelProperties_wbButton6_Click(3);
+    Run_KeyAccessFunction(0, 0, 19);
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{
                               "Effects are only available when using DirectX\r\nas Output device (Options->Output device Setup)"});
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<frmFX_Config*>(w), nullptr);
