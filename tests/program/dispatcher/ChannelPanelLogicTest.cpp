@@ -236,6 +236,38 @@ TEST_F(ChannelCloneTest, ACloneCopiesTheChannelAsAnOrdinaryChannelAndUndoRemoves
     }
 }
 
+TEST_F(ChannelCloneTest, ACloneIsCaptionedAndRebuiltInItsOwnKindOfEditor) {
+    const std::int32_t midi = NewChannel();
+    const std::int32_t audio = NewChannel(true);
+    SendMsg(Msg_SetChannelName, midi, std::string("Lead"), true);
+    SendMsg(Msg_SetChannelName, audio, std::string("Voice"), true);
+    views.log.clear();
+    const std::int32_t midiClone = logic.Clone(midi, true);
+    const std::int32_t audioClone = logic.Clone(audio, true);
+    ASSERT_NE(midiClone, Const_NoValue);
+    ASSERT_NE(audioClone, Const_NoValue);
+    const ChannelObjectsEntry& m = ChannelObjects[static_cast<std::size_t>(GetChannelIndex(midiClone))];
+    const ChannelObjectsEntry& a = ChannelObjects[static_cast<std::size_t>(GetChannelIndex(audioClone))];
+    ASSERT_NE(dynamic_cast<FakeEventsEditor*>(m.EventsEditor.get()), nullptr);
+    ASSERT_NE(dynamic_cast<FakeAudioEditor*>(a.AudioEditor.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<FakeEventsEditor*>(m.EventsEditor.get())->caption, "Midi events Editor [Clone of Lead]");
+    EXPECT_EQ(dynamic_cast<FakeAudioEditor*>(a.AudioEditor.get())->caption, "Audio Editor [Clone of Voice]");
+    EXPECT_EQ(m.EventsEditor->ChannelID, midiClone);
+    EXPECT_EQ(a.AudioEditor->ChannelID, audioClone);
+    // The audio clone plays through its source's effect slot.
+    EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(audioClone))].AudioOutputIndex,
+              ChannelTable[static_cast<std::size_t>(GetChannelIndex(audio))].AudioOutputIndex);
+    const auto has = [this](const std::string& call) {
+        return std::find(views.log.begin(), views.log.end(), call) != views.log.end();
+    };
+    for (const char* call : {"LoadData_From_ChannelClass()", "Update_View()", "Update_HScrollBar()"})
+        EXPECT_TRUE(has(Ev(midiClone, call))) << call;
+    for (const char* call : {"LoadData_From_CC(0)", "UpdateView()", "UpdateHScrollBar()"})
+        EXPECT_TRUE(has(Au(audioClone, call))) << call;
+    // The events went through the clone file, which stays.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir / "temp") / "clone.dat"));
+}
+
 TEST_F(ChannelCloneTest, TheCloneOfAMusicCreatorChannelDeletes) {
     const std::int32_t source = NewChannel();
     ChannelTable[static_cast<std::size_t>(GetChannelIndex(source))].IsMCChannel = -1;
