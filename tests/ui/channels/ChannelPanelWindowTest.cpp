@@ -471,6 +471,24 @@ TEST_F(ChannelPanelWindowTest, TheEffectSetUpsOkSetsTheBoxAndSendsTheChange) {
     EXPECT_FALSE(echo->Checked());
     EXPECT_EQ(undo.steps, CallLog{"ChannelFX(" + std::to_string(out) + ",SetUp Effect)"});
     EXPECT_EQ(sent, std::vector<std::string>{"1800(" + std::to_string(id) + ")"});
+
+    // Cancel stores nothing, sends nothing and leaves the box.
+    sent.clear();
+    undo.steps.clear();
+    const std::string before = FXRecordBytes(out, FXEffects()[3].Type);
+    Press(C("wbButton6_3"), Qt::LeftButton, QPoint(10, 10));
+    dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<frmFX_Config*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->Enabled()->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(dialog, QStringLiteral("cmdCancel")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(FXEnabled(out, FXEffects()[3].Type));
+    EXPECT_FALSE(echo->Checked());
+    EXPECT_EQ(FXRecordBytes(out, FXEffects()[3].Type), before);
+    EXPECT_TRUE(undo.steps.empty());
+    EXPECT_TRUE(sent.empty());
 }
 
 class ListedChain : public ChannelFxChainHost {
