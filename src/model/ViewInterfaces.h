@@ -168,6 +168,11 @@ public:
     // Covers the panel, captions it "Channel Properties" and forgets the
     // channel shown (CurrentChannelID becomes Const_NoValue).
     virtual void UnselectChannel() = 0;
+    // The "Output:" and "Patch:" buttons (their pickers) and the effect set-up
+    // buttons (0 reverb .. 4 distortion), which the hot keys reach too.
+    virtual void wbButton1_Click() = 0;
+    virtual void wbButton3_Click() = 0;
+    virtual void wbButton6_Click(std::int32_t Index) = 0;
 };
 
 // The Music Creator window, as far as the dispatcher and the channel table use it.

@@ -37,6 +37,7 @@
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
+#include "vst/ChannelFxChains.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
@@ -74,10 +75,8 @@ constexpr std::array kPending = {
     PendingHook{"HotKeyServices.mnuMarks_Click", "the main window's Marks menu, as the window loads"},
     PendingHook{"HotKeyServices.mnuPlaybackOptions_Click", "the main window's Options menu"},
     PendingHook{"HotKeyServices.CheckSpeedBarValue", "the main window's record-speed bar and menu"},
-    PendingHook{"HotKeyServices.ChannelProperties_wbButton1_Click", "the channel properties panel's output picker"},
-    PendingHook{"HotKeyServices.ChannelProperties_wbButton3_Click", "the channel properties panel's patch picker"},
-    PendingHook{"HotKeyServices.ChannelProperties_wbButton6_Click",
-                "the main window's channel effect menu, as the window loads (the channel properties panel's later)"},
+    PendingHook{"ChannelFxServices.Chains", "the VST hosting"},
+    PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
     PendingHook{"VSTInstrumentServices.Host", "the VST hosting"},
     PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
 };
@@ -242,6 +241,16 @@ void InstallHotKeys() {
     keys.Button_Stop = Transport_StopAll;
     keys.wbButton1_Click = Transport_MovePlayPos;
     keys.KeyboardSetup_wbButton4_Click = [] { KeyboardSetup_StartPractice(); };
+    // The channel properties panel's buttons, when the panel is there.
+    keys.ChannelProperties_wbButton1_Click = [] {
+        if (ChannelPropertiesView* panel = Views().ChannelProperties) panel->wbButton1_Click();
+    };
+    keys.ChannelProperties_wbButton3_Click = [] {
+        if (ChannelPropertiesView* panel = Views().ChannelProperties) panel->wbButton3_Click();
+    };
+    keys.ChannelProperties_wbButton6_Click = [](std::int32_t Index) {
+        if (ChannelPropertiesView* panel = Views().ChannelProperties) panel->wbButton6_Click(Index);
+    };
 }
 
 // The dispatcher and the undo steps tell the project's channel list of each
@@ -298,6 +307,8 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
+    out.push_back({"ChannelFxServices.Chains", ChannelFxHooks().Chains != nullptr});
+    out.push_back({"ChannelFxServices.Windows", ChannelFxHooks().Windows != nullptr});
     out.push_back({"Views.ChannelsList", Views().ChannelsList != nullptr});
     out.push_back({"SongClock.TempoMap", InstalledSongTempoMap() != nullptr});
     out.push_back({"MidiIn.VelocityStore", InstalledMidiInVelocityStore() != nullptr});

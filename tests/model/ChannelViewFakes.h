@@ -203,6 +203,9 @@ public:
         CurrentChannelID = Const_NoValue;
         Log("UnselectChannel");
     }
+    void wbButton1_Click() override { Log("wbButton1_Click"); }
+    void wbButton3_Click() override { Log("wbButton3_Click"); }
+    void wbButton6_Click(std::int32_t i) override { Log("wbButton6_Click", i); }
 };
 
 class FakeMusicCreator : public MusicCreatorView, Recorder {

@@ -73,6 +73,7 @@
 #include "model/ChannelViewFakes.h"
 #include "platform/text/Encoding.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
 
 using namespace mvr;
@@ -690,6 +691,53 @@ TEST_F(MainWindowFixture, TheFileMenuSavesNewsOpensAndTheCloseAsksToSave) {
     ui.answers = {ui::Answer::No};
     main->close();
     EXPECT_TRUE(main->Unloaded());
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
+// The channel properties panel is the program's panel from the start: placed in
+// the frame's bottom-left corner and shown, hidden by the user's close, shown
+// again by a channel's selection.
+TEST_F(MainWindowFixture, ThePropertiesPanelStandsBottomLeftFromTheStart) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Views().ChannelProperties, panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), "Channel Properties");
+    const QSize area = main->MdiArea()->viewport()->size();
+    EXPECT_EQ(panel->x(), 10);
+    EXPECT_EQ(panel->geometry().bottom(), area.height() - 6 - 1);
+
+    panel->close();
+    EXPECT_FALSE(panel->isVisible());
+    const std::int32_t id = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    SendMsg(Msg_SelectChannel, id);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(CurrentPropertiesChannelID(), id);
+}
+
+// The panel's "Set template..." opens the wizard in its properties mode on the
+// channel shown; with no channel shown it opens nothing.
+TEST_F(MainWindowFixture, ThePanelsSetTemplateOpensTheWizardOnTheChannelShown) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    ASSERT_NE(panel, nullptr);
+    auto* button = panel->findChild<QWidget*>("wbButton5");
+    ASSERT_NE(button, nullptr);
+    const std::int32_t id = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    SendMsg(Msg_SelectChannel, id);
+    ASSERT_EQ(CurrentPropertiesChannelID(), id);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    auto* wizard = main->findChild<frmChannelWizard*>();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->windowTitle(), "Properties");
+    EXPECT_EQ(WizardChannelID(), id);
+    wizard->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main->close();
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 

@@ -26,6 +26,9 @@ struct CurrentChannelPanel : ChannelPropertiesView {
     void UpdateFX(std::int32_t) override {}
     void UpdateVSTDsp(std::int32_t) override {}
     void UnselectChannel() override {}
+    void wbButton1_Click() override {}
+    void wbButton3_Click() override {}
+    void wbButton6_Click(std::int32_t) override {}
 };
 
 }  // namespace mvr::test

@@ -54,9 +54,9 @@ void OpenFXEditor(std::int32_t ChannelID, int Index) {
 }  // namespace
 
 void mnuSetChannel_FX_Click(int Index) {
-    const std::int32_t shown = CurrentPropertiesChannelID();
-    if (shown != Const_NoValue) {
-        OpenFXEditor(shown, Index);
+    // The channel shown in the properties panel: its effect set-up button.
+    if (ChannelPropertiesView* panel = Views().ChannelProperties; panel && panel->CurrentChannelID != Const_NoValue) {
+        panel->wbButton6_Click(Index);
         return;
     }
     // Without the channel properties, the user picks the channel.
@@ -130,11 +130,10 @@ void CreateSoundOutputMenus(frmMain& Main) {
     ConnectCommand(metronomeSetup, &QAction::triggered, [] { ShowMetronomeDialog(); });
 
     // The hot keys reach the metronome set-up (the main toolbar's button 9, off
-    // while the program is busy) and a channel's effect set-up as these menus do.
+    // while the program is busy).
     HotKeyHooks().CoolToolBar3_ButtonClicked = [](std::int32_t Index) {
         if (Index == 9 && !IsBusy()) ShowMetronomeDialog();
     };
-    HotKeyHooks().ChannelProperties_wbButton6_Click = [](std::int32_t Index) { mnuSetChannel_FX_Click(Index); };
 }
 
 }  // namespace mvr

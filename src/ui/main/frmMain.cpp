@@ -14,6 +14,7 @@
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "model/GlobalChannelsManager.h"
 #include "program/MsgManager.h"
@@ -172,6 +173,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     InstallRunWindows();
     // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
     InstallKeyboardSetupWindow(this, mdi_);
+    // The channel properties panel, hidden until the start-up places it; its
+    // "Set template..." opens the new-channel wizard on the channel shown.
+    if (frmChannelProperties* panel = InstallChannelPropertiesWindow(mdi_))
+        panel->OpenTemplateWizard = [](std::int32_t ChannelID) { ShowAddChannelTemplate_AsProperties(ChannelID); };
     InstallExportWindows();
 
     // The channel pane draws the project's channel list; the project's frame is this window.

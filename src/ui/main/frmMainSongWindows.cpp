@@ -28,6 +28,7 @@
 #include "ui/transport/frmRecorder.h"
 #include "ui/transport/frmTempo.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/channels/frmChannelProperties.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/CommandGuard.h"
 
@@ -221,6 +222,8 @@ void SongWindows::ArrangeToolWindows() {
     tempo_->SizeToDesign();
     // The keyboard window in the bottom-right corner, the marks and tempo windows above it.
     const int keyboardTop = std::min(ArrangeKeyboardSetupWindow(mdi), area.height() - kBottomGap);
+    // The channel properties in the bottom-left corner.
+    ArrangeChannelPropertiesWindow(mdi);
     const int marksTop = std::max(0, keyboardTop - marks_->height() - kStackGap);
     marks_->move(std::max(0, area.width() - marks_->width() - kSideGap), marksTop);
     tempo_->move(std::max(0, area.width() - tempo_->width() - kSideGap),
@@ -234,6 +237,7 @@ void SongWindows::ShowAtStartUp() {
     else
         new OnFirstLayout(client, [this] { ArrangeToolWindows(); });
     if (frmKeyboardSetup* keyboard = main_.MdiArea()->findChild<frmKeyboardSetup*>()) keyboard->Frame()->show();
+    if (auto* panel = main_.MdiArea()->findChild<frmChannelProperties*>()) panel->show();
     marks_->show();
     tempo_->hide();
     recorder_->hide();

@@ -286,7 +286,8 @@ void frmFX_Config::Closing() {
     Midi_AllNotesOff();
 }
 
-frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t EffectIndex) {
+frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t EffectIndex,
+                                  std::function<void(bool Enabled)> Taken) {
     if (ActiveOutDevice != DirectXDeviceID) return nullptr;
     if (ChannelIndex < 0 || ChannelIndex >= kChannelTableSlots || EffectIndex < 0 || EffectIndex > 4) return nullptr;
     const ChannelRecord& channel = ChannelTable[static_cast<std::size_t>(ChannelIndex)];
@@ -301,7 +302,7 @@ frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t Effect
     window->Enabled()->setChecked(FXEnabled(slot, effect.Type));
     window->WChannelI = ChannelIndex;
     window->CallerModeI = EffectIndex;
-    ConnectCommand(window, &frmFX_Config::Closed, window, [window, slot, ChannelIndex](bool enabled, int result) {
+    ConnectCommand(window, &frmFX_Config::Closed, window, [window, slot, ChannelIndex, Taken](bool enabled, int result) {
         const std::int32_t type = FXEffects()[static_cast<std::size_t>(window->CallerModeI)].Type;
         // Settings whose undo step cannot be recorded are not taken (the push said why).
         if (result == 1 && UndoPush(UndoPushKind::ChannelFX, "SetUp Effect", slot)) {
@@ -310,6 +311,7 @@ frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t Effect
             // The properties panel's effect switch shows the new state.
             if (ChannelPropertiesView* panel = Views().ChannelProperties)
                 panel->UpdateFX(ChannelTable[static_cast<std::size_t>(ChannelIndex)].ChannelID);
+            if (Taken) Taken(enabled);
         }
         const ChannelRecord& c = ChannelTable[static_cast<std::size_t>(ChannelIndex)];
         if (c.IsAudio == 0) {

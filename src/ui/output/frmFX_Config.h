@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "output/FXConfigLogic.h"
@@ -83,7 +84,10 @@ private:
 // 4 distortion) of the channel at table index ChannelIndex (its output's effect
 // slot, or its audio slot), owned by the main window, which stays disabled until
 // the editor closes; Ok records the undo step "SetUp Effect" and stores the record
-// and the switch. Only while the synthesizer is the output; returns the window.
-frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t EffectIndex);
+// and the switch, then runs Taken (the caller's handling of the new switch)
+// before the effects go back on the stream. Only while the synthesizer is the
+// output; returns the window.
+frmFX_Config* ShowChannelFXEditor(std::int32_t ChannelIndex, std::int32_t EffectIndex,
+                                  std::function<void(bool Enabled)> Taken = nullptr);
 
 }  // namespace mvr

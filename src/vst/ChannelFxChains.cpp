@@ -1,0 +1,10 @@
+#include "vst/ChannelFxChains.h"
+
+namespace mvr {
+
+ChannelFxServices& ChannelFxHooks() {
+    static ChannelFxServices services;
+    return services;
+}
+
+}  // namespace mvr
