@@ -36,6 +36,7 @@
 #include "output/DLSListClass.h"
 #include "output/GMPatchNames.h"
 #include "project/LoadProject.h"
+#include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
 #include "output/midiapi.h"
@@ -72,6 +73,7 @@
 #include "base/TextRoutines.h"
 #include "model/ChannelViewFakes.h"
 #include "platform/text/Encoding.h"
+#include "program/ChannelsListLogic.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
@@ -715,6 +717,122 @@ TEST_F(MainWindowFixture, ThePropertiesPanelStandsBottomLeftFromTheStart) {
     SendMsg(Msg_SelectChannel, id);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(CurrentPropertiesChannelID(), id);
+}
+
+// As a user builds a list: channels added from the list's menu and from the
+// wizard, one renamed, one muted, one soloed, one given a volume, the rows
+// reordered by a drag and one channel deleted. The project saved and loaded
+// again shows the same order, names, states and colours.
+TEST_F(MainWindowFixture, AListBuiltByHandComesBackFromItsProjectFile) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ChannelsList* pane = main->ChannelsPane();
+    ASSERT_NE(pane, nullptr);
+    ChannelsListModel& model = main->ChannelsList1();
+    const std::string folder = fs::Join(AppPaths().GetPath("templates"), "channels");
+    std::filesystem::create_directories(fs::ToPath(folder));
+    ASSERT_TRUE(WriteTextFile(fs::Join(folder, "Kit.txt"), "basictemplate = true\noutputchannel = 9\n"));
+    const auto rows = [&] {
+        std::vector<ChannelsListRowParts> out;
+        for (int r = 0; r < 8; ++r) {
+            ChannelsListRowParts p = pane->Logic().RowParts(r);
+            if (p.Visible) out.push_back(p);
+        }
+        return out;
+    };
+    const auto addByMenu = [&](int item) {
+        const std::size_t before = rows().size();
+        QTest::mouseClick(pane, Qt::RightButton, {}, QPoint(15, static_cast<int>(before) * 61 + 30));
+        QMenu* sub = pane->AddNewChannelSubmenu();
+        ASSERT_NE(sub, nullptr);
+        for (QAction* a : sub->actions())
+            if (a->text() == QString::fromUtf8(AddMenuText(item))) a->trigger();
+        pane->AddChannelMenu()->hide();
+        QApplication::processEvents();
+    };
+    const std::size_t start = rows().size();
+    addByMenu(2);  // "Piano style (default)"
+    addByMenu(5);  // "Bass guitar style"
+    addByMenu(0);  // "Use template...": the wizard
+    auto* wizard = main->findChild<frmChannelWizard*>();
+    ASSERT_NE(wizard, nullptr);
+    QTest::mouseClick(wizard->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(rows().size(), start + 3) << testing::PrintToString(ui.Texts());
+
+    // Rename the first new row by a double click on its name.
+    const int first = static_cast<int>(start);
+    ChannelsListRowParts p = rows()[static_cast<std::size_t>(first)];
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, QPoint(p.Name.x + 10, p.Name.y + 6));
+    QApplication::processEvents();
+    QLineEdit* box = pane->Text1();
+    ASSERT_TRUE(box->isVisible());
+    box->selectAll();
+    QTest::keyClicks(box, "Lead");
+    QTest::keyClick(box, Qt::Key_Return);
+    // Mute the first, solo the third, and the first's volume to 40.
+    p = rows()[static_cast<std::size_t>(first)];
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(p.Mute.x + p.Mute.w / 2, p.Mute.y + p.Mute.h / 2));
+    p = rows()[static_cast<std::size_t>(first + 2)];
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(p.Solo.x + p.Solo.w / 2, p.Solo.y + p.Solo.h / 2));
+    pane->Logic().VolumeReleased(first, 40);
+    // Drag the first new row below the third.
+    const auto held = [&](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    };
+    const QPoint from(15, first * 61 + 40), to(15, (first + 2) * 61 + 40);
+    QTest::mousePress(pane, Qt::LeftButton, {}, from);
+    held(QPoint(15, first * 61 + 50));
+    held(to);
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+    // Delete the added piano's original neighbour: the bass row, now first of the three.
+    ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(pane, Qt::RightButton, {}, from);
+    pane->RowMenuAction(RowMenuItem::Delete)->trigger();
+    pane->ChannelPropertiesMenu()->hide();
+    QApplication::processEvents();
+
+    struct Shown {
+        std::string name;
+        bool muted, solo;
+        std::int32_t vol, color;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [&] {
+        std::vector<Shown> out;
+        for (const ChannelsListRowParts& r : rows()) {
+            const ChannelsListEntry& e = model.Entries[static_cast<std::size_t>(r.EntryI)];
+            out.push_back({r.NameText, e.Muted != 0, e.Solo != 0, r.Vol, e.CtrlColor});
+        }
+        return out;
+    };
+    const std::vector<Shown> before = shown();
+    ASSERT_EQ(before.size(), start + 2);
+    EXPECT_EQ(before[start].name, "Kit");
+    EXPECT_TRUE(before[start].solo);
+    EXPECT_EQ(before[start + 1].name, "Lead");
+    EXPECT_TRUE(before[start + 1].muted);
+    EXPECT_EQ(before[start + 1].vol, 40);
+
+    const std::string path = dir / "mine.mvr";
+    ASSERT_TRUE(SaveProject_To_File(path, false, true));
+    NewProject();
+    ASSERT_EQ(rows().size(), 0u);
+    ASSERT_TRUE(LoadProject_From_File(path, false, false));
+    QApplication::processEvents();
+    const std::vector<Shown> after = shown();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].name, before[i].name) << i;
+        EXPECT_EQ(after[i].muted, before[i].muted) << i;
+        EXPECT_EQ(after[i].solo, before[i].solo) << i;
+        EXPECT_EQ(after[i].vol, before[i].vol) << i;
+        EXPECT_EQ(after[i].color, before[i].color) << i;
+    }
+    main->close();
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 
 // The panel's "Set template..." opens the wizard in its properties mode on the
