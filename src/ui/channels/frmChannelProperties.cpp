@@ -28,6 +28,7 @@
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/transport/SongWindowSupport.h"
 
 namespace mvr {
 namespace {
@@ -236,7 +237,7 @@ void frmChannelProperties::BuildVstPage(QWidget* page) {
     for (int i = 0; i < 2; ++i) {
         auto* move = NewButton(page, QStringLiteral("wbButtonMove_%1").arg(i), "",
                                kPageWidth - 28, 20 + i * 28, 24, 24);
-        move->SetCaption(i == 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+        move->SetPicture(ButtonPicture(i == 0 ? ButtonGlyph::Up : ButtonGlyph::Down, 16));
         ConnectCommand(move, &controls::wbButton::Click, this, [this, i] {
             const std::string key = SelectedVstKey();
             if (key.empty()) return;

@@ -88,6 +88,20 @@ QImage ButtonPicture(ButtonGlyph Glyph, int Size) {
             if (Glyph == ButtonGlyph::Plus) p.drawLine(QPointF(s / 2, m), QPointF(s / 2, s - m));
             break;
         }
+        case ButtonGlyph::Up:
+        case ButtonGlyph::Down: {
+            const double tip = Glyph == ButtonGlyph::Up ? m + 1 : s - m - 1;
+            const double base = Glyph == ButtonGlyph::Up ? s - m - 1 : m + 1;
+            QPainterPath tri;
+            tri.moveTo(s / 2, tip);
+            tri.lineTo(s - m, base);
+            tri.lineTo(m, base);
+            tri.closeSubpath();
+            p.setPen(QColor(20, 20, 60));
+            p.setBrush(QColor(60, 60, 140));
+            p.drawPath(tri);
+            break;
+        }
     }
     return image;
 }

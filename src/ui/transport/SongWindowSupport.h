@@ -14,8 +14,8 @@ namespace mvr {
 // size, whatever its title bar and frame take.
 void ResizeInside(QMdiSubWindow* Window, QWidget* Content, const QSize& Inside);
 
-// The pictures of the windows' buttons.
-enum class ButtonGlyph { Record, Play, Stop, Load, Save, Delete, Plus, Minus };
+// The pictures of the windows' buttons (the channel panel's move buttons take Up and Down).
+enum class ButtonGlyph { Record, Play, Stop, Load, Save, Delete, Plus, Minus, Up, Down };
 // A picture of Size x Size pixels on a transparent ground.
 QImage ButtonPicture(ButtonGlyph Glyph, int Size);
 

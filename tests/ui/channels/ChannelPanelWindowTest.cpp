@@ -531,6 +531,22 @@ TEST_F(ChannelPanelWindowTest, ThePluginListShowsTheChainAndOnlyTheUserBypasses)
     panel->UpdateVSTDsp(id);
     EXPECT_TRUE(host.calls.empty());
 
+    // The move buttons show arrows drawn for them: up, then down.
+    const auto inkRows = [](const QImage& picture, int from, int to) {
+        int ink = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < picture.width(); ++x) ink += qAlpha(picture.pixel(x, y)) > 128;
+        return ink;
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QImage picture = C<controls::wbButton>(i == 0 ? "wbButtonMove_0" : "wbButtonMove_1")->Picture();
+        ASSERT_FALSE(picture.isNull()) << i;
+        const int h = picture.height();
+        const int top = inkRows(picture, 0, h / 2), bottom = inkRows(picture, h / 2, h);
+        EXPECT_GT(top + bottom, 0) << i;
+        EXPECT_EQ(top < bottom, i == 0) << "button " << i << ": " << top << " above, " << bottom << " below";
+    }
+
     // The last one moved up is second and stays selected.
     C("Picture1_2")->show();
     list->setCurrentItem(list->topLevelItem(2));
