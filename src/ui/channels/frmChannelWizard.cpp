@@ -373,9 +373,13 @@ void frmChannelWizard::Closing() {
     // The tested output is the project's again before anyone hears of the result,
     // and the run's mixer goes.
     testRun_.reset();
+    // The keyboard set-up the wizard opened on comes back first (after a cancel,
+    // and in the properties mode): the properties mode's "Set" loads the chosen
+    // keyboard file in the result handler, which a later restore would undo.
+    const bool restore = exitMode_ != 1 || logic_.PropertiesMode();
+    if (restore) LoadKeyboardStatus(0);
     Q_EMIT Closed(exitMode_);
     ApplyVolumeAutomationStart();
-    if (exitMode_ != 1 || logic_.PropertiesMode()) LoadKeyboardStatus(0);
 }
 
 // --- The main window's ways in ---------------------------------------------------------------

@@ -214,7 +214,12 @@ TEST_F(ChannelWizardTest, PropertiesModeShowsTheChannelAndAnUntouchedSetLeavesNo
     Type(Child<QLineEdit>(w, "Text2"), QStringLiteral("50"));
     QTest::keyClick(Child<QLineEdit>(w, "Text2"), Qt::Key_Enter);
     EXPECT_EQ(undo.steps, CallLog{"ChannelVolume(" + Num(slot) + ",Change channel properties)"});
-    EXPECT_TRUE(views.Has("kb.LoadKeyboardSettings(piano keys)"));
+    // The chosen keyboard file is loaded after the set-up the wizard opened on
+    // comes back, so it stays (it used to be restored over).
+    const CallLog kb = views.With("kb.");
+    ASSERT_FALSE(kb.empty());
+    EXPECT_EQ(kb.back(), "kb.LoadKeyboardSettings(piano keys)");
+    EXPECT_TRUE(std::any_of(kb.begin(), kb.end(), [](const std::string& l) { return l.rfind("kb.UpdateChannelStyle", 0) == 0; }));
     EXPECT_TRUE(views.Has("props.VolumeChanged(" + Num(IDOf(slot)) + ",64)"));  // 63.5, halves to even
     EXPECT_FALSE(views.Has("props.PanChanged(" + Num(IDOf(slot)) + ",30)"));
     EXPECT_EQ(text::TrimBlanks(Rec(slot).Name), "Lead");
