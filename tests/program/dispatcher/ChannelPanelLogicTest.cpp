@@ -22,29 +22,6 @@
 namespace mvr::test {
 namespace {
 
-// A message as the panel sent it: "code(arg,arg)", each argument with its kind
-// ("i16:", "d:" and "b:" mark Integer, Double and Boolean; Long plain).
-std::string Describe(std::int32_t code, const std::vector<MsgArg>& args) {
-    std::string s = std::to_string(code) + "(";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i) s += ",";
-        std::visit(
-            [&s](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::int16_t>) s += "i16:" + std::to_string(v);
-                else if constexpr (std::is_same_v<T, std::int32_t>) s += std::to_string(v);
-                else if constexpr (std::is_same_v<T, double>) {
-                    char buf[32];
-                    std::snprintf(buf, sizeof buf, "d:%g", v);
-                    s += buf;
-                } else if constexpr (std::is_same_v<T, bool>) s += v ? "b:1" : "b:0";
-                else if constexpr (std::is_same_v<T, std::string>) s += "'" + v + "'";
-                else s += "?";
-            },
-            args[i].Get());
-    }
-    return s + ")";
-}
 
 // Records what the panel sends and passes it on to the dispatcher.
 struct SentLog {

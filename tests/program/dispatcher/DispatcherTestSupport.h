@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "base/AppPaths_Class.h"
 #include "model/UndoModule.h"
@@ -18,6 +22,30 @@
 #include "support/TempDir.h"
 
 namespace mvr::test {
+
+// A message as a window sent it: "code(arg,arg)", each argument with its kind
+// ("i16:", "d:" and "b:" mark Integer, Double and Boolean; Long plain; text quoted).
+inline std::string Describe(std::int32_t code, const std::vector<MsgArg>& args) {
+    std::string s = std::to_string(code) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i) s += ",";
+        std::visit(
+            [&s](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int16_t>) s += "i16:" + std::to_string(v);
+                else if constexpr (std::is_same_v<T, std::int32_t>) s += std::to_string(v);
+                else if constexpr (std::is_same_v<T, double>) {
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, "d:%g", v);
+                    s += buf;
+                } else if constexpr (std::is_same_v<T, bool>) s += v ? "b:1" : "b:0";
+                else if constexpr (std::is_same_v<T, std::string>) s += "'" + v + "'";
+                else s += "?";
+            },
+            args[i].Get());
+    }
+    return s + ")";
+}
 
 class DispatcherTest : public ChannelTableTest {
 protected:

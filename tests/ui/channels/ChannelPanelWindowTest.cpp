@@ -127,24 +127,6 @@ TEST(SetVolWindowTest, TheDialogReportsItsChoiceAndEveryOtherCloseAsACancel) {
 // ---------------------------------------------------------------------------------------------
 // frmChannelProperties under the program's own wiring
 
-std::string Describe(std::int32_t code, const std::vector<MsgArg>& args) {
-    std::string s = std::to_string(code) + "(";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i) s += ",";
-        std::visit(
-            [&s](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::int16_t>) s += "i16:" + std::to_string(v);
-                else if constexpr (std::is_same_v<T, std::int32_t>) s += std::to_string(v);
-                else if constexpr (std::is_same_v<T, double>) s += "d:" + QString::number(v).toStdString();
-                else if constexpr (std::is_same_v<T, bool>) s += v ? "b:1" : "b:0";
-                else if constexpr (std::is_same_v<T, std::string>) s += "'" + v + "'";
-                else s += "?";
-            },
-            args[i].Get());
-    }
-    return s + ")";
-}
 
 class ChannelPanelWindowTest : public DispatcherTest {
 protected:
