@@ -63,6 +63,15 @@ controls::wbButton* NewButton(QWidget* parent, const QString& name, const char* 
     return b;
 }
 
+// A drawn bar of 0..100, 16 pixels high.
+controls::CoolHBar* NewPercentBar(QWidget* parent, const QString& name, int x, int y, int w) {
+    auto* b = new controls::CoolHBar(parent);
+    b->setObjectName(name);
+    b->SetMaxValue(100);
+    b->setGeometry(x, y, w, 16);
+    return b;
+}
+
 controls::CoolCheckBut* NewCheck(QWidget* parent, const QString& name, const char* caption, int x, int y, int w) {
     auto* c = new controls::CoolCheckBut(parent);
     c->setObjectName(name);
@@ -140,10 +149,7 @@ void frmChannelProperties::BuildPropertiesPage(QWidget* page) {
     ConnectCommand(patch_, &controls::wbButton::Click, this, [this] { wbButton3_Click(); });
 
     NewLabel(page, "Label3", "Intensity:", 2, 53, kLabelWidth);
-    intensity_ = new controls::CoolHBar(page);
-    intensity_->setObjectName(QStringLiteral("CoolHBar1"));
-    intensity_->SetMaxValue(100);
-    intensity_->setGeometry(kFieldLeft, 52, kFieldWidth, 16);
+    intensity_ = NewPercentBar(page, QStringLiteral("CoolHBar1"), kFieldLeft, 52, kFieldWidth);
     ConnectCommand(intensity_, &controls::CoolHBar::ChangedMouseUp, this,
                    [this](std::int32_t v) { logic_.IntensityReleased(CurrentChannelID, v); });
 
@@ -163,10 +169,7 @@ void frmChannelProperties::BuildPropertiesPage(QWidget* page) {
     ConnectCommand(output_, &controls::wbButton::Click, this, [this] { wbButton1_Click(); });
 
     NewLabel(page, "Label6", "Volume:", 2, 117, kLabelWidth);
-    volume_ = new controls::CoolHBar(page);
-    volume_->setObjectName(QStringLiteral("CoolHBar2"));
-    volume_->SetMaxValue(100);
-    volume_->setGeometry(kFieldLeft, 116, kFieldWidth, 16);
+    volume_ = NewPercentBar(page, QStringLiteral("CoolHBar2"), kFieldLeft, 116, kFieldWidth);
     ConnectCommand(volume_, &controls::CoolHBar::ChangedMouseUp, this,
                    [this](std::int32_t v) { logic_.VolumeReleased(CurrentChannelID, v); });
 
