@@ -488,15 +488,16 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
                 // other event takes effect at the grid point nearest to its frame (at most
                 // half a block early or late).
                 const std::int64_t horizon = static_cast<std::int64_t>(frames) + kBlock;
-                const std::int64_t lastNote = noteOns(at + kBlock, horizon).first;
+                // (Applying takes nothing at or beyond the coming block, so the first
+                // note after it stays the same.)
+                const auto [lastNote, nextNote] = noteOns(at + kBlock, horizon);
                 applyBelow(std::max(at + kHalfBlock, lastNote + 1), at);
                 // The next stop: the grid point at which the next event or note is due.
                 std::int64_t next = std::numeric_limits<std::int64_t>::max();
                 if (pendingCount_ > 0) {
                     const std::int64_t ahead = offsetOf(pending_[pendingHead_].frame) - at - (kHalfBlock - 1);
                     next = at + (ahead + kBlock - 1) / kBlock * kBlock;
-                    const std::int64_t note = noteOns(at + kBlock, horizon).second;
-                    if (note >= 0) next = std::min(next, at + (note - at) / kBlock * kBlock);
+                    if (nextNote >= 0) next = std::min(next, at + (nextNote - at) / kBlock * kBlock);
                 }
                 if (next < static_cast<std::int64_t>(frames)) limit = static_cast<std::size_t>(next);
             }
