@@ -1,11 +1,15 @@
 #pragma once
 // The main window: the MDI frame that holds the program's windows.
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +20,8 @@
 namespace mvr {
 
 class ChannelsList;
+class CoolHBar;
+class CoolToolBar;
 class frmREC_PianoLayout;
 class SongWindows;
 
@@ -92,6 +98,34 @@ public:
     // Showing the window keeps the keyboard pane's focus (see the .cpp).
     void setVisible(bool visible) override;
 
+    // The menus the hot keys and the toolbars reach by item index.
+    void mnuEdit_Click(int Index);
+    void mnuMarks_Click(int Index);
+    void mnuPlaybackOptions_Click(int Index);
+    void mnuWindows_Click(int Index);
+    // The main toolbar's buttons by index (0..9, 14, 15).
+    void CoolToolBar3_ButtonClicked(int Index);
+    // Ticks the "Set recording speed" item of the recording-speed bar's value.
+    void CheckSpeedBarValue();
+    // Disables the window (dialogs that lock it end with Enable_And_SetFocus).
+    void Disable();
+    // Lays the left pane out: the video panel on its bottom edge, the list above.
+    void Picture1_Resize();
+    // The recording devices and, for the chosen one, its inputs (start-up).
+    void FillAudioInputs();
+
+    // Controls that more than one part of the window reaches.
+    QWidget* Picture2() { return picture2_; }
+    QWidget* PictureVideoList() { return pictureVideoList_; }
+    CoolHBar* CoolHBar1() { return coolHBar1_; }
+    CoolHBar* CoolHBar2() { return coolHBar2_; }
+    CoolHBar* CoolHBar3() { return coolHBar3_; }
+    CoolToolBar* CoolToolBar6() { return coolToolBar6_; }
+    QComboBox* Combo1() { return combo1_; }
+    QComboBox* Combo2() { return combo2_; }
+    QLineEdit* Text1() { return text1_; }
+    QAbstractButton* Command1() { return command1_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -140,6 +174,20 @@ private:
     QTimer pluginFaultTimer_;
     bool useInternalScanner_ = false;
     bool unloaded_ = false;
+
+    // Shared controls (see the accessors above).
+    QWidget* picture2_ = nullptr;
+    QWidget* pictureVideoList_ = nullptr;
+    CoolHBar* coolHBar1_ = nullptr;
+    CoolHBar* coolHBar2_ = nullptr;
+    CoolHBar* coolHBar3_ = nullptr;
+    CoolToolBar* coolToolBar6_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QComboBox* combo2_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QAbstractButton* command1_ = nullptr;
+    // "Set recording speed": 20%, 30%, 50%, 70%, 80%, 100%.
+    std::array<QAction*, 6> menuRecSpeed_{};
 };
 
 // Creates the folder when missing; on failure says so and returns false, and
