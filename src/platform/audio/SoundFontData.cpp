@@ -510,11 +510,8 @@ private:
         const std::uint64_t total =
             ownCopies ? copied + usable.size() * std::uint64_t{kSampleLead} + 2 * kMargin : count + 2 * kMargin;
         auto& samples = font_->samples_;
-        try {
-            samples.assign(static_cast<std::size_t>(total), 0);
-        } catch (const std::bad_alloc&) {
+        if (total > SIZE_MAX / 2 || !samples.Allocate(static_cast<std::size_t>(total)))
             return Fail("sample data too large");
-        }
         auto swapBytes = [](std::int16_t* p, std::size_t n) {
             if constexpr (std::endian::native == std::endian::big) {
                 for (std::size_t i = 0; i < n; ++i) {

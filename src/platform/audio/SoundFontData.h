@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/SampleBuffer.h"
+
 typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_sample_t fluid_sample_t;
 typedef struct _fluid_mod_t fluid_mod_t;
@@ -114,7 +116,7 @@ private:
     friend class SoundFontReader;
 
     std::string name_;
-    std::vector<std::int16_t> samples_;      // with silent margins before and after
+    SampleBuffer samples_;                   // with silent margins before and after
     std::vector<fluid_sample_t*> fluidSamples_;  // by sample header; nullptr for unusable ones
     std::vector<SampleInfo> sampleInfo_;         // parallel to fluidSamples_
     std::vector<Layer> instruments_;

@@ -12,6 +12,7 @@
 
 #include "AudioTestSupport.h"
 #include "SoundFontBuilder.h"
+#include "platform/audio/SampleBuffer.h"
 #include "platform/audio/SoundFontData.h"
 
 namespace mvr::test {
@@ -235,6 +236,23 @@ TEST(SoundFontData, FontsThatBrokeTheSynthesizerPlayInBoundedTime) {
         SCOPED_TRACE(f);
         EXPECT_EXIT(PlayEveryPreset(f), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Small blocks come from the heap, large ones are mapped: both start silent,
+// take writes at both ends and can be given again.
+TEST(SampleBuffer, StartsSilentWhateverItsSize) {
+    audio::SampleBuffer buffer;
+    for (std::size_t frames : {std::size_t{1}, std::size_t{1000}, std::size_t{3} << 20, std::size_t{7}}) {
+        ASSERT_TRUE(buffer.Allocate(frames)) << frames;
+        ASSERT_EQ(buffer.size(), frames);
+        const std::int16_t* d = buffer.data();
+        EXPECT_TRUE(std::all_of(d, d + frames, [](std::int16_t v) { return v == 0; })) << frames;
+        buffer.data()[0] = 1;
+        buffer.data()[frames - 1] = -1;
+    }
+    buffer.Free();
+    EXPECT_EQ(buffer.size(), 0u);
+    EXPECT_EQ(buffer.data(), nullptr);
 }
 
 TEST(SoundFontData, MissingFileIsReported) {

@@ -1,0 +1,34 @@
+#pragma once
+// A large block of 16-bit sample frames that starts out silent. It is mapped
+// from the system as fresh zero pages, in huge pages where the system offers
+// them, so a SoundFont's hundreds of megabytes are neither cleared by a pass of
+// their own nor faulted in page by page as they are read in.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mvr::audio {
+
+class SampleBuffer {
+public:
+    SampleBuffer() = default;
+    ~SampleBuffer();
+    SampleBuffer(const SampleBuffer&) = delete;
+    SampleBuffer& operator=(const SampleBuffer&) = delete;
+
+    // Frames silent frames in place of what the buffer held; false (and an
+    // empty buffer) when the system has no room.
+    bool Allocate(std::size_t Frames);
+    void Free();
+
+    std::int16_t* data() { return data_; }
+    const std::int16_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::int16_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_ = 0;  // bytes mapped, 0 for a buffer from the heap
+};
+
+}  // namespace mvr::audio
