@@ -251,6 +251,8 @@ frmMain::~frmMain() {
     if (!unloaded_) {
         FinishRunsNow();
         RunViews() = RunWindows{};
+        // A load that ended the program half-way leaves no file open behind it.
+        CloseDrumsEdClipFile();
     }
     if (Views().Frame == this) Views().Frame = nullptr;
     ExportViews() = ExportWindows{};
@@ -364,6 +366,10 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     frmContainer& container = frmContainer::Instance();
     if (CoolToolBar* options = CoolToolBar6())
         for (int i = 0; i < 4; ++i) options->SetzImg(i, container.Image1(i));
+    // Its timer ends a WAV preview before a recording, a playback or an export.
+    RunViews().EndWavPreview = [] {
+        if (frmContainer::Loaded()) frmContainer::Instance().AudPlayWav_Timer_Timer();
+    };
     Step("Load.4 CoolHBar3.RaiseOnMouseMove");
     if (CoolHBar* amplification = CoolHBar3()) amplification->RaiseOnMouseMove = true;
     VolumeAmplification = 1.0;
@@ -495,8 +501,6 @@ void frmMain::SetKeyboardTuningCaptions() {
     }
 }
 
-void frmMain::LoadVideoList() {}
-
 bool frmMain::InitSubsystems() {
     Step("Init.1 EnsureFolder");
     const std::string patterns = AppPaths().GetPath("patterns");
@@ -532,11 +536,10 @@ bool frmMain::InitSubsystems() {
     // The plug-in list and its scan come with the VST hosting.
     Step(VSTInstrumentHooks().Host ? "Init.11 ClearVSTList" : "Init.11 ClearVSTList (no VST hosting)");
     Step(VSTInstrumentHooks().Host ? "Init.12 ScanVSTPlugins" : "Init.12 ScanVSTPlugins (no VST hosting)");
-    // The plug-in menus are built from their models at each popup; here they are
-    // read once so that the first popup finds them current.
-    if (VSTMenuModels* menus = VSTInstrumentHooks().Menus) {
+    // The instruments menu is built from its model as it opens; the host form's
+    // effects menu is filled here, and again at each popup.
+    if (VSTInstrumentHooks().Menus) {
         Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu");
-        menus->mnuVstLoadInst();
         frmContainer::Instance().FillVstList();
     } else {
         Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu (no plug-in menus)");

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "model/UndoModule.h"
 #include "musiccreator/engine/DrumsEdClipFile.h"
 #include "output/DLSListClass.h"
+#include "platform/audio/AudioEngine.h"
+#include "transport/RunServices.h"
 #include "program/HotKeyRunner.h"
 #include "program/StepTrace.h"
 #include "project/ProjectState.h"
@@ -136,6 +139,15 @@ TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnloa
     EXPECT_TRUE(HotKeyHooks().CoolToolBar3_ButtonClicked && HotKeyHooks().mnuEdit_Click &&
                 HotKeyHooks().mnuMarks_Click && HotKeyHooks().mnuPlaybackOptions_Click &&
                 HotKeyHooks().CheckSpeedBarValue);
+
+    // A recording, playback or export ends a WAV preview through the host form.
+    const audio::Handle preview = audio::CreateMixer(44100, 2, 0);
+    ASSERT_NE(preview, 0u);
+    frmContainer::Instance().StartWavPreview(preview, 60000);
+    run::EndWavPreview();
+    EXPECT_EQ(WavPreviewStream, 0u);
+    audio::ChannelInfo info;
+    EXPECT_FALSE(audio::GetChannelInfo(preview, info));
 
     steps::Clear();
     main->close();
@@ -286,6 +298,39 @@ TEST_F(StartupShutdown, WithoutDebugTxtThereIsNoTestButtonNorTestWindow) {
     if (QAbstractButton* test = main->Command1()) EXPECT_FALSE(test->isVisible());
     const std::vector<std::string> numbers = StepNumbers();
     EXPECT_EQ(numbers.back(), "Load.27");
+    main->close();
+}
+
+// The keyboard tuning items 1 to 11 take the pitch classes' names in the
+// notation of the settings; a missing item is skipped.
+TEST_F(StartupShutdown, TheTuningItemsAreNamedInTheChosenNotation) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    QMenu* tuning = main->findChild<QMenu*>("mnuKeyboardTuningTop");
+    if (!tuning) tuning = new QMenu(main.get());
+    std::vector<QAction*> items;
+    for (int i = 0; i <= 11; ++i) {
+        if (i == 6) continue;  // not there: skipped
+        QAction* item = main->findChild<QAction*>(QStringLiteral("mnuKeyboardTuning_%1").arg(i));
+        if (!item) {
+            item = tuning->addAction(QStringLiteral("C"));
+            item->setObjectName(QStringLiteral("mnuKeyboardTuning_%1").arg(i));
+            item->setVisible(false);
+        }
+        items.push_back(item);
+    }
+    for (const auto& [notation, names] :
+         {std::pair<int, QStringList>{1, {"C", "Db", "D", "Eb", "E", "F", "G", "Ab", "A", "Bb", "B"}},
+          std::pair<int, QStringList>{0, {"C", "C#", "D", "D#", "E", "F", "G", "G#", "A", "A#", "B"}}}) {
+        Global_Notation = notation;
+        main->SetKeyboardTuningCaptions();
+        QStringList shown;
+        for (QAction* item : items) {
+            shown << item->text();
+            if (item->objectName() != QStringLiteral("mnuKeyboardTuning_0")) EXPECT_TRUE(item->isVisible());
+        }
+        EXPECT_EQ(shown, names) << notation;
+    }
     main->close();
 }
 

@@ -1,0 +1,7 @@
+#include "ui/main/frmMain.h"
+
+namespace mvr {
+
+void frmMain::LoadVideoList() {}
+
+}  // namespace mvr
