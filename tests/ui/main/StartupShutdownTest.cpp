@@ -18,6 +18,7 @@
 #include "audio/AudioRecorder.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
+#include "model/ChannelViewFakes.h"
 #include "model/ClipboardClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoModule.h"
@@ -35,6 +36,7 @@
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmTestChannelClass.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
+#include "model/ViewInterfaces.h"
 #include "ui/main/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
@@ -332,6 +334,38 @@ TEST_F(StartupShutdown, TheTuningItemsAreNamedInTheChosenNotation) {
         EXPECT_EQ(shown, names) << notation;
     }
     main->close();
+}
+
+// The Music Creator window opens in the state the settings keep, and every close
+// request stores its state again, also one the user cancels; a maximized window
+// reopens normal.
+TEST_F(StartupShutdown, TheMusicCreatorsStateIsKeptFromCloseToStart) {
+    test::CallLog log;
+    test::FakeMusicCreator mc(log);
+    Views().MusicCreator = &mc;
+    struct Uninstall {
+        ~Uninstall() { Views().MusicCreator = nullptr; }
+    } uninstall;
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Global_MC_StartWindowState, 1);  // the setting's default
+    EXPECT_NE(std::find(log.begin(), log.end(), "mc.ShowAtStartUp(1)"), log.end());
+    const std::vector<std::string>& recorded = steps::Recorded();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "Load.14 MusicCreator.ShowAtStartUp"), recorded.end());
+
+    ProjectChanged = true;
+    for (const auto& [state, stored] : {std::pair{2, 0}, std::pair{0, 0}, std::pair{1, 1}}) {
+        mc.windowState = state;
+        ui.answers = {ui::Answer::Cancel};
+        main->close();
+        EXPECT_FALSE(main->Unloaded());
+        EXPECT_EQ(Global_MC_StartWindowState, stored) << state;
+    }
+    mc.windowState = 2;
+    ProjectChanged = false;
+    main->close();
+    ASSERT_TRUE(main->Unloaded());
+    EXPECT_NE(dir.Read("cfg/Melvora/Melvora.ini").find("Global_MC_StartWindowState=0"), std::string::npos);
 }
 
 }  // namespace
