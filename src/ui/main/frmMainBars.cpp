@@ -153,11 +153,15 @@ void frmMain::CreateLeftPane(QWidget* Holder) {
 
     auto* notes = new QLabel(QStringLiteral("Notes Octave:"), picture1_);
     notes->setObjectName(QStringLiteral("LabelNotesOctave"));
-    notes->setGeometry(4, 6, 86, 16);
+    notes->setGeometry(2, 6, 90, 16);
+    QFont small = notes->font();
+    small.setPixelSize(10);
+    notes->setFont(small);
     coolToolBar1_ = NewOctaveBar(picture1_, QStringLiteral("CoolToolBar1"), 2);
     auto* qchords = new QLabel(QStringLiteral("QChords Octave:"), picture1_);
     qchords->setObjectName(QStringLiteral("LabelQChordsOctave"));
-    qchords->setGeometry(4, 34, 86, 16);
+    qchords->setGeometry(2, 34, 90, 16);
+    qchords->setFont(small);
     coolToolBar2_ = NewOctaveBar(picture1_, QStringLiteral("CoolToolBar2"), 30);
     ConnectCommand(coolToolBar1_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { CoolToolBar1_ButtonClicked(Index); });
@@ -169,13 +173,15 @@ void frmMain::CreateLeftPane(QWidget* Holder) {
     // The list's header: its title, the two clearing labels, help and close.
     auto* title = new QLabel(QStringLiteral("Channels list"), picture1_);
     title->setObjectName(QStringLiteral("Label1"));
-    title->setGeometry(4, 59, 72, 15);
-    QFont bold = title->font();
+    title->setGeometry(4, 59, 74, 15);
+    QFont bold = small;
+    bold.setPixelSize(10);
     bold.setBold(true);
     title->setFont(bold);
-    const auto clearLabel = [this](const QString& name, const QString& text, const QString& tip, int x) {
+    const auto clearLabel = [this, small](const QString& name, const QString& text, const QString& tip, int x) {
         auto* l = new QLabel(text, picture1_);
         l->setObjectName(name);
+        l->setFont(small);
         l->setGeometry(x, 58, 56, 15);
         l->setToolTip(tip);
         l->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192); text-decoration: underline;"));

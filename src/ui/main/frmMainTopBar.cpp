@@ -60,9 +60,17 @@ void SetBackColour(QWidget* w, const QColor& c) {
     w->setPalette(p);
 }
 
+// The bars' labels: the small type the bar's places were laid out for.
+QFont BarFont(const QWidget* w) {
+    QFont f = w->font();
+    f.setPixelSize(11);
+    return f;
+}
+
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w = -1, int h = 16) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
+    l->setFont(BarFont(l));
     if (w < 0) w = l->fontMetrics().horizontalAdvance(text) + 4;
     l->setGeometry(x, y, w, h);
     return l;
