@@ -16,6 +16,7 @@
 #include "model/ViewInterfaces.h"
 #include "ui/program/frmStatus.h"
 #include "model/ChannelsListModel.h"
+#include "ui/main/AudioInputCombos.h"
 
 namespace mvr {
 
@@ -24,6 +25,7 @@ class CoolHBar;
 class CoolToolBar;
 class frmREC_PianoLayout;
 class SongWindows;
+class VideoListPane;
 
 class frmMain : public QMainWindow, public MainFrameView {
     Q_OBJECT
@@ -188,6 +190,23 @@ private:
     QAbstractButton* command1_ = nullptr;
     // "Set recording speed": 20%, 30%, 50%, 70%, 80%, 100%.
     std::array<QAction*, 6> menuRecSpeed_{};
+
+    // --- The recording inputs and the video-tutorial pane (frmMainInputs.cpp, frmMainVideo.cpp).
+public:
+    // The selection events of Combo1 (the recording device) and Combo2 (its input).
+    void Combo1_Click();
+    void Combo2_Click();
+    // Reads the "videos" folder beside the program into the video pane (start-up).
+    void LoadVideoList();
+    VideoListPane* VideoPane() { return videoListPane_; }
+
+private:
+    // Creates the video pane in the left pane, hidden.
+    void CreateVideoListPane();
+    // The transport reads its recording device from Combo1.
+    void InstallRecordingInputs();
+    VideoListPane* videoListPane_ = nullptr;
+    std::unique_ptr<AudioInputCombos> audioInputs_;
 };
 
 // Creates the folder when missing; on failure says so and returns false, and
