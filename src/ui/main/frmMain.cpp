@@ -173,6 +173,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     CreateLeftPane(channelsDock);
     channelsDock->setWidget(picture1_);
     addDockWidget(Qt::LeftDockWidgetArea, channelsDock);
+    CreateVideoListPane();
     channelsPane_->Logic().ShowAddChannelTemplate = [] { ShowAddChannelTemplate(); };
     ConnectCommand(channelsPane_, &ChannelsList::ChannelClicked, this, &frmMain::ChannelsList1_ChannelClicked);
     ConnectCommand(channelsPane_, &ChannelsList::ChannelDblClicked, this, &frmMain::ChannelsList1_ChannelDblClicked);
@@ -275,6 +276,7 @@ void frmMain::InstallRunWindows() {
     w.SetPlaybackControlsEnabled = [this](bool Enabled) { SetPlaybackControlsEnabled(Enabled); };
     w.FocusMainPane = [] { FocusMainPane(); };
     w.DriveRun = DriveRunFromTimer;
+    InstallRecordingInputs();
     // A command that fails gives back the controls a run that never started took.
     InstallCommandRestore([this] {
         if (!IsBusy()) SetPlaybackControlsEnabled(true);

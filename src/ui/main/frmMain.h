@@ -17,6 +17,7 @@
 #include "model/ViewInterfaces.h"
 #include "ui/program/frmStatus.h"
 #include "model/ChannelsListModel.h"
+#include "ui/main/AudioInputCombos.h"
 
 namespace mvr {
 
@@ -30,6 +31,7 @@ using controls::CoolHBar;
 using controls::CoolToolBar;
 class frmREC_PianoLayout;
 class SongWindows;
+class VideoListPane;
 
 class frmMain : public QMainWindow, public MainFrameView, public MainWindowView {
     Q_OBJECT
@@ -263,6 +265,22 @@ private:
     QTimer tmrCheckFocus_;
     // The recording speed the bar last gave the recorder (see CheckSpeedBarValue).
     std::int32_t publishedRecSpeed_ = 100;
+    // --- The recording inputs and the video-tutorial pane (frmMainInputs.cpp, frmMainVideo.cpp).
+public:
+    // The selection events of Combo1 (the recording device) and Combo2 (its input).
+    void Combo1_Click();
+    void Combo2_Click();
+    // Reads the "videos" folder beside the program into the video pane (start-up).
+    void LoadVideoList();
+    VideoListPane* VideoPane() { return videoListPane_; }
+
+private:
+    // Creates the video pane in the left pane, hidden.
+    void CreateVideoListPane();
+    // The transport reads its recording device from Combo1.
+    void InstallRecordingInputs();
+    VideoListPane* videoListPane_ = nullptr;
+    std::unique_ptr<AudioInputCombos> audioInputs_;
 };
 
 // Creates the folder when missing; on failure says so and returns false, and
