@@ -146,11 +146,14 @@ int main(int argc, char** argv) {
         delete w;
     }
     {
-        // The main window as built, with the channel above listed.
+        // The main window as built, with the channel above listed and the
+        // video-tutorial panel shown.
         auto* w = new frmMain();
         w->ChannelsList1().AddNew_Channel(ch.ChannelID, true);
         w->resize(1024, 780);
         w->show();
+        if (QWidget* video = w->PictureVideoList()) video->show();
+        w->Picture1_Resize();
         if (!QTest::qWaitForWindowExposed(w)) std::fprintf(stderr, "frmMain was not shown\n");
         QTest::qWait(150);
         const QString file = gOut + "/frmMain.png";

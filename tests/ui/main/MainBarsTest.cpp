@@ -290,6 +290,33 @@ TEST_F(MainBarsTest, TheLengthAndThePositionShowWhatTheSongAndTheTransportWrite)
     EXPECT_EQ(TopChild<QLabel>("Label2")->text(), "Rec Speed:");
 }
 
+TEST_F(MainBarsTest, TheVideoPanelSitsOnTheLeftPanesBottomEdgeAndTheListFillsTheRestAbove) {
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    QWidget* video = main->PictureVideoList();
+    ASSERT_NE(video, nullptr);
+    QWidget* list = LeftChild("ChannelsList1");
+    video->show();
+    main->Picture1_Resize();
+    EXPECT_EQ(video->geometry(), QRect(0, Left()->height() - 113, 230, 113));
+    EXPECT_EQ(list->geometry(), QRect(0, 76, 232, video->y() - 76));
+    // A taller window: the panel follows the bottom edge.
+    main->resize(main->width(), main->height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(video->y(), Left()->height() - 113);
+    EXPECT_EQ(list->height(), video->y() - 76);
+    // Its "X" gives the list the whole pane again.
+    QTest::mouseClick(video->findChild<QWidget*>("wbButton3"), Qt::LeftButton);
+    EXPECT_TRUE(video->isHidden());
+    EXPECT_EQ(list->height(), Left()->height() - 76);
+    // A pane too short for a list row leaves the list as it was.
+    const int before = list->height();
+    video->show();
+    Left()->resize(231, 150);
+    EXPECT_EQ(video->y(), 150 - 113);
+    EXPECT_EQ(list->height(), before);
+}
+
 // --- The tempo box --------------------------------------------------------------------------------
 
 TEST_F(MainBarsTest, TheTempoBoxTakesANumberWithin30To250AndLeavingItActsAsEnter) {
