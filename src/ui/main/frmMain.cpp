@@ -292,6 +292,7 @@ void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
     mnuPlay_[1]->setEnabled(Enabled);
     mnuPlay_[3]->setEnabled(Enabled);
     songWindows_->SetPlaybackControlsEnabled(Enabled);
+    SetTopBarRunEnabled(Enabled);
 }
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {

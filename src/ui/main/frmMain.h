@@ -239,6 +239,8 @@ private:
     void CreateLeftPane(QWidget* Holder);
     // The run hooks this part of the window fills.
     void InstallBarsRunWindows();
+    // The recording input, the tempo box and its buttons: off (false) during a run.
+    void SetTopBarRunEnabled(bool Enabled);
     void CoolHBar1_ChangedMouseUp(std::int32_t NewValue);
     void CoolHBar2_Changed(std::int32_t NewValue);
     void CoolHBar3_Changed(std::int32_t NewValue);

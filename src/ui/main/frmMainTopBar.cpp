@@ -360,6 +360,14 @@ void frmMain::Tmr_CheckFocus_Timer() {
     if (command2_->BackColor() != wanted) command2_->SetBackColor(wanted);
 }
 
+void frmMain::SetTopBarRunEnabled(bool Enabled) {
+    combo1_->setEnabled(Enabled);
+    combo2_->setEnabled(Enabled);
+    text1_->setEnabled(Enabled);
+    // The tempo buttons keep their look: their handler reads the flag.
+    coolToolBar4_->SetEnabled(Enabled);
+}
+
 // --- What the dispatcher shows here ---------------------------------------------------------
 
 void frmMain::SetSpeedLabel(const std::string& Text) { label2_->setText(QString::fromStdString(Text)); }

@@ -403,6 +403,11 @@ TEST_F(MainBarsTest, DuringARunOnlyStopAndThePositionButtonsAct) {
 
     ClickToolButton(main->CoolToolBar3(), 4);  // Play
     ASSERT_TRUE(IsPlaying);
+    // The song's tempo and the recording input cannot change meanwhile.
+    EXPECT_FALSE(main->Text1()->isEnabled());
+    EXPECT_FALSE(main->Combo1()->isEnabled());
+    EXPECT_FALSE(main->Combo2()->isEnabled());
+    EXPECT_FALSE(main->CoolToolBar4()->Enabled());
     for (std::int32_t i : {0, 1, 2, 3, 4, 9, 14, 15}) ClickToolButton(main->CoolToolBar3(), i);
     QApplication::processEvents();
     EXPECT_EQ(UndoModule::UndoCount(), steps);
@@ -416,6 +421,9 @@ TEST_F(MainBarsTest, DuringARunOnlyStopAndThePositionButtonsAct) {
     EXPECT_NE(PendingSeekPos, -1.0);
     ClickToolButton(main->CoolToolBar3(), 5);  // Stop
     EXPECT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->Text1()->isEnabled(); }, 3000));
+    EXPECT_TRUE(main->Combo1()->isEnabled());
+    EXPECT_TRUE(main->CoolToolBar4()->Enabled());
 
     // Afterwards they act again: undo, and the metronome set-up.
     ClickToolButton(main->CoolToolBar3(), 14);
