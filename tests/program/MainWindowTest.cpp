@@ -396,12 +396,16 @@ TEST_F(MainWindowFixture, TheEditMenuUndoesAndRedoesTheNewestStep) {
     const std::int32_t points = OutputVolumeMaps[2].TotalPoints;
     UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", 2});
     OutputVolumeMaps[2].Add_Point(4.0, 10);
-    choose(0);
+    // The stacks write the captions as they change.
     EXPECT_EQ(entries[0]->text(), "Undo add vol point");
+    EXPECT_TRUE(entries[0]->isEnabled());
+    choose(0);
+    EXPECT_EQ(entries[0]->text(), "Undo");
+    EXPECT_EQ(entries[1]->text(), "Redo add vol point");
     EXPECT_EQ(OutputVolumeMaps[2].TotalPoints, points);
     EXPECT_EQ(UndoModule::UndoCount(), -1);
     choose(1);
-    EXPECT_EQ(entries[1]->text(), "Redo add vol point");
+    EXPECT_EQ(entries[0]->text(), "Undo add vol point");
     EXPECT_EQ(OutputVolumeMaps[2].TotalPoints, points + 1);
     choose(1);
     EXPECT_EQ(entries[1]->text(), "Redo");
@@ -1208,7 +1212,10 @@ TEST_F(MainWindowFixture, TheChannelListInTheLeftPaneSelectsChannels) {
     ASSERT_EQ(list->parentWidget(), pane);
     EXPECT_EQ(list->geometry().topLeft(), QPoint(0, 76));
     EXPECT_EQ(list->width(), 232);
-    EXPECT_EQ(list->geometry().bottom(), pane->height() - 1);
+    // Down to the video pane, which the start-up shows by default.
+    const QWidget* video = main->PictureVideoList();
+    const int bottom = video && video->isVisible() ? video->y() : pane->height();
+    EXPECT_EQ(list->geometry().bottom(), bottom - 1);
     ASSERT_GE(main->ChannelsList1().VisibleRows, 2);
 
     const std::int32_t piano = SendMsg(Msg_AddChannel, false, true, false, MsgArg(), std::int16_t{4});

@@ -24,7 +24,10 @@
 #include "model/UndoModule.h"
 #include "musiccreator/engine/DrumsEdClipFile.h"
 #include "output/DLSListClass.h"
+#include "output/midiapi.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/midi/LoopbackMidi.h"
+#include "ui/controls/CoolHBar.h"
 #include "transport/RunServices.h"
 #include "program/HotKeyRunner.h"
 #include "program/StepTrace.h"
@@ -366,6 +369,31 @@ TEST_F(StartupShutdown, TheMusicCreatorsStateIsKeptFromCloseToStart) {
     main->close();
     ASSERT_TRUE(main->Unloaded());
     EXPECT_NE(dir.Read("cfg/Melvora/Melvora.ini").find("Global_MC_StartWindowState=0"), std::string::npos);
+}
+
+// The master volume bar shows the output's volume from the start: the engine's
+// gain with the synthesizer (65535 shows 100), the floor 8 with a MIDI device,
+// whose volume cannot be read.
+TEST_F(StartupShutdown, TheMasterVolumeBarShowsTheOutputsVolume) {
+    audio::SetOutputGain(1.0f);
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->CoolHBar2(), nullptr);
+    EXPECT_EQ(main->CoolHBar2()->Value(), 100);
+    EXPECT_TRUE(main->CoolHBar2()->RaiseOnMouseMove);
+    main->close();
+    main.reset();
+
+    midi::LoopbackMidi loop(1, 0);
+    midi::ScopedBackend use(loop);
+    test::WriteSettingsAfterFirstRun(dir, "Global_MidiSetup_OutDevice=0\n");
+    ResetSettings();
+    AppPaths().Clear();
+    main.reset(Main(""));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(DirectXOutputActive, 0);
+    EXPECT_EQ(main->CoolHBar2()->Value(), 8);
+    main->close();
 }
 
 }  // namespace
