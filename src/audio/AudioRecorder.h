@@ -15,10 +15,6 @@ extern bool AudioRecStopRequest;
 // set by the main window's amplification bar; 1.0 applies none.
 extern double VolumeAmplification;
 
-// The amplification of recorded audio that the main window's bar sets (1.0 at
-// start-up); the recorder scales its samples by it.
-extern double VolumeAmplification;
-
 // Marks the recording file as closed and clears both flags; run once at start-up.
 void Init_AudioRecorder();
 
