@@ -525,12 +525,20 @@ TEST_F(MainWindowFixture, TheHotKeysStartTheRunsAndARunSwitchesOffTheSongsMenus)
     ASSERT_NE(main, nullptr);
     ui.messages.clear();
 
-    // Record without a channel says so.
-    TypeHotKey(*main, Qt::Key_R, Qt::ControlModifier);
+    // Record without a channel says so. Ctrl+R and Ctrl+P are the window's own
+    // keys, so that the Ctrl let go after the letter cannot replace the letter's
+    // hot key (the live-sound test types them on an X server).
+    auto* record = main->findChild<QAction*>("RecordShortcut");
+    auto* practice = main->findChild<QAction*>("PracticeShortcut");
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(record->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(practice->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    record->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.empty(); }, 2000));
     EXPECT_EQ(ui.Texts().back(), "Please select a channel");
 
-    TypeHotKey(*main, Qt::Key_P, Qt::ControlModifier);
+    practice->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 2000));
     EXPECT_EQ(main->RecPianoLayout()->windowTitle(), "Practice");
     EXPECT_TRUE(main->RecPianoLayout()->isVisible());

@@ -119,6 +119,25 @@ void frmMain::CreateMenus() {
     HotKeyHooks().CoolToolBar3_ButtonClicked = [](std::int32_t Index) {
         if (Index == 9 && !IsBusy()) ShowMetronomeDialog();
     };
+    // Recording and practice from the keyboard as the welcome words give them:
+    // the window takes Ctrl+R and Ctrl+P whatever has the focus, so that the
+    // Ctrl released after the letter cannot take the letter's place as the
+    // pending hot key. Enter ("Play song") is the keyboard pane's hot key.
+    const struct {
+        const char* name;
+        QKeySequence keys;
+        const char* function;
+    } shortcuts[2] = {{"RecordShortcut", QKeySequence(Qt::CTRL | Qt::Key_R), "Record"},
+                      {"PracticeShortcut", QKeySequence(Qt::CTRL | Qt::Key_P), "Start Practice mode"}};
+    for (const auto& k : shortcuts) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(k.name));
+        a->setShortcut(k.keys);
+        addAction(a);
+        ConnectCommand(a, &QAction::triggered, this, [function = std::string(k.function)] {
+            RunHotKeyFunctionNow(function);
+        });
+    }
     // The notation the setup chooses shows on the keyboard window's labels.
     SetupKeyboardLabelsRefresh() = [] { KeyboardSetup_UpdateLayout(); };
     ConnectCommand(this, &QObject::destroyed, [] {

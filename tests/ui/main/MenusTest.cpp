@@ -707,6 +707,25 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
         Choose(QString::fromLatin1(t.item));
         EXPECT_TRUE(w->isVisible());
     }
+    // The open child windows follow the menu's items, "Recorder controls" last;
+    // choosing one activates it.
+    QMenu* windows = main->MenuTop("mnuWintdowsTop");
+    QMenuBar* bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(windows->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows));
+    const QList<QAction*> listed = windows->actions();
+    ASSERT_GE(listed.size(), 9);
+    EXPECT_EQ(listed[5]->objectName(), "mnuWindows_5");
+    EXPECT_TRUE(listed[6]->isSeparator());
+    EXPECT_EQ(listed.back()->text(), "Recorder controls");
+    QAction* marksItem = nullptr;
+    for (qsizetype i = 7; i + 1 < listed.size(); ++i)
+        if (listed[i]->text() == "Marks") marksItem = listed[i];
+    ASSERT_NE(marksItem, nullptr);
+    QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(marksItem).center());
+    ASSERT_NE(main->MdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(main->MdiArea()->activeSubWindow()->windowTitle(), "Marks");
+
     Global_ShowVideoList = 0;
     Choose("mnuWindows_5");
     EXPECT_EQ(Global_ShowVideoList, -1);
