@@ -407,12 +407,16 @@ TEST_F(MainWindowFixture, TheEditMenuUndoesAndRedoesTheNewestStep) {
     const std::int32_t points = OutputVolumeMaps[2].TotalPoints;
     UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", 2});
     OutputVolumeMaps[2].Add_Point(4.0, 10);
-    choose(0);
+    // The stacks write the captions as they change.
     EXPECT_EQ(entries[0]->text(), "Undo add vol point");
+    EXPECT_TRUE(entries[0]->isEnabled());
+    choose(0);
+    EXPECT_EQ(entries[0]->text(), "Undo");
+    EXPECT_EQ(entries[1]->text(), "Redo add vol point");
     EXPECT_EQ(OutputVolumeMaps[2].TotalPoints, points);
     EXPECT_EQ(UndoModule::UndoCount(), -1);
     choose(1);
-    EXPECT_EQ(entries[1]->text(), "Redo add vol point");
+    EXPECT_EQ(entries[0]->text(), "Undo add vol point");
     EXPECT_EQ(OutputVolumeMaps[2].TotalPoints, points + 1);
     choose(1);
     EXPECT_EQ(entries[1]->text(), "Redo");

@@ -61,25 +61,6 @@
 
 namespace mvr {
 
-namespace {
-
-// The left pane: the channel list stands 76 pixels down and reaches to the bottom.
-class LeftPane : public QWidget {
-public:
-    using QWidget::QWidget;
-    // Room for the header and one row of the list.
-    QSize minimumSizeHint() const override { return QSize(231, 76 + 61); }
-    QSize sizeHint() const override { return QSize(231, 480); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        for (auto* list : findChildren<ChannelsList*>(Qt::FindDirectChildrenOnly))
-            list->setGeometry(0, 76, 232, std::max(height() - 76, 0));
-    }
-};
-
-}  // namespace
-
 bool EnsureFolder(const std::string& path) {
     if (fs::IsFolder(path)) return true;
     if (fs::CreateFolder(path)) return true;
@@ -94,9 +75,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(mdi_);
-    // The keyboard pane takes the keyboard focus so that keys play.
-    keyboardPane_ = mdi_;
-    keyboardPane_->setFocusPolicy(Qt::StrongFocus);
+    // The top bar is the keyboard pane: it takes the keyboard focus so that keys
+    // play, and the keys released there run the hot keys.
+    CreateTopBar();
+    keyboardPane_ = picture2_;
     // A plug-in that faults while it takes its events is reported here, on the
     // main thread, not on the audio thread that met the fault.
     pluginFaultTimer_.setInterval(250);
@@ -104,7 +86,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     pluginFaultTimer_.start();
 
     CreateMenus();
-    resize(1024, 720);
+    // Room for the top bar and the three tool windows stacked on the right.
+    resize(1024, 780);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
     InstallHotKeys(this, keyboardPane_, &hotKeyTimer_, nullptr);
     recPianoLayout_ = new frmREC_PianoLayout(this);
@@ -127,19 +110,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     channelsDock->setObjectName(QStringLiteral("ChannelsDock"));
     channelsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     channelsDock->setTitleBarWidget(new QWidget(channelsDock));
-    picture1_ = new LeftPane(channelsDock);
-    picture1_->setObjectName(QStringLiteral("Picture1"));
-    picture1_->setFixedWidth(231);
-    channelsPane_ = new ChannelsList(list, picture1_);
-    channelsPane_->setGeometry(0, 76, 232, 0);
+    CreateLeftPane(channelsDock);
     channelsDock->setWidget(picture1_);
     addDockWidget(Qt::LeftDockWidgetArea, channelsDock);
+    CreateVideoListPane();
     channelsPane_->Logic().ShowAddChannelTemplate = [] { ShowAddChannelTemplate(); };
     ConnectCommand(channelsPane_, &ChannelsList::ChannelClicked, this, &frmMain::ChannelsList1_ChannelClicked);
     ConnectCommand(channelsPane_, &ChannelsList::ChannelDblClicked, this, &frmMain::ChannelsList1_ChannelDblClicked);
     ConnectCommand(channelsPane_, &ChannelsList::UpdatePropertiesWindow, this,
                    &frmMain::ChannelsList1_UpdatePropertiesWindow);
     Views().Frame = this;
+    InstallBarsRunWindows();
 }
 
 void frmMain::ChannelsList1_ChannelClicked(std::int32_t ID) {
@@ -179,6 +160,7 @@ frmMain::~frmMain() {
         RunViews() = RunWindows{};
     }
     if (Views().Frame == this) Views().Frame = nullptr;
+    if (Views().Main == this) Views().Main = nullptr;
     ExportViews() = ExportWindows{};
     delete status_;
 }
@@ -214,6 +196,7 @@ void frmMain::InstallRunWindows() {
     w.SetPlaybackControlsEnabled = [this](bool Enabled) { SetPlaybackControlsEnabled(Enabled); };
     w.FocusMainPane = [] { FocusMainPane(); };
     w.DriveRun = DriveRunFromTimer;
+    InstallRecordingInputs();
     // A command that fails gives back the controls a run that never started took.
     InstallCommandRestore([this] {
         if (!IsBusy()) SetPlaybackControlsEnabled(true);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -18,16 +19,23 @@
 #include "model/ViewInterfaces.h"
 #include "ui/program/frmStatus.h"
 #include "model/ChannelsListModel.h"
+#include "ui/main/AudioInputCombos.h"
 
 namespace mvr {
 
 class ChannelsList;
+namespace controls {
 class CoolHBar;
 class CoolToolBar;
+class wbButton;
+}  // namespace controls
+using controls::CoolHBar;
+using controls::CoolToolBar;
 class frmREC_PianoLayout;
 class SongWindows;
+class VideoListPane;
 
-class frmMain : public QMainWindow, public MainFrameView {
+class frmMain : public QMainWindow, public MainFrameView, public MainWindowView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -257,6 +265,93 @@ private:
     std::vector<QPointer<QAction>> windowListItems_;
     // The rows of the last "Select channel..." list: entry k is row k's channel.
     std::vector<std::int32_t> ListChannelIDs;
+
+    // --- The top bar, the left pane and the dispatcher's answers ------------------------------
+    // (frmMainTopBar.cpp, frmMainBars.cpp)
+public:
+    // MainWindowView: what the dispatcher, the undo stacks and the project code show here.
+    void ChannelMuteChanged() override;
+    void ChannelSoloChanged() override;
+    void SetSpeedLabel(const std::string& Text) override;
+    void SetLengthText(const std::string& Text) override;
+    void SetTempoText(const std::string& Text) override;
+    void SetMenuCheck(OptionMenuEntry Entry, bool Checked) override;
+    void SetOptionPicture(std::int32_t Index, bool On) override;
+    void SetEditMenuEntry(std::int32_t Index, const std::string& Caption, bool Enabled) override;
+    void SetToolbarButtonCaption(std::int32_t Index, const std::string& Caption) override;
+    // The octave toolbars: marks the button and sets NotesOctave or QChordsOctave.
+    void CoolToolBar1_ButtonClicked(std::int32_t Index) override;
+    void CoolToolBar2_ButtonClicked(std::int32_t Index) override;
+    void SetSongKeyText(const std::string& Text) override;
+
+    // The recording-option toggles: the option's message for the transport box's value.
+    void CoolToolBar6_ButtonClicked(int Index);
+    // The tempo box's Enter (and its losing the focus).
+    void Text1_Commit();
+    // The position shown in the top bar (the transport's time display writes it too).
+    void SetPositionText(const std::string& Text);
+    // The CPU read-out and the Music Creator button's colour, once a second.
+    void Tmr_CpuUsage_Timer();
+    void Tmr_CheckFocus_Timer();
+
+    CoolToolBar* CoolToolBar1() { return coolToolBar1_; }
+    CoolToolBar* CoolToolBar2() { return coolToolBar2_; }
+    CoolToolBar* CoolToolBar3() { return coolToolBar3_; }
+    CoolToolBar* CoolToolBar4() { return coolToolBar4_; }
+    CoolToolBar* CoolToolBar5() { return coolToolBar5_; }
+    QLabel* Label14() { return label14_; }
+    QLabel* Label15() { return label15_; }
+
+private:
+    // Builds the top bar Picture2 (the keyboard pane) and the left pane Picture1.
+    void CreateTopBar();
+    void CreateLeftPane(QWidget* Holder);
+    // The run hooks this part of the window fills.
+    void InstallBarsRunWindows();
+    // The recording input, the tempo box and its buttons: off (false) during a run.
+    void SetTopBarRunEnabled(bool Enabled);
+    void CoolHBar1_ChangedMouseUp(std::int32_t NewValue);
+    void CoolHBar2_Changed(std::int32_t NewValue);
+    void CoolHBar3_Changed(std::int32_t NewValue);
+    void Label14_Click();
+    void ClearSoloLabel_Click();
+    void ClearMuteLabel_Click();
+
+    CoolToolBar* coolToolBar1_ = nullptr;
+    CoolToolBar* coolToolBar2_ = nullptr;
+    CoolToolBar* coolToolBar3_ = nullptr;
+    CoolToolBar* coolToolBar4_ = nullptr;
+    CoolToolBar* coolToolBar5_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLabel* label5_ = nullptr;
+    QLabel* label13_ = nullptr;
+    QLabel* label14_ = nullptr;
+    QLabel* label15_ = nullptr;
+    QLabel* labelCPU_ = nullptr;
+    QLabel* clearSoloLabel_ = nullptr;
+    QLabel* clearMuteLabel_ = nullptr;
+    controls::wbButton* command2_ = nullptr;
+    QTimer tmrCpuUsage_;
+    QTimer tmrCheckFocus_;
+    // The recording speed the bar last gave the recorder (see CheckSpeedBarValue).
+    std::int32_t publishedRecSpeed_ = 100;
+    // --- The recording inputs and the video-tutorial pane (frmMainInputs.cpp, frmMainVideo.cpp).
+public:
+    // The selection events of Combo1 (the recording device) and Combo2 (its input).
+    void Combo1_Click();
+    void Combo2_Click();
+    // Reads the "videos" folder beside the program into the video pane (start-up).
+    void LoadVideoList();
+    VideoListPane* VideoPane() { return videoListPane_; }
+
+private:
+    // Creates the video pane in the left pane, hidden.
+    void CreateVideoListPane();
+    // The transport reads its recording device from Combo1.
+    void InstallRecordingInputs();
+    VideoListPane* videoListPane_ = nullptr;
+    std::unique_ptr<AudioInputCombos> audioInputs_;
 };
 
 // Creates the folder when missing; on failure says so and returns false, and

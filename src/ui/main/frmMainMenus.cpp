@@ -113,12 +113,10 @@ void frmMain::CreateMenus() {
     CreateWindowsMenu();
     CreateHelpMenu();
 
-    // The hot keys reach the playback options and the metronome set-up (the
-    // main toolbar's button 9, off while the program is busy).
+    // The hot keys reach the playback options and the main toolbar (its button
+    // 9, the metronome set-up, is off while the program is busy).
     HotKeyHooks().mnuPlaybackOptions_Click = [this](std::int32_t Index) { mnuPlaybackOptions_Click(Index); };
-    HotKeyHooks().CoolToolBar3_ButtonClicked = [](std::int32_t Index) {
-        if (Index == 9 && !IsBusy()) ShowMetronomeDialog();
-    };
+    HotKeyHooks().CoolToolBar3_ButtonClicked = [this](std::int32_t Index) { CoolToolBar3_ButtonClicked(Index); };
     // Recording and practice from the keyboard as the welcome words give them:
     // the window takes Ctrl+R and Ctrl+P whatever has the focus, so that the
     // Ctrl released after the letter cannot take the letter's place as the
@@ -143,6 +141,7 @@ void frmMain::CreateMenus() {
     ConnectCommand(this, &QObject::destroyed, [] {
         HotKeyHooks().mnuEdit_Click = nullptr;
         HotKeyHooks().mnuPlaybackOptions_Click = nullptr;
+        HotKeyHooks().CoolToolBar3_ButtonClicked = nullptr;
     });
 }
 
@@ -381,7 +380,7 @@ void frmMain::menuRecSpeed_Click(int Index) {
     if (Index < 0 || Index >= static_cast<int>(menuRecSpeed_.size())) return;
     // The caption without its "%" is the speed.
     const QString caption = menuRecSpeed_[static_cast<std::size_t>(Index)]->text();
-    if (auto* bar = findChild<controls::CoolHBar*>(QStringLiteral("CoolHBar1"))) bar->SetValue(caption.chopped(1).toInt());
+    if (CoolHBar1()) CoolHBar1()->SetValue(caption.chopped(1).toInt());
     CheckSpeedBarValue();
 }
 
@@ -607,9 +606,8 @@ void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
         menu->setEnabled(Enabled);
     const bool hosting = VSTInstrumentHooks().Host && VSTInstrumentHooks().Menus;
     mnuVstLoadInst_->setEnabled(Enabled && hosting);
-    for (QWidget* w : {static_cast<QWidget*>(Combo1()), static_cast<QWidget*>(Combo2()), static_cast<QWidget*>(Text1()),
-                       findChild<QWidget*>(QStringLiteral("CoolToolBar4"))})
-        if (w) w->setEnabled(Enabled);
+    // The recording input, the tempo box and the tempo buttons.
+    SetTopBarRunEnabled(Enabled);
     songWindows_->SetPlaybackControlsEnabled(Enabled);
 }
 

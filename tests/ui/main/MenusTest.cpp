@@ -49,6 +49,7 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "ui/channels/frmChannelProperties.h"
+#include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmList.h"
 #include "ui/program/frmStartUp.h"
@@ -685,6 +686,25 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->FileMenu()->menuAction()).center());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main->FileMenu()));
         main->FileMenu()->close();
+    }
+
+    // The main toolbar's button 9: the metronome set-up, by a click on the button.
+    {
+        controls::CoolToolBar* bar = main->CoolToolBar3();
+        ASSERT_NE(bar, nullptr);
+        std::int32_t x, y, w, h, special;
+        std::string caption;
+        bar->GetButtonData(9, x, y, w, h, caption, special);
+        const QPoint at(x + w / 2, y + h / 2);
+        QTest::mouseMove(bar, at + QPoint(1, 0));
+        QTest::mouseMove(bar, at);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+        QWidget* metronome = ShownWindowTitled("Metronome setup");
+        ASSERT_NE(metronome, nullptr);
+        metronome->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(main->isEnabled());
     }
 
     // The panes and tool windows the Windows menu shows and hides.
