@@ -48,6 +48,7 @@
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
+#include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
@@ -746,9 +747,16 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
     ASSERT_NE(main->MdiArea()->activeSubWindow(), nullptr);
     EXPECT_EQ(main->MdiArea()->activeSubWindow()->windowTitle(), "Marks");
 
+    // "Video tutorials" shows the video pane under the channel list.
+    QWidget* video = main->PictureVideoList();
+    ASSERT_NE(video, nullptr);
+    video->hide();
+    main->Picture1_Resize();
     Global_ShowVideoList = 0;
     Choose("mnuWindows_5");
     EXPECT_EQ(Global_ShowVideoList, -1);
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_LE(main->ChannelsPane()->geometry().bottom(), video->y());
 
     // Waiting for the plug-in host and the Music Creator: shown, disabled.
     for (const char* name : {"mnuOptions_7", "mnuProject_0"}) {
