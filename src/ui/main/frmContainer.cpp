@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
+#include "ui/main/MainBarPictures.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 #include "vst/VSTInstrumentServices.h"
@@ -75,56 +75,6 @@ QImage DrawNotePicture(const NoteValue& v) {
     p.setFont(font);
     p.drawText(QRectF(20.0, 0.0, kNotePictureWidth - 20.0, kNotePictureHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromLatin1(v.Label));
-    return img;
-}
-
-// The record options' pictures: 0 metronome, 1 overwrite, 2 piano layout on
-// playback, 3 scroll events editor. "On" is drawn on a lit ground.
-QImage DrawOptionPicture(std::int32_t Index, int Size, bool On) {
-    QImage img(Size, Size, QImage::Format_ARGB32);
-    img.fill(On ? QColor(255, 224, 128) : QColor(0, 0, 0, 0));
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = On ? QColor(0, 0, 0) : QColor(64, 64, 64);
-    p.setPen(QPen(ink, 1.2));
-    const double s = Size;
-    switch (Index) {
-        case 0: {  // a metronome: the case and its pendulum
-            QPainterPath body;
-            body.moveTo(s * 0.35, s * 0.15);
-            body.lineTo(s * 0.65, s * 0.15);
-            body.lineTo(s * 0.85, s * 0.85);
-            body.lineTo(s * 0.15, s * 0.85);
-            body.closeSubpath();
-            p.drawPath(body);
-            p.drawLine(QPointF(s * 0.5, s * 0.75), QPointF(s * 0.7, s * 0.25));
-            break;
-        }
-        case 1: {  // overwrite: a pencil over lines
-            p.drawLine(QPointF(s * 0.15, s * 0.8), QPointF(s * 0.85, s * 0.8));
-            p.drawLine(QPointF(s * 0.15, s * 0.6), QPointF(s * 0.55, s * 0.6));
-            p.setBrush(ink);
-            p.drawLine(QPointF(s * 0.45, s * 0.65), QPointF(s * 0.85, s * 0.15));
-            p.drawEllipse(QPointF(s * 0.45, s * 0.65), 1.0, 1.0);
-            break;
-        }
-        case 2: {  // piano layout: white keys with black keys between
-            const double w = s * 0.7 / 4.0;
-            for (int k = 0; k < 4; ++k) p.drawRect(QRectF(s * 0.15 + k * w, s * 0.2, w, s * 0.6));
-            p.setBrush(ink);
-            for (int k : {1, 2}) p.drawRect(QRectF(s * 0.15 + k * w - w * 0.3, s * 0.2, w * 0.6, s * 0.35));
-            break;
-        }
-        default: {  // scroll events editor: notes and an arrow to the right
-            p.setBrush(ink);
-            p.drawRect(QRectF(s * 0.15, s * 0.25, s * 0.3, s * 0.12));
-            p.drawRect(QRectF(s * 0.3, s * 0.5, s * 0.3, s * 0.12));
-            p.drawLine(QPointF(s * 0.15, s * 0.8), QPointF(s * 0.85, s * 0.8));
-            p.drawLine(QPointF(s * 0.85, s * 0.8), QPointF(s * 0.72, s * 0.7));
-            p.drawLine(QPointF(s * 0.85, s * 0.8), QPointF(s * 0.72, s * 0.9));
-            break;
-        }
-    }
     return img;
 }
 
@@ -380,8 +330,9 @@ void frmContainer::SetSelectKeyCaptions(const std::array<std::string, 12>& Capti
     }
 }
 
-QImage frmContainer::Image1(std::int32_t Index) const { return DrawOptionPicture(Index, 22, false); }
-QImage frmContainer::Image2(std::int32_t Index) const { return DrawOptionPicture(Index, 20, true); }
+// The top bar draws the record options' pictures; this form holds them.
+QImage frmContainer::Image1(std::int32_t Index) const { return RecordOptionPicture(Index, false); }
+QImage frmContainer::Image2(std::int32_t Index) const { return RecordOptionPicture(Index, true); }
 
 QImage frmContainer::NotePicture(std::int32_t Index) const {
     return DrawNotePicture(kNoteValues[static_cast<std::size_t>(std::clamp(Index, 0, 6))]);

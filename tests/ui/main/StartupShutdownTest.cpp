@@ -28,6 +28,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/CoolToolBar.h"
 #include "transport/RunServices.h"
 #include "program/HotKeyRunner.h"
 #include "program/StepTrace.h"
@@ -92,9 +93,9 @@ struct StartupShutdown : ::testing::Test {
         for (const std::string& s : steps::Recorded()) out.push_back(s.substr(0, s.find(' ')));
         return out;
     }
-    static std::vector<std::string> Numbered(const char* part, int first, int last) {
+    static std::vector<std::string> Numbered(const char* phase, int first, int last) {
         std::vector<std::string> out;
-        for (int i = first; i <= last; ++i) out.push_back(std::string(part) + "." + std::to_string(i));
+        for (int i = first; i <= last; ++i) out.push_back(std::string(phase) + "." + std::to_string(i));
         return out;
     }
     // A default template of three channels, saved before the program starts.
@@ -140,6 +141,13 @@ TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnloa
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "cfg/Melvora/temp/drumsedclip.dat"));
     *DrumsEdClipFile() << "clip";
     EXPECT_EQ(VolumeAmplification, 1.0);
+    // The record options' toolbar shows the host form's pictures, "off" or, as
+    // the project's options answer, "on".
+    ASSERT_NE(main->CoolToolBar6(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const QImage shown = main->CoolToolBar6()->zImg(i);
+        EXPECT_TRUE(shown == frmContainer::Instance().Image1(i) || shown == frmContainer::Instance().Image2(i)) << i;
+    }
     // The hot keys reach this window's toolbar and menus.
     EXPECT_TRUE(HotKeyHooks().CoolToolBar3_ButtonClicked && HotKeyHooks().mnuEdit_Click &&
                 HotKeyHooks().mnuMarks_Click && HotKeyHooks().mnuPlaybackOptions_Click &&
