@@ -9,6 +9,7 @@ build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2
 libfluidsynth-dev fluidsynth timgm6mb-soundfont
 librtaudio-dev librtmidi-dev libsndfile1-dev
+libasound2-dev
 pulseaudio pulseaudio-utils
 libx11-dev libxtst-dev
 libavcodec-dev libavformat-dev libavutil-dev libswresample-dev

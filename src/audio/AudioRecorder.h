@@ -11,6 +11,9 @@ extern std::int32_t RecFile;
 extern bool AudioRecordingActive;
 // Set by the transport's stop; the audio-recording run ends when it sees it.
 extern bool AudioRecStopRequest;
+// The gain applied to every recorded sample (0.5 .. 3.0, clipped to 16 bits),
+// set by the main window's amplification bar; 1.0 applies none.
+extern double VolumeAmplification;
 
 // Marks the recording file as closed and clears both flags; run once at start-up.
 void Init_AudioRecorder();

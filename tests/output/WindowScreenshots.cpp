@@ -1,5 +1,5 @@
-// Saves a picture of each window of the sound output and the preferences, for a
-// person to look at their layout:
+// Saves a picture of each window of the sound output and the preferences, and
+// of the main window, for a person to look at their layout:
 //
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/bin/window_screenshots /tmp/shots
 //
@@ -38,6 +38,7 @@
 #include "ui/program/frmList.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "ui/main/frmMain.h"
 #include "ui/setup/frmSetup.h"
 
 using namespace mvr;
@@ -143,6 +144,23 @@ int main(int argc, char** argv) {
         auto* w = new frmTestMisc(nullptr);
         Shoot(w, "frmTestMisc");
         delete w;
+    }
+    {
+        // The main window as built, with the channel above listed and the
+        // video-tutorial panel shown.
+        auto* w = new frmMain();
+        w->ChannelsList1().AddNew_Channel(ch.ChannelID, true);
+        w->resize(1024, 780);
+        w->show();
+        if (QWidget* video = w->PictureVideoList()) video->show();
+        w->Picture1_Resize();
+        if (!QTest::qWaitForWindowExposed(w)) std::fprintf(stderr, "frmMain was not shown\n");
+        QTest::qWait(150);
+        const QString file = gOut + "/frmMain.png";
+        if (!w->grab().save(file)) std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+        else std::printf("%s\n", qPrintable(file));
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ResetDLSList();
     ResetOutputDevices();

@@ -103,6 +103,16 @@ void PostHotKeyEntryRequest(std::int32_t EntryI) {
     StartHotKeyTimer();
 }
 
+void RunHotKeyFunctionNow(const std::string& FunctionName) {
+    const auto& table = KeyAccessTable();
+    for (std::int32_t i = 0; i < kKeyAccessEntries; ++i) {
+        if (table[static_cast<std::size_t>(i)].FunctionName != FunctionName) continue;
+        Run_KeyAccessFunction(0, 0, i);
+        if (KeyPressRunFuncTimer().Started && gRunFuncTimer) gRunFuncTimer->start();
+        return;
+    }
+}
+
 QWidget* ShowKeyAccessWindow() {
     if (!gKeyAccess) {
         gKeyAccess = new frmKeyAccess(MainWindowWidget());

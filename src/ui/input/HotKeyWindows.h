@@ -6,6 +6,7 @@
 // window.
 
 #include <cstdint>
+#include <string>
 
 class QMenu;
 class QTimer;
@@ -27,6 +28,11 @@ QTimer* KeyPressRunFuncTimerObject();
 // Makes table entry `EntryI` the pending request (its key and mask) and starts
 // the hot-key timer, which runs it at its next tick.
 void PostHotKeyEntryRequest(std::int32_t EntryI);
+
+// Runs the hot key of the table entry bound to FunctionName at once (a window
+// shortcut's way; the program's busy test still applies), starting a deferred
+// recording or playback as the timer does. Nothing when no entry has it.
+void RunHotKeyFunctionNow(const std::string& FunctionName);
 
 // Shows the hot-key window modeless over the main window (the open one again
 // when there is one); returns it.

@@ -3,29 +3,39 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/ViewInterfaces.h"
 #include "ui/program/frmStatus.h"
 #include "model/ChannelsListModel.h"
+#include "ui/main/AudioInputCombos.h"
 
 namespace mvr {
 
 class ChannelsList;
+namespace controls {
 class CoolHBar;
 class CoolToolBar;
+class wbButton;
+}  // namespace controls
+using controls::CoolHBar;
+using controls::CoolToolBar;
 class frmREC_PianoLayout;
 class SongWindows;
+class VideoListPane;
 
-class frmMain : public QMainWindow, public MainFrameView {
+class frmMain : public QMainWindow, public MainFrameView, public MainWindowView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -49,8 +59,8 @@ public:
     void mnu_File_Click(int Index);
     // Opens recent file number Index.
     void mnu_LRU_Click(int Index);
-    // The File menu's export items: 0 "Midi file...", 1 "Wave (WAV) file...",
-    // 2 "Windows media audio (WMA) file..."; and its import item "Midi file...".
+    // The File menu's export items by what they write: 0 MIDI, 1 WAV, 2 WMA
+    // (listed MIDI, WMA, WAV); and its import item "Midi file...".
     void mnuExport_Click(int Index);
     void mnuImportMidi_Click();
     QMenu* ExportMenu() { return mnuExport_; }
@@ -66,10 +76,6 @@ public:
 
     QMdiArea* MdiArea() { return mdi_; }
     QMenu* HelpMenu() { return mnuHelpTop_; }
-    // The Play menu: "Record", "Play song", "Stop recording/playing", "Start
-    // Practice mode" (entries 0..3), the transport's commands.
-    QMenu* PlayMenu() { return mnuPlayTop_; }
-    QAction* PlayMenuEntry(int Index) { return mnuPlay_[Index]; }
     // The recording keyboard display the runs show.
     frmREC_PianoLayout* RecPianoLayout() { return recPianoLayout_; }
     // The transport, marks and tempo windows and the project dialogs.
@@ -135,20 +141,13 @@ private:
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
 
-    // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
-    void UpdateEditMenu();
     // The progress window and the disabled main windows of the exports.
     void InstallExportWindows();
     // The progress window, made when first needed. It has no parent, so that it
     // stays usable while the main window is disabled; it is centred over it.
     frmStatus& Status();
-    // The Play menu, and the hooks through which the runs reach this window.
-    void CreatePlayMenu();
+    // The hooks through which the runs reach this window.
     void InstallRunWindows();
-    // The controls that could change the song, off during a run.
-    void SetPlaybackControlsEnabled(bool Enabled);
-    // Rebuilds the recent-files submenu as the File menu opens.
-    void mnu_FileTop_Click();
     // The project named on the command line, or the default template.
     void OpenCommandLineProject(const std::string& commandLine);
 
@@ -162,10 +161,7 @@ private:
     QPointer<frmStatus> status_;
 
     QMenu* mnuEditTop_;
-    QAction* mnuEdit_[2];
     QMenu* mnuHelpTop_;
-    QMenu* mnuPlayTop_;
-    QAction* mnuPlay_[4];
     frmREC_PianoLayout* recPianoLayout_;
     std::unique_ptr<SongWindows> songWindows_;
     QMdiArea* mdi_;
@@ -188,7 +184,195 @@ private:
     QAbstractButton* command1_ = nullptr;
     // "Set recording speed": 20%, 30%, 50%, 70%, 80%, 100%.
     std::array<QAction*, 6> menuRecSpeed_{};
+
+    // --- Start-up and shut-down ---------------------------------------------------------
+public:
+    // Names the keyboard tuning items 1 to 11 (`mnuKeyboardTuning_<i>`) after the
+    // pitch classes in the notation of Global_Notation; a missing item is skipped.
+    void SetKeyboardTuningCaptions();
+
+private:
+    // The hot keys' hooks into this window's toolbar and menus, installed by the
+    // load and taken back with the window.
+    void InstallMainWindowHotKeys();
+    void RemoveMainWindowHotKeys();
+    // The "Test" button, shown in debug mode once the welcome window has gone.
+    void ShowTestButton();
+    // Runs the rest of the close while a close request is being answered.
+    bool closeRequestRunning_ = false;
+
+    // --- The menu bar (frmMainMenus.cpp, frmMainEdit.cpp, frmMainFile.cpp) ---
+public:
+    // The menu of that object name on the bar ("mnuOptionsTop", ...), or nullptr.
+    QMenu* MenuTop(const QString& Name) const;
+    // Ticks an option item as the dispatcher's answer asks.
+    void SetMenuTick(OptionMenuEntry Entry, bool Checked);
+    // Edit entry Index (0 Undo, 1 Redo): its caption and whether it can be chosen.
+    void SetEditMenuItem(int Index, const std::string& Caption, bool Enabled);
+    // The controls that could change the song, off during a run (the Windows
+    // menu and the loaded instruments stay usable).
+    void SetPlaybackControlsEnabled(bool Enabled);
+    // The VST Instruments menu again from the plug-in host's menu models.
+    void RefreshVSTMenus();
+
+    // The menus' handlers, by item index.
+    void mnuOptions_Click(int Index);
+    void mnuOptionsTop_Click();
+    void mnuKeyboardTuning_Click(int Index);
+    void mnuProject_Click(int Index);
+    void mnuProjectTop_Click();
+    void mnuMetronome_Click(int Index);
+    void mnuRecordOptions_Click(int Index);
+    void menuRecSpeed_Click(int Index);
+    void mnuVSTInst_Click(int Index);
+    void mnuVstLoadInst_Click(int Index);
+    void mnuHelp_Click(int Index);
+    void mnuSetChannel_FX_Click(int Index);
+    // A drop on the window: one project file opens (asking to save first).
+    void MDIForm_OLEDragDrop(const QStringList& Files);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Builds the ten menus of the bar.
+    void CreateMenus();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateOptionsMenu();
+    void CreateProjectMenu();
+    void CreateMetronomeMenu();
+    void CreateRecordOptionsMenu();
+    void CreateVSTMenu();
+    void CreateMarksMenu();
+    void CreateWindowsMenu();
+    void CreateHelpMenu();
+    // Rebuilds the recent-files submenu as the File menu opens.
+    void mnu_FileTop_Click();
+    // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
+    void UpdateEditMenu();
+    // The open child windows after the Windows menu's items, as it opens.
+    void mnuWintdowsTop_Click();
+    // The result of "Select channel...": the chosen row's channel is selected.
+    void frmListObj_Closed(int SelI);
+
+    QMenu* mnuOptionsTop_ = nullptr;
+    QMenu* mnuProjectTop_ = nullptr;
+    QMenu* mnuMetronomeTop_ = nullptr;
+    QMenu* mnuRecordOptionsTop_ = nullptr;
+    QMenu* mnuVSTInstTOP_ = nullptr;
+    QMenu* mnuMarksTop_ = nullptr;
+    QMenu* mnuWintdowsTop_ = nullptr;
+    QMenu* mnuVstLoadInst_ = nullptr;
+    QMenu* mnuProject_MajorKeyTop_ = nullptr;
+    QMenu* mnuProject_MinorKeyTop_ = nullptr;
+    std::array<QAction*, 13> mnuEdit_{};
+    std::array<QAction*, 10> mnuOptions_{};
+    std::array<QAction*, 14> mnuKeyboardTuning_{};
+    std::array<QAction*, 5> mnuPlaybackOptions_{};
+    std::array<QAction*, 3> mnuProject_{};
+    std::array<QAction*, 3> mnuMetronome_{};
+    std::array<QAction*, 5> mnuRecordOptions_{};
+    std::array<QAction*, 7> mnuHelp_{};
+    QAction* mnuRecorderControls_ = nullptr;
+    // The open child windows the Windows menu lists after its items.
+    std::vector<QPointer<QAction>> windowListItems_;
+    // The rows of the last "Select channel..." list: entry k is row k's channel.
+    std::vector<std::int32_t> ListChannelIDs;
+
+    // --- The top bar, the left pane and the dispatcher's answers ------------------------------
+    // (frmMainTopBar.cpp, frmMainBars.cpp)
+public:
+    // MainWindowView: what the dispatcher, the undo stacks and the project code show here.
+    void ChannelMuteChanged() override;
+    void ChannelSoloChanged() override;
+    void SetSpeedLabel(const std::string& Text) override;
+    void SetLengthText(const std::string& Text) override;
+    void SetTempoText(const std::string& Text) override;
+    void SetMenuCheck(OptionMenuEntry Entry, bool Checked) override;
+    void SetOptionPicture(std::int32_t Index, bool On) override;
+    void SetEditMenuEntry(std::int32_t Index, const std::string& Caption, bool Enabled) override;
+    void SetToolbarButtonCaption(std::int32_t Index, const std::string& Caption) override;
+    // The octave toolbars: marks the button and sets NotesOctave or QChordsOctave.
+    void CoolToolBar1_ButtonClicked(std::int32_t Index) override;
+    void CoolToolBar2_ButtonClicked(std::int32_t Index) override;
+    void SetSongKeyText(const std::string& Text) override;
+
+    // The recording-option toggles: the option's message for the transport box's value.
+    void CoolToolBar6_ButtonClicked(int Index);
+    // The tempo box's Enter (and its losing the focus).
+    void Text1_Commit();
+    // The position shown in the top bar (the transport's time display writes it too).
+    void SetPositionText(const std::string& Text);
+    // The CPU read-out and the Music Creator button's colour, once a second.
+    void Tmr_CpuUsage_Timer();
+    void Tmr_CheckFocus_Timer();
+
+    CoolToolBar* CoolToolBar1() { return coolToolBar1_; }
+    CoolToolBar* CoolToolBar2() { return coolToolBar2_; }
+    CoolToolBar* CoolToolBar3() { return coolToolBar3_; }
+    CoolToolBar* CoolToolBar4() { return coolToolBar4_; }
+    CoolToolBar* CoolToolBar5() { return coolToolBar5_; }
+    QLabel* Label14() { return label14_; }
+    QLabel* Label15() { return label15_; }
+
+private:
+    // Builds the top bar Picture2 (the keyboard pane) and the left pane Picture1.
+    void CreateTopBar();
+    void CreateLeftPane(QWidget* Holder);
+    // The run hooks this part of the window fills.
+    void InstallBarsRunWindows();
+    // The recording input, the tempo box and its buttons: off (false) during a run.
+    void SetTopBarRunEnabled(bool Enabled);
+    void CoolHBar1_ChangedMouseUp(std::int32_t NewValue);
+    void CoolHBar2_Changed(std::int32_t NewValue);
+    void CoolHBar3_Changed(std::int32_t NewValue);
+    void Label14_Click();
+    void ClearSoloLabel_Click();
+    void ClearMuteLabel_Click();
+
+    CoolToolBar* coolToolBar1_ = nullptr;
+    CoolToolBar* coolToolBar2_ = nullptr;
+    CoolToolBar* coolToolBar3_ = nullptr;
+    CoolToolBar* coolToolBar4_ = nullptr;
+    CoolToolBar* coolToolBar5_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLabel* label5_ = nullptr;
+    QLabel* label13_ = nullptr;
+    QLabel* label14_ = nullptr;
+    QLabel* label15_ = nullptr;
+    QLabel* labelCPU_ = nullptr;
+    QLabel* clearSoloLabel_ = nullptr;
+    QLabel* clearMuteLabel_ = nullptr;
+    controls::wbButton* command2_ = nullptr;
+    QTimer tmrCpuUsage_;
+    QTimer tmrCheckFocus_;
+    // The recording speed the bar last gave the recorder (see CheckSpeedBarValue).
+    std::int32_t publishedRecSpeed_ = 100;
+    // --- The recording inputs and the video-tutorial pane (frmMainInputs.cpp, frmMainVideo.cpp).
+public:
+    // The selection events of Combo1 (the recording device) and Combo2 (its input).
+    void Combo1_Click();
+    void Combo2_Click();
+    // Reads the "videos" folder beside the program into the video pane (start-up).
+    void LoadVideoList();
+    VideoListPane* VideoPane() { return videoListPane_; }
+
+private:
+    // Creates the video pane in the left pane, hidden.
+    void CreateVideoListPane();
+    // The transport reads its recording device from Combo1.
+    void InstallRecordingInputs();
+    VideoListPane* videoListPane_ = nullptr;
+    std::unique_ptr<AudioInputCombos> audioInputs_;
 };
+
+// Set while the mouse-status window that the command line "-mousestatus" opens is
+// shown: windows that put themselves on top keep it above them.
+extern bool MouseStatusShown;
 
 // Creates the folder when missing; on failure says so and returns false, and
 // the start-up ends.

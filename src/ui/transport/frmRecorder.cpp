@@ -153,9 +153,11 @@ void frmRecorder::OptionClicked(RecorderOption Option, QCheckBox* Box) {
 void frmRecorder::SetLengthText(const std::string& Text) { length_->setText(QString::fromStdString(Text)); }
 
 void frmRecorder::UpdateTimeDisplay(double Msec) {
-    const QString text = QString::fromStdString(TimeDisplayText(Msec));
+    const std::string shown = TimeDisplayText(Msec);
+    const QString text = QString::fromStdString(shown);
     time_[0]->setText(text);
     time_[1]->setText(text);
+    if (TimeShown) TimeShown(shown);
 }
 
 QString frmRecorder::TimeText() const { return time_[0]->text(); }

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "model/ViewInterfaces.h"
 
@@ -51,6 +53,8 @@ public:
     // The channel the window records to; -1 when none.
     std::int32_t ChannelID() const { return channelID_; }
     QString TimeText() const;
+    // Where else the time display's text goes (the main window's position label).
+    std::function<void(const std::string& Text)> TimeShown;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,268 @@
+// Start-up to the main window: Melvora2 from its process start to the moment its
+// main window is mapped on a private X server (Xvfb), with the General MIDI
+// SoundFont as its default list, the plug-in settings as they come, no project
+// on the command line, and no first-run or help window; against a Qt Widgets
+// program that shows one main window, measured the same way in the same run.
+// An X client of our own watches the server: the time ends at the map of the
+// first normal top-level window whose _NET_WM_PID is the started process.
+// Prints the median of 5 starts of each (after one start of each that warms the
+// file cache) and their ratio; the goal is 4 or less.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/Timing.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+using mvr::bench::Clock;
+using mvr::bench::Median;
+using mvr::bench::Ms;
+
+constexpr int kRuns = 5;
+constexpr int kTimeoutMs = 120000;
+
+// A private X server on a free display number; stopped at the end.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                     "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        while (pid_ > 0 && ::poll(&pfd, 1, 20000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) <= 0 || c == '\n') break;
+            number.push_back(c);
+        }
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Watches the server for the map of a process's main window.
+class MapWatcher {
+public:
+    explicit MapWatcher(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_) return;
+        root_ = DefaultRootWindow(dpy_);
+        pidAtom_ = XInternAtom(dpy_, "_NET_WM_PID", False);
+        typeAtom_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+        normalAtom_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+        XSelectInput(dpy_, root_, SubstructureNotifyMask);
+        XSync(dpy_, False);
+    }
+    ~MapWatcher() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool Ok() const { return dpy_ != nullptr; }
+
+    // Forgets the events of earlier programs.
+    void Drain() { XSync(dpy_, True); }
+
+    // Waits until a normal top-level window of `pid` is mapped; false at the time-out.
+    bool WaitForMainWindow(pid_t pid, Clock::time_point end) {
+        const int fd = ConnectionNumber(dpy_);
+        while (Clock::now() < end) {
+            while (XPending(dpy_) > 0) {
+                XEvent ev;
+                XNextEvent(dpy_, &ev);
+                if (ev.type != MapNotify || ev.xmap.override_redirect) continue;
+                if (IsMainWindowOf(ev.xmap.window, pid)) return true;
+            }
+            pollfd pfd{fd, POLLIN, 0};
+            ::poll(&pfd, 1, 50);
+        }
+        return false;
+    }
+
+private:
+    bool IsMainWindowOf(Window w, pid_t pid) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool ours = false;
+        if (XGetWindowProperty(dpy_, w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && count == 1 && format == 32)
+            ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data) XFree(data);
+        if (!ours) return false;
+        data = nullptr;
+        bool normal = false;
+        if (XGetWindowProperty(dpy_, w, typeAtom_, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && format == 32) {
+            const auto* atoms = reinterpret_cast<unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) normal = normal || atoms[i] == normalAtom_;
+        }
+        if (data) XFree(data);
+        return normal;
+    }
+
+    Display* dpy_;
+    Window root_ = 0;
+    Atom pidAtom_ = None;
+    Atom typeAtom_ = None;
+    Atom normalAtom_ = None;
+};
+
+using Env = std::map<std::string, std::string>;
+
+// Starts `exe` with `env` (output thrown away), waits for its main window, then
+// ends it (a termination request, which closes it as the user would). The time
+// in ms, or a negative value when no window came.
+double TimeToWindow(MapWatcher& watcher, const std::string& exe, const Env& env) {
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : env) lines.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& l : lines) envp.push_back(l.data());
+    envp.push_back(nullptr);
+    std::string path = exe;
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    watcher.Drain();
+    pid_t pid = -1;
+    const Clock::time_point start = Clock::now();
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1.0;
+    const bool mapped = watcher.WaitForMainWindow(pid, start + std::chrono::milliseconds(kTimeoutMs));
+    const double ms = Ms(Clock::now() - start);
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
+        if (waited >= 30000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        ::usleep(20000);
+    }
+    return mapped ? ms : -1.0;
+}
+
+// The median of kRuns starts after one warm-up start; negative when a start failed.
+double MedianStart(MapWatcher& watcher, const char* what, const std::string& exe, const Env& env) {
+    std::vector<double> times;
+    for (int i = 0; i <= kRuns; ++i) {
+        const double ms = TimeToWindow(watcher, exe, env);
+        if (ms < 0) {
+            std::fprintf(stderr, "%s: no main window within %d s\n", what, kTimeoutMs / 1000);
+            return -1.0;
+        }
+        std::fprintf(stderr, "%s: start %d: %.1f ms%s\n", what, i, ms, i == 0 ? " (warm-up)" : "");
+        if (i > 0) times.push_back(ms);
+    }
+    return Median(times);
+}
+
+std::string GeneralMidiFont() {
+    for (const char* f : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                          "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+        if (sfs::exists(f)) return f;
+    return {};
+}
+
+}  // namespace
+
+int main() {
+    const std::string font = GeneralMidiFont();
+    if (font.empty()) {
+        std::fprintf(stderr, "startup_to_window: no General MIDI SoundFont installed\n");
+        return 1;
+    }
+    Xvfb x;
+    if (x.Name().empty()) {
+        std::fprintf(stderr, "startup_to_window: Xvfb did not start\n");
+        return 1;
+    }
+    MapWatcher watcher(x.Name());
+    if (!watcher.Ok()) {
+        std::fprintf(stderr, "startup_to_window: cannot watch %s\n", x.Name().c_str());
+        return 1;
+    }
+
+    // A home of the benchmark's own: settings of a user who has run the program
+    // before, without the help window, and the General MIDI SoundFont as the list.
+    char pattern[] = "/tmp/melvora-startup-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made) return 1;
+    const sfs::path home = made;
+    sfs::create_directories(home / "cfg/Melvora");
+    sfs::create_directories(home / "run");
+    sfs::permissions(home / "run", sfs::perms::owner_all);
+    std::ofstream(home / "cfg/Melvora/Melvora.ini") << "[Config]\nGlobal_FirstRun=0\nGlobal_ShowHelpOnStartUp=0\n";
+    std::ofstream(home / "cfg/Melvora/defaultsf2.cfg") << font << "\r\n";
+
+    const Env env = {{"HOME", home.string()},
+                     {"XDG_CONFIG_HOME", (home / "cfg").string()},
+                     {"XDG_DATA_HOME", (home / "share").string()},
+                     {"XDG_RUNTIME_DIR", (home / "run").string()},
+                     {"MELVORA_INSTANCE_TAG", home.string()},
+                     {"MELVORA_AUDIO_DEVICE", "nosound"},
+                     {"QT_QPA_PLATFORM", "xcb"},
+                     {"DISPLAY", x.Name()},
+                     {"PATH", "/usr/bin:/bin"}};
+    const double program = MedianStart(watcher, "Melvora2", MELVORA_PROGRAM, env);
+    const double bare = MedianStart(watcher, "bare window", MELVORA_BARE_WINDOW, env);
+    std::error_code ec;
+    sfs::remove_all(home, ec);
+    if (program < 0 || bare <= 0) return 1;
+    std::printf("startup_to_window_ms: %.1f ms\n", program);
+    std::printf("bare_qt_window_ms: %.1f ms\n", bare);
+    std::printf("startup_to_window_ratio: %.2f x\n", program / bare);
+    return 0;
+}

@@ -1,0 +1,194 @@
+// Recording devices through RtAudio (PulseAudio's, then ALSA's input devices),
+// with the inputs of an ALSA sound card read and switched through its mixer: an
+// enumerated capture source gives its items (one of them on), otherwise every
+// element with a capture switch is an input. A device without a card (the sound
+// server, ALSA's "default") has one input, which is on.
+
+#include <alsa/asoundlib.h>
+#include <rtaudio/RtAudio.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/audio/RecordingDevices.h"
+
+namespace mvr::audio {
+
+namespace {
+
+struct FoundInput {
+    RtAudio::Api api = RtAudio::UNSPECIFIED;
+    std::string name;
+    RecordingFormats formats;
+};
+
+std::vector<FoundInput> ProbeInputs() {
+    std::vector<FoundInput> out;
+    std::vector<RtAudio::Api> compiled;
+    RtAudio::getCompiledApi(compiled);
+    for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
+        bool has = false;
+        for (RtAudio::Api c : compiled) has = has || c == api;
+        if (!has) continue;
+        try {
+            RtAudio rt(api);
+            rt.showWarnings(false);
+            const unsigned int count = rt.getDeviceCount();
+            for (unsigned int i = 0; i < count; ++i) {
+                const RtAudio::DeviceInfo info = rt.getDeviceInfo(i);
+                if (!info.probed || info.inputChannels < 1) continue;
+                FoundInput f;
+                f.api = api;
+                f.name = info.name;
+                for (unsigned int rate : info.sampleRates) f.formats.rates.push_back(rate);
+                // RtAudio converts any sample format; a native 16-bit format is asked
+                // for all the same, as the device's own word.
+                f.formats.sixteenBit = (info.nativeFormats & RTAUDIO_SINT16) != 0;
+                f.formats.channels = info.inputChannels;
+                out.push_back(std::move(f));
+            }
+        } catch (const RtAudioError&) {
+        }
+    }
+    return out;
+}
+
+// The ALSA card number of a device named "hw:<card>,<device>", or -1.
+int CardOf(const FoundInput& f) {
+    if (f.api != RtAudio::LINUX_ALSA || f.name.rfind("hw:", 0) != 0) return -1;
+    const std::string::size_type comma = f.name.rfind(',');
+    const std::string card = f.name.substr(3, comma == std::string::npos ? std::string::npos : comma - 3);
+    if (card.empty()) return -1;
+    const int byId = snd_card_get_index(card.c_str());
+    if (byId >= 0) return byId;
+    for (int c = -1; snd_card_next(&c) == 0 && c >= 0;) {
+        char* name = nullptr;
+        bool same = false;
+        if (snd_card_get_name(c, &name) == 0 && name) same = card == name;
+        std::free(name);
+        if (same) return c;
+    }
+    return -1;
+}
+
+// One input of a card's mixer: an item of the enumerated capture source, or an
+// element with a capture switch.
+struct MixerInput {
+    snd_mixer_elem_t* elem = nullptr;
+    int item = -1;  // the enumerated item; -1: the element's capture switch
+    RecordingInput input;
+};
+
+class CardSession final : public RecordingSession {
+public:
+    CardSession(RecordingFormats formats, snd_mixer_t* mixer) : formats_(std::move(formats)), mixer_(mixer) {
+        if (mixer_) ReadInputs();
+        if (inputs_.empty()) inputs_.push_back(MixerInput{nullptr, -1, RecordingInput{"Input", true}});
+    }
+    ~CardSession() override {
+        if (mixer_) snd_mixer_close(mixer_);
+    }
+
+    std::optional<RecordingFormats> Formats() override { return formats_; }
+
+    std::optional<RecordingInput> Input(int k) override {
+        if (k < 0 || static_cast<std::size_t>(k) >= inputs_.size()) return std::nullopt;
+        return inputs_[static_cast<std::size_t>(k)].input;
+    }
+
+    bool SwitchInputOn(int k) override {
+        if (k < 0 || static_cast<std::size_t>(k) >= inputs_.size()) return false;
+        const MixerInput& in = inputs_[static_cast<std::size_t>(k)];
+        if (!in.elem) return true;  // the one input is always on
+        if (in.item >= 0) {
+            bool any = false;
+            for (int ch = 0; ch <= SND_MIXER_SCHN_LAST; ++ch) {
+                const auto channel = static_cast<snd_mixer_selem_channel_id_t>(ch);
+                unsigned int current = 0;
+                if (snd_mixer_selem_get_enum_item(in.elem, channel, &current) < 0) continue;
+                any = snd_mixer_selem_set_enum_item(in.elem, channel, static_cast<unsigned int>(in.item)) == 0 || any;
+            }
+            return any;
+        }
+        return snd_mixer_selem_set_capture_switch_all(in.elem, 1) == 0;
+    }
+
+private:
+    void ReadInputs() {
+        // An enumerated capture source names the inputs the card records from.
+        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer_); e; e = snd_mixer_elem_next(e)) {
+            if (!snd_mixer_selem_is_active(e) || !snd_mixer_selem_is_enumerated(e) ||
+                !snd_mixer_selem_is_enum_capture(e))
+                continue;
+            unsigned int current = 0;
+            const bool known = snd_mixer_selem_get_enum_item(e, SND_MIXER_SCHN_FRONT_LEFT, &current) == 0;
+            const int items = snd_mixer_selem_get_enum_items(e);
+            for (int i = 0; i < items; ++i) {
+                char name[128] = {};
+                if (snd_mixer_selem_get_enum_item_name(e, static_cast<unsigned int>(i), sizeof name - 1, name) < 0)
+                    break;
+                inputs_.push_back(MixerInput{e, i, RecordingInput{name, known && current == static_cast<unsigned int>(i)}});
+            }
+            if (!inputs_.empty()) return;
+        }
+        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer_); e; e = snd_mixer_elem_next(e)) {
+            if (!snd_mixer_selem_is_active(e) || !snd_mixer_selem_has_capture_switch(e)) continue;
+            int on = 0;
+            snd_mixer_selem_get_capture_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &on);
+            inputs_.push_back(MixerInput{e, -1, RecordingInput{snd_mixer_selem_get_name(e), on != 0}});
+        }
+    }
+
+    RecordingFormats formats_;
+    snd_mixer_t* mixer_;
+    std::vector<MixerInput> inputs_;
+};
+
+// The mixer of a card, loaded; nullptr when it has none.
+snd_mixer_t* OpenMixer(int card) {
+    if (card < 0) return nullptr;
+    snd_mixer_t* mixer = nullptr;
+    if (snd_mixer_open(&mixer, 0) < 0) return nullptr;
+    const std::string hw = "hw:" + std::to_string(card);
+    if (snd_mixer_attach(mixer, hw.c_str()) < 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 ||
+        snd_mixer_load(mixer) < 0) {
+        snd_mixer_close(mixer);
+        return nullptr;
+    }
+    return mixer;
+}
+
+class RtAudioRecording final : public RecordingSystem {
+public:
+    std::optional<std::string> DeviceDescription(int device) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Each listing from the first device on sees the devices as they are now.
+        if (device == 0 || found_.empty()) found_ = ProbeInputs();
+        if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return std::nullopt;
+        return found_[static_cast<std::size_t>(device)].name;
+    }
+
+    std::unique_ptr<RecordingSession> Open(int device) override {
+        FoundInput f;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (found_.empty()) found_ = ProbeInputs();
+            if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return nullptr;
+            f = found_[static_cast<std::size_t>(device)];
+        }
+        return std::make_unique<CardSession>(f.formats, OpenMixer(CardOf(f)));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<FoundInput> found_;
+};
+
+}  // namespace
+
+RecordingSystem& SystemRecording() {
+    static RtAudioRecording system;
+    return system;
+}
+
+}  // namespace mvr::audio
