@@ -153,6 +153,53 @@ const std::vector<KeyFunction>& Functions() {
 
 // --- The plain things the hooks do when empty --------------------------------------------
 
+void PlainEditMenu(std::int32_t Index) {
+    if (IsBusy()) return;
+    switch (Index) {
+        case 0: UndoModule::Undo(); break;
+        case 1: UndoModule::Redo(); break;
+        case 3: Unavailable("the channel list (\"Select channel...\")"); break;
+        case 6: Unavailable("the add-channel window (\"Add new channel\")"); break;
+        case 7: DeleteSelectedChannel(); break;
+        case 12: ClearSelectedChannelEvents(); break;
+        default: break;
+    }
+}
+
+void PlainMarksMenu(std::int32_t Index) {
+    switch (Index) {
+        case 0: Unavailable("the mark list (\"Select mark...\")"); break;
+        case 1: Marks_SelectNone(); break;
+        case 3: Marks_SetStartAtPlayPos(); break;
+        case 4: Marks_SetEndAtPlayPos(); break;
+        default: break;
+    }
+}
+
+void PlainPlaybackOptions(std::int32_t Index) {
+    const RecordingOptionState& options = RecordingOptions();
+    const auto toggle = [](std::int32_t code, bool ticked) { SendMsg(code, static_cast<std::int16_t>(ticked ? 0 : 1)); };
+    switch (Index) {
+        case 0: toggle(Msg_SetShowPianoLayout, options.ViewPianoLayout); break;
+        case 1: toggle(Msg_SetUseRecSpeed, options.UseRecSpeed); break;
+        case 2: toggle(Msg_SetScrollEditor, options.ScrollEventsEditor); break;
+        case 4:
+            for (std::size_t slot = 0; slot < kUserChannelSlots; ++slot) {
+                if (ChannelTable[slot].InUse != -1) continue;
+                SendMsg(Msg_SoloOff, ChannelTable[slot].ChannelID);
+                SendMsg(Msg_MuteOff, ChannelTable[slot].ChannelID);
+            }
+            break;
+        default: break;
+    }
+}
+
+// The transport window's position buttons.
+
+}  // namespace
+
+HotKeyServices& HotKeyHooks() { return gHooks; }
+
 void DeleteSelectedChannel() {
     const std::int32_t id = CurrentPropertiesChannelID();
     const std::int32_t slot = SelectedSlot(id);
@@ -203,52 +250,6 @@ void ClearSelectedChannelEvents() {
     EvEditors_UpdateChannel(id);
 }
 
-void PlainEditMenu(std::int32_t Index) {
-    if (IsBusy()) return;
-    switch (Index) {
-        case 0: UndoModule::Undo(); break;
-        case 1: UndoModule::Redo(); break;
-        case 3: Unavailable("the channel list (\"Select channel...\")"); break;
-        case 6: Unavailable("the add-channel window (\"Add new channel\")"); break;
-        case 7: DeleteSelectedChannel(); break;
-        case 12: ClearSelectedChannelEvents(); break;
-        default: break;
-    }
-}
-
-void PlainMarksMenu(std::int32_t Index) {
-    switch (Index) {
-        case 0: Unavailable("the mark list (\"Select mark...\")"); break;
-        case 1: Marks_SelectNone(); break;
-        case 3: Marks_SetStartAtPlayPos(); break;
-        case 4: Marks_SetEndAtPlayPos(); break;
-        default: break;
-    }
-}
-
-void PlainPlaybackOptions(std::int32_t Index) {
-    const RecordingOptionState& options = RecordingOptions();
-    const auto toggle = [](std::int32_t code, bool ticked) { SendMsg(code, static_cast<std::int16_t>(ticked ? 0 : 1)); };
-    switch (Index) {
-        case 0: toggle(Msg_SetShowPianoLayout, options.ViewPianoLayout); break;
-        case 1: toggle(Msg_SetUseRecSpeed, options.UseRecSpeed); break;
-        case 2: toggle(Msg_SetScrollEditor, options.ScrollEventsEditor); break;
-        case 4:
-            for (std::size_t slot = 0; slot < kUserChannelSlots; ++slot) {
-                if (ChannelTable[slot].InUse != -1) continue;
-                SendMsg(Msg_SoloOff, ChannelTable[slot].ChannelID);
-                SendMsg(Msg_MuteOff, ChannelTable[slot].ChannelID);
-            }
-            break;
-        default: break;
-    }
-}
-
-// The transport window's position buttons.
-
-}  // namespace
-
-HotKeyServices& HotKeyHooks() { return gHooks; }
 DeferredKeyFunction& KeyPressRunFuncTimer() { return gDeferred; }
 
 bool GlobalKeyPressTimer_Tick(const std::function<void()>& StopTimer) {

@@ -112,6 +112,12 @@ void ChannelProperties_wbButton3_Click();
 void ChannelProperties_wbButton6_Click(std::int32_t Index);
 }  // namespace hotkeys
 
+// The Edit menu's "Delete channel" and "Clear channel events" on the channel the
+// properties panel shows, each with its warning and its question. The main
+// window's Edit menu runs them, the hot keys through mnuEdit_Click.
+void DeleteSelectedChannel();
+void ClearSelectedChannelEvents();
+
 // keys.dat in the config folder.
 std::string KeyAccessFilePath();
 // Start-up, after the settings: the built-in table, then the user's keys from

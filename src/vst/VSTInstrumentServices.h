@@ -43,6 +43,8 @@ public:
     virtual void UnloadVSTInstrument(const std::string& Key) = 0;
     // Rebuilds the main window's loaded-instruments menu.
     virtual void BuildLoadedVSTiMenu() = 0;
+    // Shows the editor or parameter window of the loaded instrument under Key in front.
+    virtual void ShowWindow(const std::string& Key) = 0;
 };
 
 // The menu models, in item order.

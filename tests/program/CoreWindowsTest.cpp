@@ -23,6 +23,7 @@
 #include "base/Utilities.h"
 #include "input/KeyAccessTable.h"
 #include "model/GlobalChannelsManager.h"
+#include "program/MsgManager.h"
 #include "model/UndoModule.h"
 #include "output/DLSListClass.h"
 #include "output/midiapi.h"
@@ -193,7 +194,8 @@ TEST_F(ProgramWindows, TheMenusOpenTheSoundOutputWindowsAndTheSetup) {
     QMenuBar* bar = main->menuBar();
     QStringList titles;
     for (QAction* a : bar->actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Options", "&Project", "&Metronome", "&Play", "M&arks", "&Windows", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Options", "&Project", "&Metronome", "&Record Options",
+                                   "VST Instruments", "M&arks", "&Windows", "&Help"}));
     // The test sounds are in the config folder now.
     EXPECT_TRUE(fs::IsFile(dir / "cfg/Melvora/dxtest.ogg"));
     EXPECT_TRUE(fs::IsFile(dir / "cfg/Melvora/fxtest.ogg"));
@@ -230,33 +232,23 @@ TEST_F(ProgramWindows, TheMenusOpenTheSoundOutputWindowsAndTheSetup) {
     Entry(bar, "mnuMetronome_0")->trigger();
     EXPECT_EQ(RecordingOptions().UseMetronome, was);
 
-    // "Set up channel FX": without a channel the user is told to pick one;
-    // with one, the picker offers it and the effect editor opens.
+    // "Set up channel FX": without a selected channel the user is told to pick
+    // one; with one, its output's effect editor opens.
     QAction* reverb = Entry(bar, "mnuSetChannel_FX_0");
     EXPECT_EQ(reverb->text(), "Reverb");
     reverb->trigger();
     EXPECT_EQ(ui.Texts().back(), "Please select a channel.");
-    ChannelRecord& piano = ChannelTable[4];
-    piano.InUse = -1;
-    piano.ChannelID = 77;
-    piano.Name = "Piano" + std::string(45, ' ');
-    piano.OutputIndex = 6;
+    EXPECT_EQ(Opened<QWidget>(), nullptr);
+    const std::int32_t id = SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+    ASSERT_NE(id, Const_NoValue);
+    SendMsg(Msg_SelectChannel, id);
     Entry(bar, "mnuSetChannel_FX_3")->trigger();
-    auto* picker = Opened<frmList>();
-    ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->windowTitle(), "Select Channel");
-    ASSERT_EQ(picker->List1()->count(), 1);
-    EXPECT_EQ(picker->List1()->item(0)->text(), "Piano");
-    QTest::keyClicks(picker->Text1(), "pia");
-    QTest::keyClick(picker->Text1(), Qt::Key_Return);
     auto* editor = Opened<frmFX_Config>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "FX Setup [Echo]");
-    EXPECT_EQ(editor->WChannelI, 4);
-    EXPECT_EQ(editor->CallerModeI, 3);
+    EXPECT_EQ(editor->WChannelI, GetChannelIndex(id));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    piano = ChannelRecord{};
     main->close();
 }
 

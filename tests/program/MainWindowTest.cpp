@@ -77,10 +77,21 @@
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "vst/VSTInstrumentFakes.h"
 
 using namespace mvr;
 
 namespace {
+
+// A key pressed and released in the keyboard pane, as the user types it: the
+// hot-key timer runs its function on its next tick.
+void TypeHotKey(frmMain& main, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(main.KeyboardPane(), &press);
+    QApplication::sendEvent(main.KeyboardPane(), &release);
+}
 
 struct MainWindowFixture : ::testing::Test {
     test::TempDir dir;
@@ -324,7 +335,7 @@ TEST_F(MainWindowFixture, TheHotKeysAreReadRunAndWrittenBack) {
         if (a->text() == "Keyboard Access") keyboardAccess = a;
     ASSERT_NE(keyboardAccess, nullptr);
     EXPECT_EQ(keyboardAccess->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
-    EXPECT_EQ(main->HelpMenu()->actions().indexOf(keyboardAccess), 1);
+    EXPECT_EQ(main->HelpMenu()->actions().indexOf(keyboardAccess), 3);
     keyboardAccess->trigger();
     auto* window = main->findChild<frmKeyAccess*>();
     ASSERT_NE(window, nullptr);
@@ -504,54 +515,74 @@ TEST_F(MainWindowFixture, TheExportsShowTheirProgressInTheStatusWindow) {
     exporting::CloseStatus();
 }
 
-// The Play menu starts practice from the main window, runs it from a timer while
-// the windows go on, switches the song's controls off while a song plays, and a
-// close of the main window ends the run first.
-TEST_F(MainWindowFixture, ThePlayMenuStartsAndStopsTheRuns) {
+// The hot keys start practice, a recording and the song from the keyboard pane;
+// the runs go on from a timer while the windows go on; a run switches off
+// exactly the menus that could change the song, and a close of the main window
+// ends the run first.
+TEST_F(MainWindowFixture, TheHotKeysStartTheRunsAndARunSwitchesOffTheSongsMenus) {
+    test::FakeVSTInstrumentHost host;
+    test::FakeVSTMenuModels models;
+    host.Add("k4", "Strings", 504);
+    models.loadedMenu.push_back({"Strings", "k4"});
+    models.loadMenu = {{"Strings", "4"}};
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
-    QMenu* play = main->PlayMenu();
-    std::vector<std::string> captions;
-    for (QAction* a : play->actions())
-        if (!a->isSeparator()) captions.push_back(a->text().toStdString());
-    EXPECT_EQ(captions, (std::vector<std::string>{"Record", "Play song", "Stop recording/playing", "Start Practice mode"}));
-    EXPECT_EQ(main->PlayMenuEntry(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    ui.messages.clear();
 
     // Record without a channel says so.
-    main->PlayMenuEntry(0)->trigger();
+    TypeHotKey(*main, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.empty(); }, 2000));
     EXPECT_EQ(ui.Texts().back(), "Please select a channel");
 
-    main->PlayMenuEntry(3)->trigger();
-    ASSERT_TRUE(PracticeRecorderRecording());
+    TypeHotKey(*main, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 2000));
     EXPECT_EQ(main->RecPianoLayout()->windowTitle(), "Practice");
     EXPECT_TRUE(main->RecPianoLayout()->isVisible());
     QTest::qWait(30);  // passes run from the timer meanwhile
     EXPECT_TRUE(PracticeRecorderRecording());
-    main->PlayMenuEntry(2)->trigger();
+    hotkeys::Button_Stop();
     EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 2000));
     EXPECT_FALSE(main->RecPianoLayout()->isVisible());
 
-    // A song with a channel plays with the song's controls off, until its stop.
+    // A song with a channel plays with the song's menus off, until its stop.
     ASSERT_EQ(AddChannel(7, false, 0, true, ""), 0);
     NoteData n;
     n.Note = 60;
     n.Velocity = 100;
     n.Length = 64.0;
     ChannelObjects[0].ChannelClass->AddNewEvent(EventType_Note, 0.0, &n, false);
-    main->PlayMenuEntry(1)->trigger();
-    ASSERT_TRUE(IsPlaying);
-    EXPECT_FALSE(main->EditMenu()->menuAction()->isEnabled());
-    EXPECT_FALSE(main->PlayMenuEntry(1)->isEnabled());
-    EXPECT_TRUE(main->PlayMenuEntry(2)->isEnabled());
+    const auto enabled = [&](const char* name) {
+        auto* a = main->menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isEnabled();
+    };
+    const auto top = [&](const char* name) {
+        QMenu* m = main->MenuTop(QString::fromLatin1(name));
+        EXPECT_NE(m, nullptr) << name;
+        return m && m->menuAction()->isEnabled();
+    };
+    const char* offDuringARun[] = {"mnu_FileTop", "mnuEditTop", "mnuHelpTop", "mnuMarksTop", "mnuMetronomeTop",
+                                   "mnuOptionsTop", "mnuRecordOptionsTop", "mnuProjectTop"};
+    for (const char* m : offDuringARun) EXPECT_TRUE(top(m)) << m;
+    EXPECT_TRUE(enabled("mnuVSTInst_0"));
+    TypeHotKey(*main, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 2000));
+    for (const char* m : offDuringARun) EXPECT_FALSE(top(m)) << m;
+    EXPECT_FALSE(enabled("mnuVSTInst_0"));  // "Load"
+    EXPECT_TRUE(top("mnuWintdowsTop"));
+    EXPECT_TRUE(top("mnuVSTInstTOP"));
+    EXPECT_TRUE(enabled("mnuVSTInst_2"));  // the loaded instrument
+    main->menuBar()->findChild<QAction*>("mnuVSTInst_2")->trigger();
+    EXPECT_EQ(host.log.back(), "ShowWindow(k4)");
     QTest::qWait(30);
-    main->PlayMenuEntry(2)->trigger();
+    hotkeys::Button_Stop();
     EXPECT_TRUE(QTest::qWaitFor([] { return !IsPlaying && !ThreadEngineRunning; }, 2000));
-    EXPECT_TRUE(main->EditMenu()->menuAction()->isEnabled());
-    EXPECT_TRUE(main->PlayMenuEntry(1)->isEnabled());
+    for (const char* m : offDuringARun) EXPECT_TRUE(top(m)) << m;
+    EXPECT_TRUE(enabled("mnuVSTInst_0"));
 
     // Closing during practice ends the run before the window goes.
-    main->PlayMenuEntry(3)->trigger();
-    ASSERT_TRUE(PracticeRecorderRecording());
+    TypeHotKey(*main, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 2000));
     main->close();
     EXPECT_FALSE(PracticeRecorderRecording());
     EXPECT_TRUE(main->Unloaded());
@@ -559,7 +590,7 @@ TEST_F(MainWindowFixture, ThePlayMenuStartsAndStopsTheRuns) {
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 
-// Play > Record and the recorder's Rec button with a temp folder that cannot be
+// The hot key "Record" and the recorder's Rec button with a temp folder that cannot be
 // written: the recording is refused with the undo file's name, the menus stay
 // usable, no step is recorded and the channel keeps its events; with the folder
 // back, Record records.
@@ -577,21 +608,13 @@ TEST_F(MainWindowFixture, ARecordWhoseUndoFileCannotBeWrittenIsRefusedAndTheCont
     ASSERT_TRUE(fs::WriteWorkFile(folder, "a file where the temp folder was")) << folder;
     ProjectChanged = false;
     ui.messages.clear();
-    QMenu* play = main->PlayMenu();
-    const auto chooseRecord = [&] {
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(play->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(play));
-        QTest::mouseClick(play, Qt::LeftButton, {}, play->actionGeometry(main->PlayMenuEntry(0)).center());
-    };
-
-    chooseRecord();
+    TypeHotKey(*main, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.empty(); }, 2000));
+    QTest::qWait(20);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Can't write the undo file: " + fs::Join(temp, "undofile0.dat"));
     EXPECT_FALSE(IsBusy());
-    for (QMenu* m : {main->FileMenu(), main->EditMenu(), play}) EXPECT_TRUE(m->menuAction()->isEnabled());
-    EXPECT_TRUE(main->PlayMenuEntry(0)->isEnabled());
-    EXPECT_TRUE(main->PlayMenuEntry(1)->isEnabled());
+    for (QMenu* m : {main->FileMenu(), main->EditMenu(), main->HelpMenu()}) EXPECT_TRUE(m->menuAction()->isEnabled());
     EXPECT_EQ(UndoModule::UndoCount(), -1);
     EXPECT_FALSE(ProjectChanged);
 
@@ -607,11 +630,11 @@ TEST_F(MainWindowFixture, ARecordWhoseUndoFileCannotBeWrittenIsRefusedAndTheCont
     std::filesystem::remove(folder);
     std::filesystem::create_directories(folder);
     ui.messages.clear();
-    chooseRecord();
-    EXPECT_TRUE(ui.messages.empty());
+    TypeHotKey(*main, Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([] { return IsBusy(); }, 2000));
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(UndoModule::UndoCount(), 0);
-    main->PlayMenuEntry(2)->trigger();
+    hotkeys::Button_Stop();
     EXPECT_TRUE(QTest::qWaitFor([] { return !IsBusy(); }, 2000));
     EXPECT_TRUE(main->EditMenu()->menuAction()->isEnabled());
     main->close();
@@ -893,7 +916,7 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
     for (QAction* a : main->FileMenu()->actions())
         if (!a->isSeparator()) captions.push_back(a->text().toStdString());
     EXPECT_EQ(captions, (std::vector<std::string>{"New", "Open...", "Save", "Save as...", "Save as template...",
-                                                  "Import", "Export", "Recent files", "Change Pitch",
+                                                  "Import", "Export to", "Recent files", "Change Pitch",
                                                   "Change Speed", "Properties", "Exit"}));
     // Each project dialog opens over the main window, which takes no input meanwhile.
     for (int index : {5, 12, 13, 15}) {
@@ -906,17 +929,18 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
     }
 
     // New is refused while practice runs.
-    main->PlayMenuEntry(3)->trigger();
-    ASSERT_TRUE(PracticeRecorderRecording());
+    TypeHotKey(*main, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 2000));
     ChooseFileItem(*main, 0);
     EXPECT_EQ(ui.Texts().back(), "You need to close the Practice window to create a new file");
     EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
     EXPECT_EQ(main->findChild<frmNewFile*>(), nullptr);
-    main->PlayMenuEntry(2)->trigger();
+    hotkeys::Button_Stop();
     EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 2000));
 
     // The Windows menu shows and hides the windows.
-    QMenu* windows = song.WindowsMenu();
+    QMenu* windows = main->MenuTop("mnuWintdowsTop");
+    ASSERT_NE(windows, nullptr);
     EXPECT_EQ(windows->title(), "&Windows");
     windows->findChild<QAction*>("mnuWindows_3")->trigger();
     EXPECT_TRUE(song.Tempo()->isVisible());
@@ -927,9 +951,9 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
 
     // The Marks menu's recording-area items.
     SendMsg(Msg_SetPlayPos, 4.0);
-    song.MarksMenu()->findChild<QAction*>("mnuMarks_3")->trigger();
+    main->MenuTop("mnuMarksTop")->findChild<QAction*>("mnuMarks_3")->trigger();
     EXPECT_EQ(RecStartPos, 4.0);
-    song.MarksMenu()->findChild<QAction*>("mnuMarks_1")->trigger();
+    main->MenuTop("mnuMarksTop")->findChild<QAction*>("mnuMarks_1")->trigger();
     EXPECT_EQ(RecStartPos, -1.0);
 
     // The transport's play runs the song; its controls and the Marks menu are off meanwhile.
@@ -944,14 +968,14 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
     QTest::mouseClick(play, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_TRUE(IsPlaying);
     EXPECT_FALSE(play->isEnabled());
-    EXPECT_FALSE(song.MarksMenu()->menuAction()->isEnabled());
-    EXPECT_FALSE(main->PlayMenuEntry(1)->isEnabled());
+    EXPECT_FALSE(main->MenuTop("mnuMarksTop")->menuAction()->isEnabled());
+    EXPECT_FALSE(main->FileMenu()->menuAction()->isEnabled());
     auto* stop = song.Recorder()->findChild<controls::wbButton*>("wbButton4");
     QTest::mouseMove(stop, QPoint(4, 4));
     QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_TRUE(QTest::qWaitFor([] { return !IsPlaying && !ThreadEngineRunning; }, 2000));
     EXPECT_TRUE(play->isEnabled());
-    EXPECT_TRUE(song.MarksMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(main->MenuTop("mnuMarksTop")->menuAction()->isEnabled());
 
     main->close();
     EXPECT_TRUE(main->Unloaded());
@@ -991,7 +1015,7 @@ TEST_F(MainWindowFixture, TheMarksListsAndTheHotKeysThatOpenWindows) {
     // "Add/Save Mark..." with a new name adds a mark over the recording area.
     SendMsg(Msg_SetRecStart, 2.0);
     SendMsg(Msg_SetRecEnd, 6.0);
-    song.MarksMenu()->findChild<QAction*>("mnuMarks_6")->trigger();
+    main->MenuTop("mnuMarksTop")->findChild<QAction*>("mnuMarks_6")->trigger();
     list = main->findChild<frmList*>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), "Add/save mark");
@@ -1003,7 +1027,7 @@ TEST_F(MainWindowFixture, TheMarksListsAndTheHotKeysThatOpenWindows) {
     EXPECT_EQ(MarksTable[2].StartPos, 2.0);
     // An existing mark's name in another case moves that mark; the project has changed.
     ProjectChanged = false;
-    song.MarksMenu()->findChild<QAction*>("mnuMarks_6")->trigger();
+    main->MenuTop("mnuMarksTop")->findChild<QAction*>("mnuMarks_6")->trigger();
     list = main->findChild<frmList*>();
     ASSERT_NE(list, nullptr);
     QTest::keyClicks(list->Text1(), "VERSE");
@@ -1014,7 +1038,7 @@ TEST_F(MainWindowFixture, TheMarksListsAndTheHotKeysThatOpenWindows) {
     EXPECT_EQ(MarksTable[0].EndPos, 6.0);
     EXPECT_TRUE(ProjectChanged);
     // Escape leaves everything as it was.
-    song.MarksMenu()->findChild<QAction*>("mnuMarks_0")->trigger();
+    main->MenuTop("mnuMarksTop")->findChild<QAction*>("mnuMarks_0")->trigger();
     list = main->findChild<frmList*>();
     ASSERT_NE(list, nullptr);
     QTest::keyClick(list->Text1(), Qt::Key_Escape);
@@ -1140,7 +1164,7 @@ TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
         item->trigger();
     };
     ui.fileAnswers = {dir / "song"};
-    choose(main->ExportMenu(), "mnuExport_0");
+    choose(main->ExportMenu(), "mnu_ExporttoMidi");
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_EQ(ui.fileDialogs[0].title, "Export to midi file");
     EXPECT_EQ(ui.fileDialogs[0].filters, (std::vector<std::pair<std::string, std::string>>{{"Midi Files (*.mid)", "*.mid"}}));
@@ -1151,7 +1175,7 @@ TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
     // The audio exports want the synthesizer; this start has no SoundFont, so the
     // output is the synthesizer only when one could be opened.
     if (DirectXOutputActive == 0) {
-        choose(main->ExportMenu(), "mnuExport_1");
+        choose(main->ExportMenu(), "mnu_ExporttoWav");
         EXPECT_EQ(ui.Texts().back(), "Export to wav is only available when using DirectX\r\nas Output device "
                                      "(Options->Output device Setup)");
         ui.messages.clear();
@@ -1161,7 +1185,7 @@ TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
     ProjectChanged = false;
     Global_MidiImport_Warning = 0;
     ui.fileAnswers = {dir / "song.mid"};
-    choose(main->ImportMenu(), "mnuImport_0");
+    choose(main->ImportMenu(), "mnu_ImportMidi");
     EXPECT_EQ(ui.fileDialogs.back().title, "Import Midi File");
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages[0].text, "This is a experimental function and some Midi file\r\nwon't be compatible with Melvora");
@@ -1186,7 +1210,7 @@ TEST_F(MainWindowFixture, TheFileMenuExportsAndImportsMidiFiles) {
     dir.Write("bad.mid", "not a midi file");
     ProjectChanged = false;
     ui.fileAnswers = {dir / "bad.mid"};
-    choose(main->ImportMenu(), "mnuImport_0");
+    choose(main->ImportMenu(), "mnu_ImportMidi");
     EXPECT_EQ(ui.Texts().back(), "Error loading Midi file");
     EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
     EXPECT_EQ(CountChannels(), 0);

@@ -33,6 +33,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "input/KeyAccessTable.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/program/ProgramIcon.h"
@@ -226,15 +227,22 @@ TEST_F(NewUserFixture, EveryWindowShowsTheProgramsIcon) {
     main->close();
 }
 
-// The welcome picture's words name the keys the Play menu gives: the keys play
-// in practice, and a recording goes to a selected channel.
-TEST_F(NewUserFixture, TheWelcomeWordsNameThePlayMenusKeys) {
+// The welcome picture's words name the hot keys of practice and recording: the
+// keys play in practice, and a recording goes to a selected channel.
+TEST_F(NewUserFixture, TheWelcomeWordsNameTheHotKeysOfPracticeAndRecording) {
     test::WriteSettingsAfterFirstRun(dir);
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
     const std::string words = kWelcomeText;
-    const std::string practice = main->PlayMenuEntry(3)->shortcut().toString().toStdString();
-    const std::string record = main->PlayMenuEntry(0)->shortcut().toString().toStdString();
+    // The keys the hot-key table binds the two functions to, as the words spell them.
+    const auto keys = [](const std::string& function) {
+        for (const KeyAccessEntry& e : KeyAccessTable())
+            if (e.FunctionName == function)
+                return std::string(e.Shift == kShiftMask_Ctrl ? "Ctrl+" : "?+") + static_cast<char>(e.KeyCode);
+        return std::string();
+    };
+    const std::string practice = keys("Start Practice mode");
+    const std::string record = keys("Record");
     EXPECT_EQ(practice, "Ctrl+P");
     EXPECT_EQ(record, "Ctrl+R");
     EXPECT_NE(words.find("press " + practice + " to practise, then play"), std::string::npos);

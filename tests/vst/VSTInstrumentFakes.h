@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Ui.h"
 #include "vst/VSTInstrumentServices.h"
 
 namespace mvr::test {
 
 // Loaded instruments by key; LoadVSTInstrument takes the next entry of
 // `loadable` (by VST list index) under key "k<index>", or fails for an index it
-// lacks. Every call is logged.
+// lacks (showing `ownMessage` when set). Every call is logged.
 class FakeVSTInstrumentHost final : public VSTInstrumentHost {
 public:
     FakeVSTInstrumentHost() : previous_(VSTInstrumentHooks().Host) { VSTInstrumentHooks().Host = this; }
@@ -26,7 +27,10 @@ public:
     std::string LoadVSTInstrument(std::int32_t VSTListIndex) override {
         log.push_back("Load(" + std::to_string(VSTListIndex) + ")");
         const auto it = loadable.find(VSTListIndex);
-        if (it == loadable.end()) return {};
+        if (it == loadable.end()) {
+            if (!ownMessage.empty()) ui::MsgBox(ownMessage, ui::Buttons::OK, ui::Icon::Error);
+            return {};
+        }
         const std::string key = "k" + std::to_string(VSTListIndex);
         loaded[key] = LoadedInstrumentInfo{key, it->second, 500 + VSTListIndex};
         return key;
@@ -36,6 +40,7 @@ public:
         loaded.erase(Key);
     }
     void BuildLoadedVSTiMenu() override { log.push_back("BuildLoadedVSTiMenu"); }
+    void ShowWindow(const std::string& Key) override { log.push_back("ShowWindow(" + Key + ")"); }
 
     void Add(const std::string& key, const std::string& name, std::int32_t handle) {
         loaded[key] = LoadedInstrumentInfo{key, name, handle};
@@ -43,6 +48,8 @@ public:
 
     std::map<std::string, LoadedInstrumentInfo> loaded;
     std::map<std::int32_t, std::string> loadable;  // VST list index -> name
+    // A failed load shows this message of its own when it is not empty.
+    std::string ownMessage;
     std::vector<std::string> log;
 
 private:

@@ -46,9 +46,16 @@ UiSeam& Ui() {
     return s != nullptr ? *s : gConsoleUi;
 }
 
+namespace {
+std::uint64_t gMessagesShown = 0;
+}  // namespace
+
 Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+    ++gMessagesShown;
     return Ui().ShowMessage(Message{text, title, icon, buttons});
 }
+
+std::uint64_t MessagesShown() { return gMessagesShown; }
 
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                     const std::string& defaultText) {

@@ -131,6 +131,9 @@ inline void ShowError(const std::string& text, const std::string& title = kProgr
 inline void ShowWarning(const std::string& text, const std::string& title = kProgramTitle) {
     MsgBox(text, Buttons::OK, Icon::Warning, title);
 }
+// How many message boxes MsgBox has shown in this run: a caller tells from it
+// whether a routine it called has said something of its own.
+std::uint64_t MessagesShown();
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title = kProgramTitle,
                                     const std::string& defaultText = {});
 // Lets pending window events run once (main thread only). A call made while

@@ -690,7 +690,9 @@ frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame)
             if (a->text() == QStringLiteral("&Help")) before = a;
         bar->insertMenu(before, windows);
     }
-    // The menu's first item, before the song windows' items when they are there.
+    // The main window's menu has the item and shows the window itself; else the
+    // item comes first in the menu.
+    if (windows->findChild<QAction*>(QStringLiteral("mnuWindows_1"))) return window;
     QAction* item = new QAction(QStringLiteral("Keyboard setup"), windows);
     item->setObjectName(QStringLiteral("mnuWindows_1"));
     windows->insertAction(windows->actions().isEmpty() ? nullptr : windows->actions().first(), item);

@@ -57,7 +57,6 @@
 #include "transport/TransportCommands.h"
 #include "ui/transport/RunTimer.h"
 #include "ui/main/frmMainSongWindows.h"
-#include "ui/main/SoundOutputMenus.h"
 #include "ui/program/CommandGuard.h"
 
 namespace mvr {
@@ -86,70 +85,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
     pluginFaultTimer_.start();
 
-    // The File menu: the project file's road in and out.
-    mnuFileTop_ = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFileTop_->setObjectName(QStringLiteral("mnu_FileTop"));
-    const auto fileItem = [this](int index, const QString& caption, const QKeySequence& keys = {}) {
-        QAction* item = mnuFileTop_->addAction(caption);
-        item->setObjectName(QStringLiteral("mnu_File_%1").arg(index));
-        item->setShortcut(keys);
-        ConnectCommand(item, &QAction::triggered, this, [this, index] { mnu_File_Click(index); });
-    };
-    fileItem(0, QStringLiteral("New"), QKeySequence(QStringLiteral("Ctrl+N")));
-    fileItem(1, QStringLiteral("Open..."), QKeySequence(QStringLiteral("Ctrl+O")));
-    fileItem(2, QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")));
-    fileItem(3, QStringLiteral("Save as..."));
-    mnuFileTop_->addSeparator();
-    // Songs out as MIDI, WAV and WMA files, and MIDI files in.
-    mnuImport_ = mnuFileTop_->addMenu(QStringLiteral("Import"));
-    mnuImport_->setObjectName(QStringLiteral("mnuImport"));
-    QAction* importMidi = mnuImport_->addAction(QStringLiteral("Midi file..."));
-    importMidi->setObjectName(QStringLiteral("mnuImport_0"));
-    ConnectCommand(importMidi, &QAction::triggered, this, [this] { mnuImportMidi_Click(); });
-    mnuExport_ = mnuFileTop_->addMenu(QStringLiteral("Export"));
-    mnuExport_->setObjectName(QStringLiteral("mnuExport"));
-    const char* exportCaptions[3] = {"Midi file...", "Wave (WAV) file...", "Windows media audio (WMA) file..."};
-    for (int i = 0; i < 3; ++i) {
-        QAction* item = mnuExport_->addAction(QString::fromLatin1(exportCaptions[i]));
-        item->setObjectName(QStringLiteral("mnuExport_%1").arg(i));
-        ConnectCommand(item, &QAction::triggered, this, [this, i] { mnuExport_Click(i); });
-    }
-    mnuFileTop_->addSeparator();
-    mnuRecentFiles_ = mnuFileTop_->addMenu(QStringLiteral("Recent files"));
-    mnuRecentFiles_->setObjectName(QStringLiteral("mnu_File_10"));
-    mnuRecentFilesItem_ = mnuRecentFiles_->menuAction();
-    mnuFileTop_->addSeparator();
-    fileItem(17, QStringLiteral("Exit"));
-    ConnectCommand(mnuFileTop_, &QMenu::aboutToShow, this, [this] { mnu_FileTop_Click(); });
-
-    // Undo and Redo run whether or not a recording or playback runs.
-    mnuEditTop_ = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuEditTop_->setObjectName(QStringLiteral("mnuEditTop"));
-    const std::array<void (*)(), 2> commands = {UndoModule::Undo, UndoModule::Redo};
-    for (int i = 0; i < 2; ++i) {
-        mnuEdit_[i] = mnuEditTop_->addAction(i == 0 ? QStringLiteral("Undo") : QStringLiteral("Redo"));
-        mnuEdit_[i]->setObjectName(QStringLiteral("mnuEdit_%1").arg(i));
-        mnuEdit_[i]->setEnabled(false);
-        ConnectCommand(mnuEdit_[i], &QAction::triggered, this, [command = commands[static_cast<std::size_t>(i)]] { command(); });
-    }
-    ConnectCommand(mnuEditTop_, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
-
-    CreatePlayMenu();
-
-    mnuHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* contents = mnuHelpTop_->addAction(QStringLiteral("Contents..."));
-    mnuHelpTop_->addSeparator();
-    QAction* about = mnuHelpTop_->addAction(QStringLiteral("About"));
-    ConnectCommand(contents, &QAction::triggered, this, [] { ShowHelpPage("contents"); });
-    ConnectCommand(about, &QAction::triggered, this, [this] {
-        auto* dialog = new frmAbout(this);
-        dialog->exec();
-    });
-    CreateSoundOutputMenus(*this);
+    CreateMenus();
     // Room for the top bar and the three tool windows stacked on the right.
     resize(1024, 780);
     RegisterMainWindow(this, keyboardPane_, &hotKeyTimer_);
-    InstallHotKeys(this, keyboardPane_, &hotKeyTimer_, mnuHelpTop_);
+    InstallHotKeys(this, keyboardPane_, &hotKeyTimer_, nullptr);
     recPianoLayout_ = new frmREC_PianoLayout(this);
     SetProgramClosing(false);
     songWindows_ = std::make_unique<SongWindows>(*this);
@@ -250,26 +190,6 @@ void frmMain::InstallExportWindows() {
     w.EnableMainWindows = [] { mvr::EnableMainWindows(); };
 }
 
-void frmMain::CreatePlayMenu() {
-    // The transport's commands, under the names the hot keys give them.
-    mnuPlayTop_ = menuBar()->addMenu(QStringLiteral("&Play"));
-    mnuPlayTop_->setObjectName(QStringLiteral("mnuPlayTop"));
-    const char* captions[4] = {"Record", "Play song", "Stop recording/playing", "Start Practice mode"};
-    for (int i = 0; i < 4; ++i) {
-        if (i == 3) mnuPlayTop_->addSeparator();
-        mnuPlay_[i] = mnuPlayTop_->addAction(QString::fromLatin1(captions[i]));
-        mnuPlay_[i]->setObjectName(QStringLiteral("mnuPlay_%1").arg(i));
-    }
-    // A key these take is not released as a hot key: the keyboard pane posts only
-    // the releases of keys whose press it saw.
-    mnuPlay_[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuPlay_[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    ConnectCommand(mnuPlay_[0], &QAction::triggered, this, [] { Transport_Record(); });
-    ConnectCommand(mnuPlay_[1], &QAction::triggered, this, [] { Transport_Play(RecordingOptions().ViewPianoLayout); });
-    ConnectCommand(mnuPlay_[2], &QAction::triggered, this, [] { Transport_StopAll(); });
-    ConnectCommand(mnuPlay_[3], &QAction::triggered, this, [] { StartPractice(); });
-}
-
 void frmMain::InstallRunWindows() {
     RunWindows& w = RunViews();
     w.RecordingKeyboard = recPianoLayout_;
@@ -281,18 +201,6 @@ void frmMain::InstallRunWindows() {
     InstallCommandRestore([this] {
         if (!IsBusy()) SetPlaybackControlsEnabled(true);
     });
-}
-
-void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
-    mnuFileTop_->menuAction()->setEnabled(Enabled);
-    mnuEditTop_->menuAction()->setEnabled(Enabled);
-    mnuHelpTop_->menuAction()->setEnabled(Enabled);
-    // The transport's record and play; its stop stays.
-    mnuPlay_[0]->setEnabled(Enabled);
-    mnuPlay_[1]->setEnabled(Enabled);
-    mnuPlay_[3]->setEnabled(Enabled);
-    songWindows_->SetPlaybackControlsEnabled(Enabled);
-    SetTopBarRunEnabled(Enabled);
 }
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {
@@ -384,13 +292,6 @@ bool frmMain::InitSubsystems() {
     return true;
 }
 
-void frmMain::UpdateEditMenu() {
-    mnuEdit_[0]->setText(QString::fromStdString(UndoModule::UndoCaptionText()));
-    mnuEdit_[0]->setEnabled(UndoModule::UndoCount() != -1);
-    mnuEdit_[1]->setText(QString::fromStdString(UndoModule::RedoCaptionText()));
-    mnuEdit_[1]->setEnabled(UndoModule::RedoCount() != -1);
-}
-
 void frmMain::Enable_And_SetFocus() {
     setEnabled(true);
     activateWindow();
@@ -465,96 +366,7 @@ void frmMain::UnloadStatus() {
     status_ = nullptr;
 }
 
-// --- The File menu ------------------------------------------------------------------------------
-
-namespace {
-
-const std::vector<std::pair<std::string, std::string>> kProjectFilterOpen = {{"Melvora Files (*.mvr)", "*.mvr"},
-                                                                             {"All Files (*.*)", "*.*"}};
-const std::vector<std::pair<std::string, std::string>> kProjectFilterSave = {{"Melvora Files (*.mvr)", "*.mvr"}};
-
-}  // namespace
-
-void frmMain::mnu_File_Click(int Index) {
-    switch (Index) {
-        case 0:  // New: "Create New file..."
-            songWindows_->FileNew();
-            break;
-        case 1:  // Open...
-            if (AskSaveChanges() == 2) return;
-            OpenProjectDialog();
-            FocusMainPane();
-            break;
-        case 2:  // Save
-            if (!ProjectPath.empty()) {
-                SaveProject_To_File(ProjectPath, false, true);
-                FocusMainPane();
-                break;
-            }
-            [[fallthrough]];
-        case 3:  // Save as...
-            SaveProjectAsDialog();
-            FocusMainPane();
-            break;
-        case 17:  // Exit
-            close();
-            break;
-        default: break;
-    }
-}
-
-void frmMain::mnuExport_Click(int Index) {
-    if (Index == 0) {
-        const ui::FileDialogResult chosen = ui::ShowSaveDialog(
-            ui::FileDialogRequest{"Export to midi file", {{"Midi Files (*.mid)", "*.mid"}}, ui::kSaveDialogFlags});
-        MarkDialogClosed();
-        if (chosen.Cancelled) return;
-        RunMidiExportCommand(chosen.Path());
-        FocusMainPane();
-        return;
-    }
-    if (!AudioExportAllowed()) return;
-    const bool wma = Index == 2;
-    const ui::FileDialogResult chosen = ui::ShowSaveDialog(
-        wma ? ui::FileDialogRequest{"Export to WMA file", {{"Windows Media Audio Files (*.wma)", "*.wma"}},
-                                    ui::kSaveDialogFlags}
-            : ui::FileDialogRequest{"Export to WAV file", {{"Wav Files (*.wav)", "*.wav"}}, ui::kSaveDialogFlags});
-    MarkDialogClosed();
-    if (chosen.Cancelled) return;
-    RunAudioExportCommand(chosen.Path(), wma ? kExportWma : kExportWav);
-    FocusMainPane();
-}
-
-void frmMain::mnuImportMidi_Click() {
-    if (AskSaveChanges() == 2) return;
-    if (Global_MidiImport_Warning == 0) {
-        ui::ShowWarning(kMidiImportWarning);
-        Global_MidiImport_Warning = 1;
-    }
-    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ui::FileDialogRequest{
-        "Import Midi File", {{"Midi Files (*.mid)", "*.mid"}, {"All Files (*.*)", "*.*"}}, 0});
-    MarkDialogClosed();
-    if (chosen.Cancelled) return;
-    std::string path = chosen.Path();
-    if (chosen.FilterIndex == 1 && !fs::Exists(path)) path += ".mid";
-    if (!fs::Exists(path)) {
-        ui::ShowError("Can't open file: " + path);
-        return;
-    }
-    NewProject();
-    LockUpdate(true);
-    DisableMainWindows();
-    MidiImport_Class importer;
-    const bool imported = importer.ImportMidi(path, ProjectInfo);
-    EnableMainWindows();
-    LockUpdate(false);
-    UnloadStatus();
-    Enable_And_SetFocus();
-    if (!imported) {
-        ui::ShowError(kMidiImportErrorMessage);
-        NewProject();
-    }
-}
+// --- The File menu's save question -----------------------------------------------------------
 
 int frmMain::AskSaveChanges() {
     if (!ProjectChanged) return 7;
@@ -566,47 +378,6 @@ int frmMain::AskSaveChanges() {
     const bool saved =
         !ProjectPath.empty() ? SaveProject_To_File(ProjectPath, false, true) : SaveProjectAsDialog();
     return saved ? 7 : 2;
-}
-
-bool frmMain::SaveProjectAsDialog() {
-    const ui::FileDialogResult chosen =
-        ui::ShowSaveDialog(ui::FileDialogRequest{"Save File", kProjectFilterSave, ui::kSaveDialogFlags});
-    MarkDialogClosed();
-    if (chosen.Cancelled) return false;
-    const std::string path = WithFileExtension(chosen.Path(), ".mvr");
-    return SaveProject_To_File(path, path != ProjectPath, true);
-}
-
-void frmMain::OpenProjectDialog() {
-    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ui::FileDialogRequest{"Open File", kProjectFilterOpen, 0});
-    MarkDialogClosed();
-    if (chosen.Cancelled) return;
-    std::string path = chosen.Path();
-    if (chosen.FilterIndex == 1 && !fs::Exists(path)) path += ".mvr";
-    if (!fs::Exists(path)) {
-        ui::ShowError("Can't open file: " + path);
-        return;
-    }
-    ui::DoEvents();
-    LoadProject_From_File(path, true, true);
-}
-
-void frmMain::mnu_FileTop_Click() {
-    mnuRecentFilesItem_->setEnabled(!RecentFiles[0].empty());
-    mnuRecentFiles_->clear();
-    for (int i = 0; i < kRecentFilesCount && !RecentFiles[static_cast<std::size_t>(i)].empty(); ++i) {
-        QAction* item = mnuRecentFiles_->addAction(QString::fromStdString(RecentFiles[static_cast<std::size_t>(i)]));
-        item->setObjectName(QStringLiteral("mnu_LRU_%1").arg(i));
-        ConnectCommand(item, &QAction::triggered, this, [this, i] { mnu_LRU_Click(i); });
-    }
-}
-
-void frmMain::mnu_LRU_Click(int Index) {
-    if (Index < 0 || Index >= kRecentFilesCount) return;
-    const std::string path = RecentFiles[static_cast<std::size_t>(Index)];
-    if (AskSaveChanges() == 2) return;
-    ui::DoEvents();
-    LoadProject_From_File(path, true, true);
 }
 
 void frmMain::OpenCommandLineProject(const std::string& commandLine) {

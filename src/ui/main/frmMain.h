@@ -8,11 +8,13 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/ViewInterfaces.h"
 #include "ui/program/frmStatus.h"
@@ -57,8 +59,8 @@ public:
     void mnu_File_Click(int Index);
     // Opens recent file number Index.
     void mnu_LRU_Click(int Index);
-    // The File menu's export items: 0 "Midi file...", 1 "Wave (WAV) file...",
-    // 2 "Windows media audio (WMA) file..."; and its import item "Midi file...".
+    // The File menu's export items by what they write: 0 MIDI, 1 WAV, 2 WMA
+    // (listed MIDI, WMA, WAV); and its import item "Midi file...".
     void mnuExport_Click(int Index);
     void mnuImportMidi_Click();
     QMenu* ExportMenu() { return mnuExport_; }
@@ -74,10 +76,6 @@ public:
 
     QMdiArea* MdiArea() { return mdi_; }
     QMenu* HelpMenu() { return mnuHelpTop_; }
-    // The Play menu: "Record", "Play song", "Stop recording/playing", "Start
-    // Practice mode" (entries 0..3), the transport's commands.
-    QMenu* PlayMenu() { return mnuPlayTop_; }
-    QAction* PlayMenuEntry(int Index) { return mnuPlay_[Index]; }
     // The recording keyboard display the runs show.
     frmREC_PianoLayout* RecPianoLayout() { return recPianoLayout_; }
     // The transport, marks and tempo windows and the project dialogs.
@@ -143,20 +141,13 @@ private:
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
 
-    // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
-    void UpdateEditMenu();
     // The progress window and the disabled main windows of the exports.
     void InstallExportWindows();
     // The progress window, made when first needed. It has no parent, so that it
     // stays usable while the main window is disabled; it is centred over it.
     frmStatus& Status();
-    // The Play menu, and the hooks through which the runs reach this window.
-    void CreatePlayMenu();
+    // The hooks through which the runs reach this window.
     void InstallRunWindows();
-    // The controls that could change the song, off during a run.
-    void SetPlaybackControlsEnabled(bool Enabled);
-    // Rebuilds the recent-files submenu as the File menu opens.
-    void mnu_FileTop_Click();
     // The project named on the command line, or the default template.
     void OpenCommandLineProject(const std::string& commandLine);
 
@@ -170,10 +161,7 @@ private:
     QPointer<frmStatus> status_;
 
     QMenu* mnuEditTop_;
-    QAction* mnuEdit_[2];
     QMenu* mnuHelpTop_;
-    QMenu* mnuPlayTop_;
-    QAction* mnuPlay_[4];
     frmREC_PianoLayout* recPianoLayout_;
     std::unique_ptr<SongWindows> songWindows_;
     QMdiArea* mdi_;
@@ -283,6 +271,87 @@ private:
     void InstallRecordingInputs();
     VideoListPane* videoListPane_ = nullptr;
     std::unique_ptr<AudioInputCombos> audioInputs_;
+
+    // --- The menu bar (frmMainMenus.cpp, frmMainEdit.cpp, frmMainFile.cpp) ---
+public:
+    // The menu of that object name on the bar ("mnuOptionsTop", ...), or nullptr.
+    QMenu* MenuTop(const QString& Name) const;
+    // Ticks an option item as the dispatcher's answer asks.
+    void SetMenuTick(OptionMenuEntry Entry, bool Checked);
+    // Edit entry Index (0 Undo, 1 Redo): its caption and whether it can be chosen.
+    void SetEditMenuItem(int Index, const std::string& Caption, bool Enabled);
+    // The controls that could change the song, off during a run (the Windows
+    // menu and the loaded instruments stay usable).
+    void SetPlaybackControlsEnabled(bool Enabled);
+    // The VST Instruments menu again from the plug-in host's menu models.
+    void RefreshVSTMenus();
+
+    // The menus' handlers, by item index.
+    void mnuOptions_Click(int Index);
+    void mnuOptionsTop_Click();
+    void mnuKeyboardTuning_Click(int Index);
+    void mnuProject_Click(int Index);
+    void mnuProjectTop_Click();
+    void mnuMetronome_Click(int Index);
+    void mnuRecordOptions_Click(int Index);
+    void menuRecSpeed_Click(int Index);
+    void mnuVSTInst_Click(int Index);
+    void mnuVstLoadInst_Click(int Index);
+    void mnuHelp_Click(int Index);
+    void mnuSetChannel_FX_Click(int Index);
+    // A drop on the window: one project file opens (asking to save first).
+    void MDIForm_OLEDragDrop(const QStringList& Files);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Builds the ten menus of the bar.
+    void CreateMenus();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateOptionsMenu();
+    void CreateProjectMenu();
+    void CreateMetronomeMenu();
+    void CreateRecordOptionsMenu();
+    void CreateVSTMenu();
+    void CreateMarksMenu();
+    void CreateWindowsMenu();
+    void CreateHelpMenu();
+    // Rebuilds the recent-files submenu as the File menu opens.
+    void mnu_FileTop_Click();
+    // Fills the Undo and Redo entries from the stacks as the Edit menu opens.
+    void UpdateEditMenu();
+    // The open child windows after the Windows menu's items, as it opens.
+    void mnuWintdowsTop_Click();
+    // The result of "Select channel...": the chosen row's channel is selected.
+    void frmListObj_Closed(int SelI);
+
+    QMenu* mnuOptionsTop_ = nullptr;
+    QMenu* mnuProjectTop_ = nullptr;
+    QMenu* mnuMetronomeTop_ = nullptr;
+    QMenu* mnuRecordOptionsTop_ = nullptr;
+    QMenu* mnuVSTInstTOP_ = nullptr;
+    QMenu* mnuMarksTop_ = nullptr;
+    QMenu* mnuWintdowsTop_ = nullptr;
+    QMenu* mnuVstLoadInst_ = nullptr;
+    QMenu* mnuProject_MajorKeyTop_ = nullptr;
+    QMenu* mnuProject_MinorKeyTop_ = nullptr;
+    std::array<QAction*, 13> mnuEdit_{};
+    std::array<QAction*, 10> mnuOptions_{};
+    std::array<QAction*, 14> mnuKeyboardTuning_{};
+    std::array<QAction*, 5> mnuPlaybackOptions_{};
+    std::array<QAction*, 3> mnuProject_{};
+    std::array<QAction*, 3> mnuMetronome_{};
+    std::array<QAction*, 5> mnuRecordOptions_{};
+    std::array<QAction*, 7> mnuHelp_{};
+    QAction* mnuRecorderControls_ = nullptr;
+    // The open child windows the Windows menu lists after its items.
+    std::vector<QPointer<QAction>> windowListItems_;
+    // The rows of the last "Select channel..." list: entry k is row k's channel.
+    std::vector<std::int32_t> ListChannelIDs;
 };
 
 // Creates the folder when missing; on failure says so and returns false, and

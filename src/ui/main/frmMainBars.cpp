@@ -280,14 +280,10 @@ void frmMain::CheckSpeedBarValue() {
 
 // --- What the dispatcher and the runs ask of this window -----------------------------------------
 
-void frmMain::SetMenuCheck(OptionMenuEntry, bool) {
-    // The option menus' items show their ticks from the options as they open.
-}
+void frmMain::SetMenuCheck(OptionMenuEntry Entry, bool Checked) { SetMenuTick(Entry, Checked); }
 
 void frmMain::SetEditMenuEntry(std::int32_t Index, const std::string& Caption, bool Enabled) {
-    if (Index < 0 || Index > 1 || !mnuEdit_[Index]) return;
-    mnuEdit_[Index]->setText(QString::fromStdString(Caption));
-    mnuEdit_[Index]->setEnabled(Enabled);
+    SetEditMenuItem(Index, Caption, Enabled);
 }
 
 void frmMain::InstallBarsRunWindows() {

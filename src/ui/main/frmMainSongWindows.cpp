@@ -40,19 +40,6 @@ constexpr int kSideGap = 10;    // from the frame's right edge
 constexpr int kBottomGap = 6;   // from its bottom edge
 constexpr int kStackGap = 3;    // between stacked windows
 
-QAction* FindAction(QMenu* menu, const QString& name) {
-    for (QAction* a : menu->actions())
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
-
-// The action that follows `after` in the menu, or nullptr at its end.
-QAction* ActionAfter(QMenu* menu, QAction* after) {
-    const QList<QAction*> actions = menu->actions();
-    const qsizetype i = actions.indexOf(after);
-    return i >= 0 && i + 1 < actions.size() ? actions[i + 1] : nullptr;
-}
-
 template <typename Dialog>
 void ShowDialog(frmMain& main) {
     auto* dialog = new Dialog(&main);
@@ -101,9 +88,6 @@ SongWindows::SongWindows(frmMain& main) : main_(main) {
     main.MdiArea()->addSubWindow(tempo_);
     marks_->hide();
     tempo_->hide();
-    AddFileMenuItems();
-    AddMarksMenu();
-    AddWindowsMenu();
     // The hot keys reach the Marks menu.
     HotKeyHooks().mnuMarks_Click = [this](std::int32_t Index) { mnuMarks_Click(Index); };
 }
@@ -115,57 +99,15 @@ frmRecVUMeter* SongWindows::LevelWindow() const { return level_; }
 frmMarks* SongWindows::Marks() const { return marks_; }
 frmTempo* SongWindows::Tempo() const { return tempo_; }
 
-void SongWindows::AddFileMenuItems() {
-    QMenu* file = main_.FileMenu();
-    const auto item = [this, file](int index, const char* caption, void (SongWindows::*handler)(),
-                                   QAction* before) {
-        auto* a = new QAction(QString::fromLatin1(caption), file);
-        a->setObjectName(QStringLiteral("mnu_File_%1").arg(index));
-        ConnectCommand(a, &QAction::triggered, file, [this, handler] { (this->*handler)(); });
-        file->insertAction(before, a);
-        return a;
-    };
-    // "Save as template..." after "Save as..." and its separator.
-    QAction* saveAs = FindAction(file, QStringLiteral("mnu_File_3"));
-    QAction* afterSaveAs = saveAs ? ActionAfter(file, saveAs) : nullptr;
-    QAction* beforeImport = afterSaveAs ? ActionAfter(file, afterSaveAs) : nullptr;
-    item(5, "Save as template...", &SongWindows::ShowSaveAsTemplate, beforeImport);
-    file->insertSeparator(beforeImport);
-    // "Change Pitch", "Change Speed" and "Properties" before "Exit".
-    QAction* exit = FindAction(file, QStringLiteral("mnu_File_17"));
-    item(12, "Change Pitch", &SongWindows::ShowSetPitch, exit);
-    item(13, "Change Speed", &SongWindows::ShowSetSpeed, exit);
-    file->insertSeparator(exit);
-    item(15, "Properties", &SongWindows::ShowProperties, exit);
-    file->insertSeparator(exit);
-}
-
-void SongWindows::AddMarksMenu() {
-    marksMenu_ = new QMenu(QStringLiteral("M&arks"), &main_);
-    marksMenu_->setObjectName(QStringLiteral("mnuMarksTop"));
-    main_.menuBar()->insertMenu(main_.HelpMenu()->menuAction(), marksMenu_);
-    const auto item = [this](int index, const char* caption, void (*command)()) {
-        QAction* a = marksMenu_->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
-        ConnectCommand(a, &QAction::triggered, marksMenu_, [command] { command(); });
-    };
-    const auto picker = [this](int index, const char* caption, bool save) {
-        QAction* a = marksMenu_->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QStringLiteral("mnuMarks_%1").arg(index));
-        ConnectCommand(a, &QAction::triggered, marksMenu_, [this, save] { PickMark(save); });
-    };
-    picker(0, "Select mark...", false);
-    item(1, "Select none", &Marks_SelectNone);
-    marksMenu_->addSeparator();
-    item(3, "Set start of mark (recording area)", &Marks_SetStartAtPlayPos);
-    item(4, "Set end of mark (recording area)", &Marks_SetEndAtPlayPos);
-    marksMenu_->addSeparator();
-    picker(6, "Add/Save Mark...", true);
-}
-
 void SongWindows::mnuMarks_Click(int Index) {
-    for (QAction* a : marksMenu_->actions())
-        if (a->objectName() == QStringLiteral("mnuMarks_%1").arg(Index)) a->trigger();
+    switch (Index) {
+        case 0: PickMark(false); break;
+        case 1: Marks_SelectNone(); break;
+        case 3: Marks_SetStartAtPlayPos(); break;
+        case 4: Marks_SetEndAtPlayPos(); break;
+        case 6: PickMark(true); break;
+        default: break;
+    }
 }
 
 frmList* SongWindows::PickMark(bool Save) {
@@ -201,20 +143,6 @@ frmList* SongWindows::PickMark(bool Save) {
     return list;
 }
 
-void SongWindows::AddWindowsMenu() {
-    windowsMenu_ = new QMenu(QStringLiteral("&Windows"), &main_);
-    windowsMenu_->setObjectName(QStringLiteral("mnuWintdowsTop"));
-    main_.menuBar()->insertMenu(main_.HelpMenu()->menuAction(), windowsMenu_);
-    const auto item = [this](const QString& name, const char* caption, void (SongWindows::*handler)()) {
-        QAction* a = windowsMenu_->addAction(QString::fromLatin1(caption));
-        a->setObjectName(name);
-        ConnectCommand(a, &QAction::triggered, windowsMenu_, [this, handler] { (this->*handler)(); });
-    };
-    item(QStringLiteral("mnuWindows_2"), "Marks list", &SongWindows::ToggleMarks);
-    item(QStringLiteral("mnuWindows_3"), "Tempo List", &SongWindows::ToggleTempo);
-    item(QStringLiteral("mnuWindows_Recorder"), "Recorder controls", &SongWindows::ToggleRecorder);
-}
-
 void SongWindows::ArrangeToolWindows() {
     QMdiArea* mdi = main_.MdiArea();
     const QSize area = mdi->viewport()->size();
@@ -245,7 +173,6 @@ void SongWindows::ShowAtStartUp() {
 
 void SongWindows::SetPlaybackControlsEnabled(bool Enabled) {
     if (recorder_) recorder_->SetRunControlsEnabled(Enabled);
-    marksMenu_->menuAction()->setEnabled(Enabled);
 }
 
 void SongWindows::FileNew() {

@@ -1,15 +1,12 @@
 #pragma once
 // The main window's song windows: the transport window, the recording level
 // window, the marks and tempo windows inside the frame, and the project dialogs
-// of the File menu, with the menu items that reach them ("Save as template...",
-// "Change Pitch", "Change Speed", "Properties"; the Marks menu; the Windows
-// menu's "Marks list", "Tempo List" and "Recorder controls"). The main window
-// makes one as it is created; the hot keys reach its Marks menu.
+// of the File menu ("Save as template...", "Change Pitch", "Change Speed",
+// "Properties"), the Marks menu's commands and the Windows menu's "Marks list",
+// "Tempo List" and "Recorder controls". The main window makes one as it is
+// created and builds the menu items that reach them.
 
 #include <QPointer>
-
-class QAction;
-class QMenu;
 
 namespace mvr {
 
@@ -31,8 +28,6 @@ public:
     frmRecVUMeter* LevelWindow() const;
     frmMarks* Marks() const;
     frmTempo* Tempo() const;
-    QMenu* MarksMenu() const { return marksMenu_; }
-    QMenu* WindowsMenu() const { return windowsMenu_; }
 
     // The start-up's placing: the marks window and the tempo window above it in
     // the frame's bottom-right corner; the marks window shown, the tempo window
@@ -41,7 +36,7 @@ public:
     void ShowAtStartUp();
 
     // Off during a run: the transport's record and play and its editor
-    // scrolling box, and the Marks menu.
+    // scrolling box.
     void SetPlaybackControlsEnabled(bool Enabled);
 
     // File menu: "New" (the practice check, the save question, then "Create New
@@ -67,17 +62,11 @@ public:
     void ToggleRecorder();
 
 private:
-    void AddFileMenuItems();
-    void AddMarksMenu();
-    void AddWindowsMenu();
-
     frmMain& main_;
     QPointer<frmRecorder> recorder_;
     QPointer<frmRecVUMeter> level_;
     QPointer<frmMarks> marks_;
     QPointer<frmTempo> tempo_;
-    QMenu* marksMenu_ = nullptr;
-    QMenu* windowsMenu_ = nullptr;
 };
 
 }  // namespace mvr

@@ -1,0 +1,721 @@
+// The main window's menu bar as a user finds it: its ten menus and their items,
+// the File, Edit and option commands with their edge cases, the VST menu over
+// the plug-in host's doubles, and every window and dialog opened from its item.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/NoteNames.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "input/KeyAccessTable.h"
+#include "input/KeyMap.h"
+#include "model/ChannelViewFakes.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/UndoModule.h"
+#include "platform/audio/SoundFontBuilder.h"
+#include "platform/text/Encoding.h"
+#include "platform/time/Clock.h"
+#include "program/HotKeyRunner.h"
+#include "program/MsgManager.h"
+#include "project/NewProject.h"
+#include "project/ProjectState.h"
+#include "project/SaveProject.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
+#include "transport/RunServices.h"
+#include "transport/TransportCommands.h"
+#include "ui/channels/frmChannelProperties.h"
+#include "ui/main/frmMain.h"
+#include "ui/program/frmList.h"
+#include "ui/program/frmStartUp.h"
+#include "vst/VSTInstrumentFakes.h"
+
+using namespace mvr;
+
+namespace {
+
+// The dispatcher's answers reach the menu's ticks as the main window's view
+// passes them on; the rest is recorded.
+class TickingMainView : public test::FakeMainWindow {
+public:
+    TickingMainView(test::CallLog& log, frmMain& main) : FakeMainWindow(log), main_(main), previous_(Views().Main) {
+        Views().Main = this;
+    }
+    ~TickingMainView() override { Views().Main = previous_; }
+    void SetMenuCheck(OptionMenuEntry e, bool c) override {
+        FakeMainWindow::SetMenuCheck(e, c);
+        main_.SetMenuTick(e, c);
+    }
+
+private:
+    frmMain& main_;
+    MainWindowView* previous_;
+};
+
+struct MenusTest : ::testing::Test {
+    test::TempDir dir;
+    test::UserFolders user{dir};
+    test::ScopedEnv display{"DISPLAY", std::nullopt};
+    test::RecordingUi ui;
+    std::unique_ptr<frmMain> main;
+
+    void SetUp() override {
+        test::UseProgramFolder(dir);
+        test::WriteSettingsAfterFirstRun(dir);
+        AppPaths().Clear();
+        ResetSettings();
+        test::WriteSystemSoundFont(dir);
+        SetSystemDir(test::SystemSoundFontFolder(dir));
+    }
+    void Start() {
+        main.reset(Main(""));
+        ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+        ui.messages.clear();
+    }
+    void TearDown() override {
+        if (main) {
+            ProjectChanged = false;
+            FinishRunsNow();
+            main->close();
+            main.reset();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        SetSystemDir("");
+    }
+
+    QAction* Item(const QString& name) const {
+        auto* a = main->menuBar()->findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name.toStdString();
+        return a;
+    }
+    // Opens the menus down to the item with clicks, as a user does, and clicks it.
+    void Choose(const QString& name) {
+        QAction* item = Item(name);
+        ASSERT_NE(item, nullptr);
+        std::vector<QMenu*> chain;
+        for (QObject* p = item->parent(); p; p = p->parent())
+            if (auto* m = qobject_cast<QMenu*>(p)) chain.insert(chain.begin(), m);
+        ASSERT_FALSE(chain.empty());
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0])) << name.toStdString();
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
+            QTest::mouseMove(chain[i - 1], at);
+            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 2000)) << name.toStdString();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i])) << name.toStdString();
+        }
+        QMenu* last = chain.back();
+        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
+    }
+    // A channel in use with that name, listed as the channel list adds one.
+    std::int32_t Channel(const std::string& name) {
+        const std::int32_t id = GetFreeChannelID();
+        AddChannel(id, false, -1, true, name);
+        main->ChannelsList1().AddNew_Channel(id, true);
+        return id;
+    }
+    static void AddNotes(std::int32_t id, int count) {
+        ChannelClass& cc = *ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].ChannelClass;
+        for (int i = 0; i < count; ++i) {
+            NoteData n;
+            n.Note = 60;
+            n.Velocity = 100;
+            n.Length = 0.5;
+            cc.AddNewEvent(EventType_Note, i * 0.5, &n, false);
+        }
+    }
+};
+
+// One row of the menu table: the item's object name and its caption ("-" a separator).
+struct Row {
+    QString name;
+    QString caption;
+};
+
+// The items of array `array`, index by index.
+std::vector<Row> ArrayRows(const char* array, std::initializer_list<const char*> captions) {
+    std::vector<Row> rows;
+    int i = 0;
+    for (const char* c : captions)
+        rows.push_back({QStringLiteral("%1_%2").arg(QString::fromLatin1(array)).arg(i++), QString::fromUtf8(c)});
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(MenusTest, TheBarHasItsTenMenusWithTheirItemsCaptionsAndAccessKeys) {
+    Start();
+    QStringList bar, names;
+    for (QAction* a : main->menuBar()->actions()) {
+        bar << a->text();
+        names << (a->menu() ? a->menu()->objectName() : QString());
+    }
+    EXPECT_EQ(bar, (QStringList{"&File", "&Edit", "&Options", "&Project", "&Metronome", "&Record Options",
+                                "VST Instruments", "M&arks", "&Windows", "&Help"}));
+    EXPECT_EQ(names, (QStringList{"mnu_FileTop", "mnuEditTop", "mnuOptionsTop", "mnuProjectTop", "mnuMetronomeTop",
+                                  "mnuRecordOptionsTop", "mnuVSTInstTOP", "mnuMarksTop", "mnuWintdowsTop",
+                                  "mnuHelpTop"}));
+
+    const std::vector<std::string> notes(NoteNameTable[0].begin(), NoteNameTable[0].end());
+    std::vector<Row> tuning;
+    for (int i = 0; i < 12; ++i)
+        tuning.push_back({QStringLiteral("mnuKeyboardTuning_%1").arg(i), QString::fromStdString(notes[static_cast<std::size_t>(i)])});
+    tuning.push_back({"mnuKeyboardTuning_12", "-"});
+    tuning.push_back({"mnuKeyboardTuning_13", "Match song key"});
+    std::vector<Row> windows = ArrayRows("mnuWindows", {"Channels list", "Keyboard setup", "Marks list", "Tempo List",
+                                                        "Channel properties", "Video tutorials"});
+    windows.push_back({"mnuWindows_Recorder", "Recorder controls"});
+    const struct {
+        const char* menu;
+        std::vector<Row> rows;
+    } table[] = {
+        {"mnu_FileTop", ArrayRows("mnu_File", {"New", "Open...", "Save", "Save as...", "-", "Save as template...", "-",
+                                              "Import", "Export to", "-", "Recent files", "-", "Change Pitch",
+                                              "Change Speed", "-", "Properties", "-", "Exit"})},
+        {"mnuImport", {{"mnu_ImportMidi", "Midi file..."}}},
+        {"mnuExport",
+         {{"mnu_ExporttoMidi", "Midi file..."},
+          {"mnu_ExporttoWMA", "Windows media audio (WMA) file..."},
+          {"mnu_ExporttoWav", "Wave (WAV) file..."}}},
+        {"mnuEditTop", ArrayRows("mnuEdit", {"Undo", "Redo", "-", "Select channel...", "Set channel's name...", "-",
+                                            "Add new channel", "Delete channel", "-", "Edit channel properties...",
+                                            "Set up channel FX", "-", "Clear channel events"})},
+        {"mnuSetChannel_FXTop", ArrayRows("mnuSetChannel_FX", {"Reverb", "Chorus", "Flanger", "Echo", "Distortion"})},
+        {"mnuOptionsTop", ArrayRows("mnuOptions", {"Use Midi Keyboard as input", "Keyboard Tuning", "-",
+                                                  "Playback Options", "-", "Output Device setup", "Melvora setup",
+                                                  "VST plugins", "-", "Show help on start up"})},
+        {"mnuKeyboardTuningTop", tuning},
+        {"mnuPlaybackOptionsTop", ArrayRows("mnuPlaybackOptions", {"Show piano layout", "Use rec. speed",
+                                                                  "Auto scroll events editor", "-",
+                                                                  "Clear all channels status (Solo/Muted)"})},
+        {"mnuProjectTop", ArrayRows("mnuProject", {"Song key", "-", "SoundFont list"})},
+        {"mnuProject_MajorKeyTop", ArrayRows("mnuProject_MajorKey", {"C"})},
+        {"mnuProject_MinorKeyTop", ArrayRows("mnuProject_MinorKey", {"C"})},
+        {"mnuMetronomeTop", ArrayRows("mnuMetronome", {"Enable metronome", "-", "Setup Metronome"})},
+        {"mnuRecordOptionsTop", ArrayRows("mnuRecordOptions", {"Wait for key press", "-", "Overwrite data (midi only)",
+                                                              "-", "Set recording speed"})},
+        {"menuRecSpeedTop", ArrayRows("menuRecSpeed", {"20%", "30%", "50%", "70%", "80%", "100%"})},
+        {"mnuVSTInstTOP", ArrayRows("mnuVSTInst", {"Load", "-", ""})},
+        {"mnuVstLoadInstTop", ArrayRows("mnuVstLoadInst", {"none"})},
+        {"mnuMarksTop", ArrayRows("mnuMarks", {"Select mark...", "Select none", "-", "Set start of mark (recording area)",
+                                              "Set end of mark (recording area)", "-", "Add/Save Mark..."})},
+        {"mnuWintdowsTop", windows},
+        {"mnuHelpTop", ArrayRows("mnuHelp", {"Contents...", "Tutorials", "-", "Keyboard Access", "Forum", "-", "About"})},
+    };
+    for (const auto& t : table) {
+        auto* menu = main->menuBar()->findChild<QMenu*>(QString::fromLatin1(t.menu));
+        ASSERT_NE(menu, nullptr) << t.menu;
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(t.rows.size())) << t.menu;
+        for (std::size_t i = 0; i < t.rows.size(); ++i) {
+            QAction* a = actions[static_cast<qsizetype>(i)];
+            const Row& r = t.rows[i];
+            EXPECT_EQ(a->objectName(), r.name) << t.menu << " " << i;
+            if (r.caption == "-")
+                EXPECT_TRUE(a->isSeparator()) << r.name.toStdString();
+            else
+                EXPECT_EQ(a->text(), r.caption) << r.name.toStdString();
+        }
+    }
+    // Item 0 of "Song key" holds the two key lists; the loaded-instruments
+    // item 2 is hidden until an instrument is loaded.
+    QMenu* songKey = Item("mnuProject_0")->menu();
+    ASSERT_NE(songKey, nullptr);
+    EXPECT_EQ(songKey->actions().size(), 2);
+    EXPECT_EQ(songKey->actions()[0]->text(), "Major");
+    EXPECT_EQ(songKey->actions()[1]->text(), "Minor");
+    EXPECT_FALSE(Item("mnuOptions_7")->isEnabled());
+    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    main->setEnabled(false);
+    main->setEnabled(true);
+    EXPECT_FALSE(Item("mnuOptions_7")->isEnabled());
+    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
+    EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
+    // The shortcuts.
+    EXPECT_EQ(Item("mnu_File_0")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(Item("mnu_File_1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(Item("mnu_File_2")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(Item("mnuHelp_3")->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+
+    // The key lists get their twelve keys as the Project menu first opens.
+    emit main->MenuTop("mnuProjectTop")->aboutToShow();
+    QMenu* major = main->menuBar()->findChild<QMenu*>("mnuProject_MajorKeyTop");
+    ASSERT_EQ(major->actions().size(), 12);
+    EXPECT_EQ(major->actions()[11]->text(), QString::fromStdString(notes[11]));
+    EXPECT_TRUE(major->actions()[0]->isChecked());  // the new song's C major
+}
+
+// The File menu's edges: Open during practice, the typed name without an
+// extension, Save As under a name differing only in case, the empty recent
+// files, and the drops.
+TEST_F(MenusTest, TheFileMenusEdgeCases) {
+    Start();
+    // Open during practice: its warning, and no dialog.
+    StartPractice();
+    ASSERT_TRUE(PracticeRecorderRecording());
+    Choose("mnu_File_1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"You need to close the Practice window to open a file"});
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
+    EXPECT_TRUE(ui.fileDialogs.empty());
+    FinishRunsNow();
+    ASSERT_FALSE(PracticeRecorderRecording());
+
+    // Recent files greyed while the list is empty; the list once one is there.
+    RecentFiles.fill("");
+    emit main->FileMenu()->aboutToShow();
+    EXPECT_FALSE(Item("mnu_File_10")->isEnabled());
+
+    // A project of two MIDI channels and an audio channel (which gives it a
+    // project ID for its clips), saved to disk.
+    Channel("Piano");
+    Channel("Bass");
+    ASSERT_NE(SendMsg(Msg_AddChannel, true, true, false, MsgArg(), std::int16_t{0}), Const_NoValue);
+    const std::string tune = dir / "Tune.mvr";
+    ASSERT_TRUE(SaveProject_To_File(tune, false, true));
+    ui.messages.clear();
+    emit main->FileMenu()->aboutToShow();
+    EXPECT_TRUE(Item("mnu_File_10")->isEnabled());
+    EXPECT_EQ(Item("mnu_LRU_0")->text().toStdString(), tune);
+
+    // Save As under the same path keeps the project ID; under the path in
+    // another case (another file here) it takes a new one.
+    const std::int32_t id = ProjectID;
+    ASSERT_NE(id, 0);
+    ui.fileAnswers = {tune};
+    Choose("mnu_File_3");
+    EXPECT_EQ(ProjectID, id);
+    const std::string lower = dir / "tune.mvr";
+    ui.fileAnswers = {lower};
+    Choose("mnu_File_3");
+    EXPECT_NE(ProjectID, id);
+    EXPECT_EQ(ProjectPath, lower);
+
+    // Open, a name typed without extension: ".mvr" with the first filter only.
+    NewProject();
+    ui.fileAnswers = {dir / "Tune", dir / "Tune"};
+    ui.filterAnswers = {2, 1};
+    Choose("mnu_File_1");
+    EXPECT_EQ(ui.Texts().back(), "Can't open file: " + (dir / "Tune"));
+    EXPECT_EQ(CountChannels(), 0);
+    Choose("mnu_File_1");
+    EXPECT_EQ(ProjectPath, tune);
+    EXPECT_EQ(CountChannels(), 3);
+
+    // Drops: two files, or a ".txt", do nothing; one ".MVR" asks to save the
+    // changed project, then loads.
+    const std::string upper = dir / "COPY.MVR";
+    std::filesystem::copy_file(tune, upper);
+    const std::string text = dir.Write("notes.txt", "text");
+    const auto drop = [&](const QStringList& files) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+        data->setUrls(urls);
+        // The drag enters the window, then drops.
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main.get(), &enter);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main.get(), &event);
+        delete data;
+    };
+    NewProject();
+    ProjectChanged = true;
+    ui.messages.clear();
+    drop({QString::fromStdString(tune), QString::fromStdString(upper)});
+    drop({QString::fromStdString(text)});
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(CountChannels(), 0);
+    ui.answers = {ui::Answer::No};
+    drop({QString::fromStdString(upper)});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"File has changed. Save changes ?"});
+    EXPECT_EQ(CountChannels(), 3);
+    EXPECT_EQ(ProjectPath, upper);
+}
+
+// The Edit menu's edges: nothing while a song plays, the pick list's rows, the
+// warnings without a channel, the rename, the Music Creator's channels, and
+// the clearing of a channel's events.
+TEST_F(MenusTest, TheEditMenusEdgeCases) {
+    Start();
+    test::CallLog log;
+    TickingMainView view(log, *main);
+
+    // Without a selected channel, each command warns.
+    const struct {
+        int index;
+        const char* warning;
+    } warnings[] = {{4, "Please select a channel"},
+                    {7, "Please select a channel."},
+                    {9, "Please select a channel."},
+                    {12, "Please select a channel"}};
+    for (const auto& w : warnings) {
+        ui.messages.clear();
+        Choose(QStringLiteral("mnuEdit_%1").arg(w.index));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{w.warning}) << w.index;
+        EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
+    }
+
+    // "Select channel...": rows "n - name"; the chosen row's channel is selected.
+    const std::int32_t piano = Channel("Piano");
+    const std::int32_t bass = Channel("Bass");
+    Choose("mnuEdit_3");
+    auto* list = main->findChild<frmList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), "Select Channel");
+    ASSERT_EQ(list->List1()->count(), 2);
+    EXPECT_EQ(list->List1()->item(0)->text(), "1 - Piano");
+    EXPECT_EQ(list->List1()->item(1)->text(), "2 - Bass");
+    QTest::keyClicks(list->Text1(), "2 - b");
+    QTest::keyClick(list->Text1(), Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CurrentPropertiesChannelID(), bass);
+    EXPECT_TRUE(main->isEnabled());
+
+    // Rename: an empty answer changes nothing and says nothing.
+    ui.messages.clear();
+    ui.textAnswers = {std::string()};
+    Choose("mnuEdit_4");
+    ASSERT_EQ(ui.inputs.size(), 1u);
+    EXPECT_EQ(ui.inputs[0].prompt, "Please type the new name for: Bass");
+    EXPECT_EQ(ui.inputs[0].title, "Change current channel's name");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(text::TrimBlanks(ChannelTable[static_cast<std::size_t>(GetChannelIndex(bass))].Name), "Bass");
+    ui.textAnswers = {std::string("Lead")};
+    Choose("mnuEdit_4");
+    EXPECT_EQ(text::TrimBlanks(ChannelTable[static_cast<std::size_t>(GetChannelIndex(bass))].Name), "Lead");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Channel's name changed"});
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Information);
+
+    // A Music Creator channel is not deleted here, and no step is recorded.
+    const std::int32_t steps = UndoModule::UndoCount();
+    ChannelTable[static_cast<std::size_t>(GetChannelIndex(bass))].IsMCChannel = -1;
+    ui.messages.clear();
+    Choose("mnuEdit_7");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"You can only delete this channel \r\nthrough the Music creator window"});
+    EXPECT_EQ(UndoModule::UndoCount(), steps);
+    EXPECT_GE(GetChannelIndex(bass), 0);
+    ChannelTable[static_cast<std::size_t>(GetChannelIndex(bass))].IsMCChannel = 0;
+
+    // Clearing 0 and 500 events: one step and one song-length update each.
+    SendMsg(Msg_SelectChannel, piano);
+    for (int count : {0, 500}) {
+        AddNotes(piano, count);
+        const std::int32_t before = UndoModule::UndoCount();
+        log.clear();
+        ui.answers = {ui::Answer::Yes};
+        Choose("mnuEdit_12");
+        EXPECT_EQ(UndoModule::UndoCount(), before + 1) << count;
+        EXPECT_EQ(ChannelObjects[static_cast<std::size_t>(GetChannelIndex(piano))].ChannelClass->FirstEventI, -1);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& c) { return c.rfind("main.SetLengthText(", 0) == 0; }),
+                  1)
+            << count;
+    }
+
+    // The hot keys reach the same commands: "Select Channel" opens the list.
+    KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
+    hotkeys::mnuEdit_Click(3);
+    list = main->findChild<frmList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->List1()->item(0)->text(), "1 - Piano");
+    QTest::keyClick(list->Text1(), Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->isEnabled());
+
+    // While the song plays: nothing at all, undo and redo included.
+    AddNotes(piano, 4);
+    UndoModule::Push({UndoPushKind::VolumeMap, "Add Vol point", 2});
+    const std::int32_t undoSteps = UndoModule::UndoCount();
+    Transport_Play(false);
+    ASSERT_TRUE(IsPlaying);
+    ui.messages.clear();
+    for (int index : {0, 1, 3, 4, 6, 7, 9, 12}) hotkeys::mnuEdit_Click(index);
+    main->mnuEdit_Click(0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.inputs.size() == 2u);
+    EXPECT_EQ(UndoModule::UndoCount(), undoSteps);
+    EXPECT_EQ(main->findChild<frmList*>(), nullptr);
+    EXPECT_EQ(CountChannels(), 2);
+    FinishRunsNow();
+}
+
+// The option items: the tuning, the MIDI keyboard, the solo and mute status,
+// the ticks the dispatcher's answers set, and the metronome set-up during a run.
+TEST_F(MenusTest, TheOptionItemsAndTheTicksOfTheDispatchersAnswers) {
+    Start();
+    test::CallLog log;
+    TickingMainView view(log, *main);
+
+    // The tuning already ticked changes nothing; another marks the project changed.
+    KeyboardTuning = 0;
+    ProjectChanged = false;
+    Choose("mnuKeyboardTuning_0");
+    EXPECT_FALSE(ProjectChanged);
+    EXPECT_TRUE(Item("mnuKeyboardTuning_0")->isChecked());
+    Choose("mnuKeyboardTuning_2");
+    EXPECT_EQ(KeyboardTuning, 2);
+    EXPECT_TRUE(ProjectChanged);
+    EXPECT_TRUE(Item("mnuKeyboardTuning_2")->isChecked());
+    EXPECT_FALSE(Item("mnuKeyboardTuning_0")->isChecked());
+    Choose("mnuKeyboardTuning_0");
+
+    // "Use Midi Keyboard as input" twice gives the value back; the tick follows.
+    const std::int32_t input = Global_Current_Input;
+    Choose("mnuOptions_0");
+    EXPECT_EQ(Global_Current_Input, input ^ 1);
+    EXPECT_EQ(Item("mnuOptions_0")->isChecked(), Global_Current_Input != 0);
+    Choose("mnuOptions_0");
+    EXPECT_EQ(Global_Current_Input, input);
+    EXPECT_EQ(Item("mnuOptions_0")->isChecked(), input != 0);
+
+    // "Clear all channels status": two messages for every channel in use.
+    const std::int32_t soloed = Channel("A");
+    Channel("B");
+    Channel("C");
+    SendMsg(Msg_SoloOn, soloed);
+    log.clear();
+    Choose("mnuPlaybackOptions_4");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "main.ChannelSoloChanged()"), 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "main.ChannelMuteChanged()"), 3);
+    EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(soloed))].Solo, 0);
+
+    // The ticks come from the dispatcher's answers.
+    const struct {
+        const char* item;
+        std::function<bool()> state;
+    } ticks[] = {
+        {"mnuMetronome_0", [] { return RecordingOptions().UseMetronome; }},
+        {"mnuPlaybackOptions_0", [] { return RecordingOptions().ViewPianoLayout; }},
+        {"mnuPlaybackOptions_1", [] { return RecordingOptions().UseRecSpeed; }},
+        {"mnuPlaybackOptions_2", [] { return RecordingOptions().ScrollEventsEditor; }},
+        {"mnuRecordOptions_2", [] { return RecordingOptions().OverwriteData; }},
+    };
+    for (const auto& t : ticks) {
+        for (int round = 0; round < 2; ++round) {
+            const bool was = t.state();
+            QTest::qWait(60);  // the overwrite message ignores a repeat within 50 ms
+            Choose(QString::fromLatin1(t.item));
+            EXPECT_EQ(t.state(), !was) << t.item;
+            EXPECT_EQ(Item(QString::fromLatin1(t.item))->isChecked(), !was) << t.item;
+        }
+    }
+    // "Wait for key press" and "Show help on start up" are the menu's own.
+    const bool wait = Global_Rec_WaitForKey;
+    Choose("mnuRecordOptions_0");
+    EXPECT_EQ(Global_Rec_WaitForKey, !wait);
+    EXPECT_EQ(MenuChecks.RecOptions_WaitForKeyPress, !wait);
+    EXPECT_EQ(Item("mnuRecordOptions_0")->isChecked(), !wait);
+    const bool help = MenuChecks.Options_ShowHelpOnStartUp;
+    Choose("mnuOptions_9");
+    EXPECT_EQ(MenuChecks.Options_ShowHelpOnStartUp, !help);
+    Choose("mnuOptions_9");
+
+    // "Setup Metronome" during a run does nothing.
+    AddNotes(soloed, 8);
+    Transport_Play(false);
+    ASSERT_TRUE(IsBusy());
+    main->mnuMetronome_Click(2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    FinishRunsNow();
+
+    // "Tutorials" and "Forum" open the help's contents page in the browser.
+    Choose("mnuHelp_1");
+    Choose("mnuHelp_4");
+    ASSERT_EQ(ui.opened.size(), 2u);
+    EXPECT_EQ(ui.opened[0], dir / "prog/help/contents.html");
+    EXPECT_EQ(ui.opened[1], dir / "prog/help/contents.html");
+}
+
+// The VST Instruments menu over the plug-in host's doubles: items 0 and 1 do
+// nothing, an instrument's item shows its window, a load fills the menu, and a
+// failed load says so unless the loader said something itself.
+TEST_F(MenusTest, TheVSTInstrumentsMenuOverThePluginHost) {
+    test::FakeVSTInstrumentHost host;
+    test::FakeVSTMenuModels models;
+    host.loadable = {{3, "Strings"}};
+    models.loadMenu = {{"Strings", "3"}, {"Broken", "5"}};
+    Start();
+    EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
+    main->mnuVSTInst_Click(0);
+    main->mnuVSTInst_Click(1);
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(ui.messages.empty());
+
+    Choose("mnuVstLoadInst_0");
+    EXPECT_EQ(host.log, std::vector<std::string>{"Load(3)"});
+    EXPECT_TRUE(ui.messages.empty());
+    models.loadedMenu.push_back({"Strings", "k3"});
+    Choose("mnuVSTInst_2");
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), "Strings");
+    EXPECT_EQ(host.log.back(), "ShowWindow(k3)");
+    // A key no loaded instrument has ends without a word.
+    models.loadedMenu.back().Tag = "gone";
+    main->RefreshVSTMenus();
+    host.log.clear();
+    main->mnuVSTInst_Click(2);
+    EXPECT_TRUE(host.log.empty());
+
+    Choose("mnuVstLoadInst_1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error loading instrument"});
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
+    ui.messages.clear();
+    host.ownMessage = "The plug-in could not be loaded";
+    Choose("mnuVstLoadInst_1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The plug-in could not be loaded"});
+}
+
+namespace {
+
+// The window a menu item opens: how to find it once shown.
+QWidget* ShownWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+// Every window and dialog from its item, with real clicks: its caption, its
+// close, and the main window taking input again; the items that wait for later
+// parts of the program show, disabled.
+TEST_F(MenusTest, EveryWindowFromItsMenu) {
+    Start();
+    const std::int32_t id = Channel("Piano");
+    SendMsg(Msg_SelectChannel, id);
+    SendMsg(Msg_AddMark, 0.0, 4.0, std::string("Verse"));
+    std::filesystem::create_directories(dir / "prog/templates/channels");
+    const struct {
+        const char* item;
+        const char* caption;  // of the window, or of the file dialog
+        bool fileDialog;
+    } rows[] = {
+        {"mnu_File_0", "Create New file...", false},
+        {"mnu_File_1", "Open File", true},
+        {"mnu_File_3", "Save File", true},
+        {"mnu_File_5", "Save as Template", false},
+        {"mnu_ImportMidi", "Import Midi File", true},
+        {"mnu_ExporttoMidi", "Export to midi file", true},
+        {"mnu_ExporttoWMA", "Export to WMA file", true},
+        {"mnu_ExporttoWav", "Export to WAV file", true},
+        {"mnu_File_12", "Change Pitch", false},
+        {"mnu_File_13", "Change Speed", false},
+        {"mnu_File_15", "Properties", false},
+        {"mnuEdit_3", "Select Channel", false},
+        {"mnuEdit_6", "Add new channel", false},
+        {"mnuEdit_9", "Properties", false},
+        {"mnuSetChannel_FX_0", "FX Setup [Reverb]", false},
+        {"mnuOptions_5", "Output device setup", false},
+        {"mnuOptions_6", "Melvora Setup", false},
+        {"mnuProject_2", "Soundfont list", false},
+        {"mnuMetronome_2", "Metronome setup", false},
+        {"mnuMarks_0", "Select mark", false},
+        {"mnuMarks_6", "Add/save mark", false},
+        {"mnuWindows_3", "Tempo", false},
+        {"mnuWindows_Recorder", "Recorder [Piano]", false},
+        {"mnuHelp_0", "Help", false},
+        {"mnuHelp_3", "Keyboard Access", false},
+        {"mnuHelp_6", "About Melvora", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.item);
+        ui.messages.clear();
+        ui.fileDialogs.clear();
+        Global_MidiImport_Warning = 1;
+        ProjectChanged = false;
+        QString seen;
+        // A dialog that runs its own loop is read and closed from inside it.
+        QTimer::singleShot(200, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && seen.isEmpty()) {
+                seen = modal->windowTitle();
+                modal->close();
+            }
+        });
+        Choose(QString::fromLatin1(r.item));
+        if (r.fileDialog) {
+            ASSERT_FALSE(ui.fileDialogs.empty()) << testing::PrintToString(ui.Texts());
+            EXPECT_EQ(ui.fileDialogs.back().title, r.caption);
+        } else {
+            QWidget* w = nullptr;
+            (void)QTest::qWaitFor(
+                [&] { return !seen.isEmpty() || (w = ShownWindowTitled(QString::fromLatin1(r.caption))) != nullptr; },
+                1000);
+            if (seen.isEmpty()) {
+                ASSERT_NE(w, nullptr) << testing::PrintToString(ui.Texts());
+                w->close();
+            } else {
+                EXPECT_EQ(seen.toStdString(), r.caption);
+            }
+        }
+        QTest::qWait(220);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The main window takes input again: no modal window, and its menu opens.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(main->isEnabled());
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->FileMenu()->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main->FileMenu()));
+        main->FileMenu()->close();
+    }
+
+    // The panes and tool windows the Windows menu shows and hides.
+    const struct {
+        const char* item;
+        std::function<QWidget*()> window;
+    } toggles[] = {
+        {"mnuWindows_0", [&] { return main->Picture1(); }},
+        {"mnuWindows_1", [&] { return main->MdiArea()->findChild<QWidget*>("frmKeyboardSetupFrame"); }},
+        {"mnuWindows_2", [&] { return ShownWindowTitled("Marks"); }},
+        {"mnuWindows_4", [&] { return static_cast<QWidget*>(main->MdiArea()->findChild<frmChannelProperties*>()); }},
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.item);
+        QWidget* w = t.window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        Choose(QString::fromLatin1(t.item));
+        EXPECT_FALSE(w->isVisible());
+        Choose(QString::fromLatin1(t.item));
+        EXPECT_TRUE(w->isVisible());
+    }
+    Global_ShowVideoList = 0;
+    Choose("mnuWindows_5");
+    EXPECT_EQ(Global_ShowVideoList, -1);
+
+    // Waiting for the plug-in host and the Music Creator: shown, disabled.
+    for (const char* name : {"mnuOptions_7", "mnuProject_0"}) {
+        EXPECT_TRUE(Item(name)->isVisible()) << name;
+        EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isVisible());
+    EXPECT_FALSE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
+}
