@@ -362,7 +362,8 @@ void frmMain::menuRecSpeed_Click(int Index) {
     if (Index < 0 || Index >= static_cast<int>(menuRecSpeed_.size())) return;
     // The caption without its "%" is the speed.
     const QString caption = menuRecSpeed_[static_cast<std::size_t>(Index)]->text();
-    if (auto* bar = findChild<controls::CoolHBar*>(QStringLiteral("CoolHBar1"))) bar->SetValue(caption.chopped(1).toInt());
+    // (The top bar's own: other windows have a CoolHBar1 too.)
+    if (CoolHBar* bar = CoolHBar1()) bar->SetValue(caption.chopped(1).toInt());
     CheckSpeedBarValue();
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -356,18 +357,35 @@ TEST_F(MainBarsTest, TheTempoBoxTakesANumberWithin30To250AndLeavingItActsAsEnter
 
 TEST_F(MainBarsTest, TheSpeedBarHoldsTheRecordingSpeedFrom20) {
     controls::CoolHBar* bar = main->CoolHBar1();
+    const auto ticked = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 6; ++i) {
+            auto* item = main->findChild<QAction*>(QStringLiteral("menuRecSpeed_%1").arg(i));
+            EXPECT_NE(item, nullptr) << i;
+            if (item && item->isChecked()) on.push_back(i);
+        }
+        return on;
+    };
     // (The bar's pixels are 100 / 68 apart: 4 is the nearest a pointer gets to 5.)
     ReleaseBarAt(bar, 4);
     EXPECT_EQ(bar->Value(), 20);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 20);
+    EXPECT_EQ(ticked(), std::vector<int>{0});  // "20%"
     ReleaseBarAt(bar, 60);
     EXPECT_EQ(bar->Value(), 60);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 60);
-    // A speed hot key moves the recorder's speed; the bar follows as the ticks are asked for.
-    RecordingOptions().RecSpeedPercent = 70;
-    main->CheckSpeedBarValue();
+    EXPECT_TRUE(ticked().empty());
+    // A speed item sets the bar and ticks alone.
+    main->findChild<QAction*>(QStringLiteral("menuRecSpeed_3"))->trigger();  // "70%"
     EXPECT_EQ(bar->Value(), 70);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 70);
+    EXPECT_EQ(ticked(), std::vector<int>{3});
+    // A speed hot key moves the recorder's speed; the bar follows as the ticks are asked for.
+    RecordingOptions().RecSpeedPercent = 80;
+    main->CheckSpeedBarValue();
+    EXPECT_EQ(bar->Value(), 80);
+    EXPECT_EQ(RecordingOptions().RecSpeedPercent, 80);
+    EXPECT_EQ(ticked(), std::vector<int>{4});
 }
 
 TEST_F(MainBarsTest, TheAmplificationBarSetsTheRecordingGainAndItsLabel) {
@@ -452,18 +470,24 @@ TEST_F(MainBarsTest, ARecordOptionButtonSendsTheBoxInvertedAndTheAnswerSwitchesI
     ASSERT_TRUE(RecordingOptions().UseMetronome);
     EXPECT_TRUE(metronomeBox->isChecked());
     EXPECT_EQ(main->CoolToolBar6()->zImg(0).size(), QSize(20, 20));
+    auto* metronomeItem = main->findChild<QAction*>(QStringLiteral("mnuMetronome_0"));
+    ASSERT_NE(metronomeItem, nullptr);
+    EXPECT_TRUE(metronomeItem->isChecked());
     ClickToolButton(main->CoolToolBar6(), 0);
     EXPECT_FALSE(RecordingOptions().UseMetronome);
     EXPECT_FALSE(metronomeBox->isChecked());
+    EXPECT_FALSE(metronomeItem->isChecked());
     EXPECT_EQ(main->CoolToolBar6()->zImg(0).size(), QSize(22, 22));
     ClickToolButton(main->CoolToolBar6(), 0);
     EXPECT_TRUE(RecordingOptions().UseMetronome);
     EXPECT_TRUE(metronomeBox->isChecked());
+    EXPECT_TRUE(metronomeItem->isChecked());
     EXPECT_EQ(main->CoolToolBar6()->zImg(0).size(), QSize(20, 20));
 
     const bool overwrite = RecordingOptions().OverwriteData;
     ClickToolButton(main->CoolToolBar6(), 1);
     EXPECT_EQ(RecordingOptions().OverwriteData, !overwrite);
+    EXPECT_EQ(main->findChild<QAction*>(QStringLiteral("mnuRecordOptions_2"))->isChecked(), !overwrite);
     EXPECT_EQ(overwriteBox->isChecked(), !overwrite);
     EXPECT_EQ(main->CoolToolBar6()->zImg(1).size(), overwrite ? QSize(22, 22) : QSize(20, 20));
     const bool piano = RecordingOptions().ViewPianoLayout;
