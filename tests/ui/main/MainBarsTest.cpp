@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QAction>
 #include <QLabel>
@@ -16,7 +17,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/Main.h"
 #include "audio/AudioRecorder.h"
@@ -40,9 +43,13 @@
 #include "project/SaveProject.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/Sanitizers.h"
+#include "support/Xvfb.h"
 #include "support/TempDir.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
+#include "ui/input/frmREC_PianoLayout.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/controls/ControlsLogic.h"
@@ -65,11 +72,18 @@ constexpr std::int32_t Bgr(int r, int g, int b) { return r | (g << 8) | (b << 16
 
 bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
+// The X display the session runs on when it runs under Xvfb, else none.
+std::optional<std::string> SessionDisplay() {
+    if (const char* d = std::getenv("MELVORA_TEST_DISPLAY")) return std::string(d);
+    return std::nullopt;
+}
+
 struct MainBarsTest : ::testing::Test {
     test::TempDir dir;
     test::UserFolders user{dir};
-    // No X display: the keyboard library cannot open the keyboard.
-    test::ScopedEnv display{"DISPLAY", std::nullopt};
+    // No X display (the keyboard library cannot open the keyboard), unless the
+    // run on an X server below asks for its display.
+    test::ScopedEnv display{"DISPLAY", SessionDisplay()};
     test::RecordingUi ui;
     std::unique_ptr<frmMain> main;
 
@@ -111,6 +125,10 @@ struct MainBarsTest : ::testing::Test {
         std::string caption;
         bar->GetButtonData(Index, x, y, w, h, caption, special);
         const QPoint p(x + w / 2, y + h / 2);
+        // On an X server the pointer itself goes there too: the toolbar follows
+        // the server's enter and leave events.
+        QCursor::setPos(bar->mapToGlobal(p));
+        QApplication::processEvents();
         QTest::mouseMove(bar, p + QPoint(1, 0));
         QTest::mouseMove(bar, p);
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, p);
@@ -686,8 +704,16 @@ TEST_F(MainBarsTest, ASessionDrivenFromTheBars) {
     ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 3000))
         << testing::PrintToString(ui.Texts());
     QTest::qWait(50);
+    // The recording keyboard stands over the main window: out of the toolbar's way.
+    main->RecPianoLayout()->move(main->frameGeometry().left(), main->frameGeometry().top() + 400);
+    QApplication::processEvents();
     ClickToolButton(main->CoolToolBar3(), 5);  // Stop
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 3000))
+        << Recording() << IsBusy() << " active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none")
+        << " popup: " << (QApplication::activePopupWidget() != nullptr) << " modal: "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle().toStdString() : "none")
+        << testing::PrintToString(ui.Texts());
     EXPECT_EQ(UndoModule::UndoCount(), steps + 1);  // "Recording"
     ClickToolButton(main->CoolToolBar3(), 14);  // Undo
     EXPECT_EQ(UndoModule::UndoCount(), steps);
@@ -703,6 +729,24 @@ TEST_F(MainBarsTest, ASessionDrivenFromTheBars) {
     EXPECT_TRUE(main->Unloaded());
     // Nothing asked at the close: the project was saved.
     EXPECT_TRUE(ui.Texts().empty() || ui.Texts().back() != "File has changed. Save changes ?");
+}
+
+// The same session on a real X server (Xvfb), this program run again there on
+// the X platform.
+TEST(MainBarsOnXvfb, TheSessionRunsOnAnXServer) {
+    if (test::kSanitizerSlowdown > 1) GTEST_SKIP() << "a second start-up under a sanitizer is too slow";
+    if (!test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int status = -1;
+    // (From a folder that exists: the tests before may have removed the current one.)
+    const std::string out = test::RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() +
+                                                 " MELVORA_TEST_DISPLAY=" + x.Name() + " '" + self +
+                                                 "' --gtest_filter=MainBarsTest.ASessionDrivenFromTheBars 2>&1",
+                                             &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }
 
 }  // namespace
