@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -93,6 +94,15 @@ controls::CoolHBar* NewBar(QWidget* parent, const QString& name, const QRect& pl
     bar->SetValue(value);
     bar->setGeometry(place);
     return bar;
+}
+
+// A control whose window does not exist yet: shown, greyed and taking no clicks
+// (the drawn controls paint no disabled look of their own).
+void ShowWaiting(QWidget* w) {
+    w->setEnabled(false);
+    auto* faded = new QGraphicsOpacityEffect(w);
+    faded->setOpacity(0.4);
+    w->setGraphicsEffect(faded);
 }
 
 // A label that runs its handler when it is clicked.
@@ -220,7 +230,7 @@ void frmMain::CreateTopBar() {
     command2_->SetCenterImage(true);
     command2_->SetToolTipTextLabel(QStringLiteral("Music creator"));
     command2_->setGeometry(764, 4, 53, 49);
-    command2_->SetEnabled(false);
+    ShowWaiting(command2_);
 
     labelCPU_ = NewLabel(p, QStringLiteral("LabelCPU"), QStringLiteral("CPU Usage: 1%"), 824, 40, 100, 14);
 
@@ -271,7 +281,7 @@ void frmMain::CreateTopBar() {
     coolToolBar4_ = NewToolBar(p, QStringLiteral("CoolToolBar4"), QRect(420, 32, 39, 22));
     coolToolBar4_->AddButton(0, 2, 2, 16, 16, "+", 1);
     coolToolBar4_->AddButton(1, 20, 2, 16, 16, "-", 1);
-    coolToolBar4_->setEnabled(false);
+    ShowWaiting(coolToolBar4_);
 
     // The song key, and its menu's "Set" (the Music Creator's, off until it exists).
     NewLabel(p, QStringLiteral("LabelKey"), QStringLiteral("Key:"), 463, 35);
@@ -279,7 +289,7 @@ void frmMain::CreateTopBar() {
     coolToolBar5_ = NewToolBar(p, QStringLiteral("CoolToolBar5"), QRect(540, 32, 19, 21));
     coolToolBar5_->AddButton(0, 2, 1, 14, 18, "Set", 0);
     coolToolBar5_->SetzImg(0, SetButtonPicture());
-    coolToolBar5_->setEnabled(false);
+    ShowWaiting(coolToolBar5_);
 
     // The recording speed: the bar is the recorder's speed.
     label2_ = NewLabel(p, QStringLiteral("Label2"), QStringLiteral("Rec Speed:"), 570, 27, 76, 13);
