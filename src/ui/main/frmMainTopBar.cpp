@@ -8,7 +8,6 @@
 #include <QDockWidget>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <cmath>
 
@@ -24,6 +23,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/MainBarPictures.h"
+#include "ui/main/MainPaneEvents.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -104,27 +104,6 @@ void ShowWaiting(QWidget* w) {
     faded->setOpacity(0.4);
     w->setGraphicsEffect(faded);
 }
-
-// A label that runs its handler when it is clicked.
-class LabelClicks final : public QObject {
-public:
-    LabelClicks(QLabel* label, std::function<void()> click) : QObject(label), click_(std::move(click)) {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            RunGuarded(watched->objectName(), click_);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> click_;
-};
 
 // The tempo box and the two combo boxes: a key released there runs no hot key
 // (the hot-key timer stops, and the release goes no further to the pane);
@@ -257,7 +236,7 @@ void frmMain::CreateTopBar() {
     label14_->setAlignment(Qt::AlignCenter);
     label14_->setToolTip(QStringLiteral("Mono (click to change)"));
     SetBackColour(label14_, kFirstLookBack);
-    new LabelClicks(label14_, [this] { Label14_Click(); });
+    OnLabelClick(label14_, [this] { Label14_Click(); });
 
     // The recording amplification.
     label15_ = NewLabel(p, QStringLiteral("Label15"), QStringLiteral("Vol: 1.0"), 296, 28, 60, 12);
