@@ -250,6 +250,9 @@ public:
     void LoadFile_UpdateView() override { Log("LoadFile_UpdateView"); }
     void SetHelpFile(const std::string& p) override { Log("SetHelpFile", p); }
     void LoadHelp_BasedOnChannels() override { Log("LoadHelp_BasedOnChannels"); }
+    std::int32_t windowState = 0;  // what WindowState answers
+    std::int32_t WindowState() override { return windowState; }
+    void ShowAtStartUp(std::int32_t s) override { Log("ShowAtStartUp", s); }
 };
 
 class FakeRecorder : public RecorderView, Recorder {

@@ -1236,7 +1236,10 @@ TEST_F(MainWindowFixture, TheChannelListInTheLeftPaneSelectsChannels) {
     ASSERT_EQ(list->parentWidget(), pane);
     EXPECT_EQ(list->geometry().topLeft(), QPoint(0, 76));
     EXPECT_EQ(list->width(), 232);
-    EXPECT_EQ(list->geometry().bottom(), pane->height() - 1);
+    // Down to the video pane, which the start-up shows by default.
+    const QWidget* video = main->PictureVideoList();
+    const int bottom = video && video->isVisible() ? video->y() : pane->height();
+    EXPECT_EQ(list->geometry().bottom(), bottom - 1);
     ASSERT_GE(main->ChannelsList1().VisibleRows, 2);
 
     const std::int32_t piano = SendMsg(Msg_AddChannel, false, true, false, MsgArg(), std::int16_t{4});

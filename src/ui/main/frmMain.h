@@ -185,6 +185,22 @@ private:
     // "Set recording speed": 20%, 30%, 50%, 70%, 80%, 100%.
     std::array<QAction*, 6> menuRecSpeed_{};
 
+    // --- Start-up and shut-down ---------------------------------------------------------
+public:
+    // Names the keyboard tuning items 1 to 11 (`mnuKeyboardTuning_<i>`) after the
+    // pitch classes in the notation of Global_Notation; a missing item is skipped.
+    void SetKeyboardTuningCaptions();
+
+private:
+    // The hot keys' hooks into this window's toolbar and menus, installed by the
+    // load and taken back with the window.
+    void InstallMainWindowHotKeys();
+    void RemoveMainWindowHotKeys();
+    // The "Test" button, shown in debug mode once the welcome window has gone.
+    void ShowTestButton();
+    // Runs the rest of the close while a close request is being answered.
+    bool closeRequestRunning_ = false;
+
     // --- The top bar, the left pane and the dispatcher's answers ------------------------------
     // (frmMainTopBar.cpp, frmMainBars.cpp)
 public:
@@ -353,6 +369,10 @@ private:
     // The rows of the last "Select channel..." list: entry k is row k's channel.
     std::vector<std::int32_t> ListChannelIDs;
 };
+
+// Set while the mouse-status window that the command line "-mousestatus" opens is
+// shown: windows that put themselves on top keep it above them.
+extern bool MouseStatusShown;
 
 // Creates the folder when missing; on failure says so and returns false, and
 // the start-up ends.

@@ -21,6 +21,7 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/DrawnLogic.h"
 #include "ui/controls/wbButton.h"
+#include "ui/main/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/MainBarPictures.h"
 #include "ui/main/MainPaneEvents.h"
@@ -167,15 +168,10 @@ void frmMain::CreateTopBar() {
     ConnectCommand(coolToolBar3_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { CoolToolBar3_ButtonClicked(Index); });
 
-    // The recording-option toggles; their pictures follow the options.
+    // The recording-option toggles; their pictures come from the host form as
+    // the window loads, and follow the options from then on.
     coolToolBar6_ = NewToolBar(p, QStringLiteral("CoolToolBar6"), QRect(360, 2, 100, 26));
-    const RecordingOptionState& options = RecordingOptions();
-    const bool on[4] = {options.UseMetronome, options.OverwriteData, options.ViewPianoLayout,
-                        options.ScrollEventsEditor};
-    for (int i = 0; i < 4; ++i) {
-        coolToolBar6_->AddButton(i, 2 + 24 * i, 1, 22, 22, kRecordOptionTips[i], 0);
-        coolToolBar6_->SetzImg(i, RecordOptionPicture(i, on[i]));
-    }
+    for (int i = 0; i < 4; ++i) coolToolBar6_->AddButton(i, 2 + 24 * i, 1, 22, 22, kRecordOptionTips[i], 0);
     ConnectCommand(coolToolBar6_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { CoolToolBar6_ButtonClicked(Index); });
 
@@ -371,7 +367,8 @@ void frmMain::SetSongKeyText(const std::string& Text) { label13_->setText(QStrin
 
 void frmMain::SetOptionPicture(std::int32_t Index, bool On) {
     if (Index < 0 || Index > 3) return;
-    coolToolBar6_->SetzImg(Index, RecordOptionPicture(Index, On));
+    const frmContainer& host = frmContainer::Instance();
+    coolToolBar6_->SetzImg(Index, On ? host.Image2(Index) : host.Image1(Index));
     coolToolBar6_->update();
 }
 

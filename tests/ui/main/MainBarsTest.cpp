@@ -202,8 +202,12 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
         EXPECT_EQ(w->pos(), p.rect.topLeft()) << p.name;
         if (p.rect.width() >= 0) EXPECT_EQ(w->width(), p.rect.width()) << p.name;
     }
-    // The list fills the pane below its header.
-    EXPECT_EQ(LeftChild("ChannelsList1")->height(), Left()->height() - 76);
+    // The list fills the pane below its header, down to the video pane the
+    // start-up shows (by default).
+    QWidget* video = main->PictureVideoList();
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(LeftChild("ChannelsList1")->height(), video->y() - 76);
 
     // The main toolbar's twelve buttons: 22 x 22 at y 1, with their tooltips.
     const struct {
