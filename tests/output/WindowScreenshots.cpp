@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         // video-tutorial panel shown.
         auto* w = new frmMain();
         w->ChannelsList1().AddNew_Channel(ch.ChannelID, true);
+        for (int i = 0; i < 4; ++i) w->SetOptionPicture(i, i == 0);
         w->resize(1024, 780);
         w->show();
         if (QWidget* video = w->PictureVideoList()) video->show();

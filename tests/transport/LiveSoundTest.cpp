@@ -137,11 +137,14 @@ TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPuls
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     // P is a note key too: it is up again before practice first reads the keys.
+    // Ctrl is held until the hot key has run: a Ctrl released first would take
+    // the place of P's release as the pending hot key.
     gX->Key(XK_Control_L, true);
     gX->Key(XK_p, true);
     gX->Key(XK_p, false);
+    const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
     gX->Key(XK_Control_L, false);
-    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000)) << "Ctrl+P started no practice";
+    ASSERT_TRUE(practising) << "Ctrl+P started no practice";
 
     // A machine busy elsewhere can starve the sound server for a moment and put
     // clicks into the recording: a press whose recording is spoiled so is played

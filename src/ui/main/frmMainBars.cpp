@@ -4,9 +4,7 @@
 // the runs that land on this window.
 
 #include <QCursor>
-#include <QKeyEvent>
 #include <QMenu>
-#include <set>
 
 #include "input/KeyMap.h"
 #include "model/GlobalChannelsManager.h"
@@ -20,6 +18,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
+#include "ui/main/MainPaneEvents.h"
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
@@ -55,53 +54,6 @@ protected:
 
 private:
     std::function<void()> resized_;
-};
-
-// Key releases in a picture pane other than the keyboard pane run hot keys too.
-// Only a key whose press the pane saw counts (a dialog's Enter comes back
-// released after the focus has returned).
-class PaneHotKeys final : public QObject {
-public:
-    explicit PaneHotKeys(QWidget* pane) : QObject(pane) { pane->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) {
-                if (event->type() == QEvent::KeyPress)
-                    pressed_.insert(key->key());
-                else if (pressed_.erase(key->key()) > 0)
-                    PostHotKeyRequest(key);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::set<int> pressed_;
-};
-
-// A header label that clears a state of every channel when clicked.
-class HeaderLabelClicks final : public QObject {
-public:
-    HeaderLabelClicks(QLabel* label, std::function<void()> click) : QObject(label), click_(std::move(click)) {
-        label->installEventFilter(this);
-        label->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            RunGuarded(watched->objectName(), click_);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> click_;
 };
 
 controls::CoolToolBar* NewOctaveBar(QWidget* parent, const QString& name, int y) {
@@ -149,7 +101,7 @@ void frmMain::CreateLeftPane(QWidget* Holder) {
     picture1_->setObjectName(QStringLiteral("Picture1"));
     picture1_->setFixedWidth(231);
     picture1_->setFocusPolicy(Qt::ClickFocus);
-    new PaneHotKeys(picture1_);
+    PostHotKeysFrom(picture1_);
 
     auto* notes = new QLabel(QStringLiteral("Notes Octave:"), picture1_);
     notes->setObjectName(QStringLiteral("LabelNotesOctave"));
@@ -192,8 +144,9 @@ void frmMain::CreateLeftPane(QWidget* Holder) {
                                  QStringLiteral("Click to clear the solo status of all channels"), 78);
     clearMuteLabel_ = clearLabel(QStringLiteral("ClearMuteLabel"), QStringLiteral("Clear Mute"),
                                  QStringLiteral("Click to clear the mute status of all channels"), 135);
-    new HeaderLabelClicks(clearSoloLabel_, [this] { ClearSoloLabel_Click(); });
-    new HeaderLabelClicks(clearMuteLabel_, [this] { ClearMuteLabel_Click(); });
+    for (QLabel* l : {clearSoloLabel_, clearMuteLabel_}) l->setCursor(Qt::PointingHandCursor);
+    OnLabelClick(clearSoloLabel_, [this] { ClearSoloLabel_Click(); });
+    OnLabelClick(clearMuteLabel_, [this] { ClearMuteLabel_Click(); });
     auto* help = NewSmallButton(picture1_, QStringLiteral("wbButton2"), QStringLiteral("?"), 194);
     auto* hide = NewSmallButton(picture1_, QStringLiteral("wbButton1"), QStringLiteral("X"), 212);
     ConnectCommand(help, &controls::wbButton::Click, this, [] { ShowHelpPage("window-channels list"); });
@@ -292,7 +245,7 @@ void frmMain::InstallBarsRunWindows() {
     w.CoolToolBar2_ButtonClicked = [this](std::int32_t Index) { CoolToolBar2_ButtonClicked(Index); };
     w.RecordingInputMono = [this] { return label14_ && label14_->text() == QLatin1String("m"); };
     for (const char* name : {"Picture3", "Picture4"}) {
-        if (auto* pane = picture2_->findChild<QWidget*>(QString::fromLatin1(name))) new PaneHotKeys(pane);
+        if (auto* pane = picture2_->findChild<QWidget*>(QString::fromLatin1(name))) PostHotKeysFrom(pane);
     }
     if (frmRecorder* recorder = songWindows_->Recorder())
         recorder->TimeShown = [this](const std::string& Text) { SetPositionText(Text); };

@@ -380,7 +380,8 @@ void frmMain::menuRecSpeed_Click(int Index) {
     if (Index < 0 || Index >= static_cast<int>(menuRecSpeed_.size())) return;
     // The caption without its "%" is the speed.
     const QString caption = menuRecSpeed_[static_cast<std::size_t>(Index)]->text();
-    if (CoolHBar1()) CoolHBar1()->SetValue(caption.chopped(1).toInt());
+    // (The top bar's own: other windows have a CoolHBar1 too.)
+    if (CoolHBar* bar = CoolHBar1()) bar->SetValue(caption.chopped(1).toInt());
     CheckSpeedBarValue();
 }
 
@@ -606,7 +607,7 @@ void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
         menu->setEnabled(Enabled);
     const bool hosting = VSTInstrumentHooks().Host && VSTInstrumentHooks().Menus;
     mnuVstLoadInst_->setEnabled(Enabled && hosting);
-    // The recording input, the tempo box and the tempo buttons.
+    // The recording input, the tempo box and the tempo buttons' flag.
     SetTopBarRunEnabled(Enabled);
     songWindows_->SetPlaybackControlsEnabled(Enabled);
 }

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <cmath>
 
@@ -21,8 +21,10 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/DrawnLogic.h"
 #include "ui/controls/wbButton.h"
+#include "ui/main/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/MainBarPictures.h"
+#include "ui/main/MainPaneEvents.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -95,26 +97,14 @@ controls::CoolHBar* NewBar(QWidget* parent, const QString& name, const QRect& pl
     return bar;
 }
 
-// A label that runs its handler when it is clicked.
-class LabelClicks final : public QObject {
-public:
-    LabelClicks(QLabel* label, std::function<void()> click) : QObject(label), click_(std::move(click)) {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            RunGuarded(watched->objectName(), click_);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> click_;
-};
+// A control whose window does not exist yet: shown, greyed and taking no clicks
+// (the drawn controls paint no disabled look of their own).
+void ShowWaiting(QWidget* w) {
+    w->setEnabled(false);
+    auto* faded = new QGraphicsOpacityEffect(w);
+    faded->setOpacity(0.4);
+    w->setGraphicsEffect(faded);
+}
 
 // The tempo box and the two combo boxes: a key released there runs no hot key
 // (the hot-key timer stops, and the release goes no further to the pane);
@@ -178,15 +168,10 @@ void frmMain::CreateTopBar() {
     ConnectCommand(coolToolBar3_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { CoolToolBar3_ButtonClicked(Index); });
 
-    // The recording-option toggles; their pictures follow the options.
+    // The recording-option toggles; their pictures come from the host form as
+    // the window loads, and follow the options from then on.
     coolToolBar6_ = NewToolBar(p, QStringLiteral("CoolToolBar6"), QRect(360, 2, 100, 26));
-    const RecordingOptionState& options = RecordingOptions();
-    const bool on[4] = {options.UseMetronome, options.OverwriteData, options.ViewPianoLayout,
-                        options.ScrollEventsEditor};
-    for (int i = 0; i < 4; ++i) {
-        coolToolBar6_->AddButton(i, 2 + 24 * i, 1, 22, 22, kRecordOptionTips[i], 0);
-        coolToolBar6_->SetzImg(i, RecordOptionPicture(i, on[i]));
-    }
+    for (int i = 0; i < 4; ++i) coolToolBar6_->AddButton(i, 2 + 24 * i, 1, 22, 22, kRecordOptionTips[i], 0);
     ConnectCommand(coolToolBar6_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { CoolToolBar6_ButtonClicked(Index); });
 
@@ -220,7 +205,7 @@ void frmMain::CreateTopBar() {
     command2_->SetCenterImage(true);
     command2_->SetToolTipTextLabel(QStringLiteral("Music creator"));
     command2_->setGeometry(764, 4, 53, 49);
-    command2_->SetEnabled(false);
+    ShowWaiting(command2_);
 
     labelCPU_ = NewLabel(p, QStringLiteral("LabelCPU"), QStringLiteral("CPU Usage: 1%"), 824, 40, 100, 14);
 
@@ -247,7 +232,7 @@ void frmMain::CreateTopBar() {
     label14_->setAlignment(Qt::AlignCenter);
     label14_->setToolTip(QStringLiteral("Mono (click to change)"));
     SetBackColour(label14_, kFirstLookBack);
-    new LabelClicks(label14_, [this] { Label14_Click(); });
+    OnLabelClick(label14_, [this] { Label14_Click(); });
 
     // The recording amplification.
     label15_ = NewLabel(p, QStringLiteral("Label15"), QStringLiteral("Vol: 1.0"), 296, 28, 60, 12);
@@ -271,7 +256,7 @@ void frmMain::CreateTopBar() {
     coolToolBar4_ = NewToolBar(p, QStringLiteral("CoolToolBar4"), QRect(420, 32, 39, 22));
     coolToolBar4_->AddButton(0, 2, 2, 16, 16, "+", 1);
     coolToolBar4_->AddButton(1, 20, 2, 16, 16, "-", 1);
-    coolToolBar4_->setEnabled(false);
+    ShowWaiting(coolToolBar4_);
 
     // The song key, and its menu's "Set" (the Music Creator's, off until it exists).
     NewLabel(p, QStringLiteral("LabelKey"), QStringLiteral("Key:"), 463, 35);
@@ -279,7 +264,7 @@ void frmMain::CreateTopBar() {
     coolToolBar5_ = NewToolBar(p, QStringLiteral("CoolToolBar5"), QRect(540, 32, 19, 21));
     coolToolBar5_->AddButton(0, 2, 1, 14, 18, "Set", 0);
     coolToolBar5_->SetzImg(0, SetButtonPicture());
-    coolToolBar5_->setEnabled(false);
+    ShowWaiting(coolToolBar5_);
 
     // The recording speed: the bar is the recorder's speed.
     label2_ = NewLabel(p, QStringLiteral("Label2"), QStringLiteral("Rec Speed:"), 570, 27, 76, 13);
@@ -382,7 +367,8 @@ void frmMain::SetSongKeyText(const std::string& Text) { label13_->setText(QStrin
 
 void frmMain::SetOptionPicture(std::int32_t Index, bool On) {
     if (Index < 0 || Index > 3) return;
-    coolToolBar6_->SetzImg(Index, RecordOptionPicture(Index, On));
+    const frmContainer& host = frmContainer::Instance();
+    coolToolBar6_->SetzImg(Index, On ? host.Image2(Index) : host.Image1(Index));
     coolToolBar6_->update();
 }
 

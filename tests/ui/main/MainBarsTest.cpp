@@ -8,14 +8,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/Main.h"
 #include "audio/AudioRecorder.h"
@@ -39,9 +43,13 @@
 #include "project/SaveProject.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/Sanitizers.h"
+#include "support/Xvfb.h"
 #include "support/TempDir.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
+#include "ui/input/frmREC_PianoLayout.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/controls/ControlsLogic.h"
@@ -64,11 +72,18 @@ constexpr std::int32_t Bgr(int r, int g, int b) { return r | (g << 8) | (b << 16
 
 bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
+// The X display the session runs on when it runs under Xvfb, else none.
+std::optional<std::string> SessionDisplay() {
+    if (const char* d = std::getenv("MELVORA_TEST_DISPLAY")) return std::string(d);
+    return std::nullopt;
+}
+
 struct MainBarsTest : ::testing::Test {
     test::TempDir dir;
     test::UserFolders user{dir};
-    // No X display: the keyboard library cannot open the keyboard.
-    test::ScopedEnv display{"DISPLAY", std::nullopt};
+    // No X display (the keyboard library cannot open the keyboard), unless the
+    // run on an X server below asks for its display.
+    test::ScopedEnv display{"DISPLAY", SessionDisplay()};
     test::RecordingUi ui;
     std::unique_ptr<frmMain> main;
 
@@ -110,6 +125,10 @@ struct MainBarsTest : ::testing::Test {
         std::string caption;
         bar->GetButtonData(Index, x, y, w, h, caption, special);
         const QPoint p(x + w / 2, y + h / 2);
+        // On an X server the pointer itself goes there too: the toolbar follows
+        // the server's enter and leave events.
+        QCursor::setPos(bar->mapToGlobal(p));
+        QApplication::processEvents();
         QTest::mouseMove(bar, p + QPoint(1, 0));
         QTest::mouseMove(bar, p);
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, p);
@@ -360,18 +379,35 @@ TEST_F(MainBarsTest, TheTempoBoxTakesANumberWithin30To250AndLeavingItActsAsEnter
 
 TEST_F(MainBarsTest, TheSpeedBarHoldsTheRecordingSpeedFrom20) {
     controls::CoolHBar* bar = main->CoolHBar1();
+    const auto ticked = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 6; ++i) {
+            auto* item = main->findChild<QAction*>(QStringLiteral("menuRecSpeed_%1").arg(i));
+            EXPECT_NE(item, nullptr) << i;
+            if (item && item->isChecked()) on.push_back(i);
+        }
+        return on;
+    };
     // (The bar's pixels are 100 / 68 apart: 4 is the nearest a pointer gets to 5.)
     ReleaseBarAt(bar, 4);
     EXPECT_EQ(bar->Value(), 20);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 20);
+    EXPECT_EQ(ticked(), std::vector<int>{0});  // "20%"
     ReleaseBarAt(bar, 60);
     EXPECT_EQ(bar->Value(), 60);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 60);
-    // A speed hot key moves the recorder's speed; the bar follows as the ticks are asked for.
-    RecordingOptions().RecSpeedPercent = 70;
-    main->CheckSpeedBarValue();
+    EXPECT_TRUE(ticked().empty());
+    // A speed item sets the bar and ticks alone.
+    main->findChild<QAction*>(QStringLiteral("menuRecSpeed_3"))->trigger();  // "70%"
     EXPECT_EQ(bar->Value(), 70);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 70);
+    EXPECT_EQ(ticked(), std::vector<int>{3});
+    // A speed hot key moves the recorder's speed; the bar follows as the ticks are asked for.
+    RecordingOptions().RecSpeedPercent = 80;
+    main->CheckSpeedBarValue();
+    EXPECT_EQ(bar->Value(), 80);
+    EXPECT_EQ(RecordingOptions().RecSpeedPercent, 80);
+    EXPECT_EQ(ticked(), std::vector<int>{4});
 }
 
 TEST_F(MainBarsTest, TheAmplificationBarSetsTheRecordingGainAndItsLabel) {
@@ -456,18 +492,24 @@ TEST_F(MainBarsTest, ARecordOptionButtonSendsTheBoxInvertedAndTheAnswerSwitchesI
     ASSERT_TRUE(RecordingOptions().UseMetronome);
     EXPECT_TRUE(metronomeBox->isChecked());
     EXPECT_EQ(main->CoolToolBar6()->zImg(0).size(), QSize(20, 20));
+    auto* metronomeItem = main->findChild<QAction*>(QStringLiteral("mnuMetronome_0"));
+    ASSERT_NE(metronomeItem, nullptr);
+    EXPECT_TRUE(metronomeItem->isChecked());
     ClickToolButton(main->CoolToolBar6(), 0);
     EXPECT_FALSE(RecordingOptions().UseMetronome);
     EXPECT_FALSE(metronomeBox->isChecked());
+    EXPECT_FALSE(metronomeItem->isChecked());
     EXPECT_EQ(main->CoolToolBar6()->zImg(0).size(), QSize(22, 22));
     ClickToolButton(main->CoolToolBar6(), 0);
     EXPECT_TRUE(RecordingOptions().UseMetronome);
     EXPECT_TRUE(metronomeBox->isChecked());
+    EXPECT_TRUE(metronomeItem->isChecked());
     EXPECT_EQ(main->CoolToolBar6()->zImg(0).size(), QSize(20, 20));
 
     const bool overwrite = RecordingOptions().OverwriteData;
     ClickToolButton(main->CoolToolBar6(), 1);
     EXPECT_EQ(RecordingOptions().OverwriteData, !overwrite);
+    EXPECT_EQ(main->findChild<QAction*>(QStringLiteral("mnuRecordOptions_2"))->isChecked(), !overwrite);
     EXPECT_EQ(overwriteBox->isChecked(), !overwrite);
     EXPECT_EQ(main->CoolToolBar6()->zImg(1).size(), overwrite ? QSize(22, 22) : QSize(20, 20));
     const bool piano = RecordingOptions().ViewPianoLayout;
@@ -666,8 +708,16 @@ TEST_F(MainBarsTest, ASessionDrivenFromTheBars) {
     ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 3000))
         << testing::PrintToString(ui.Texts());
     QTest::qWait(50);
+    // The recording keyboard stands over the main window: out of the toolbar's way.
+    main->RecPianoLayout()->move(main->frameGeometry().left(), main->frameGeometry().top() + 400);
+    QApplication::processEvents();
     ClickToolButton(main->CoolToolBar3(), 5);  // Stop
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 3000))
+        << Recording() << IsBusy() << " active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none")
+        << " popup: " << (QApplication::activePopupWidget() != nullptr) << " modal: "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle().toStdString() : "none")
+        << testing::PrintToString(ui.Texts());
     EXPECT_EQ(UndoModule::UndoCount(), steps + 1);  // "Recording"
     ClickToolButton(main->CoolToolBar3(), 14);  // Undo
     EXPECT_EQ(UndoModule::UndoCount(), steps);
@@ -683,6 +733,24 @@ TEST_F(MainBarsTest, ASessionDrivenFromTheBars) {
     EXPECT_TRUE(main->Unloaded());
     // Nothing asked at the close: the project was saved.
     EXPECT_TRUE(ui.Texts().empty() || ui.Texts().back() != "File has changed. Save changes ?");
+}
+
+// The same session on a real X server (Xvfb), this program run again there on
+// the X platform.
+TEST(MainBarsOnXvfb, TheSessionRunsOnAnXServer) {
+    if (test::kSanitizerSlowdown > 1) GTEST_SKIP() << "a second start-up under a sanitizer is too slow";
+    if (!test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int status = -1;
+    // (From a folder that exists: the tests before may have removed the current one.)
+    const std::string out = test::RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() +
+                                                 " MELVORA_TEST_DISPLAY=" + x.Name() + " '" + self +
+                                                 "' --gtest_filter=MainBarsTest.ASessionDrivenFromTheBars 2>&1",
+                                             &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }
 
 }  // namespace
