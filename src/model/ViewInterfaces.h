@@ -211,6 +211,11 @@ public:
     virtual void SetHelpFile(const std::string& Page) = 0;
     // "intro.html" when the song has no Music Creator channel, else "basics.html".
     virtual void LoadHelp_BasedOnChannels() = 0;
+    // The window's state: 0 normal, 1 minimized, 2 maximized.
+    virtual std::int32_t WindowState() { return 0; }
+    // Shows the window at start-up, owned by the main window, in the given state
+    // (0 normal, 1 minimized).
+    virtual void ShowAtStartUp(std::int32_t WindowState) { (void)WindowState; }
 };
 
 // The four recording options the transport window's check boxes hold.

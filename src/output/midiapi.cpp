@@ -1,10 +1,14 @@
 #include "output/midiapi.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "model/OutputChannels.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/OutputFX.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/ui/Ui.h"
 
@@ -186,9 +190,27 @@ void EnumMidiDevices() {
     MidiOutDevices[static_cast<std::size_t>(n + 1)] = {kSynthDeviceName, DirectXDeviceID, 1};
 }
 
-bool GetMasterVolume(std::int32_t&) { return false; }
+bool GetMasterVolume(std::int32_t& Left) {
+    // With the synthesizer the master volume is the engine's output gain; a MIDI
+    // device has no volume of ours to read.
+    if (DirectXOutputActive == 0 || !audio::IsStarted()) return false;
+    Left = static_cast<std::int32_t>(std::nearbyint(static_cast<double>(audio::OutputGain()) * 65535.0));
+    return true;
+}
 
-void SetMasterVolume(std::int32_t) {}
+void SetMasterVolume(std::int32_t Volume) {
+    if (DirectXOutputActive == 0) return;
+    audio::SetOutputGain(static_cast<float>(std::clamp(Volume, 0, 65535)) / 65535.0f);
+}
+
+std::int32_t MasterVolumeBarValue(std::int32_t Left) {
+    const double left = std::max(Left, kMasterVolumeFloor);
+    return static_cast<std::int32_t>(std::nearbyint(left * 0.0015259));
+}
+
+std::int32_t MasterVolumeFromBar(std::int32_t NewValue) {
+    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(NewValue) * 655.35));
+}
 
 void ResetOutputDevices() {
     CloseOutputDevice(true);

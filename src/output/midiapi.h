@@ -82,10 +82,19 @@ audio::Handle GetSynthStream(std::int32_t OutputNumber);
 std::uint32_t GetOutChannelHandle(std::int32_t OutputNumber);
 void SetupPlayerOutput();
 void EnumMidiDevices();
-// There is no system-wide volume control behind these: the query fails (Left is
-// left as it was) and setting does nothing.
+// The master volume, 0..65535: the audio engine's output gain while the
+// synthesizer is the output. With a MIDI-out device there is no volume of ours:
+// the query fails (Left is left as it was) and setting does nothing.
 bool GetMasterVolume(std::int32_t& Left);
 void SetMasterVolume(std::int32_t Volume);
+// The master volume bar's value for a queried left volume: at least 5000 (a
+// failed query leaves 0), times 0.0015259 to the nearest integer (halves to
+// even): 65535 shows 100, the floor 8.
+inline constexpr std::int32_t kMasterVolumeFloor = 5000;
+std::int32_t MasterVolumeBarValue(std::int32_t Left);
+// The volume the bar's value NewValue (0..100) sets: NewValue x 655.35 to the
+// nearest integer (halves to even).
+std::int32_t MasterVolumeFromBar(std::int32_t NewValue);
 
 // The state of a program start (no device open, empty tables); for tests.
 void ResetOutputDevices();

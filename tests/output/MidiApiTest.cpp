@@ -12,6 +12,7 @@
 #include "output/AudioLibraryCalls.h"
 #include "model/OutputChannels.h"
 #include "output/midiapi.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "support/RecordingUi.h"
@@ -218,10 +219,40 @@ TEST_F(OutputDevices, InstrumentOutputsAreHandedOverByTheirLoadedInstrument) {
     EXPECT_EQ(OutputKindOf(3), OutputKind::SoundFont);
 }
 
-TEST_F(OutputDevices, ThereIsNoMasterVolumeControl) {
+// The master volume is the engine's output gain while the synthesizer is the
+// output; with nothing open or a MIDI device the query fails and leaves Left.
+TEST_F(OutputDevices, TheMasterVolumeIsTheSynthesizersOutputGain) {
     std::int32_t left = 1234;
     EXPECT_FALSE(GetMasterVolume(left));
     EXPECT_EQ(left, 1234);
+    midi::LoopbackMidi loop(1, 0);
+    midi::ScopedBackend use(loop);
+    OpenOutputDevice(DirectXDeviceID, true);
+    ASSERT_TRUE(SynthRunning);
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{32768, 32768}, {0, 0}, {65535, 65535}, {70000, 65535}, {-5, 0}, {12345, 12345}};
+    for (const auto& [set, read] : cases) {
+        SetMasterVolume(set);
+        left = -1;
+        EXPECT_TRUE(GetMasterVolume(left)) << set;
+        EXPECT_EQ(left, read) << set;
+    }
+    EXPECT_NEAR(audio::OutputGain(), 12345.0f / 65535.0f, 1e-6f);
+    OpenOutputDevice(0, false);
+    left = 1234;
+    EXPECT_FALSE(GetMasterVolume(left));
+    EXPECT_EQ(left, 1234);
+    SetMasterVolume(0);  // no volume of ours on a MIDI device
+    EXPECT_NEAR(audio::OutputGain(), 12345.0f / 65535.0f, 1e-6f);
+    audio::SetOutputGain(1.0f);
+}
+
+// The master volume bar and the volume it sets, halves to even.
+TEST(MasterVolume, TheBarAndTheVolumeConvertAsTheBarShowsThem) {
+    const std::pair<std::int32_t, std::int32_t> bar[] = {
+        {0, 8}, {4999, 8}, {5000, 8}, {65535, 100}, {32768, 50}, {32767, 50}, {6554, 10}, {9831, 15}};
+    for (const auto& [leftVolume, shown] : bar) EXPECT_EQ(MasterVolumeBarValue(leftVolume), shown) << leftVolume;
+    const std::pair<std::int32_t, std::int32_t> set[] = {{100, 65535}, {50, 32768}, {0, 0}, {1, 655}, {10, 6554}};
+    for (const auto& [value, volume] : set) EXPECT_EQ(MasterVolumeFromBar(value), volume) << value;
 }
 
 // A whole run through the program's calls: the device, the player's tables, the

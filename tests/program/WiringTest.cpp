@@ -24,10 +24,27 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "base/TempoMapReader.h"
+#include "app/Main.h"
+#include "base/Utilities.h"
+#include "model/GlobalChannelsManager.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "model/UndoModule.h"
+#include "output/DLSListClass.h"
+#include "project/ProjectState.h"
+#include "support/ProgramFolder.h"
+#include "ui/main/frmMain.h"
+#include "ui/program/frmStartUp.h"
 
 using namespace mvr;
 
 namespace {
+
+const PendingHook* PendingOf(const std::string& name) {
+    for (const PendingHook& p : PendingHooks())
+        if (name == p.Name) return &p;
+    return nullptr;
+}
 
 struct WiringTest : ::testing::Test {
     test::TempDir dir;
@@ -44,12 +61,13 @@ struct WiringTest : ::testing::Test {
         ResetFXTables();
         corvane::FreeDLL();
     }
-    static const PendingHook* Pending(const std::string& name) {
-        for (const PendingHook& p : PendingHooks())
-            if (name == p.Name) return &p;
-        return nullptr;
-    }
+    static const PendingHook* Pending(const std::string& name) { return PendingOf(name); }
 };
+
+// The hooks the main window fills as it loads (its toolbar and menus).
+const std::set<std::string> kFilledByTheMainWindow = {
+    "HotKeyServices.CoolToolBar3_ButtonClicked", "HotKeyServices.mnuEdit_Click", "HotKeyServices.mnuMarks_Click",
+    "HotKeyServices.mnuPlaybackOptions_Click", "HotKeyServices.CheckSpeedBarValue"};
 
 TEST_F(WiringTest, TheStartUpFillsEveryHookButThePendingOnes) {
     // Nothing is filled before: each hook below is filled by the start-up itself.
@@ -59,9 +77,60 @@ TEST_F(WiringTest, TheStartUpFillsEveryHookButThePendingOnes) {
     for (const hooks::HookState& h : ProgramHooks()) {
         if (const PendingHook* p = Pending(h.Name))
             EXPECT_FALSE(h.Installed) << h.Name << " is filled now: take it off the pending list (" << p->Subsystem << ")";
+        else if (kFilledByTheMainWindow.count(h.Name))
+            EXPECT_FALSE(h.Installed) << h.Name << " is the main window's to fill";
         else
             EXPECT_TRUE(h.Installed) << h.Name << " stays empty after the start-up";
     }
+}
+
+// The real start-up, through the main window's load: every hook is filled but the
+// ones left for the subsystems still to come, and no hot key's hook is among those.
+struct WiringThroughTheMainWindow : ::testing::Test {
+    test::TempDir dir;
+    test::UserFolders user{dir};
+    test::ScopedEnv display{"DISPLAY", std::nullopt};
+    test::RecordingUi ui;
+    void SetUp() override {
+        test::UseProgramFolder(dir);
+        test::WriteSettingsAfterFirstRun(dir);
+        AppPaths().Clear();
+        ResetSettings();
+        test::WriteSystemSoundFont(dir);
+        SetSystemDir(test::SystemSoundFontFolder(dir));
+    }
+    void TearDown() override {
+        if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        SetSystemDir("");
+    }
+};
+
+TEST_F(WiringThroughTheMainWindow, EveryHookIsFilledButThoseOfTheSubsystemsToCome) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    const std::set<std::string> later = {"the Music Creator", "the VST effect chains", "the VST instruments",
+                                         "the audio clip editing", "the audio tracks' players and recording",
+                                         "the audio channels' file table", "the audio channels' effect chains",
+                                         "the VST plug-in host", "the VST hosting", "the plug-in windows and menus"};
+    for (const PendingHook& p : PendingHooks()) {
+        EXPECT_EQ(later.count(p.Subsystem), 1u) << p.Name << " waits for " << p.Subsystem;
+        EXPECT_NE(std::string(p.Name).rfind("HotKeyServices.", 0), 0u) << p.Name;
+    }
+    for (const hooks::HookState& h : ProgramHooks()) {
+        if (const PendingHook* p = PendingOf(h.Name))
+            EXPECT_FALSE(h.Installed) << h.Name << " is filled now: take it off the pending list (" << p->Subsystem << ")";
+        else
+            EXPECT_TRUE(h.Installed) << h.Name << " stays empty after the main window's load";
+    }
+    // The hot keys' Marks menu reaches the window's: "Select none" clears the area.
+    SendMsg(Msg_SetRecStart, 4.0);
+    SendMsg(Msg_SetRecEnd, 8.0);
+    HotKeyHooks().mnuMarks_Click(1);
+    EXPECT_EQ(RecStartPos, -1.0);
+    EXPECT_EQ(RecEndPos, -1.0);
+    main->close();
 }
 
 TEST_F(WiringTest, ThePendingListNamesOnlyHooksThatExistOnce) {

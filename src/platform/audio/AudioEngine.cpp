@@ -36,6 +36,8 @@ namespace {
 
 thread_local ErrorCode tlsError = ErrorCode::None;
 thread_local bool tlsDeviceRender = false;
+// The output gain the device's samples are scaled by; it outlives the engine's runs.
+std::atomic<float> gOutputGain{1.0f};
 
 // An encoder behind its handle.
 class EncoderObject final : public Object {
@@ -131,6 +133,8 @@ public:
             root->skippedBlocks.fetch_add(1, std::memory_order_relaxed);
         }
         tlsDeviceRender = false;
+        if (const float gain = gOutputGain.load(std::memory_order_relaxed); gain != 1.0f)
+            for (std::size_t i = 0; i < frames * 2; ++i) out[i] *= gain;
         framesRendered.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
         blocks.fetch_add(1, std::memory_order_acq_rel);
         const double periodUs = static_cast<double>(frames) * 1e6 / rate;
@@ -445,6 +449,12 @@ int UpdatePeriodMs() {
 }
 
 float CpuLoad() { return E().cpu.load(std::memory_order_relaxed); }
+
+void SetOutputGain(float gain) {
+    gOutputGain.store(std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f, std::memory_order_relaxed);
+}
+
+float OutputGain() { return gOutputGain.load(std::memory_order_relaxed); }
 
 bool Update() {
     Engine& e = E();

@@ -90,6 +90,11 @@ bool SetUpdatePeriodMs(int ms);
 int UpdatePeriodMs();
 // The share of real time the device spent rendering, in percent (smoothed).
 float CpuLoad();
+// The output gain (0..1, 1 at first): every sample the device plays is scaled by
+// it; decoding channels pulled with GetData are not. It keeps its value over
+// Free and Init. Lock-free.
+void SetOutputGain(float gain);
+float OutputGain();
 // Lets the output render once more now: returns when the device has rendered a
 // further block (so queued events have been taken), or at once when nothing runs.
 bool Update();

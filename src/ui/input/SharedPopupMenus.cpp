@@ -5,7 +5,6 @@
 #include "musiccreator/engine/PickingPatterns.h"
 #include "platform/text/Encoding.h"
 #include "ui/program/CommandGuard.h"
-#include "vst/VSTInstrumentServices.h"
 
 namespace mvr {
 
@@ -14,28 +13,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
-
-FunctionSelectMenu& FunctionSelectMenu::Instance() {
-    // The menu has no parent and lives as long as the program.
-    static FunctionSelectMenu instance;
-    return instance;
-}
-
-FunctionSelectMenu::FunctionSelectMenu() {
-    menu_ = new QMenu();
-    menu_->setObjectName(QStringLiteral("mnuFunctionSelect_Top"));
-    const char* captions[5] = {"Note", "QChord", "Style based event", "-", "None"};
-    for (int i = 0; i < 5; ++i) {
-        QAction* item = i == 3 ? menu_->addSeparator() : menu_->addAction(QString::fromLatin1(captions[i]));
-        item->setObjectName(QStringLiteral("mnuFunctionSelect_%1").arg(i));
-        items_[static_cast<std::size_t>(i)] = item;
-        ConnectCommand(item, &QAction::triggered, menu_, [this, i] {
-            if (mnuFunctionSelect_MsgClass) mnuFunctionSelect_MsgClass->PassMsg(i, -1, std::string());
-        });
-    }
-}
-
-void FunctionSelectMenu::Popup(const QPoint& At) { menu_->popup(At); }
 
 ChordSelectionMenu& ChordSelectionMenu::Instance() {
     // The menu has no parent and lives as long as the program.
@@ -154,59 +131,6 @@ void SharedPatternMenu::BuildPickingPatternMenu(const std::string& CurrentPatter
 
 void SharedPatternMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
     chosen_ = std::move(Chosen);
-    menu_->popup(At);
-}
-
-}  // namespace mvr
-
-namespace mvr {
-
-std::int32_t Shared_mnuEventClick_ClickedI = 0;
-
-VstListMenu& VstListMenu::Instance() {
-    // The menu has no parent and lives as long as the program.
-    static VstListMenu instance;
-    return instance;
-}
-
-VstListMenu::VstListMenu() {
-    menu_ = new QMenu();
-    menu_->setObjectName(QStringLiteral("mnuVstListTOP"));
-}
-
-void VstListMenu::Fill() {
-    std::vector<VSTMenuItem> model;
-    if (VSTMenuModels* menus = VSTInstrumentHooks().Menus) model = menus->mnuVstList();
-    QList<QAction*> items = menu_->actions();
-    // Items are made when missing; those past the model are hidden.
-    for (std::size_t i = 0; i < model.size(); ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        QAction* item = index < items.size() ? items[index] : nullptr;
-        if (!item) {
-            item = menu_->addAction(QString());
-            item->setObjectName(QStringLiteral("mnuVstList_%1").arg(index));
-            ConnectCommand(item, &QAction::triggered, menu_, [this, index] {
-                Shared_mnuEventClick_ClickedI = index;
-                if (chosen_) chosen_();
-            });
-        }
-        item->setText(QString::fromStdString(model[i].Caption));
-        item->setData(QString::fromStdString(model[i].Tag));
-        item->setVisible(model[i].Visible);
-        item->setEnabled(model[i].Enabled);
-    }
-    for (qsizetype i = static_cast<qsizetype>(model.size()); i < items.size(); ++i) items[i]->setVisible(false);
-}
-
-std::string VstListMenu::Tag(std::int32_t Index) const {
-    const QList<QAction*> items = menu_->actions();
-    if (Index < 0 || Index >= items.size()) return {};
-    return items[Index]->data().toString().toStdString();
-}
-
-void VstListMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
-    chosen_ = std::move(Chosen);
-    Fill();
     menu_->popup(At);
 }
 

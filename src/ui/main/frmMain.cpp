@@ -59,6 +59,19 @@
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/main/SoundOutputMenus.h"
 #include "ui/program/CommandGuard.h"
+#include "audio/AudioRecorder.h"
+#include "model/ClipboardClass.h"
+#include "musiccreator/engine/DrumsEdClipFile.h"
+#include "output/GCM_Midi.h"
+#include "program/StepTrace.h"
+#include "base/NoteNames.h"
+#include "ui/channels/frmTestChannelClass.h"
+#include "ui/controls/CoolHBar.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/main/frmContainer.h"
+#include "vst/VSTInstrumentServices.h"
+#include <chrono>
+#include <thread>
 
 namespace mvr {
 
@@ -235,6 +248,7 @@ void frmMain::ChannelsList1_UpdatePropertiesWindow(std::int32_t ID) { SendMsg(Ms
 
 frmMain::~frmMain() {
     InstallCommandRestore(nullptr);
+    RemoveMainWindowHotKeys();
     if (!unloaded_) {
         FinishRunsNow();
         RunViews() = RunWindows{};
@@ -313,92 +327,245 @@ void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
     songWindows_->SetPlaybackControlsEnabled(Enabled);
 }
 
+namespace {
+
+void Step(const std::string& step) { steps::Record(step); }
+
+}  // namespace
+
+bool MouseStatusShown = false;
+
+void frmMain::InstallMainWindowHotKeys() {
+    // The hot keys reach this window's toolbar and menus.
+    HotKeyServices& keys = HotKeyHooks();
+    keys.CoolToolBar3_ButtonClicked = [this](std::int32_t Index) { CoolToolBar3_ButtonClicked(Index); };
+    keys.mnuEdit_Click = [this](std::int32_t Index) { mnuEdit_Click(Index); };
+    keys.mnuMarks_Click = [this](std::int32_t Index) { mnuMarks_Click(Index); };
+    keys.mnuPlaybackOptions_Click = [this](std::int32_t Index) { mnuPlaybackOptions_Click(Index); };
+    keys.CheckSpeedBarValue = [this] { CheckSpeedBarValue(); };
+}
+
+void frmMain::RemoveMainWindowHotKeys() {
+    HotKeyServices& keys = HotKeyHooks();
+    keys.CoolToolBar3_ButtonClicked = nullptr;
+    keys.mnuEdit_Click = nullptr;
+    keys.mnuMarks_Click = nullptr;
+    keys.mnuPlaybackOptions_Click = nullptr;
+    keys.CheckSpeedBarValue = nullptr;
+}
+
 bool frmMain::MDIForm_Load(const std::string& commandLine) {
+    steps::Clear();
+    InstallMainWindowHotKeys();
+    Step("Load.1 LoadVideoList");
+    LoadVideoList();
+    Step("Load.2 frmStartUp.Show");
     if (frmStartUp* splash = frmStartUp::Instance()) splash->SetOwner(this);
+    // The record options' pictures come from the host form, which this first use loads.
+    Step("Load.3 CoolToolBar6.zImg");
+    frmContainer& container = frmContainer::Instance();
+    if (CoolToolBar* options = CoolToolBar6())
+        for (int i = 0; i < 4; ++i) options->SetzImg(i, container.Image1(i));
+    Step("Load.4 CoolHBar3.RaiseOnMouseMove");
+    if (CoolHBar* amplification = CoolHBar3()) amplification->RaiseOnMouseMove = true;
+    VolumeAmplification = 1.0;
+    Step("Load.5 Disable");
     setEnabled(false);
 
     const std::string lower = text::ToLower(commandLine);
+    Step("Load.6 --console");
     if (lower.find("--console") != std::string::npos) {
         auto* console = new frmConsole(this);
         console->show();
     }
+    Step("Load.7 --internalscanner");
     if (lower.find("--internalscanner") != std::string::npos) useInternalScanner_ = true;
 
+    Step("Load.8 InitSubsystems");
     try {
         if (!InitSubsystems()) return false;
     } catch (const PathLookupError&) {
         return false;  // the lookup has shown its message
     }
 
+    Step("Load.9 Picture_VideoList");
+    if (Global_ShowVideoList != 0) {
+        if (QWidget* pane = PictureVideoList()) pane->show();
+        Picture1_Resize();
+    }
+    // Until the default list names a usable SoundFont (or the output is a MIDI
+    // device) the SoundFont error window offers its ways out (a window of its own,
+    // centred on the screen: this one is disabled until the load ends); the empty
+    // project started below loads the fonts.
+    Step("Load.10 Load_DefaultList");
+    if (Startup_CheckDefaultSoundFonts([this] { return RunSoundFontErrorWindow(nullptr); }) ==
+        SoundFontCheck::EndProgram)
+        return false;
+    Step("Load.11 FillAudioInputs");
+    FillAudioInputs();
+    // The tool windows are made hidden with this window; the start-up shows them below.
+    Step("Load.12 tool windows loaded hidden");
+    Step("Load.13 ChannelsList1.UseSingleColor");
+    ChannelsList1().UseSingleColor = -2;
+    ChannelsList1().SingleColorBackground = 1;
+    Step(Views().MusicCreator ? "Load.14 MusicCreator.ShowAtStartUp" : "Load.14 MusicCreator.ShowAtStartUp (no window)");
+    if (MusicCreatorView* mc = Views().MusicCreator) mc->ShowAtStartUp(Global_MC_StartWindowState);
+    Step("Load.15 NewProject");
     NewProject();
+    Step("Load.16 CheckSpeedBarValue");
+    CheckSpeedBarValue();
+    Step("Load.17 frmTestMisc");
+    if (IsDebugMode()) (new frmTestMisc(this))->show();
+    Step("Load.18 ArrangeToolWindows");
+    Step("Load.19 tool windows shown");
     songWindows_->ShowAtStartUp();
+    Step("Load.20 Enable_And_SetFocus");
     Enable_And_SetFocus();
+    Step("Load.21 frmStartUp.Timer1");
     if (frmStartUp* splash = frmStartUp::Instance()) splash->Timer1()->start();
+    Step("Load.22 mnuKeyboardTuning");
+    SetKeyboardTuningCaptions();
+    Step("Load.23 command line");
     OpenCommandLineProject(commandLine);
+    if (lower == "-mousestatus") {
+        (new frmMouseStatus(this))->show();
+        MouseStatusShown = true;
+    }
 
     // From here on each step ignores its own failure. The help window is placed low
     // over the main window, and opens on its introduction when the settings ask.
+    Step("Load.24 frmHTMLView placement");
     frmHTMLView* help = frmHTMLView::Instance(this);
     const QRect frame = frameGeometry();
     help->move(frame.x() + TwipsToPixels(60), frame.y() + TwipsToPixels(6900));
     const int helpHeight = frame.height() - (help->y() + TwipsToPixels(600));
     if (helpHeight > 0) help->resize(help->width(), helpHeight);
+    Step("Load.25 help on start-up");
     if (Global_ShowHelpOnStartUp == 1) {
         help->SetHTMLFile(QStringLiteral("intro.html"));
         help->show();
         MenuChecks.Options_ShowHelpOnStartUp = true;
     }
-    // The mouse-status window on request, the developer's test window in debug mode.
-    if (lower == "-mousestatus") (new frmMouseStatus(this))->show();
-    if (IsDebugMode()) (new frmTestMisc(this))->show();
     // The first run ends with the welcome window, modal over the main window: the
-    // program takes no input until the user closes it.
+    // program takes no input until the user closes it, and the "Test" button
+    // comes after it.
+    Step("Load.26 frmVideoFirstTime");
     if (Global_FirstRun != 0) {
         auto* welcome = new frmVideoFirstTime(this);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         welcome->setWindowModality(Qt::ApplicationModal);
-        ConnectCommand(welcome, &QDialog::finished, this, [] { MarkDialogClosed(); });
+        ConnectCommand(welcome, &QDialog::finished, this, [this] {
+            MarkDialogClosed();
+            ShowTestButton();
+        });
         welcome->show();
+    } else {
+        ShowTestButton();
     }
     return true;
 }
 
+void frmMain::ShowTestButton() {
+    Step("Load.27 Command1");
+    if (!IsDebugMode()) return;
+    QAbstractButton* test = Command1();
+    if (!test) return;
+    // The developer's test window of the channel list, one at a time.
+    if (!test->property("connected").toBool()) {
+        test->setProperty("connected", true);
+        ConnectCommand(test, &QAbstractButton::clicked, this, [this] {
+            auto* window = findChild<frmTestChannelClass*>();
+            if (!window) {
+                window = new frmTestChannelClass(this);
+                window->setWindowFlag(Qt::Window);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            window->show();
+            window->raise();
+        });
+    }
+    test->setVisible(true);
+}
+
+void frmMain::SetKeyboardTuningCaptions() {
+    const std::size_t notation = CurrentNotation();
+    for (int i = 1; i <= 11; ++i) {
+        QAction* item = findChild<QAction*>(QStringLiteral("mnuKeyboardTuning_%1").arg(i));
+        if (!item) continue;
+        item->setText(QString::fromStdString(NoteNameTable[notation][static_cast<std::size_t>(i)]));
+        item->setVisible(true);
+    }
+}
+
 bool frmMain::InitSubsystems() {
+    Step("Init.1 EnsureFolder");
     const std::string patterns = AppPaths().GetPath("patterns");
     if (!EnsureFolder(patterns)) return false;
     if (!EnsureFolder(fs::Join(patterns, "Drums"))) return false;
-    if (!EnsureFolder(AppPaths().GetPath("temp"))) return false;
+    const std::string temp = AppPaths().GetPath("temp");
+    if (!EnsureFolder(temp)) return false;
 
+    Step("Init.2 KeyboardObject, MainRecorder");
+    KeyboardReader();
+    MainRecorder() = std::make_unique<RecorderClass>();
+    Step("Init.3 ShownOutChannelI");
+    ShownOutChannelI = -1;
+    Step("Init.4 chord tables");
     InitGuitarTuning();
     InitGuitarOpenStrings();
     InitChordTypes();
     LoadChordDictionary(fs::Join(fs::ProgramFolder(), "data/chords.txt"));
-    IndexFingerpickPatterns();
-
+    // Loaded by the load's pictures already.
+    Step("Init.5 frmContainer");
+    frmContainer::Instance();
+    Step("Init.6 OutputDeviceID, MidiInDeviceID");
     ActiveOutDevice = -1;
     Global_MidiSetup_InDevice = -1;
+    Step("Init.7 IndexFingerpickPatterns");
+    IndexFingerpickPatterns();
+    Step("Init.8 Load_Settings");
     Load_Settings();
+    Step("Init.9 Load_KeyAccessTable");
     Startup_LoadKeyAccessTable();
-
+    Step("Init.10 OpenOutputDevice");
     OpenOutputDevice(ActiveOutDevice, true);
+    // The plug-in list and its scan come with the VST hosting.
+    Step(VSTInstrumentHooks().Host ? "Init.11 ClearVSTList" : "Init.11 ClearVSTList (no VST hosting)");
+    Step(VSTInstrumentHooks().Host ? "Init.12 ScanVSTPlugins" : "Init.12 ScanVSTPlugins (no VST hosting)");
+    // The plug-in menus are built from their models at each popup; here they are
+    // read once so that the first popup finds them current.
+    if (VSTMenuModels* menus = VSTInstrumentHooks().Menus) {
+        Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu");
+        menus->mnuVstLoadInst();
+        frmContainer::Instance().FillVstList();
+    } else {
+        Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu (no plug-in menus)");
+    }
+    Step("Init.14 Clipboards");
+    ResetClipboards();
+    Step("Init.15 UndoEnabled");
+    UndoEnabled = true;
 
     // The keyboard device follows this window; only an X11 window has an id the
     // keyboard library knows.
+    Step("Init.16 Input_Open");
     InputHooks().MainWindowHandle = [this]() -> std::int32_t {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
         return static_cast<std::int32_t>(winId());
     };
     Input_Open();
     LoadKeyboardSetupData();
-    UndoEnabled = true;
 
-    // Until the default list names a usable SoundFont (or the output is a MIDI
-    // device) the SoundFont error window offers its ways out (a window of its own,
-    // centred on the screen: this one is disabled until the load ends); the empty project
-    // the load handler starts next loads the fonts.
-    if (Startup_CheckDefaultSoundFonts([this] { return RunSoundFontErrorWindow(nullptr); }) ==
-        SoundFontCheck::EndProgram)
-        return false;
+    Step("Init.17 drumsedclip.dat");
+    OpenDrumsEdClipFile(fs::Join(temp, kDrumsEdClipFileName));
+
+    Step("Init.18 CoolHBar2");
+    std::int32_t left = 0;
+    GetMasterVolume(left);
+    if (CoolHBar* master = CoolHBar2()) {
+        master->SetValue(MasterVolumeBarValue(left));
+        master->RaiseOnMouseMove = true;
+    }
     return true;
 }
 
@@ -427,9 +594,19 @@ void frmMain::setVisible(bool visible) {
 }
 
 bool frmMain::MDIForm_QueryUnload() {
+    // A maximized Music Creator opens normal at the next start.
+    Step(Views().MusicCreator ? "Close.1 MusicCreator.WindowState" : "Close.1 MusicCreator.WindowState (no window)");
+    if (MusicCreatorView* mc = Views().MusicCreator) {
+        const std::int32_t state = mc->WindowState();
+        Global_MC_StartWindowState = state == 2 ? 0 : state;
+    }
     // A recording, practice or playback ends first, with its own end steps.
+    Step("Close.2 Button_Stop");
     FinishRunsNow();
-    QApplication::processEvents();
+    Step("Close.3 DoEvents");
+    ui::DoEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step("Close.4 AskSaveChanges");
     return AskSaveChanges() != 2;
 }
 
@@ -439,20 +616,45 @@ void frmMain::MDIForm_Unload() {
     SetProgramClosing(true);
     FinishRunsNow();
     RunViews() = RunWindows{};
+    Step("Unload.1 frmContainer");
+    frmContainer::Unload();
+    Step("Unload.2 Clear_ProjectData");
     Clear_ProjectData();
+    Step("Unload.3 Input_CloseDevice");
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
+    // The settings and the hot keys are written by one routine, which tells the
+    // user once when either cannot be; the VST list comes with the VST hosting.
+    Step("Unload.4 Save_Settings");
+    Step(VSTInstrumentHooks().Host ? "Unload.5 SaveVSTList" : "Unload.5 SaveVSTList (no VST hosting)");
+    Step("Unload.6 Save_KeyAccessTable");
     Shutdown_SaveSettings();
+    Step("Unload.7 CloseOutputDevice");
     ResetDLSList();  // frees the SoundFonts
     CloseOutputDevice(true);
+    Step("Unload.8 Corvane FreeDLL");
     corvane::FreeDLL();
     pluginFaultTimer_.stop();
+    Step("Unload.9 VST_FreeDLL");
     melvora::VST_FreeDLL();
+    Step("Unload.10 VST_CloseWindowsThread");
     melvora::VST_CloseWindowsThread();
+    Step("Unload.11 DrumsEdClipFile");
+    CloseDrumsEdClipFile();
+    Step("Unload.12 End");
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!MDIForm_QueryUnload()) {
+    // A close that arrives while the events of a close request run (a second click
+    // on the close box) waits for that request's answer.
+    if (closeRequestRunning_) {
+        event->ignore();
+        return;
+    }
+    closeRequestRunning_ = true;
+    const bool goOn = MDIForm_QueryUnload();
+    closeRequestRunning_ = false;
+    if (!goOn) {
         event->ignore();
         return;
     }

@@ -21,8 +21,12 @@
 namespace mvr {
 
 class ChannelsList;
+namespace controls {
 class CoolHBar;
 class CoolToolBar;
+}  // namespace controls
+using controls::CoolHBar;
+using controls::CoolToolBar;
 class frmREC_PianoLayout;
 class SongWindows;
 class VideoListPane;
@@ -196,8 +200,6 @@ public:
     // The selection events of Combo1 (the recording device) and Combo2 (its input).
     void Combo1_Click();
     void Combo2_Click();
-    // Reads the "videos" folder beside the program into the video pane (start-up).
-    void LoadVideoList();
     VideoListPane* VideoPane() { return videoListPane_; }
 
 private:
@@ -207,7 +209,29 @@ private:
     void InstallRecordingInputs();
     VideoListPane* videoListPane_ = nullptr;
     std::unique_ptr<AudioInputCombos> audioInputs_;
+
+    // --- Start-up and shut-down ---------------------------------------------------------
+public:
+    // Reads the video-tutorial list into the video pane (the load's first step).
+    void LoadVideoList();
+    // Names the keyboard tuning items 1 to 11 (`mnuKeyboardTuning_<i>`) after the
+    // pitch classes in the notation of Global_Notation; a missing item is skipped.
+    void SetKeyboardTuningCaptions();
+
+private:
+    // The hot keys' hooks into this window's toolbar and menus, installed by the
+    // load and taken back with the window.
+    void InstallMainWindowHotKeys();
+    void RemoveMainWindowHotKeys();
+    // The "Test" button, shown in debug mode once the welcome window has gone.
+    void ShowTestButton();
+    // Runs the rest of the close while a close request is being answered.
+    bool closeRequestRunning_ = false;
 };
+
+// Set while the mouse-status window that the command line "-mousestatus" opens is
+// shown: windows that put themselves on top keep it above them.
+extern bool MouseStatusShown;
 
 // Creates the folder when missing; on failure says so and returns false, and
 // the start-up ends.

@@ -21,7 +21,7 @@
 #include "support/WindowControls.h"
 #include "ui/channels/frmSelChannelsView.h"
 #include "ui/channels/frmTestChannelClass.h"
-#include "ui/input/SharedPopupMenus.h"
+#include "ui/main/frmContainer.h"
 #include "vst/VSTInstrumentFakes.h"
 
 namespace mvr::test {

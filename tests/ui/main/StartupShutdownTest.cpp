@@ -1,0 +1,292 @@
+// The main window's start-up and shut-down as the program runs them: the order
+// of their steps, the command line, what lives from the start-up to the unload,
+// the tool windows' places and the developer's "Test" button.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/Main.h"
+#include "audio/AudioRecorder.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "model/ClipboardClass.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/UndoModule.h"
+#include "musiccreator/engine/DrumsEdClipFile.h"
+#include "output/DLSListClass.h"
+#include "program/HotKeyRunner.h"
+#include "program/StepTrace.h"
+#include "project/ProjectState.h"
+#include "project/SaveProject.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "ui/channels/frmChannelProperties.h"
+#include "ui/channels/frmTestChannelClass.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/main/frmContainer.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmMainSongWindows.h"
+#include "ui/program/SmallWindows.h"
+#include "ui/program/frmStartUp.h"
+#include "ui/transport/frmMarks.h"
+#include "ui/transport/frmTempo.h"
+
+using namespace mvr;
+
+namespace {
+
+constexpr const char* kNoKeyboardDevice = "Error initializing DirectX Keyboard Input";
+
+struct StartupShutdown : ::testing::Test {
+    test::TempDir dir;
+    test::UserFolders user{dir};
+    // No X display: the keyboard library cannot open the keyboard.
+    test::ScopedEnv display{"DISPLAY", std::nullopt};
+    test::RecordingUi ui;
+
+    void SetUp() override {
+        test::UseProgramFolder(dir);
+        // The chord dictionary and layout the program ships, so that nothing is missing.
+        test::CopyShippedKeyboardData(dir);
+        test::WriteSettingsAfterFirstRun(dir);
+        AppPaths().Clear();
+        ResetSettings();
+        test::WriteSystemSoundFont(dir);
+        SetSystemDir(test::SystemSoundFontFolder(dir));
+        MouseStatusShown = false;
+    }
+    void TearDown() override {
+        if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        SetSystemDir("");
+        MouseStatusShown = false;
+    }
+    // The messages shown but the one a machine without the keyboard device gets.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const std::string& t : ui.Texts())
+            if (t.rfind(kNoKeyboardDevice, 0) != 0) out.push_back(t);
+        return out;
+    }
+    // The steps recorded, by their numbers ("Load.8").
+    static std::vector<std::string> StepNumbers() {
+        std::vector<std::string> out;
+        for (const std::string& s : steps::Recorded()) out.push_back(s.substr(0, s.find(' ')));
+        return out;
+    }
+    static std::vector<std::string> Numbered(const char* part, int first, int last) {
+        std::vector<std::string> out;
+        for (int i = first; i <= last; ++i) out.push_back(std::string(part) + "." + std::to_string(i));
+        return out;
+    }
+    // A default template of three channels, saved before the program starts.
+    void WriteDefaultTemplate() {
+        std::filesystem::create_directories(dir / "prog/templates");
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir / "prog/paths.cfg", true));
+        ResetGlobalChannels();
+        for (int i = 0; i < 3; ++i) AddChannel(GetFreeChannelID(), false, -1, true, "");
+        ASSERT_TRUE(SaveProject_To_File(dir / "prog/templates/default.mvr", false, false));
+        ResetGlobalChannels();
+        ResetProjectState();
+        AppPaths().Clear();
+    }
+};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnload) {
+    for (auto& c : Clipboards) c.reset();
+    VolumeAmplification = 0.25;
+    CloseDrumsEdClipFile();
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+
+    // The load's steps with InitSubsystems inside its step 8.
+    EXPECT_EQ(StepNumbers(), Numbered("Load", 1, 8) + Numbered("Init", 1, 18) + Numbered("Load", 9, 27));
+    // Steps waiting for their subsystems show the interface call they make.
+    const std::vector<std::string>& recorded = steps::Recorded();
+    for (const char* pending : {"Load.14 MusicCreator.ShowAtStartUp (no window)", "Init.12 ScanVSTPlugins (no VST hosting)",
+                                "Init.13 BuildVSTiListMenu, BuildVSTFxListMenu (no plug-in menus)"})
+        EXPECT_NE(std::find(recorded.begin(), recorded.end(), pending), recorded.end()) << pending;
+
+    // The host form, the six clipboards and the drum editor's clip file live from here.
+    EXPECT_TRUE(frmContainer::Loaded());
+    for (const auto& c : Clipboards) EXPECT_NE(c, nullptr);
+    EXPECT_EQ(ClipboardIndex, 0);
+    ASSERT_NE(DrumsEdClipFile(), nullptr);
+    EXPECT_EQ(DrumsEdClipFilePath(), dir / "cfg/Melvora/temp/drumsedclip.dat");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "cfg/Melvora/temp/drumsedclip.dat"));
+    *DrumsEdClipFile() << "clip";
+    EXPECT_EQ(VolumeAmplification, 1.0);
+    // The hot keys reach this window's toolbar and menus.
+    EXPECT_TRUE(HotKeyHooks().CoolToolBar3_ButtonClicked && HotKeyHooks().mnuEdit_Click &&
+                HotKeyHooks().mnuMarks_Click && HotKeyHooks().mnuPlaybackOptions_Click &&
+                HotKeyHooks().CheckSpeedBarValue);
+
+    steps::Clear();
+    main->close();
+    ASSERT_TRUE(main->Unloaded());
+    EXPECT_EQ(StepNumbers(), Numbered("Close", 1, 4) + Numbered("Unload", 1, 12));
+    EXPECT_FALSE(frmContainer::Loaded());
+    EXPECT_EQ(DrumsEdClipFile(), nullptr);
+    // What was written through it is in the file once it is closed.
+    EXPECT_EQ(dir.Read("cfg/Melvora/temp/drumsedclip.dat"), "clip");
+    main.reset();
+    EXPECT_FALSE(HotKeyHooks().mnuEdit_Click);
+}
+
+TEST_F(StartupShutdown, TheCommandLineOpensAnExistingFileOnlyAndMouseStatusShowsItsWindow) {
+    WriteDefaultTemplate();
+    struct Case {
+        const char* line;
+        bool mouseStatus;
+    };
+    const Case cases[] = {{"-MouseStatus", true},
+                          {"\"", false},
+                          {"/no/such/song.mvr", false},
+                          {"\"/no/such/song with blanks.mvr\"", false},
+                          {"--internalscanner", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResetSettings();
+        AppPaths().Clear();
+        ui.messages.clear();
+        MouseStatusShown = false;
+        std::unique_ptr<frmMain> main(Main(c.line));
+        ASSERT_NE(main, nullptr);
+        // No message, no template: the empty project of the start-up.
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        EXPECT_EQ(CountChannels(), 0);
+        EXPECT_EQ(ProjectPath, "");
+        EXPECT_EQ(main->windowTitle(), "Melvora - Untitled []");
+        EXPECT_EQ(MouseStatusShown, c.mouseStatus);
+        auto* mouse = main->findChild<frmMouseStatus*>();
+        EXPECT_EQ(mouse != nullptr && mouse->isVisible(), c.mouseStatus);
+        main->close();
+    }
+    // The empty command line opens the template, so the cases above did not.
+    ResetSettings();
+    AppPaths().Clear();
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CountChannels(), 3);
+    EXPECT_FALSE(MouseStatusShown);
+    main->close();
+}
+
+// The close request: a second close that arrives while the first one lets the
+// window events run waits for its answer; Cancel keeps the program.
+TEST_F(StartupShutdown, ASecondCloseDuringTheCloseRequestIsNotAskedAgain) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ProjectChanged = true;
+    ui.messages.clear();
+    int queuedCloses = 0;
+    ui.onProcessEvents = [&] {
+        if (main && !main->Unloaded()) {
+            ++queuedCloses;
+            main->close();
+        }
+    };
+    ui.answers = {ui::Answer::Cancel};
+    steps::Clear();
+    main->close();
+    EXPECT_GE(queuedCloses, 1);
+    EXPECT_FALSE(main->Unloaded());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"File has changed. Save changes ?"});
+    EXPECT_EQ(StepNumbers(), Numbered("Close", 1, 4));
+
+    ui.messages.clear();
+    ui.answers = {ui::Answer::No};
+    main->close();
+    ui.onProcessEvents = nullptr;
+    EXPECT_TRUE(main->Unloaded());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"File has changed. Save changes ?"});
+}
+
+// The keyboard window bottom right, the marks and tempo windows stacked above it
+// 3 pixels apart, the properties panel bottom left: 10 pixels from the sides
+// and 6 from the bottom.
+TEST_F(StartupShutdown, TheToolWindowsStandWhereTheStartUpArrangesThem) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    auto* keyboard = main->MdiArea()->findChild<frmKeyboardSetup*>();
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    frmMarks* marks = main->SongWindowSet().Marks();
+    frmTempo* tempo = main->SongWindowSet().Tempo();
+    ASSERT_TRUE(keyboard && panel && marks && tempo);
+    QWidget* kb = keyboard->Frame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kb->isVisible() && marks->isVisible() && panel->isVisible(); }, 3000));
+    const QSize area = main->MdiArea()->viewport()->size();
+    const int W = area.width(), H = area.height();
+    EXPECT_EQ(kb->x(), std::max(0, W - kb->width() - 10));
+    EXPECT_EQ(kb->y(), std::max(0, H - kb->height() - 6));
+    EXPECT_EQ(marks->x(), std::max(0, W - marks->width() - 10));
+    EXPECT_EQ(marks->y(), std::max(0, std::min(kb->y(), H - 6) - marks->height() - 3));
+    EXPECT_EQ(tempo->x(), std::max(0, W - tempo->width() - 10));
+    EXPECT_EQ(tempo->y(), std::max(0, marks->y() - tempo->height() - 3));
+    EXPECT_EQ(panel->x(), 10);
+    EXPECT_EQ(panel->y(), std::max(0, H - panel->height() - 6));
+    EXPECT_FALSE(tempo->isVisible());
+    main->close();
+}
+
+// With "debug.txt" the developer's test window opens at start-up and, once the
+// welcome window of a first run has closed, the "Test" button shows; it opens
+// the channel-list test window.
+TEST_F(StartupShutdown, TheTestButtonShowsWithDebugTxtAfterTheWelcomeWindowCloses) {
+    dir.Write("prog/debug.txt", "");
+    std::filesystem::remove(dir / "cfg/Melvora/Melvora.ini");
+    ResetSettings();
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main->findChild<frmTestMisc*>(), nullptr);
+    auto* welcome = main->findChild<QDialog*>("frmVideoFirstTime");
+    ASSERT_NE(welcome, nullptr);
+    const auto has27 = [] {
+        const std::vector<std::string> numbers = StepNumbers();
+        return std::find(numbers.begin(), numbers.end(), "Load.27") != numbers.end();
+    };
+    EXPECT_FALSE(has27());
+    QAbstractButton* test = main->Command1();
+    if (test) EXPECT_FALSE(test->isVisible());
+    QTest::mouseClick(welcome->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    EXPECT_TRUE(has27());
+    if (!test) {
+        main->close();
+        GTEST_SKIP() << "this build has no \"Test\" button on the main window";
+    }
+    EXPECT_TRUE(test->isVisible());
+    EXPECT_EQ(test->text(), QStringLiteral("Test"));
+    QTest::mouseClick(test, Qt::LeftButton);
+    auto* window = main->findChild<frmTestChannelClass*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    main->close();
+}
+
+TEST_F(StartupShutdown, WithoutDebugTxtThereIsNoTestButtonNorTestWindow) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->findChild<frmTestMisc*>(), nullptr);
+    if (QAbstractButton* test = main->Command1()) EXPECT_FALSE(test->isVisible());
+    const std::vector<std::string> numbers = StepNumbers();
+    EXPECT_EQ(numbers.back(), "Load.27");
+    main->close();
+}
+
+}  // namespace
