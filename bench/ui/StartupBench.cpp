@@ -105,15 +105,21 @@ public:
     // Forgets the events of earlier programs.
     void Drain() { XSync(dpy_, True); }
 
-    // Waits until a normal top-level window of `pid` is mapped; false at the time-out.
-    bool WaitForMainWindow(pid_t pid, Clock::time_point end) {
+    // Waits until a normal top-level window of `pid` is mapped; false at the
+    // time-out. `title` is the window's title then.
+    bool WaitForMainWindow(pid_t pid, Clock::time_point end, std::string& title) {
         const int fd = ConnectionNumber(dpy_);
         while (Clock::now() < end) {
             while (XPending(dpy_) > 0) {
                 XEvent ev;
                 XNextEvent(dpy_, &ev);
                 if (ev.type != MapNotify || ev.xmap.override_redirect) continue;
-                if (IsMainWindowOf(ev.xmap.window, pid)) return true;
+                if (IsMainWindowOf(ev.xmap.window, pid)) {
+                    char* name = nullptr;
+                    if (XFetchName(dpy_, ev.xmap.window, &name) && name) title = name;
+                    if (name) XFree(name);
+                    return true;
+                }
             }
             pollfd pfd{fd, POLLIN, 0};
             ::poll(&pfd, 1, 50);
@@ -140,8 +146,8 @@ private:
         if (XGetWindowProperty(dpy_, w, typeAtom_, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) ==
                 Success &&
             data && format == 32) {
-            const auto* atoms = reinterpret_cast<unsigned long*>(data);
-            for (unsigned long i = 0; i < count; ++i) normal = normal || atoms[i] == normalAtom_;
+            // The first type is the window's own; the others are fallbacks.
+            normal = count > 0 && *reinterpret_cast<unsigned long*>(data) == normalAtom_;
         }
         if (data) XFree(data);
         return normal;
@@ -158,8 +164,9 @@ using Env = std::map<std::string, std::string>;
 
 // Starts `exe` with `env` (output thrown away), waits for its main window, then
 // ends it (a termination request, which closes it as the user would). The time
-// in ms, or a negative value when no window came.
-double TimeToWindow(MapWatcher& watcher, const std::string& exe, const Env& env) {
+// in ms, or a negative value when no window came or it was not the window whose
+// title starts with `title` (a start-up message or error window instead).
+double TimeToWindow(MapWatcher& watcher, const std::string& exe, const Env& env, const std::string& title) {
     std::vector<std::string> lines;
     for (const auto& [name, value] : env) lines.push_back(name + "=" + value);
     std::vector<char*> envp;
@@ -178,7 +185,8 @@ double TimeToWindow(MapWatcher& watcher, const std::string& exe, const Env& env)
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1.0;
-    const bool mapped = watcher.WaitForMainWindow(pid, start + std::chrono::milliseconds(kTimeoutMs));
+    std::string shown;
+    const bool mapped = watcher.WaitForMainWindow(pid, start + std::chrono::milliseconds(kTimeoutMs), shown);
     const double ms = Ms(Clock::now() - start);
 
     ::kill(pid, SIGTERM);
@@ -191,14 +199,19 @@ double TimeToWindow(MapWatcher& watcher, const std::string& exe, const Env& env)
         }
         ::usleep(20000);
     }
+    if (mapped && shown.rfind(title, 0) != 0) {
+        std::fprintf(stderr, "the first window shown was \"%s\", not the main window\n", shown.c_str());
+        return -1.0;
+    }
     return mapped ? ms : -1.0;
 }
 
 // The median of kRuns starts after one warm-up start; negative when a start failed.
-double MedianStart(MapWatcher& watcher, const char* what, const std::string& exe, const Env& env) {
+double MedianStart(MapWatcher& watcher, const char* what, const std::string& exe, const Env& env,
+                   const std::string& title) {
     std::vector<double> times;
     for (int i = 0; i <= kRuns; ++i) {
-        const double ms = TimeToWindow(watcher, exe, env);
+        const double ms = TimeToWindow(watcher, exe, env, title);
         if (ms < 0) {
             std::fprintf(stderr, "%s: no main window within %d s\n", what, kTimeoutMs / 1000);
             return -1.0;
@@ -256,8 +269,8 @@ int main() {
                      {"QT_QPA_PLATFORM", "xcb"},
                      {"DISPLAY", x.Name()},
                      {"PATH", "/usr/bin:/bin"}};
-    const double program = MedianStart(watcher, "Melvora2", MELVORA_PROGRAM, env);
-    const double bare = MedianStart(watcher, "bare window", MELVORA_BARE_WINDOW, env);
+    const double program = MedianStart(watcher, "Melvora2", MELVORA_PROGRAM, env, "Melvora - ");
+    const double bare = MedianStart(watcher, "bare window", MELVORA_BARE_WINDOW, env, "Bare window");
     std::error_code ec;
     sfs::remove_all(home, ec);
     if (program < 0 || bare <= 0) return 1;

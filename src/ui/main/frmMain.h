@@ -357,8 +357,6 @@ public:
     // The selection events of Combo1 (the recording device) and Combo2 (its input).
     void Combo1_Click();
     void Combo2_Click();
-    // Reads the "videos" folder beside the program into the video pane (start-up).
-    void LoadVideoList();
     VideoListPane* VideoPane() { return videoListPane_; }
 
 private:
