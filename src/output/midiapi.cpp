@@ -209,7 +209,8 @@ std::int32_t MasterVolumeBarValue(std::int32_t Left) {
 }
 
 std::int32_t MasterVolumeFromBar(std::int32_t NewValue) {
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(NewValue) * 655.35));
+    // NewValue x 655.35, computed exactly enough for the halves to land on .5.
+    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(NewValue) * 65535.0 / 100.0));
 }
 
 void ResetOutputDevices() {

@@ -59,11 +59,6 @@ std::string AmplificationLabel(double Gain) {
     return "Vol: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-std::int32_t MasterVolumeFromBar(std::int32_t BarValue) {
-    // BarValue x 655.35, computed exactly enough for the halves to land on .5.
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(BarValue) * 65535.0 / 100.0));
-}
-
 std::int32_t RecSpeedItem(std::int32_t Value) {
     const auto it = std::find(kRecSpeeds.begin(), kRecSpeeds.end(), Value);
     return it == kRecSpeeds.end() ? -1 : static_cast<std::int32_t>(it - kRecSpeeds.begin());

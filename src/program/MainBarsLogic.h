@@ -20,9 +20,6 @@ std::int32_t TempoFromText(const std::string& Text);
 double AmplificationGain(std::int32_t BarValue);
 std::string AmplificationLabel(double Gain);
 
-// The master-volume bar (0 .. 100) as the device volume 0 .. 65535.
-std::int32_t MasterVolumeFromBar(std::int32_t BarValue);
-
 // The recording speeds of the "Set recording speed" items, in their order.
 inline constexpr std::array<std::int32_t, 6> kRecSpeeds = {20, 30, 50, 70, 80, 100};
 // The item that a speed ticks, -1 for a speed that has no item.

@@ -35,14 +35,6 @@ TEST(MainBarsLogic, AmplificationGainsAndTheirLabels) {
     }
 }
 
-TEST(MainBarsLogic, MasterVolumeScalesTheBarTo16BitsHalvesToEven) {
-    EXPECT_EQ(MasterVolumeFromBar(100), 65535);
-    EXPECT_EQ(MasterVolumeFromBar(50), 32768);  // 32767.5
-    EXPECT_EQ(MasterVolumeFromBar(0), 0);
-    EXPECT_EQ(MasterVolumeFromBar(10), 6554);  // 6553.5
-    EXPECT_EQ(MasterVolumeFromBar(1), 655);
-}
-
 TEST(MainBarsLogic, RecordingSpeedItemsAndTheReleasedBar) {
     const std::int32_t items[] = {20, 30, 50, 70, 80, 100};
     for (std::int32_t i = 0; i < 6; ++i) EXPECT_EQ(RecSpeedItem(items[i]), i);

@@ -129,6 +129,52 @@ QImage MainToolbarPicture(int Index) {
     }
 }
 
+QImage RecordOptionPicture(int Index, bool On) {
+    const int size = On ? 20 : 22;
+    QImage image = Blank(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (On) {
+        // Lit: a framed, pale yellow ground.
+        p.setPen(QColor(90, 90, 40));
+        p.setBrush(QColor(255, 240, 170));
+        p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
+    }
+    const QColor ink = On ? QColor(20, 20, 20) : QColor(110, 110, 110);
+    const double o = On ? 0 : 1;  // the off look is a pixel larger all round
+    p.setPen(QPen(ink, 1.4));
+    switch (Index) {
+        case 0: {  // metronome
+            QPainterPath body;
+            body.moveTo(o + 8, o + 3);
+            body.lineTo(o + 12, o + 3);
+            body.lineTo(o + 16, o + 17);
+            body.lineTo(o + 4, o + 17);
+            body.closeSubpath();
+            p.drawPath(body);
+            p.drawLine(QPointF(o + 10, o + 14), QPointF(o + 14, o + 5));
+            break;
+        }
+        case 1:  // overwrite: a pencil line over a bar
+            p.drawRect(QRectF(o + 3, o + 11, 14, 5));
+            p.drawLine(QPointF(o + 4, o + 9), QPointF(o + 16, o + 3));
+            break;
+        case 2:  // piano layout: keys
+            p.drawRect(QRectF(o + 3, o + 4, 14, 12));
+            for (int k = 1; k < 4; ++k) p.drawLine(QPointF(o + 3 + 3.5 * k, o + 4), QPointF(o + 3 + 3.5 * k, o + 16));
+            p.setBrush(ink);
+            for (int k = 0; k < 3; ++k) p.drawRect(QRectF(o + 5 + 3.5 * k, o + 4, 2, 6));
+            break;
+        default:  // editor scrolling: a page and an arrow to the right
+            p.drawRect(QRectF(o + 3, o + 4, 10, 12));
+            p.drawLine(QPointF(o + 8, o + 10), QPointF(o + 17, o + 10));
+            p.drawLine(QPointF(o + 14, o + 7), QPointF(o + 17, o + 10));
+            p.drawLine(QPointF(o + 14, o + 13), QPointF(o + 17, o + 10));
+            break;
+    }
+    return image;
+}
+
 QImage SetButtonPicture() {
     QImage image = Blank(14, 18);
     QPainter p(&image);

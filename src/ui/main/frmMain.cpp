@@ -135,6 +135,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ConnectCommand(channelsPane_, &ChannelsList::UpdatePropertiesWindow, this,
                    &frmMain::ChannelsList1_UpdatePropertiesWindow);
     Views().Frame = this;
+    // The hot keys reach this window's toolbar and menus.
+    InstallMainWindowHotKeys();
     InstallBarsRunWindows();
 }
 
@@ -250,7 +252,6 @@ void frmMain::RemoveMainWindowHotKeys() {
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {
     steps::Clear();
-    InstallMainWindowHotKeys();
     Step("Load.1 LoadVideoList");
     LoadVideoList();
     Step("Load.2 frmStartUp.Show");
@@ -258,8 +259,15 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     // The record options' pictures come from the host form, which this first use loads.
     Step("Load.3 CoolToolBar6.zImg");
     frmContainer& container = frmContainer::Instance();
-    if (CoolToolBar* options = CoolToolBar6())
+    if (CoolToolBar* options = CoolToolBar6()) {
         for (int i = 0; i < 4; ++i) options->SetzImg(i, container.Image1(i));
+        // An option that starts on (the editor scrolling) shows its lit picture
+        // from the start, not only after its first answer.
+        const RecordingOptionState& state = RecordingOptions();
+        const bool on[4] = {state.UseMetronome, state.OverwriteData, state.ViewPianoLayout, state.ScrollEventsEditor};
+        for (int i = 0; i < 4; ++i)
+            if (on[i]) SetOptionPicture(i, true);
+    }
     // Its timer ends a WAV preview before a recording, a playback or an export.
     RunViews().EndWavPreview = [] {
         if (frmContainer::Loaded()) frmContainer::Instance().AudPlayWav_Timer_Timer();

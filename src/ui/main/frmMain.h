@@ -187,6 +187,8 @@ private:
 
     // --- Start-up and shut-down ---------------------------------------------------------
 public:
+    // Reads the video-tutorial list into the video pane (the load's first step).
+    void LoadVideoList();
     // Names the keyboard tuning items 1 to 11 (`mnuKeyboardTuning_<i>`) after the
     // pitch classes in the notation of Global_Notation; a missing item is skipped.
     void SetKeyboardTuningCaptions();

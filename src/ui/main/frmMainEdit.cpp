@@ -67,8 +67,6 @@ void frmMain::CreateEditMenu() {
     mnuEdit_[0]->setEnabled(false);
     mnuEdit_[1]->setEnabled(false);
     ConnectCommand(mnuEditTop_, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
-    // The hot keys run this menu's commands.
-    HotKeyHooks().mnuEdit_Click = [this](std::int32_t Index) { mnuEdit_Click(Index); };
 }
 
 void frmMain::UpdateEditMenu() {

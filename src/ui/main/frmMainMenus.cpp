@@ -113,10 +113,6 @@ void frmMain::CreateMenus() {
     CreateWindowsMenu();
     CreateHelpMenu();
 
-    // The hot keys reach the playback options and the main toolbar (its button
-    // 9, the metronome set-up, is off while the program is busy).
-    HotKeyHooks().mnuPlaybackOptions_Click = [this](std::int32_t Index) { mnuPlaybackOptions_Click(Index); };
-    HotKeyHooks().CoolToolBar3_ButtonClicked = [this](std::int32_t Index) { CoolToolBar3_ButtonClicked(Index); };
     // Recording and practice from the keyboard as the welcome words give them:
     // the window takes Ctrl+R and Ctrl+P whatever has the focus, so that the
     // Ctrl released after the letter cannot take the letter's place as the
@@ -138,11 +134,6 @@ void frmMain::CreateMenus() {
     }
     // The notation the setup chooses shows on the keyboard window's labels.
     SetupKeyboardLabelsRefresh() = [] { KeyboardSetup_UpdateLayout(); };
-    ConnectCommand(this, &QObject::destroyed, [] {
-        HotKeyHooks().mnuEdit_Click = nullptr;
-        HotKeyHooks().mnuPlaybackOptions_Click = nullptr;
-        HotKeyHooks().CoolToolBar3_ButtonClicked = nullptr;
-    });
 }
 
 QMenu* frmMain::MenuTop(const QString& Name) const {

@@ -88,11 +88,9 @@ SongWindows::SongWindows(frmMain& main) : main_(main) {
     main.MdiArea()->addSubWindow(tempo_);
     marks_->hide();
     tempo_->hide();
-    // The hot keys reach the Marks menu.
-    HotKeyHooks().mnuMarks_Click = [this](std::int32_t Index) { mnuMarks_Click(Index); };
 }
 
-SongWindows::~SongWindows() { HotKeyHooks().mnuMarks_Click = nullptr; }
+SongWindows::~SongWindows() = default;
 
 frmRecorder* SongWindows::Recorder() const { return recorder_; }
 frmRecVUMeter* SongWindows::LevelWindow() const { return level_; }

@@ -315,7 +315,7 @@ void frmMain::CoolHBar1_ChangedMouseUp(std::int32_t NewValue) {
     CheckSpeedBarValue();
 }
 
-void frmMain::CoolHBar2_Changed(std::int32_t NewValue) { SetMasterVolume(mainbars::MasterVolumeFromBar(NewValue)); }
+void frmMain::CoolHBar2_Changed(std::int32_t NewValue) { SetMasterVolume(MasterVolumeFromBar(NewValue)); }
 
 void frmMain::CoolHBar3_Changed(std::int32_t NewValue) {
     const double gain = mainbars::AmplificationGain(NewValue);
