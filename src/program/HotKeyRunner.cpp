@@ -62,7 +62,12 @@ void StepVolume(std::int32_t id, std::int32_t step) {
 }
 
 void SetRecSpeed(std::int32_t value) {
-    RecordingOptions().RecSpeedPercent = std::clamp(value, 20, 100);
+    value = std::clamp(value, 20, 100);
+    if (gHooks.SetRecSpeedBar) {
+        gHooks.SetRecSpeedBar(value);
+        return;
+    }
+    RecordingOptions().RecSpeedPercent = value;
     hotkeys::CheckSpeedBarValue();
 }
 

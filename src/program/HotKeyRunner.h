@@ -71,6 +71,9 @@ struct HotKeyServices {
     // Ticks the record-speed menu item that matches the speed bar (unset: no
     // menu to tick).
     std::function<void()> CheckSpeedBarValue;
+    // Sets the record-speed bar, which holds the recording speed, and ticks its
+    // menu item (unset: the speed itself, then CheckSpeedBarValue).
+    std::function<void(std::int32_t Value)> SetRecSpeedBar;
     // The channel properties panel's output-channel, patch and effect set-up
     // buttons (unset: logged).
     std::function<void()> ChannelProperties_wbButton1_Click;
@@ -89,6 +92,7 @@ inline constexpr auto kHotKeyServiceHooks = hooks::List(
     hooks::Hook("mnuMarks_Click", &HotKeyServices::mnuMarks_Click),
     hooks::Hook("mnuPlaybackOptions_Click", &HotKeyServices::mnuPlaybackOptions_Click),
     hooks::Hook("CheckSpeedBarValue", &HotKeyServices::CheckSpeedBarValue),
+    hooks::Hook("SetRecSpeedBar", &HotKeyServices::SetRecSpeedBar),
     hooks::Hook("ChannelProperties_wbButton1_Click", &HotKeyServices::ChannelProperties_wbButton1_Click),
     hooks::Hook("ChannelProperties_wbButton3_Click", &HotKeyServices::ChannelProperties_wbButton3_Click),
     hooks::Hook("ChannelProperties_wbButton6_Click", &HotKeyServices::ChannelProperties_wbButton6_Click));

@@ -239,6 +239,10 @@ void frmMain::InstallMainWindowHotKeys() {
     keys.mnuMarks_Click = [this](std::int32_t Index) { mnuMarks_Click(Index); };
     keys.mnuPlaybackOptions_Click = [this](std::int32_t Index) { mnuPlaybackOptions_Click(Index); };
     keys.CheckSpeedBarValue = [this] { CheckSpeedBarValue(); };
+    keys.SetRecSpeedBar = [this](std::int32_t Value) {
+        if (CoolHBar* bar = CoolHBar1()) bar->SetValue(Value);
+        CheckSpeedBarValue();
+    };
 }
 
 void frmMain::RemoveMainWindowHotKeys() {
@@ -248,6 +252,7 @@ void frmMain::RemoveMainWindowHotKeys() {
     keys.mnuMarks_Click = nullptr;
     keys.mnuPlaybackOptions_Click = nullptr;
     keys.CheckSpeedBarValue = nullptr;
+    keys.SetRecSpeedBar = nullptr;
 }
 
 bool frmMain::MDIForm_Load(const std::string& commandLine) {

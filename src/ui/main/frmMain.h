@@ -353,7 +353,6 @@ private:
     QTimer tmrCpuUsage_;
     QTimer tmrCheckFocus_;
     // The recording speed the bar last gave the recorder (see CheckSpeedBarValue).
-    std::int32_t publishedRecSpeed_ = 100;
     // --- The recording inputs and the video-tutorial pane (frmMainInputs.cpp, frmMainVideo.cpp).
 public:
     // The selection events of Combo1 (the recording device) and Combo2 (its input).

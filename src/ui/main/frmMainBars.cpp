@@ -218,14 +218,11 @@ void frmMain::CoolToolBar3_ButtonClicked(int Index) {
 
 void frmMain::CheckSpeedBarValue() {
     if (!coolHBar1_) return;
-    // The bar holds the recording speed. A speed hot key sets the recorder's
-    // value and then asks for the ticks: the bar takes that value first.
-    const std::int32_t recorder = RecordingOptions().RecSpeedPercent;
-    if (recorder != publishedRecSpeed_ && coolHBar1_->Value() == publishedRecSpeed_) coolHBar1_->SetValue(recorder);
-    publishedRecSpeed_ = coolHBar1_->Value();
-    RecordingOptions().RecSpeedPercent = publishedRecSpeed_;
+    // The bar holds the recording speed (the menu items and the hot keys set the
+    // bar); the recorder reads it from the run options.
+    RecordingOptions().RecSpeedPercent = coolHBar1_->Value();
 
-    const std::int32_t ticked = mainbars::RecSpeedItem(publishedRecSpeed_);
+    const std::int32_t ticked = mainbars::RecSpeedItem(coolHBar1_->Value());
     for (std::size_t i = 0; i < menuRecSpeed_.size(); ++i) {
         if (QAction* item = menuRecSpeed_[i]) item->setChecked(static_cast<std::int32_t>(i) == ticked);
     }

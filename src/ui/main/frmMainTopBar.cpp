@@ -270,7 +270,6 @@ void frmMain::CreateTopBar() {
     label2_ = NewLabel(p, QStringLiteral("Label2"), QStringLiteral("Rec Speed:"), 570, 27, 76, 13);
     coolHBar1_ = NewBar(p, QStringLiteral("CoolHBar1"), QRect(570, 40, 70, 13), RecordingOptions().RecSpeedPercent);
     coolHBar1_->setToolTip(QStringLiteral("Change this value to have more precision when recording"));
-    publishedRecSpeed_ = coolHBar1_->Value();
     ConnectCommand(coolHBar1_, &controls::CoolHBar::ChangedMouseUp, this,
                    [this](std::int32_t v) { CoolHBar1_ChangedMouseUp(v); });
 

@@ -56,6 +56,7 @@
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/input/HotKeyWindows.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/output/frmMetronomeSetup.h"
@@ -402,12 +403,15 @@ TEST_F(MainBarsTest, TheSpeedBarHoldsTheRecordingSpeedFrom20) {
     EXPECT_EQ(bar->Value(), 70);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 70);
     EXPECT_EQ(ticked(), std::vector<int>{3});
-    // A speed hot key moves the recorder's speed; the bar follows as the ticks are asked for.
-    RecordingOptions().RecSpeedPercent = 80;
-    main->CheckSpeedBarValue();
+    // A speed hot key moves the bar, which the recorder's speed follows.
+    RunHotKeyFunctionNow("Increase Rec speed 10 %");
     EXPECT_EQ(bar->Value(), 80);
     EXPECT_EQ(RecordingOptions().RecSpeedPercent, 80);
     EXPECT_EQ(ticked(), std::vector<int>{4});
+    RunHotKeyFunctionNow("Set Rec speed to 100%");
+    EXPECT_EQ(bar->Value(), 100);
+    EXPECT_EQ(RecordingOptions().RecSpeedPercent, 100);
+    EXPECT_EQ(ticked(), std::vector<int>{5});
 }
 
 TEST_F(MainBarsTest, TheAmplificationBarSetsTheRecordingGainAndItsLabel) {
