@@ -1,5 +1,7 @@
 #include "ui/main/VideoListPane.h"
 
+#include "ui/program/WindowRoutines.h"
+
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -63,6 +65,7 @@ VideoListPane::VideoListPane(QWidget* parent) : QWidget(parent) {
     wbButton4_ = NewButton(this, "wbButton4", "Play", QRect(4, 89, 60, 20));
     // The tutorial player is not there yet: the button shows, disabled.
     wbButton4_->SetEnabled(false);
+    ShowWaiting(wbButton4_);
     label16_ = new LinkLabel(QStringLiteral("Download more videos"), this, [this] { Label16_Click(); });
     label16_->setObjectName(QStringLiteral("Label16"));
     label16_->setGeometry(72, 91, 154, 16);

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <cmath>
@@ -95,15 +94,6 @@ controls::CoolHBar* NewBar(QWidget* parent, const QString& name, const QRect& pl
     bar->SetValue(value);
     bar->setGeometry(place);
     return bar;
-}
-
-// A control whose window does not exist yet: shown, greyed and taking no clicks
-// (the drawn controls paint no disabled look of their own).
-void ShowWaiting(QWidget* w) {
-    w->setEnabled(false);
-    auto* faded = new QGraphicsOpacityEffect(w);
-    faded->setOpacity(0.4);
-    w->setGraphicsEffect(faded);
 }
 
 // The tempo box and the two combo boxes: a key released there runs no hot key

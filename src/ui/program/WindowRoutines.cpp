@@ -1,6 +1,7 @@
 #include "ui/program/WindowRoutines.h"
 
 #include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -158,6 +159,13 @@ void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath
     actions[last]->setIcon(QIcon(picture));
     actions[last]->setIconVisibleInMenu(true);
     if (holder) SetMenuBackColor(holder, backColor);
+}
+
+void ShowWaiting(QWidget* w) {
+    w->setEnabled(false);
+    auto* faded = new QGraphicsOpacityEffect(w);
+    faded->setOpacity(0.4);
+    w->setGraphicsEffect(faded);
 }
 
 }  // namespace mvr
