@@ -181,6 +181,8 @@ void PlainMarksMenu(std::int32_t Index) {
     }
 }
 
+}  // namespace
+
 void PlainPlaybackOptions(std::int32_t Index) {
     const RecordingOptionState& options = RecordingOptions();
     const auto toggle = [](std::int32_t code, bool ticked) { SendMsg(code, static_cast<std::int16_t>(ticked ? 0 : 1)); };
@@ -198,10 +200,6 @@ void PlainPlaybackOptions(std::int32_t Index) {
         default: break;
     }
 }
-
-// The transport window's position buttons.
-
-}  // namespace
 
 HotKeyServices& HotKeyHooks() { return gHooks; }
 

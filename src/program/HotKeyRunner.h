@@ -120,6 +120,11 @@ void ChannelProperties_wbButton6_Click(std::int32_t Index);
 // properties panel shows, each with its warning and its question. The main
 // window's Edit menu runs them, the hot keys through mnuEdit_Click.
 void DeleteSelectedChannel();
+// The playback options by index (0 piano layout, 1 recording speed, 2 editor
+// scrolling: each sent as the switch of its state; 4 clears the solo and mute of
+// every channel in use). The Options menu runs it, the hot keys through
+// mnuPlaybackOptions_Click.
+void PlainPlaybackOptions(std::int32_t Index);
 void ClearSelectedChannelEvents();
 
 // keys.dat in the config folder.

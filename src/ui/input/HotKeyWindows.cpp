@@ -57,6 +57,8 @@ void KeyPressRunFuncTimer_Timer() {
 
 }  // namespace
 
+void PostHotKeysFrom(QWidget* Pane) { Pane->installEventFilter(new PaneKeyReleases(Pane)); }
+
 void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKeyPressTimer, QMenu* helpMenu) {
     if (globalKeyPressTimer) {
         globalKeyPressTimer->stop();
@@ -69,7 +71,7 @@ void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKe
     gRunFuncTimer->setInterval(kRunFuncTimerMs);
     ConnectCommand(gRunFuncTimer.data(), &QTimer::timeout, gRunFuncTimer.data(), [] { KeyPressRunFuncTimer_Timer(); });
 
-    if (keyboardPane) keyboardPane->installEventFilter(new PaneKeyReleases(keyboardPane));
+    if (keyboardPane) PostHotKeysFrom(keyboardPane);
 
     if (helpMenu) {
         auto* item = new QAction(QStringLiteral("Keyboard Access"), helpMenu);

@@ -18,6 +18,9 @@ namespace mvr {
 // GlobalKeyPressTimer (100 ms from here on); the item goes before the Help
 // menu's first separator.
 void InstallHotKeys(QWidget* mainWindow, QWidget* keyboardPane, QTimer* globalKeyPressTimer, QMenu* helpMenu);
+// The key releases in Pane post hot-key requests, for the keys whose press the
+// pane saw (the keyboard pane's own rule, for the main window's other panes).
+void PostHotKeysFrom(QWidget* Pane);
 
 // The tick of the main window's hot-key timer; windows that handle a key
 // themselves may call it at once to run the pending request.

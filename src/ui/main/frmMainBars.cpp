@@ -18,6 +18,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
+#include "ui/input/HotKeyWindows.h"
 #include "ui/main/MainPaneEvents.h"
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/CommandGuard.h"

@@ -235,23 +235,7 @@ void frmMain::mnuKeyboardTuning_Click(int Index) {
     }
 }
 
-void frmMain::mnuPlaybackOptions_Click(int Index) {
-    const RecordingOptionState& options = RecordingOptions();
-    switch (Index) {
-        case 0: ToggleOption(Msg_SetShowPianoLayout, options.ViewPianoLayout); break;
-        case 1: ToggleOption(Msg_SetUseRecSpeed, options.UseRecSpeed); break;
-        case 2: ToggleOption(Msg_SetScrollEditor, options.ScrollEventsEditor); break;
-        case 4:
-            // Every channel in use, whatever its state.
-            for (std::size_t slot = 0; slot < kUserChannelSlots; ++slot) {
-                if (ChannelTable[slot].InUse != -1) continue;
-                SendMsg(Msg_SoloOff, ChannelTable[slot].ChannelID);
-                SendMsg(Msg_MuteOff, ChannelTable[slot].ChannelID);
-            }
-            break;
-        default: break;
-    }
-}
+void frmMain::mnuPlaybackOptions_Click(int Index) { PlainPlaybackOptions(Index); }
 
 void frmMain::SetMenuTick(OptionMenuEntry Entry, bool Checked) {
     QAction* item = nullptr;
