@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/audio/OutputDevice.h"
+#include "platform/audio/RtAudioDevices.h"
 #include "platform/time/Clock.h"
 #include "platform/vst/FaultGuard.h"
 
@@ -24,30 +25,16 @@ struct Found {
 // The output devices of the sound systems we use, PulseAudio's before ALSA's.
 std::vector<Found> Probe() {
     std::vector<Found> out;
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
-        bool has = false;
-        for (RtAudio::Api c : compiled) has = has || c == api;
-        if (!has) continue;
-        try {
-            RtAudio rt(api);
-            rt.showWarnings(false);
-            const unsigned int count = rt.getDeviceCount();
-            for (unsigned int i = 0; i < count; ++i) {
-                const RtAudio::DeviceInfo info = rt.getDeviceInfo(i);
-                if (!info.probed || info.outputChannels < 1) continue;
-                Found f;
-                f.api = api;
-                f.id = i;
-                f.description.name = info.name;
-                f.description.driver = RtAudio::getApiDisplayName(api);
-                f.description.isDefault = info.isDefaultOutput;
-                out.push_back(f);
-            }
-        } catch (const RtAudioError&) {
-        }
-    }
+    ForEachRtAudioDevice([&](RtAudio::Api api, unsigned int i, const RtAudio::DeviceInfo& info) {
+        if (info.outputChannels < 1) return;
+        Found f;
+        f.api = api;
+        f.id = i;
+        f.description.name = info.name;
+        f.description.driver = RtAudio::getApiDisplayName(api);
+        f.description.isDefault = info.isDefaultOutput;
+        out.push_back(f);
+    });
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/audio/RecordingDevices.h"
+#include "platform/audio/RtAudioDevices.h"
 
 namespace mvr::audio {
 
@@ -24,32 +25,18 @@ struct FoundInput {
 
 std::vector<FoundInput> ProbeInputs() {
     std::vector<FoundInput> out;
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
-        bool has = false;
-        for (RtAudio::Api c : compiled) has = has || c == api;
-        if (!has) continue;
-        try {
-            RtAudio rt(api);
-            rt.showWarnings(false);
-            const unsigned int count = rt.getDeviceCount();
-            for (unsigned int i = 0; i < count; ++i) {
-                const RtAudio::DeviceInfo info = rt.getDeviceInfo(i);
-                if (!info.probed || info.inputChannels < 1) continue;
-                FoundInput f;
-                f.api = api;
-                f.name = info.name;
-                for (unsigned int rate : info.sampleRates) f.formats.rates.push_back(rate);
-                // RtAudio converts any sample format; a native 16-bit format is asked
-                // for all the same, as the device's own word.
-                f.formats.sixteenBit = (info.nativeFormats & RTAUDIO_SINT16) != 0;
-                f.formats.channels = info.inputChannels;
-                out.push_back(std::move(f));
-            }
-        } catch (const RtAudioError&) {
-        }
-    }
+    ForEachRtAudioDevice([&](RtAudio::Api api, unsigned int, const RtAudio::DeviceInfo& info) {
+        if (info.inputChannels < 1) return;
+        FoundInput f;
+        f.api = api;
+        f.name = info.name;
+        for (unsigned int rate : info.sampleRates) f.formats.rates.push_back(rate);
+        // RtAudio converts any sample format; a native 16-bit format is asked
+        // for all the same, as the device's own word.
+        f.formats.sixteenBit = (info.nativeFormats & RTAUDIO_SINT16) != 0;
+        f.formats.channels = info.inputChannels;
+        out.push_back(std::move(f));
+    });
     return out;
 }
 
