@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/Timing.h"
+#include "support/Xvfb.h"
 
 namespace {
 
@@ -38,52 +39,6 @@ using mvr::bench::Ms;
 
 constexpr int kRuns = 5;
 constexpr int kTimeoutMs = 120000;
-
-// A private X server on a free display number; stopped at the end.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string fd = std::to_string(fds[1]);
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(1);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd pfd{fds[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&pfd, 1, 20000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) <= 0 || c == '\n') break;
-            number.push_back(c);
-        }
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // Watches the server for the map of a process's main window.
 class MapWatcher {
@@ -237,7 +192,7 @@ int main() {
         std::fprintf(stderr, "startup_to_window: no General MIDI SoundFont installed\n");
         return 1;
     }
-    Xvfb x;
+    mvr::test::XvfbDisplay x;
     if (x.Name().empty()) {
         std::fprintf(stderr, "startup_to_window: Xvfb did not start\n");
         return 1;
