@@ -125,6 +125,10 @@ Handle MIDI_StreamCreate(std::int32_t channels, std::uint32_t flags, std::uint32
     return audio::CreateSynthStream(channels, StreamFlags(flags), rate);
 }
 
+bool MIDI_StreamCreateSet(std::int32_t count, std::int32_t channels, std::uint32_t flags, std::uint32_t rate, Handle* out) {
+    return audio::CreateSynthStreams(count, channels, StreamFlags(flags), rate, out);
+}
+
 bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, std::uint32_t param) {
     if (channel < 0 || channel > 63) return false;
     using audio::SynthEvent;
@@ -162,6 +166,8 @@ bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t coun
 }
 
 Handle MIDI_FontInit(const std::string& file, std::uint32_t flags) { return audio::LoadFont(fs::Resolve(file), flags); }
+
+void MIDI_FontPrefetch(const std::string& file) { audio::PrefetchFont(fs::Resolve(file)); }
 
 bool MIDI_FontFree(Handle font) { return audio::FreeFont(font); }
 

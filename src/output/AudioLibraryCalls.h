@@ -106,10 +106,14 @@ bool FXSetParameters(Handle fx, const void* params);
 
 // A synthesizer stream of `channels` MIDI channels; 0 on failure.
 Handle MIDI_StreamCreate(std::int32_t channels, std::uint32_t flags, std::uint32_t rate);
+// `count` streams alike at once (faster than one by one); out[i] is 0 for one not made.
+bool MIDI_StreamCreateSet(std::int32_t count, std::int32_t channels, std::uint32_t flags, std::uint32_t rate, Handle* out);
 bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, std::uint32_t param);
 // Replaces the stream's font list; an earlier entry wins.
 bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t count);
 Handle MIDI_FontInit(const std::string& file, std::uint32_t flags);
+// Reads a font ahead of its MIDI_FontInit (see audio::PrefetchFont).
+void MIDI_FontPrefetch(const std::string& file);
 bool MIDI_FontFree(Handle font);
 
 // A DSP routine on a channel at a priority (higher first); 0 on failure.

@@ -96,15 +96,15 @@ std::string DLSListClass::Get_DefaultList_Path() const {
     return fs::Join(AppPaths().GetPath("config"), kDefaultListFileName);
 }
 
-bool DLSListClass::Load_DefaultList(bool SkipSFLoad, bool DontSetDefaultAsCurlist) {
-    if (MidiOutMode()) {
-        UseGeneralMidiNames();
-        return true;
-    }
+namespace {
+
+// The existing files a default list file names, in its order; else the
+// system's General MIDI SoundFont when there is one; else none.
+std::vector<std::string> DefaultListFiles(const std::string& listFile) {
     std::vector<std::string> list(kDefaultListStart);
     std::size_t n = 0;
     std::string bytes;
-    if (fs::ReadWholeFile(fs::Resolve(Get_DefaultList_Path()), bytes)) {
+    if (fs::ReadWholeFile(fs::Resolve(listFile), bytes)) {
         std::size_t from = 0;
         while (from < bytes.size()) {
             std::size_t to = bytes.find('\n', from);
@@ -120,17 +120,32 @@ bool DLSListClass::Load_DefaultList(bool SkipSFLoad, bool DontSetDefaultAsCurlis
         // The system's General MIDI SoundFont (a link to the font the system
         // chose, or the font itself).
         const std::string fallback = GetSystemDir() + kSystemGMSoundFont;
-        if (!fs::IsFile(fallback)) {
-            defaultList_.assign(kStartEntries, std::string{});
-            return false;
-        }
-        list[n++] = fallback;
+        if (fs::IsFile(fallback)) list[n++] = fallback;
     }
     list.resize(n);
+    return list;
+}
+
+}  // namespace
+
+bool DLSListClass::Load_DefaultList(bool SkipSFLoad, bool DontSetDefaultAsCurlist) {
+    if (MidiOutMode()) {
+        UseGeneralMidiNames();
+        return true;
+    }
+    std::vector<std::string> list = DefaultListFiles(Get_DefaultList_Path());
+    if (list.empty()) {
+        defaultList_.assign(kStartEntries, std::string{});
+        return false;
+    }
     defaultList_ = std::move(list);
     if (!DontSetDefaultAsCurlist) curList_ = defaultList_;
     if (SkipSFLoad) return true;
     return Load_SF2_List(defaultList_) > 0;
+}
+
+void DLSListClass::PrefetchDefaultList() const {
+    for (const std::string& path : DefaultListFiles(Get_DefaultList_Path())) AudioLib::MIDI_FontPrefetch(path);
 }
 
 bool DLSListClass::CheckFiles_Curlist() {

@@ -43,6 +43,9 @@ public:
     // no SoundFont can be named, or when the fonts loaded hold no preset. With a
     // MIDI-out device: the General MIDI names, and true.
     bool Load_DefaultList(bool SkipSFLoad, bool DontSetDefaultAsCurlist);
+    // Starts reading the default list's fonts in the background, so that loading
+    // the list soon after finds them read.
+    void PrefetchDefaultList() const;
     // True when every entry of the current list names an existing file; then
     // TotalFilesInList is their number.
     bool CheckFiles_Curlist();

@@ -122,8 +122,10 @@ std::int32_t AudioEngine_SetBuffer() {
 
 void CreateSynthStreams(bool Decode) {
     const std::uint32_t flags = Decode ? AudioLib::kStreamDecode : 0;
+    std::array<audio::Handle, 32> made{};
+    (void)AudioLib::MIDI_StreamCreateSet(32, 1, flags, static_cast<std::uint32_t>(OutputSampleRate), made.data());
     for (int n = 0; n < 32; ++n) {
-        const audio::Handle stream = AudioLib::MIDI_StreamCreate(1, flags, static_cast<std::uint32_t>(OutputSampleRate));
+        const audio::Handle stream = made[static_cast<std::size_t>(n)];
         SynthStreams[static_cast<std::size_t>(n)] = stream;
         if (n == kDrumOutput) AudioLib::MIDI_StreamEvent(stream, 0, AudioLib::kMidiEventDrums, 1);
         (void)AudioLib::ChannelPlay(stream, false);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -112,6 +113,8 @@ public:
     // ---- fonts shared by path ----
     std::mutex fontCacheLock;
     std::map<std::string, std::weak_ptr<SoundFontData>> fontCache;
+    // Fonts being read ahead of their LoadFont (PrefetchFont), by the same key.
+    std::map<std::string, std::shared_future<std::shared_ptr<SoundFontData>>> fontPrefetch;
 
     void RenderBlock(float* out, std::size_t frames, std::int64_t blockTimeUs) override {
         const std::int64_t t0 = clock::MonotonicUs();
@@ -225,7 +228,18 @@ public:
         return true;
     }
 
+    // Waits for the fonts still being read ahead and lets them go.
+    void DropPrefetchedFonts() {
+        std::map<std::string, std::shared_future<std::shared_ptr<SoundFontData>>> pending;
+        {
+            std::lock_guard cache(fontCacheLock);
+            pending.swap(fontPrefetch);
+        }
+        for (auto& [key, f] : pending) f.wait();
+    }
+
     void Shutdown() {
+        DropPrefetchedFonts();
         {
             std::lock_guard lock(api);
             if (!started.load()) return;
@@ -988,28 +1002,62 @@ bool StopFileEncoder(Handle encoder) {
 
 // ---- SoundFonts and synthesizer streams -----------------------------------------
 
+namespace {
+
+// A font file's key in the cache: where it is, its size and its time, so that a
+// file changed since is read again. Empty when it is not a file.
+std::string FontKey(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path native = fs::ToPath(path);
+    if (!std::filesystem::is_regular_file(native, ec)) return {};
+    const auto size = std::filesystem::file_size(native, ec);
+    const auto stamp = std::filesystem::last_write_time(native, ec).time_since_epoch().count();
+    return std::filesystem::weakly_canonical(native, ec).string() + "|" + std::to_string(size) + "|" +
+           std::to_string(stamp);
+}
+
+}  // namespace
+
+void PrefetchFont(const std::string& path) {
+    Engine& e = E();
+    const std::string key = FontKey(path);
+    if (key.empty()) return;
+    std::lock_guard cache(e.fontCacheLock);
+    const auto cached = e.fontCache.find(key);
+    if (cached != e.fontCache.end() && !cached->second.expired()) return;
+    if (e.fontPrefetch.count(key) != 0) return;
+    e.fontPrefetch[key] = std::async(std::launch::async, [path]() -> std::shared_ptr<SoundFontData> {
+                              return SoundFontData::Load(path, nullptr);
+                          }).share();
+}
+
 Handle LoadFont(const std::string& path, std::uint32_t flags) {
     Engine& e = E();
     if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
     if (flags != 0) return FailHandle(ErrorCode::IllegalParameter);
-    std::error_code ec;
-    const std::filesystem::path native = fs::ToPath(path);
-    if (!std::filesystem::is_regular_file(native, ec)) return FailHandle(ErrorCode::FileOpen);
-    const auto size = std::filesystem::file_size(native, ec);
-    const auto stamp = std::filesystem::last_write_time(native, ec).time_since_epoch().count();
-    const std::string key = std::filesystem::weakly_canonical(native, ec).string() + "|" + std::to_string(size) + "|" +
-                            std::to_string(stamp);
+    const std::string key = FontKey(path);
+    if (key.empty()) return FailHandle(ErrorCode::FileOpen);
     std::shared_ptr<SoundFontData> data;
+    std::shared_future<std::shared_ptr<SoundFontData>> ahead;
     {
         std::lock_guard cache(e.fontCacheLock);
         auto it = e.fontCache.find(key);
         if (it != e.fontCache.end()) data = it->second.lock();
+        const auto p = e.fontPrefetch.find(key);
+        if (p != e.fontPrefetch.end()) {
+            ahead = p->second;
+            e.fontPrefetch.erase(p);
+        }
     }
+    if (!data && ahead.valid()) data = ahead.get();
     if (!data) {
+        // Read here (again, after a read ahead that failed) for the reason.
         std::string why;
         std::unique_ptr<SoundFontData> loaded = SoundFontData::Load(path, &why);
         if (!loaded) return FailHandle(why == "cannot open the file" ? ErrorCode::FileOpen : ErrorCode::FileFormat);
         data = std::shared_ptr<SoundFontData>(std::move(loaded));
+    }
+    {
         std::lock_guard cache(e.fontCacheLock);
         for (auto it = e.fontCache.begin(); it != e.fontCache.end();) it = it->second.expired() ? e.fontCache.erase(it) : std::next(it);
         e.fontCache[key] = data;
@@ -1060,6 +1108,44 @@ Handle CreateSynthStream(int midiChannels, std::uint32_t flags, std::uint32_t ra
     auto s = SynthStream::Create(midiChannels, rate, flags, E().synthVoices.load());
     if (!s) return FailHandle(ErrorCode::OutOfMemory);
     return RegisterNew(std::move(s));
+}
+
+bool CreateSynthStreams(int count, int midiChannels, std::uint32_t flags, std::uint32_t rate, Handle* out) {
+    if (count < 0 || (count > 0 && out == nullptr)) return Fail(ErrorCode::IllegalParameter);
+    std::fill(out, out + count, Handle{0});
+    if (!IsStarted()) return Fail(ErrorCode::NotStarted);
+    if (midiChannels < 1 || midiChannels > 64 || (flags & ~kKnownFlags) != 0) return Fail(ErrorCode::IllegalParameter);
+    if (rate < 8000 || rate > 192000) return Fail(ErrorCode::BadFormat);
+    if (count == 0) return Fail(ErrorCode::IllegalParameter);
+    // A synthesizer's set-up is mostly memory to claim and clear, which the cores
+    // share well. The first one is made alone: FluidSynth fills its shared tables
+    // then.
+    const int voices = E().synthVoices.load();
+    std::vector<std::unique_ptr<SynthStream>> made(static_cast<std::size_t>(count));
+    made[0] = SynthStream::Create(midiChannels, rate, flags, voices);
+    // Threads of their own, so that a font read ahead on the render threads
+    // meanwhile does not hold them up.
+    std::atomic<std::size_t> next{1};
+    auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < made.size(); i = next.fetch_add(1))
+            made[i] = SynthStream::Create(midiChannels, rate, flags, voices);
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(made.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    bool any = false;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (!made[i]) continue;
+        out[i] = RegisterNew(std::move(made[i]));
+        any = any || out[i] != 0;
+    }
+    if (!any) return Fail(ErrorCode::OutOfMemory);
+    Succeeded();
+    return true;
 }
 
 bool SetSynthFonts(Handle stream, const FontEntry* entries, int count) {

@@ -247,6 +247,10 @@ bool StopFileEncoder(Handle encoder);
 // Loads a SoundFont 2 file; the same file loaded again shares its data. Errors:
 // FileOpen, FileFormat.
 Handle LoadFont(const std::string& path, std::uint32_t flags);
+// Starts reading a font in the background, so that a LoadFont of it soon after
+// finds it read (or waits for the rest); needs no started engine. A font never
+// loaded is let go when the engine stops.
+void PrefetchFont(const std::string& path);
 // Frees a font; streams that list it lose it from their lists and stop their
 // voices at their next block. Its samples stay in memory until no voice of any
 // stream can still read them.
@@ -262,6 +266,9 @@ bool GetFontInfo(Handle font, FontInfo& info);
 // A synthesizer stream with `midiChannels` (1..64) MIDI channels, stereo, at
 // `rate`. Channels start melodic, with program 0 of bank 0, volume 100 and pan 64.
 Handle CreateSynthStream(int midiChannels, std::uint32_t flags, std::uint32_t rate);
+// `count` such streams at once, built side by side: out[i]
+// is each one's handle, 0 where it could not be made. False when none was made.
+bool CreateSynthStreams(int count, int midiChannels, std::uint32_t flags, std::uint32_t rate, Handle* out);
 // Replaces the stream's font list; an earlier entry wins where several fonts
 // answer a program. Takes effect after the events queued before it.
 bool SetSynthFonts(Handle stream, const FontEntry* entries, int count);

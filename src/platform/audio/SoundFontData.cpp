@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/audio/RenderPool.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/files/RiffParserClass.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kMargin = 64;
 
 // Silent frames before each sample (SoundFontData::SampleInfo::lead).
 constexpr std::uint32_t kSampleLead = 256;
+// The bytes of sample data one read task takes on.
+constexpr std::size_t kReadPiece = std::size_t{2} << 20;
 
 // SoundFont 2 generator numbers the reader treats specially.
 constexpr int kGenStartOffset = 0, kGenEndOffset = 1, kGenStartLoopOffset = 2, kGenEndLoopOffset = 3,
@@ -520,47 +523,89 @@ private:
                 }
             }
         };
+        // The reads and each sample's set-up share the render threads: a large
+        // font is mostly bytes to copy in. Where a sample goes is laid out first.
+        struct Placed {
+            std::size_t header;
+            std::int16_t* first;  // its first frame, after the lead
+            std::uint32_t lead;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(usable.size());
+        std::size_t at = kMargin;
+        for (std::size_t i : usable) {
+            const SampleHeader& h = shdr_[i];
+            if (ownCopies) {
+                placed.push_back({i, samples.data() + at + kSampleLead, kSampleLead});
+                at += kSampleLead + (h.end - h.start);
+            } else {
+                placed.push_back({i, samples.data() + kMargin + h.start, 0});
+            }
+        }
+        std::atomic<bool> unreadable{false};
         if (!ownCopies) {
-            if (!riff_.ReadAt(smplAt_, samples.data() + kMargin, static_cast<std::size_t>(count) * 2))
-                return Fail("sample data unreadable");
+            // The data as the file has it, in pieces read side by side.
+            const std::size_t bytes = static_cast<std::size_t>(count) * 2;
+            const std::size_t pieces = (bytes + kReadPiece - 1) / kReadPiece;
+            auto* base = reinterpret_cast<char*>(samples.data() + kMargin);
+            core::RunOnRenderPool(pieces, [&](std::size_t p) {
+                const std::size_t from = p * kReadPiece;
+                const std::size_t n = std::min(kReadPiece, bytes - from);
+                if (!riff_.ReadAtShared(smplAt_ + static_cast<std::int64_t>(from), base + from, n))
+                    unreadable.store(true);
+            });
+            if (unreadable.load()) return Fail("sample data unreadable");
             swapBytes(samples.data() + kMargin, static_cast<std::size_t>(count));
         }
+        // Runs of samples of about kReadPiece bytes each, one task per run.
+        std::vector<std::size_t> runStart{0};
+        std::size_t runBytes = 0;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const SampleHeader& h = shdr_[placed[k].header];
+            runBytes += std::size_t{h.end - h.start} * 2;
+            if (runBytes >= kReadPiece && k + 1 < placed.size()) {
+                runStart.push_back(k + 1);
+                runBytes = 0;
+            }
+        }
+        runStart.push_back(placed.size());
         auto& out = font_->fluidSamples_;
         auto& info = font_->sampleInfo_;
         out.assign(shdr_.size() - 1, nullptr);
         info.assign(shdr_.size() - 1, SoundFontData::SampleInfo{});
-        std::size_t at = kMargin;
-        for (std::size_t i : usable) {
-            const SampleHeader& h = shdr_[i];
-            const std::uint32_t frames = h.end - h.start;
-            std::uint32_t lead = 0;
-            std::int16_t* first = samples.data() + kMargin + h.start;
-            if (ownCopies) {
-                lead = kSampleLead;
-                first = samples.data() + at + lead;
-                if (!riff_.ReadAt(smplAt_ + 2 * static_cast<std::int64_t>(h.start), first, std::size_t{frames} * 2))
-                    return Fail("sample data unreadable");
-                swapBytes(first, frames);
-                at += lead + frames;
+        core::RunOnRenderPool(runStart.size() - 1, [&](std::size_t r) {
+            for (std::size_t k = runStart[r]; k < runStart[r + 1] && !unreadable.load(); ++k) {
+                const Placed& p = placed[k];
+                const SampleHeader& h = shdr_[p.header];
+                const std::uint32_t frames = h.end - h.start;
+                if (ownCopies) {
+                    if (!riff_.ReadAtShared(smplAt_ + 2 * static_cast<std::int64_t>(h.start), p.first,
+                                            std::size_t{frames} * 2)) {
+                        unreadable.store(true);
+                        return;
+                    }
+                    swapBytes(p.first, frames);
+                }
+                fluid_sample_t* s = new_fluid_sample();
+                if (s == nullptr) continue;
+                const std::uint32_t rate = (h.rate < 400 || h.rate > 192000) ? 44100 : h.rate;
+                fluid_sample_set_sound_data(s, p.first - p.lead, nullptr, p.lead + frames, rate, 0);
+                // Loop points inside the sample, in order; one outside it is moved to
+                // the sample's start or end.
+                std::uint32_t ls = h.loopStart, le = h.loopEnd;
+                if (ls > le) std::swap(ls, le);
+                ls = (ls < h.start || ls > h.end) ? 0 : ls - h.start;
+                le = (le < h.start || le > h.end) ? frames : le - h.start;
+                if (ls > le) std::swap(ls, le);
+                fluid_sample_set_loop(s, p.lead + ls, p.lead + le);
+                const std::uint8_t root = h.pitch > 127 ? 60 : h.pitch;
+                fluid_sample_set_pitch(s, root, h.correction);
+                fluid_voice_optimize_sample(s);
+                out[p.header] = s;
+                info[p.header] = SoundFontData::SampleInfo{frames, ls, le, rate, root, h.correction, p.lead};
             }
-            fluid_sample_t* s = new_fluid_sample();
-            if (s == nullptr) continue;
-            const std::uint32_t rate = (h.rate < 400 || h.rate > 192000) ? 44100 : h.rate;
-            fluid_sample_set_sound_data(s, first - lead, nullptr, lead + frames, rate, 0);
-            // Loop points inside the sample, in order; one outside it is moved to the
-            // sample's start or end.
-            std::uint32_t ls = h.loopStart, le = h.loopEnd;
-            if (ls > le) std::swap(ls, le);
-            ls = (ls < h.start || ls > h.end) ? 0 : ls - h.start;
-            le = (le < h.start || le > h.end) ? frames : le - h.start;
-            if (ls > le) std::swap(ls, le);
-            fluid_sample_set_loop(s, lead + ls, lead + le);
-            const std::uint8_t root = h.pitch > 127 ? 60 : h.pitch;
-            fluid_sample_set_pitch(s, root, h.correction);
-            fluid_voice_optimize_sample(s);
-            out[i] = s;
-            info[i] = SoundFontData::SampleInfo{frames, ls, le, rate, root, h.correction, lead};
-        }
+        });
+        if (unreadable.load()) return Fail("sample data unreadable");
         return true;
     }
 

@@ -1,7 +1,10 @@
 #include "platform/files/RiffParserClass.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
@@ -19,8 +22,10 @@ bool RiffParserClass::OpenFile(const std::string& FileName) {
     CloseFile();
     chunks_.clear();
     stack_.clear();
-    file_.open(fs::ToPath(fs::Resolve(FileName)), std::ios::binary);
+    const std::filesystem::path path = fs::ToPath(fs::Resolve(FileName));
+    file_.open(path, std::ios::binary);
     if (!file_) return false;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     file_.seekg(0, std::ios::end);
     const auto end = file_.tellg();
     length_ = end > 0 ? static_cast<std::int64_t>(end) : 0;
@@ -41,6 +46,8 @@ void RiffParserClass::OpenMemory(std::string_view bytes) {
 void RiffParserClass::CloseFile() {
     if (file_.is_open()) file_.close();
     file_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     memory_ = {};
     inMemory_ = false;
     open_ = false;
@@ -59,6 +66,27 @@ bool RiffParserClass::ReadAt(std::int64_t pos1, void* dst, std::size_t n) {
     file_.seekg(from);
     file_.read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
     return static_cast<std::size_t>(file_.gcount()) == n;
+}
+
+bool RiffParserClass::ReadAtShared(std::int64_t pos1, void* dst, std::size_t n) const {
+    if (!open_ || pos1 < 1) return false;
+    const std::int64_t from = pos1 - 1;
+    if (from > length_ || static_cast<std::int64_t>(n) > length_ - from) return false;
+    if (n == 0) return true;
+    if (inMemory_) {
+        std::memcpy(dst, memory_.data() + from, n);
+        return true;
+    }
+    if (fd_ < 0) return false;
+    auto* out = static_cast<char*>(dst);
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(from) + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
 }
 
 void RiffParserClass::ParseFile() {

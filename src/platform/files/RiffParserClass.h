@@ -46,7 +46,7 @@ public:
     static constexpr std::int32_t kAnywhere = -10;
 
     RiffParserClass() = default;
-    ~RiffParserClass() = default;
+    ~RiffParserClass() { CloseFile(); }
     RiffParserClass(const RiffParserClass&) = delete;
     RiffParserClass& operator=(const RiffParserClass&) = delete;
 
@@ -93,6 +93,8 @@ public:
     // Exactly n bytes from a 1-based position into dst; false (nothing promised
     // of dst) when they are not all in the file.
     bool ReadAt(std::int64_t pos1, void* dst, std::size_t n);
+    // The same, safe to call from several threads at once (and beside ReadAt).
+    bool ReadAtShared(std::int64_t pos1, void* dst, std::size_t n) const;
 
 private:
     struct OpenList {
@@ -106,6 +108,7 @@ private:
     bool Descends(std::int32_t i, std::int32_t ancestor) const;
 
     std::ifstream file_;
+    int fd_ = -1;  // the same file, for positioned reads
     std::string_view memory_;
     bool inMemory_ = false;
     bool open_ = false;

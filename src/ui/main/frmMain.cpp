@@ -443,6 +443,8 @@ bool frmMain::InitSubsystems() {
     Step("Init.9 Load_KeyAccessTable");
     Startup_LoadKeyAccessTable();
     Step("Init.10 OpenOutputDevice");
+    // The synthesizer's default SoundFonts are read while its device opens.
+    if (ActiveOutDevice == DirectXDeviceID) DLSList().PrefetchDefaultList();
     OpenOutputDevice(ActiveOutDevice, true);
     // The plug-in list and its scan come with the VST hosting.
     Step(VSTInstrumentHooks().Host ? "Init.11 ClearVSTList" : "Init.11 ClearVSTList (no VST hosting)");
