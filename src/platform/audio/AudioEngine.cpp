@@ -228,6 +228,44 @@ public:
         return true;
     }
 
+    // Makes the synthesizers of streams handed out unbuilt, on a thread of its
+    // own: the first alone (FluidSynth fills its shared tables then), the others
+    // side by side.
+    std::mutex synthBuilderLock;
+    std::thread synthBuilder;
+    void BuildSynths(std::vector<SynthStream*> streams, int voices) {
+        for (SynthStream* s : streams) s->ClaimBuild();
+        auto run = [streams, voices] {
+            streams.front()->Build(voices);
+            std::atomic<std::size_t> next{1};
+            auto work = [&] {
+                for (std::size_t i = next.fetch_add(1); i < streams.size(); i = next.fetch_add(1))
+                    streams[i]->Build(voices);
+            };
+            const std::size_t helpers =
+                std::min<std::size_t>(streams.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+            std::vector<std::thread> threads;
+            try {
+                for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                // Fewer threads then; this one builds the rest.
+            }
+            work();
+            for (std::thread& t : threads) t.join();
+        };
+        std::lock_guard lock(synthBuilderLock);
+        if (synthBuilder.joinable()) synthBuilder.join();
+        try {
+            synthBuilder = std::thread(run);
+        } catch (const std::system_error&) {
+            run();
+        }
+    }
+    void WaitForSynthBuilds() {
+        std::lock_guard lock(synthBuilderLock);
+        if (synthBuilder.joinable()) synthBuilder.join();
+    }
+
     // Waits for the fonts still being read ahead and lets them go.
     void DropPrefetchedFonts() {
         std::map<std::string, std::shared_future<std::shared_ptr<SoundFontData>>> pending;
@@ -240,6 +278,7 @@ public:
 
     void Shutdown() {
         DropPrefetchedFonts();
+        WaitForSynthBuilds();
         {
             std::lock_guard lock(api);
             if (!started.load()) return;
@@ -1117,32 +1156,20 @@ bool CreateSynthStreams(int count, int midiChannels, std::uint32_t flags, std::u
     if (midiChannels < 1 || midiChannels > 64 || (flags & ~kKnownFlags) != 0) return Fail(ErrorCode::IllegalParameter);
     if (rate < 8000 || rate > 192000) return Fail(ErrorCode::BadFormat);
     if (count == 0) return Fail(ErrorCode::IllegalParameter);
-    // A synthesizer's set-up is mostly memory to claim and clear, which the cores
-    // share well. The first one is made alone: FluidSynth fills its shared tables
-    // then.
-    const int voices = E().synthVoices.load();
+    // A synthesizer's set-up is mostly memory to claim and clear: the streams are
+    // handed out at once and their synthesizers made on threads of their own
+    // (a live pull hears silence until then, an offline one waits).
     std::vector<std::unique_ptr<SynthStream>> made(static_cast<std::size_t>(count));
-    made[0] = SynthStream::Create(midiChannels, rate, flags, voices);
-    // Threads of their own, so that a font read ahead on the render threads
-    // meanwhile does not hold them up.
-    std::atomic<std::size_t> next{1};
-    auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < made.size(); i = next.fetch_add(1))
-            made[i] = SynthStream::Create(midiChannels, rate, flags, voices);
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>(made.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    bool any = false;
+    for (auto& m : made) m = SynthStream::CreateUnbuilt(midiChannels, rate, flags);
+    std::vector<SynthStream*> toBuild;
     for (std::size_t i = 0; i < made.size(); ++i) {
-        if (!made[i]) continue;
+        SynthStream* s = made[i].get();
+        if (s == nullptr) continue;
         out[i] = RegisterNew(std::move(made[i]));
-        any = any || out[i] != 0;
+        if (out[i] != 0) toBuild.push_back(s);
     }
+    const bool any = !toBuild.empty();
+    if (any) E().BuildSynths(std::move(toBuild), E().synthVoices.load());
     if (!any) return Fail(ErrorCode::OutOfMemory);
     Succeeded();
     return true;

@@ -266,8 +266,10 @@ bool GetFontInfo(Handle font, FontInfo& info);
 // A synthesizer stream with `midiChannels` (1..64) MIDI channels, stereo, at
 // `rate`. Channels start melodic, with program 0 of bank 0, volume 100 and pan 64.
 Handle CreateSynthStream(int midiChannels, std::uint32_t flags, std::uint32_t rate);
-// `count` such streams at once, built side by side: out[i]
-// is each one's handle, 0 where it could not be made. False when none was made.
+// `count` such streams at once: out[i] is each one's handle, 0 where it could
+// not be made; false when none was made. Their synthesizers are made in the
+// background, side by side: until then a live pull hears silence and the events
+// sent wait, an offline pull waits for them.
 bool CreateSynthStreams(int count, int midiChannels, std::uint32_t flags, std::uint32_t rate, Handle* out);
 // Replaces the stream's font list; an earlier entry wins where several fonts
 // answer a program. Takes effect after the events queued before it.

@@ -73,9 +73,43 @@ SynthStream::SynthStream(int midiChannels, std::uint32_t rate, std::uint32_t fla
       channels_(static_cast<std::size_t>(midiChannels)) {}
 
 std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t rate, std::uint32_t flags, int voices) {
+    std::unique_ptr<SynthStream> s = CreateUnbuilt(midiChannels, rate, flags);
+    if (!s->Build(voices)) return nullptr;
+    return s;
+}
+
+std::unique_ptr<SynthStream> SynthStream::CreateUnbuilt(int midiChannels, std::uint32_t rate, std::uint32_t flags) {
     std::unique_ptr<SynthStream> s(new SynthStream(midiChannels, rate, flags));
+    // The router comes first: the font lists' presets name it.
+    s->router_ = new_fluid_sfont(&RouterCallbacks::Name, &RouterCallbacks::GetPreset, &RouterCallbacks::IterStart,
+                                 &RouterCallbacks::IterNext, &RouterCallbacks::Free);
+    if (s->router_ == nullptr) return nullptr;
+    fluid_sfont_set_data(s->router_, s.get());
+    s->state.store(static_cast<int>(audio::ChannelState::Playing));
+    return s;
+}
+
+bool SynthStream::Build(int voices) {
+    if (build_.load(std::memory_order_acquire) != kUnbuilt) return Built();
+    const bool ok = BuildSynth(voices);
+    build_.store(ok ? kBuilt : kFailed, std::memory_order_release);
+    build_.notify_all();
+    return ok;
+}
+
+void SynthStream::WaitForBuild() {
+    int b = build_.load(std::memory_order_acquire);
+    while (b == kUnbuilt) {
+        build_.wait(b, std::memory_order_acquire);
+        b = build_.load(std::memory_order_acquire);
+    }
+}
+
+bool SynthStream::BuildSynth(int voices) {
+    const int midiChannels = static_cast<int>(channels_.size());
+    auto* s = this;
     fluid_settings_t* settings = new_fluid_settings();
-    if (settings == nullptr) return nullptr;
+    if (settings == nullptr) return false;
     fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(rate));
     fluid_settings_setint(settings, "synth.polyphony", std::clamp(voices, 1, 4096));
     fluid_settings_setint(settings, "synth.midi-channels", ((midiChannels + 15) / 16) * 16);
@@ -93,34 +127,27 @@ std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (synth == nullptr) {
         delete_fluid_settings(settings);
-        return nullptr;
+        return false;
     }
     s->settings_ = settings;
     s->synth_ = synth;
-    fluid_sfont_t* router = new_fluid_sfont(&RouterCallbacks::Name, &RouterCallbacks::GetPreset,
-                                            &RouterCallbacks::IterStart, &RouterCallbacks::IterNext,
-                                            &RouterCallbacks::Free);
-    if (router == nullptr) return nullptr;
-    fluid_sfont_set_data(router, s.get());
-    s->routerId_ = fluid_synth_add_sfont(synth, router);
-    if (s->routerId_ == FLUID_FAILED) {
-        delete_fluid_sfont(router);
-        return nullptr;
-    }
-    s->router_ = router;
+    s->routerId_ = fluid_synth_add_sfont(synth, router_);
+    if (s->routerId_ == FLUID_FAILED) return false;
     for (int ch = 0; ch < midiChannels; ++ch) fluid_synth_set_channel_type(synth, ch, CHANNEL_TYPE_MELODIC);
     // Sixteen channels and more follow General MIDI: the tenth plays drum kits.
     if (midiChannels >= 10) {
         s->channels_[9].drums = true;
         fluid_synth_set_channel_type(synth, 9, CHANNEL_TYPE_DRUM);
     }
-    s->state.store(static_cast<int>(audio::ChannelState::Playing));
-    return s;
+    return true;
 }
 
 SynthStream::~SynthStream() {
-    // The synthesizer frees its router font itself; the lists' presets and font
-    // data go after it, when no voice is left.
+    // Whoever builds the synthesizer is done with the stream first.
+    if (buildClaimed_.load(std::memory_order_acquire)) WaitForBuild();
+    // The synthesizer frees its router font itself (a router it never took goes
+    // here); the lists' presets and font data go after it, when no voice is left.
+    if (routerId_ == -1 && router_ != nullptr) delete_fluid_sfont(router_);
     if (synth_ != nullptr) delete_fluid_synth(synth_);
     if (settings_ != nullptr) delete_fluid_settings(settings_);
     delete offered_.exchange(nullptr);
@@ -387,6 +414,7 @@ void SynthStream::Drain(std::int64_t start) {
 }
 
 void SynthStream::ApplyDue(std::int64_t engineFrameNow) {
+    if (!Built()) return;
     const std::int64_t now = lastPullRealtime_ ? engineFrameNow : rendered_.load(std::memory_order_relaxed);
     Drain(now);
     while (pendingCount_ > 0 && pending_[pendingHead_].frame <= now) {
@@ -419,6 +447,20 @@ void SynthStream::RenderSynth(float* out, std::size_t frames) {
 std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
     lastPullUs_.store(clock::MonotonicUs(), std::memory_order_relaxed);
     lastPullRealtime_ = ctx.Realtime();
+    if (!Built()) {
+        // A live pull cannot wait: silence, and the events wait in the queue.
+        if (ctx.Realtime() || build_.load(std::memory_order_acquire) == kFailed) {
+            std::fill(out, out + frames * 2, 0.0f);
+            silentChunk = Chain().empty();
+            return frames;
+        }
+        WaitForBuild();
+        if (!Built()) {
+            std::fill(out, out + frames * 2, 0.0f);
+            silentChunk = Chain().empty();
+            return frames;
+        }
+    }
     const std::int64_t start = ctx.Realtime() ? ctx.engineFrame : rendered_.load(std::memory_order_relaxed);
     const bool scale = ctx.Realtime() && ctx.engineRate != 0 && ctx.engineRate != rate;
     // Offset of a frame stamp from the start of this chunk, in the stream's frames.

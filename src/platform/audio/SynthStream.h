@@ -88,6 +88,16 @@ class SynthStream final : public Channel {
 public:
     // nullptr when FluidSynth cannot make a synthesizer.
     static std::unique_ptr<SynthStream> Create(int midiChannels, std::uint32_t rate, std::uint32_t flags, int voices);
+    // A stream whose synthesizer Build makes later (on another thread): until
+    // then a live pull hears silence and its events wait, and an offline pull
+    // waits for the synthesizer.
+    static std::unique_ptr<SynthStream> CreateUnbuilt(int midiChannels, std::uint32_t rate, std::uint32_t flags);
+    // Makes the synthesizer, once; false when FluidSynth cannot (the stream then
+    // stays silent).
+    bool Build(int voices);
+    bool Built() const { return build_.load(std::memory_order_acquire) == kBuilt; }
+    // Promises a Build to come: the stream's end waits for it.
+    void ClaimBuild() { buildClaimed_.store(true, std::memory_order_release); }
     ~SynthStream() override;
 
     std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
@@ -140,6 +150,13 @@ private:
     void PublishVoices();
 
     friend struct RouterCallbacks;
+
+    // Whether the synthesizer is made yet; Build's end wakes the waiters.
+    static constexpr int kUnbuilt = 0, kBuilt = 1, kFailed = 2;
+    bool BuildSynth(int voices);
+    void WaitForBuild();
+    std::atomic<int> build_{kUnbuilt};
+    std::atomic<bool> buildClaimed_{false};
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -292,11 +293,67 @@ TEST_F(SynthStreamTest, FontsThatCannotBeReadGiveNoHandle) {
         {"bag index out of range", dir_.Write("bag.sf2", badBag), audio::ErrorCode::FileFormat},
         {"empty file", dir_.Write("empty.sf2", ""), audio::ErrorCode::FileFormat},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(audio::LoadFont(c.path, 0), 0u);
-        EXPECT_EQ(audio::LastError(), c.error);
+    for (const bool readAhead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
+            if (readAhead) audio::PrefetchFont(c.path);
+            EXPECT_EQ(audio::LoadFont(c.path, 0), 0u);
+            EXPECT_EQ(audio::LastError(), c.error);
+        }
     }
+}
+
+TEST_F(SynthStreamTest, AFontReadAheadIsTheFileAsItIsWhenLoaded) {
+    const std::string path = dir_.Write("font.sf2", SineFont("first", 100));
+    audio::PrefetchFont(path);
+    audio::PrefetchFont(path);  // once is enough
+    audio::FontInfo info;
+    const Handle first = Font(path);
+    ASSERT_TRUE(audio::GetFontInfo(first, info));
+    EXPECT_EQ(info.name, "first");
+
+    // Read ahead, then changed before its load: the load reads the new file.
+    const std::string other = dir_.Write("other.sf2", SineFont("before", 100));
+    audio::PrefetchFont(other);
+    dir_.Write("other.sf2", SineFont("after the change", 100));
+    std::filesystem::last_write_time(other, std::filesystem::last_write_time(other) + std::chrono::seconds(5));
+    ASSERT_TRUE(audio::GetFontInfo(Font(other), info));
+    EXPECT_EQ(info.name, "after the change");
+
+    // A font read ahead and never loaded goes with the engine.
+    audio::PrefetchFont(dir_.Write("unused.sf2", SineFont("unused", 100)));
+    audio::Free();
+}
+
+TEST_F(SynthStreamTest, StreamsMadeTogetherPlayOnceTheirSynthesizersAreMade) {
+    const Handle font = FontFromBytes("sine.sf2", SineFont("sine", 100));
+    std::array<Handle, 8> made{};
+    ASSERT_TRUE(audio::CreateSynthStreams(static_cast<int>(made.size()), 1, audio::kStreamDecode, 44100, made.data()));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        ASSERT_NE(made[i], 0u);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(made[i], made[j]);
+        SetFonts(made[i], {{font, -1, 0}});
+        ASSERT_TRUE(audio::SendSynthEvent(made[i], SynthEvent::NoteOn(0, 69, 100)));
+    }
+    // An offline pull waits for the synthesizer: the note is there from the start.
+    for (Handle s : made) {
+        const auto out = Pull(s, 4410);
+        const std::int64_t first = FirstSound(out, 2);
+        EXPECT_GE(first, 0);
+        EXPECT_LT(first, 64);
+        EXPECT_GT(Rms(out, 2, 441, 4410), 0.01);
+    }
+    Handle none[2] = {1, 1};
+    EXPECT_FALSE(audio::CreateSynthStreams(2, 0, audio::kStreamDecode, 44100, none));
+    EXPECT_EQ(none[0], 0u);
+    EXPECT_EQ(audio::LastError(), audio::ErrorCode::IllegalParameter);
+
+    // Streams freed, and the engine stopped, while their synthesizers are still
+    // being made.
+    ASSERT_TRUE(audio::CreateSynthStreams(static_cast<int>(made.size()), 16, audio::kStreamDecode, 44100, made.data()));
+    EXPECT_TRUE(audio::FreeStream(made[0]));
+    ASSERT_TRUE(audio::CreateSynthStreams(static_cast<int>(made.size()), 16, audio::kStreamDecode, 44100, made.data()));
+    audio::Free();
 }
 
 // Our SoundFont reader builds voices from shared tables; FluidSynth's own reader
