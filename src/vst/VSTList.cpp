@@ -261,7 +261,7 @@ std::vector<std::int32_t> LoadableVSTEntries(bool instruments) {
     const std::int32_t n = list.ValidCount();
     for (std::int32_t i = 0; i < n; ++i) {
         const VSTListEntry& e = list[i];
-        if (e.Loadable == 0 || e.Enabled == 0) continue;
+        if (e.Loadable != -1 || e.Enabled != -1) continue;
         if ((e.Info.isInstrument != 0) == instruments) out.push_back(i);
     }
     return out;
