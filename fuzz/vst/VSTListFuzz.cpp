@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     before[0].DllPath = "/before.so";
     before[0].DllSize = 1;
     mvr::VSTListTable list = before;
-    const mvr::VSTListReadResult r = mvr::ReadVSTListBytes(bytes, list);
+    const mvr::VSTListReadResult r = mvr::ReadVSTListBytes(std::string(bytes), list);
     if (r.NegativeBound) {
         if (!(list == before)) __builtin_trap();
         return 0;
