@@ -177,10 +177,8 @@ void ClearVSTList() {
 
 VSTListReadResult ReadVSTListFile() {
     State().loadedThisRun = true;
-    const std::string path = fs::Resolve(GetVSTListPath());
     std::string bytes;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fs::ToPath(path), ec) || !fs::ReadWholeFile(path, bytes)) return {};
+    if (!fs::ReadWholeFile(GetVSTListPath(), bytes)) return {};  // no file (or a folder of that name)
     VSTListTable read;
     VSTListReadResult result = ReadVSTListBytes(std::move(bytes), read);
     if (result.NegativeBound) {
@@ -208,8 +206,33 @@ bool SaveVSTList(bool Force, std::string* error) {
     // A list never loaded in this run is the empty one made at start-up; writing
     // it would throw the stored list away.
     if (!Force && !State().loadedThisRun && !VST_ResetAllData) return true;
-    const std::string bytes = VSTListBytes(State().list, VST_ResetAllData);
-    return fs::ReplaceFileAtomically(GetVSTListPath(), bytes, error);
+    if (VST_ResetAllData) return fs::ReplaceFileAtomically(GetVSTListPath(), VSTListBytes(State().list, true), error);
+    // Written record by record through a small buffer: a long list is never held
+    // twice in memory.
+    fs::PendingFile file;
+    if (!file.Open(GetVSTListPath(), error)) return false;
+    constexpr std::size_t kChunk = 32 * 1024;
+    std::string chunk;
+    chunk.reserve(kChunk + 2 * static_cast<std::size_t>(kVSTListRecordBytes));
+    io::BinaryWriter w;
+    w.WriteInt32(State().list.UpperBound());
+    chunk += w.Take();
+    for (const VSTListEntry& e : State().list.Entries()) {
+        io::WriteFields(w, e);
+        chunk += w.Take();
+        if (chunk.size() >= kChunk) {
+            if (!file.Write(chunk)) {
+                if (error != nullptr) *error = "cannot write " + file.TempPath();
+                return false;
+            }
+            chunk.clear();
+        }
+    }
+    if (!chunk.empty() && !file.Write(chunk)) {
+        if (error != nullptr) *error = "cannot write " + file.TempPath();
+        return false;
+    }
+    return file.Commit(error);
 }
 
 std::string TrimAtNul(std::string_view text) {

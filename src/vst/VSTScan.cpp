@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <unordered_set>
 
@@ -75,9 +76,12 @@ std::vector<std::string> SystemVSTFolders() {
             candidates.push_back(fs::Join(home, ".lxvst"));
         }
     }
+    // These are the system's own paths, looked up as they are spelled.
     std::vector<std::string> out;
-    for (const std::string& c : candidates)
-        if (fs::IsFolder(c)) out.push_back(AddTrailingBackslash(fs::ToNative(c)));
+    for (const std::string& c : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(fs::ToPath(c), ec)) out.push_back(AddTrailingBackslash(fs::ToNative(c)));
+    }
     return out;
 }
 
@@ -88,11 +92,12 @@ void FindFiles(const std::string& Folder, bool Recurse, PCFiles& found, std::vec
             if (text::EqualsNoCase(v, folder)) return;
         visited->push_back(folder);
     }
-    // The folder as the file system spells it, so every path found opens again.
-    const auto real = fs::FindNoCase(folder);
-    if (!real) return;
-    const std::string realFolder = AddTrailingBackslash(*real);
-    const std::vector<fs::FolderEntry> entries = fs::ListFolder(realFolder);
+    const std::vector<fs::FolderEntry> entries = fs::ListFolder(folder);
+    if (entries.empty()) return;
+    // The folder as the file system spells it (the listing's own paths), so every
+    // path found opens again.
+    const std::string& first = entries.front().path;
+    const std::string realFolder = AddTrailingBackslash(first.substr(0, first.size() - entries.front().name.size()));
     std::vector<std::string> subfolders;
     for (const fs::FolderEntry& e : entries) {
         if (e.isFolder) {

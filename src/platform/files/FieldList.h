@@ -150,10 +150,7 @@ public:
         } else if constexpr (detail::IsStdArray<T>::value) {
             using E = typename T::value_type;
             if constexpr (detail::kIsByte<E>) {
-                const std::string bytes = r_.ReadBytes(static_cast<std::int64_t>(v.size()));
-                v.fill(E{});
-                if (bytes.size() == v.size())
-                    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<E>(bytes[i]);
+                r_.ReadInto(v.data(), static_cast<std::int64_t>(v.size()));
             } else {
                 for (auto& e : v) (*this)(e);
             }
