@@ -10,7 +10,9 @@
 //                         file, flushed, renamed over the old one) (goal <= 1.5).
 //                         Median of 41 rounds each, taken in turns.
 // The list is made first by a scan whose probes only say "loaded" (no plug-in
-// is started), so every file found has its entry and its size.
+// is started), so every file found has its entry and its size. The config
+// folder lives in memory (/dev/shm, else /tmp): the disk's flush, the same for
+// both, would otherwise swamp the difference with its own noise.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,9 +81,12 @@ std::size_t ListAndCopy(const std::vector<std::string>& folders, const std::stri
 int main() {
     // A config folder, settings and home of the benchmark's own, so only the
     // system's VST folders are searched.
-    char tmpl[] = "/dev/shm/melvora-bench-vstcheck-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) return 1;
-    const std::string root = tmpl;
+    char inMemory[] = "/dev/shm/melvora-bench-vstcheck-XXXXXX";
+    char onDisk[] = "/tmp/melvora-bench-vstcheck-XXXXXX";
+    const char* made = ::mkdtemp(inMemory);
+    if (made == nullptr) made = ::mkdtemp(onDisk);
+    if (made == nullptr) return 1;
+    const std::string root = made;
     sfs::create_directories(root + "/config");
     sfs::create_directories(root + "/home");
     ::setenv("XDG_CONFIG_HOME", (root + "/cfg").c_str(), 1);
