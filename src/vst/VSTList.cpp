@@ -206,11 +206,18 @@ bool SaveVSTList(bool Force, std::string* error) {
     // A list never loaded in this run is the empty one made at start-up; writing
     // it would throw the stored list away.
     if (!Force && !State().loadedThisRun && !VST_ResetAllData) return true;
-    if (VST_ResetAllData) return fs::ReplaceFileAtomically(GetVSTListPath(), VSTListBytes(State().list, true), error);
+    std::string path;
+    try {
+        path = GetVSTListPath();
+    } catch (const PathLookupError& e) {  // GetPath has shown its message
+        if (error != nullptr) *error = e.what();
+        return false;
+    }
+    if (VST_ResetAllData) return fs::ReplaceFileAtomically(path, VSTListBytes(State().list, true), error);
     // Written record by record through a small buffer: a long list is never held
     // twice in memory.
     fs::PendingFile file;
-    if (!file.Open(GetVSTListPath(), error)) return false;
+    if (!file.Open(path, error)) return false;
     constexpr std::size_t kChunk = 32 * 1024;
     std::string chunk;
     chunk.reserve(kChunk + 2 * static_cast<std::size_t>(kVSTListRecordBytes));

@@ -179,7 +179,8 @@ std::string GetVSTListPath();
 void ClearVSTList();
 // Reads vstlist.dat into VSTList and drops the entries whose file is gone. A
 // missing file (or one whose bound is negative) leaves the list as it was. The
-// list counts as loaded in this run afterwards.
+// list counts as loaded in this run afterwards. Without a config folder in the
+// paths file, GetPath shows its message and PathLookupError is thrown.
 VSTListReadResult LoadVSTList();
 // LoadVSTList's reading without the dropping (the scan drops after its search,
 // which tells it most of what exists).
@@ -191,7 +192,8 @@ bool VSTListLoadedThisRun();
 // writes only a list loaded in this run, or the reset list when
 // VST_ResetAllData is set, so a run with plug-ins disabled leaves the stored
 // list as it was. Returns false (with `error`) when the file could not be
-// written; true when written or nothing was due.
+// written (a missing config folder included, after GetPath's message); true
+// when written or nothing was due.
 bool SaveVSTList(bool Force, std::string* error = nullptr);
 
 // Whether plug-ins are in use: the synthesizer output is open, or the scanner

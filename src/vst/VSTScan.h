@@ -62,7 +62,8 @@ struct VSTScanOptions {
 // final save. CheckOnly: stop at the first new or changed file, before probing
 // it. Returns 1 when CheckOnly found a new or changed file, else 0 (scan done,
 // or not run). A failure to save the list is logged on the console and the scan
-// goes on.
+// goes on. Without a config folder in the paths file nothing is scanned: GetPath
+// shows its message and PathLookupError reaches the caller.
 std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const VSTScanOptions& options = {});
 
 // The plug-in host's probe: as an effect on no channel, else as a two-channel

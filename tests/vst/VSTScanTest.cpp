@@ -395,3 +395,21 @@ TEST(VSTScanFolders, VSTPathElseTheLinuxFoldersThatExist) {
 
 }  // namespace
 }  // namespace mvr::test
+
+namespace mvr::test {
+namespace {
+
+TEST(VSTScanConfig, WithoutAConfigFolderNothingIsScannedOrSaved) {
+    RecordingUi ui;
+    AppPaths().Clear();
+    ClearVSTList();
+    std::string error;
+    EXPECT_FALSE(SaveVSTList(true, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_THROW(ScanVSTPlugins(false, true, false), PathLookupError);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.Texts()[0], "Error retrieving path: \r\nconfig");
+}
+
+}  // namespace
+}  // namespace mvr::test
