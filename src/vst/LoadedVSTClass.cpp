@@ -1,5 +1,6 @@
 #include "vst/LoadedVSTClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -202,66 +203,93 @@ bool LoadedVSTClass::ReadState(io::BinaryReader& FileN) {
     return UsesChunks() ? LoadVSTStatus_Chunk(FileN) : ReadParamsState(FileN);
 }
 
-bool LoadedVSTClass::WriteChunkState(io::BinaryWriter& FileN) {
-    void* chunk = nullptr;
-    std::int32_t size = melvora::VST_getChunk(VSTHandle, &chunk);
-    if (chunk == nullptr && size > 0) size = 0;  // a size without bytes is no chunk
-    const std::string name = text::Utf8ToCp1252(GetDLLFileName());
+void WriteVSTStateChunkBlock(io::BinaryWriter& FileN, const std::string& DllFileName, const void* Chunk,
+                             std::int32_t Size) {
+    if (Chunk == nullptr && Size > 0) Size = 0;  // a size without bytes is no chunk
+    const std::string name = text::Utf8ToCp1252(DllFileName);
     FileN.WriteInt32(static_cast<std::int32_t>(name.size()));
     FileN.WriteBytes(name);
-    FileN.WriteInt32(size);
-    if (size > 0) {
-        std::string buffer(static_cast<std::size_t>(size) + 11, '\0');
-        std::memcpy(buffer.data(), chunk, static_cast<std::size_t>(size));
-        FileN.WriteBytes(buffer);
+    FileN.WriteInt32(Size);
+    if (Size > 0) {
+        FileN.WriteBytes(std::string_view(static_cast<const char*>(Chunk), static_cast<std::size_t>(Size)));
+        FileN.WriteBytes(std::string(11, '\0'));
     }
+}
+
+void WriteVSTStateParamsBlock(io::BinaryWriter& FileN, const std::string& DllFileName,
+                              const std::vector<float>& Values) {
+    const std::string name = text::Utf8ToCp1252(DllFileName);
+    FileN.WriteInt32(static_cast<std::int32_t>(name.size()));
+    FileN.WriteBytes(name);
+    FileN.WriteInt32(static_cast<std::int32_t>(Values.size()));
+    for (float v : Values) FileN.WriteSingle(v);
+    FileN.WriteSingle(0.0f);
+}
+
+namespace {
+
+// The block's name: its length must fit the bytes present, and it must be the
+// DLL's file name exactly.
+bool ReadBlockName(io::BinaryReader& FileN, const std::string& DllFileName) {
+    if (!FileN.CanRead(4)) return false;
+    const std::int32_t length = FileN.ReadInt32();
+    if (!FileN.CanRead(length)) return false;
+    const std::string name = FileN.ReadBytes(length);
+    return FileN.Ok() && name == text::Utf8ToCp1252(DllFileName);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadVSTStateChunkBlock(io::BinaryReader& FileN, const std::string& DllFileName) {
+    if (!ReadBlockName(FileN, DllFileName) || !FileN.CanRead(4)) return std::nullopt;
+    const std::int32_t size = FileN.ReadInt32();
+    // The chunk and the first of its zero bytes must be there.
+    if (size <= 0 || !FileN.CanRead(static_cast<std::int64_t>(size) + 1)) return std::nullopt;
+    std::string data = FileN.ReadBytes(static_cast<std::int64_t>(size) + 1);
+    if (!FileN.Ok()) return std::nullopt;
+    data.resize(static_cast<std::size_t>(size));
+    return data;
+}
+
+std::optional<std::vector<float>> ReadVSTStateParamsBlock(io::BinaryReader& FileN, const std::string& DllFileName,
+                                                          std::int32_t ParamCount) {
+    if (!ReadBlockName(FileN, DllFileName) || !FileN.CanRead(4)) return std::nullopt;
+    if (FileN.ReadInt32() != ParamCount || ParamCount < 0) return std::nullopt;
+    if (!FileN.CanRead(4 * (static_cast<std::int64_t>(ParamCount) + 1))) return std::nullopt;
+    std::vector<float> values(static_cast<std::size_t>(ParamCount));
+    for (float& v : values) v = FileN.ReadSingle();
+    FileN.ReadSingle();  // the closing 0.0
+    if (!FileN.Ok()) return std::nullopt;
+    return values;
+}
+
+bool LoadedVSTClass::WriteChunkState(io::BinaryWriter& FileN) {
+    void* chunk = nullptr;
+    const std::int32_t size = melvora::VST_getChunk(VSTHandle, &chunk);
+    WriteVSTStateChunkBlock(FileN, GetDLLFileName(), chunk, size);
     return true;
 }
 
 bool LoadedVSTClass::WriteParamsState(io::BinaryWriter& FileN) {
     const std::int32_t n = vst::GetParamCount(VSTHandle);
-    const std::string name = text::Utf8ToCp1252(GetDLLFileName());
-    FileN.WriteInt32(static_cast<std::int32_t>(name.size()));
-    FileN.WriteBytes(name);
-    FileN.WriteInt32(n);
-    for (std::int32_t i = 0; i < n; ++i) FileN.WriteSingle(vst::GetParam(VSTHandle, i));
-    FileN.WriteSingle(0.0f);
+    std::vector<float> values(static_cast<std::size_t>(std::max(n, 0)));
+    for (std::int32_t i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = vst::GetParam(VSTHandle, i);
+    WriteVSTStateParamsBlock(FileN, GetDLLFileName(), values);
     return true;
 }
 
-// The block's name: its length must fit the bytes present, and it must be this
-// DLL's file name exactly.
-bool LoadedVSTClass::ReadBlockName(io::BinaryReader& FileN) {
-    if (!FileN.CanRead(4)) return false;
-    const std::int32_t length = FileN.ReadInt32();
-    if (!FileN.CanRead(length)) return false;
-    const std::string name = FileN.ReadBytes(length);
-    return FileN.Ok() && name == text::Utf8ToCp1252(GetDLLFileName());
-}
-
 bool LoadedVSTClass::LoadVSTStatus_Chunk(io::BinaryReader& FileN) {
-    if (!ReadBlockName(FileN)) return false;
-    if (!FileN.CanRead(4)) return false;
-    const std::int32_t size = FileN.ReadInt32();
-    if (size <= 0) return false;
-    // The chunk and the first of its zero bytes must be there.
-    if (!FileN.CanRead(static_cast<std::int64_t>(size) + 1)) return false;
-    const std::string data = FileN.ReadBytes(static_cast<std::int64_t>(size) + 1);
-    if (!FileN.Ok()) return false;
-    melvora::VST_setChunk(VSTHandle, data.data(), size);
+    const std::optional<std::string> chunk = ReadVSTStateChunkBlock(FileN, GetDLLFileName());
+    if (!chunk) return false;
+    melvora::VST_setChunk(VSTHandle, chunk->data(), static_cast<std::int32_t>(chunk->size()));
     return true;
 }
 
 bool LoadedVSTClass::ReadParamsState(io::BinaryReader& FileN) {
-    const std::int32_t n = vst::GetParamCount(VSTHandle);
-    if (!ReadBlockName(FileN)) return false;
-    if (!FileN.CanRead(4)) return false;
-    if (FileN.ReadInt32() != n) return false;
-    if (!FileN.CanRead(4 * (static_cast<std::int64_t>(n) + 1))) return false;
-    std::vector<float> values(static_cast<std::size_t>(n) + 1);
-    for (float& v : values) v = FileN.ReadSingle();
-    if (!FileN.Ok()) return false;
-    for (std::int32_t i = 0; i < n; ++i) vst::SetParam(VSTHandle, i, values[static_cast<std::size_t>(i)]);
+    const std::optional<std::vector<float>> values =
+        ReadVSTStateParamsBlock(FileN, GetDLLFileName(), vst::GetParamCount(VSTHandle));
+    if (!values) return false;
+    for (std::size_t i = 0; i < values->size(); ++i) vst::SetParam(VSTHandle, static_cast<std::int32_t>(i), (*values)[i]);
     return true;
 }
 

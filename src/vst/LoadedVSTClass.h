@@ -22,7 +22,9 @@
 // Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioTypes.h"
 #include "platform/files/BinaryFile.h"
@@ -48,6 +50,18 @@ struct VSTObjectData {
 // Writes the record; reads it, false when the bytes present do not hold it whole.
 void WriteVSTObjectData(io::BinaryWriter& FileN, const VSTObjectData& Data);
 bool ReadVSTObjectData(io::BinaryReader& FileN, VSTObjectData& Data);
+
+// The state blocks for a DLL file name (UTF-8; stored Windows-1252). A reader
+// returns nullopt for a block it refuses: another name (exact comparison),
+// another parameter count, a chunk size of 0 or less, or a length the bytes
+// present cannot hold. A chunk comes back without its trailing zero bytes.
+void WriteVSTStateChunkBlock(io::BinaryWriter& FileN, const std::string& DllFileName, const void* Chunk,
+                             std::int32_t Size);
+void WriteVSTStateParamsBlock(io::BinaryWriter& FileN, const std::string& DllFileName,
+                              const std::vector<float>& Values);
+std::optional<std::string> ReadVSTStateChunkBlock(io::BinaryReader& FileN, const std::string& DllFileName);
+std::optional<std::vector<float>> ReadVSTStateParamsBlock(io::BinaryReader& FileN, const std::string& DllFileName,
+                                                          std::int32_t ParamCount);
 
 // The VST list entry a plug-in is loaded from, as the loader reads it.
 struct VSTLoadEntry {
@@ -120,7 +134,6 @@ private:
     bool WriteChunkState(io::BinaryWriter& FileN);
     bool WriteParamsState(io::BinaryWriter& FileN);
     bool ReadParamsState(io::BinaryReader& FileN);
-    bool ReadBlockName(io::BinaryReader& FileN);
 
     std::string TempFolder;
     bool ProgramFilesCleared = false;

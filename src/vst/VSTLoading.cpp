@@ -27,6 +27,11 @@ Collection gEffects;
 std::int32_t gNextVSTKey = 0;
 
 VSTWindows* gWindows = nullptr;
+std::function<void(const std::string&, const LoadedVSTClass&)> gReleaseObserver;
+
+void Released(const char* Step, const LoadedVSTClass& o) {
+    if (gReleaseObserver) gReleaseObserver(Step, o);
+}
 
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kChans = 2;
@@ -65,13 +70,25 @@ std::optional<std::int32_t> KeyNumber(const std::string& Key) {
 // Frees an instrument: the wrapper stream first, so nothing pulls it while its
 // melvora slot and its plug-in go.
 void FreeInstrumentStreams(LoadedVSTClass& o) {
-    if (o.WrapperHandle != 0) audio::FreeStream(o.WrapperHandle);
-    o.WrapperHandle = 0;
+    audio::FreeStream(o.WrapperHandle);
+    Released("stream", o);
     melvora::VST_FreeHandleData(o.VSTHandle);
+    Released("slot", o);
     vst::FreeInstrument(o.VSTHandle);
+    Released("plugin", o);
 }
 
-void FreeEffect(LoadedVSTClass& o) { vst::RemoveEffect(o.ChannelHandle, o.VSTHandle); }
+void FreeEffect(LoadedVSTClass& o, audio::Handle ChannelHandle) {
+    vst::RemoveEffect(ChannelHandle, o.VSTHandle);
+    Released("effect", o);
+}
+
+void FreeEffect(LoadedVSTClass& o) { FreeEffect(o, o.ChannelHandle); }
+
+void CloseWindowOf(LoadedVSTClass& o) {
+    o.CloseWindow();
+    Released("window", o);
+}
 
 bool KeyTaken(const std::string& Key) {
     return FindIn(gInstruments, Key) != gInstruments.end() || FindIn(gEffects, Key) != gEffects.end();
@@ -84,7 +101,7 @@ bool AddLoaded(Collection& c, std::unique_ptr<LoadedVSTClass> Object, bool Instr
             FreeInstrumentStreams(*Object);
         else
             FreeEffect(*Object);
-        Object->CloseWindow();
+        CloseWindowOf(*Object);
         return false;
     }
     c.push_back(std::move(Object));
@@ -198,7 +215,7 @@ bool UnloadVSTInstrument(const std::string& Key) {
     std::unique_ptr<LoadedVSTClass> o = std::move(*it);
     gInstruments.erase(it);
     FreeInstrumentStreams(*o);
-    o->CloseWindow();
+    CloseWindowOf(*o);
     return true;
 }
 
@@ -207,8 +224,8 @@ bool RemoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle) {
     if (it == gEffects.end()) return false;
     std::unique_ptr<LoadedVSTClass> o = std::move(*it);
     gEffects.erase(it);
-    vst::RemoveEffect(ChannelHandle, o->VSTHandle);
-    o->CloseWindow();
+    FreeEffect(*o, ChannelHandle);
+    CloseWindowOf(*o);
     return true;
 }
 
@@ -222,7 +239,7 @@ void UnloadAllVSTInstruments() {
     gInstruments.clear();
     for (auto& o : all) {
         FreeInstrumentStreams(*o);
-        o->CloseWindow();
+        CloseWindowOf(*o);
     }
 }
 
@@ -231,7 +248,7 @@ void UnloadAllVSTEffects() {
     gEffects.clear();
     for (auto& o : all) {
         FreeEffect(*o);
-        o->CloseWindow();
+        CloseWindowOf(*o);
     }
 }
 
@@ -270,7 +287,7 @@ std::optional<std::string> LoadSavedVSTEffect(io::BinaryReader& FileN, audio::Ha
     if (!o->LoadObjectData_and_VST(FileN, ChannelHandle)) return std::nullopt;
     if (o->WrapperHandle != 0) {  // an instrument's record where an effect belongs
         FreeInstrumentStreams(*o);
-        o->CloseWindow();
+        CloseWindowOf(*o);
         return std::nullopt;
     }
     std::string key = o->Key;
@@ -283,7 +300,7 @@ std::optional<std::string> LoadSavedVSTInstrument(io::BinaryReader& FileN) {
     if (!o->LoadObjectData_and_VST(FileN, 0)) return std::nullopt;
     if (o->WrapperHandle == 0) {  // an effect's record where an instrument belongs
         FreeEffect(*o);
-        o->CloseWindow();
+        CloseWindowOf(*o);
         return std::nullopt;
     }
     std::string key = o->Key;
@@ -395,6 +412,10 @@ public:
 VSTInstrumentHost& LoadedVSTInstrumentHost() {
     static InstrumentHost host;
     return host;
+}
+
+void SetVSTReleaseObserver(std::function<void(const std::string& Step, const LoadedVSTClass& Object)> Observer) {
+    gReleaseObserver = std::move(Observer);
 }
 
 void ResetVSTLoading() {

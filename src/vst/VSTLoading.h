@@ -111,6 +111,11 @@ bool FindInstrumentHandle(const std::string& Key, std::int32_t& Handle);
 class VSTInstrumentHost;
 VSTInstrumentHost& LoadedVSTInstrumentHost();
 
+// Told after each step of freeing a loaded plug-in: "stream", "slot" and
+// "plugin" for an instrument, "effect" for an effect taken off its stream, then
+// "window" (for tests and diagnostics; nullptr for none).
+void SetVSTReleaseObserver(std::function<void(const std::string& Step, const LoadedVSTClass& Object)> Observer);
+
 // Unloads everything, empties both collections and sets the counter to 0 (tests).
 void ResetVSTLoading();
 
