@@ -72,7 +72,6 @@ constexpr std::array kPending = {
     PendingHook{"ChannelFxServices.Chains", "the VST hosting"},
     PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
     PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
-    PendingHook{"VSTLoadingServices.List", "the VST list"},
     PendingHook{"VSTLoadingServices.BuildLoadedVSTiMenu", "the plug-in windows and menus"},
     PendingHook{"LoadedVST.Windows", "the plug-in windows and menus"},
 };
@@ -212,6 +211,7 @@ void InstallOutput() {
     // The loaded VST instruments: the outputs' look-up and the channel dialogs' host.
     OutputServices.FindInstrument = FindInstrumentHandle;
     VSTInstrumentHooks().Host = &LoadedVSTInstrumentHost();
+    VSTLoadingHooks().List = &ProgramVSTListLookup();
 }
 
 // The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
@@ -288,6 +288,7 @@ void ResetProgramWiring() {
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
     if (VSTInstrumentHooks().Host == &LoadedVSTInstrumentHost()) VSTInstrumentHooks().Host = nullptr;
+    VSTLoadingHooks().List = nullptr;
     if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTList.h"
 
 namespace mvr {
 namespace {
@@ -117,6 +118,50 @@ VSTWindows* InstallVSTWindows(VSTWindows* windows) {
 }
 
 VSTWindows* InstalledVSTWindows() { return gWindows; }
+
+namespace {
+
+class ProgramList final : public VSTListLookup {
+public:
+    std::int32_t UpperBound() override { return VSTList().UpperBound(); }
+    bool Entry(std::int32_t ListIndex, VSTLoadEntry& Out) override {
+        if (!VSTList().InRange(ListIndex)) return false;
+        const VSTListEntry& e = VSTList()[ListIndex];
+        Out = VSTLoadEntry{};
+        Out.DllPath = e.DllPath;
+        Out.DllSize = e.DllSize;
+        Out.Loadable = e.Loadable != 0;
+        Out.DisplayName = GetVSTDisplayName(e);
+        vst::PluginInfo& i = Out.Info;
+        const VSTPluginInfo& s = e.Info;
+        i.channelHandle = s.channelHandle;
+        i.uniqueID = s.uniqueID;
+        std::copy(s.effectName.begin(), s.effectName.end(), i.effectName);
+        i.effectVersion = s.effectVersion;
+        i.effectVstVersion = s.effectVstVersion;
+        i.hostVstVersion = s.hostVstVersion;
+        std::copy(s.productName.begin(), s.productName.end(), i.productName);
+        std::copy(s.vendorName.begin(), s.vendorName.end(), i.vendorName);
+        i.vendorVersion = s.vendorVersion;
+        i.chansIn = s.chansIn;
+        i.chansOut = s.chansOut;
+        i.initialDelay = s.initialDelay;
+        i.hasEditor = s.hasEditor;
+        i.editorWidth = s.editorWidth;
+        i.editorHeight = s.editorHeight;
+        i.aeffect = nullptr;  // the stored one means nothing in this run
+        i.isInstrument = s.isInstrument;
+        i.dspHandle = s.dspHandle;
+        return true;
+    }
+};
+
+}  // namespace
+
+VSTListLookup& ProgramVSTListLookup() {
+    static ProgramList list;
+    return list;
+}
 
 VSTLoadingServices& VSTLoadingHooks() {
     static VSTLoadingServices services;

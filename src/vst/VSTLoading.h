@@ -31,6 +31,9 @@ public:
     virtual bool Entry(std::int32_t ListIndex, VSTLoadEntry& Out) = 0;
 };
 
+// The program's VST list (VSTList()) as the loader reads it.
+VSTListLookup& ProgramVSTListLookup();
+
 struct VSTLoadingServices {
     // The VST list; without it no entry can be loaded.
     VSTListLookup* List = nullptr;

@@ -116,8 +116,7 @@ TEST_F(WiringThroughTheMainWindow, EveryHookIsFilledButThoseOfTheSubsystemsToCom
     const std::set<std::string> later = {"the Music Creator", "the VST effect chains", "the VST instruments",
                                          "the audio clip editing", "the audio tracks' players and recording",
                                          "the audio channels' file table", "the audio channels' effect chains",
-                                         "the VST plug-in host", "the VST hosting", "the plug-in windows and menus",
-                                         "the VST list"};
+                                         "the VST plug-in host", "the VST hosting", "the plug-in windows and menus"};
     for (const PendingHook& p : PendingHooks()) {
         EXPECT_EQ(later.count(p.Subsystem), 1u) << p.Name << " waits for " << p.Subsystem;
         EXPECT_NE(std::string(p.Name).rfind("HotKeyServices.", 0), 0u) << p.Name;
@@ -212,6 +211,7 @@ TEST_F(WiringTest, TheFilledHooksReachTheProgramsOwnServices) {
     ASSERT_NE(VSTInstrumentHooks().Host, nullptr);
     EXPECT_FALSE(VSTInstrumentHooks().Host->LoadedInstrument("0").has_value());
     EXPECT_EQ(VSTInstrumentHooks().Host, &LoadedVSTInstrumentHost());
+    EXPECT_EQ(VSTLoadingHooks().List, &ProgramVSTListLookup());
 }
 
 }  // namespace

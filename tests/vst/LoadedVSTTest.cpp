@@ -22,6 +22,7 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
 
 namespace mvr::test {
@@ -634,6 +635,35 @@ TEST_F(LoadedVST, TheInstrumentHostAndTheOutputsLookUpLoadedInstruments) {
     EXPECT_FALSE(FindInstrumentHandle("1", handle));
     host.UnloadVSTInstrument(key);
     EXPECT_FALSE(host.LoadedInstrument(key).has_value());
+}
+
+TEST_F(LoadedVST, TheProgramsVSTListIsReadThroughTheLoadersLookUp) {
+    const std::string path = TestPluginFile("mvr_sine");
+    const vst::PluginHandle probe = vst::SetEffect(0, path, 0, 100);
+    ASSERT_NE(probe, 0u);
+    vst::PluginInfo probed;
+    vst::GetInfo(probe, probed);
+    vst::RemoveEffect(0, probe);
+    ClearVSTList();
+    VSTList().Resize(1);
+    VSTListEntry& e = VSTList()[0];
+    e.Info = ToStoredInfo(probed);
+    e.DllPath = path;
+    e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(path));
+    e.Loadable = -1;
+    e.Enabled = -1;
+    e.Alias = "My Sine";
+    VSTLoadingHooks().List = &ProgramVSTListLookup();
+
+    EXPECT_EQ(FindVSTListIndex(text::ToUpper(path)), 0);
+    EXPECT_EQ(FindVSTListIndex(path + "x"), -1);
+    const std::string key = LoadVSTInstrument(0);
+    ASSERT_EQ(key, "0");
+    EXPECT_EQ(FindLoadedVSTInstrument(key)->Name, "My Sine");
+    EXPECT_EQ(FindLoadedVSTInstrument(key)->VstDLL, path);
+    EXPECT_EQ(LoadVSTInstrument(1), "") << "the end marker";
+    UnloadAllVSTInstruments();
+    ClearVSTList();
 }
 
 }  // namespace
