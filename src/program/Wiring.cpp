@@ -39,6 +39,7 @@
 #include "transport/TransportCommands.h"
 #include "vst/ChannelFxChains.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTLoading.h"
 #include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
 
@@ -47,7 +48,6 @@ namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
 constexpr const char* kVSTChains = "the VST effect chains";
-constexpr const char* kVSTInstruments = "the VST instruments";
 constexpr const char* kAudioClips = "the audio clip editing";
 constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
@@ -64,7 +64,6 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
     PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
@@ -72,8 +71,9 @@ constexpr std::array kPending = {
     PendingHook{"PluginHost.Project", "the VST plug-in host"},
     PendingHook{"ChannelFxServices.Chains", "the VST hosting"},
     PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
-    PendingHook{"VSTInstrumentServices.Host", "the VST hosting"},
     PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
+    PendingHook{"VSTLoadingServices.BuildLoadedVSTiMenu", "the plug-in windows and menus"},
+    PendingHook{"LoadedVST.Windows", "the plug-in windows and menus"},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -208,6 +208,10 @@ void InstallOutput() {
     // The VST instruments: live events and the event player's both queue in melvora.
     MidiServices().Instruments = &gInstrumentQueue;
     corvane::SetInstrumentSink(&gInstrumentSink);
+    // The loaded VST instruments: the outputs' look-up and the channel dialogs' host.
+    OutputServices.FindInstrument = FindInstrumentHandle;
+    VSTInstrumentHooks().Host = &LoadedVSTInstrumentHost();
+    VSTLoadingHooks().List = &ProgramVSTListLookup();
 }
 
 // The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
@@ -283,6 +287,8 @@ void ResetProgramWiring() {
     RunHooks() = RunServices{};
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
+    if (VSTInstrumentHooks().Host == &LoadedVSTInstrumentHost()) VSTInstrumentHooks().Host = nullptr;
+    VSTLoadingHooks().List = nullptr;
     if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;
 }
 
@@ -300,6 +306,8 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
     hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
+    hooks::AppendStates(out, "VSTLoadingServices", VSTLoadingHooks(), kVSTLoadingHooks);
+    out.push_back({"LoadedVST.Windows", InstalledVSTWindows() != nullptr});
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"ChannelFxServices.Chains", ChannelFxHooks().Chains != nullptr});

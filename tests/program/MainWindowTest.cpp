@@ -527,6 +527,7 @@ TEST_F(MainWindowFixture, TheHotKeysStartTheRunsAndARunSwitchesOffTheSongsMenus)
     models.loadMenu = {{"Strings", "4"}};
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
+    VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
     ui.messages.clear();
 
     // Record without a channel says so. Ctrl+R and Ctrl+P are the window's own

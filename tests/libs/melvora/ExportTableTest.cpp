@@ -16,8 +16,9 @@ const std::set<std::string> kTable = {
     "VST_GetStreamProcAddress", "VST_GetData", "VST_TestData", "get_GetLevelDSP_memaddress", "GetLevelListI",
     "GetRMSLevel", "get_GainDSP_memaddress", "get_RemoveVocalsDSP_memaddress", "get_WMAEncoderFillDSP_memaddress",
     "VST_CreateWindow", "VST_CloseWindowsThread",
-    // Linux's own: the binding of the host calls, and the fault report for the main thread.
-    "BindHostCalls", "VST_TakeEventFault",
+    // Linux's own: the binding of the host calls, the fault report for the main
+    // thread, and a program switch or restart run while the render is held.
+    "BindHostCalls", "VST_TakeEventFault", "VST_RunHeld",
 };
 
 TEST(ExportTable, EveryExportUnderItsPlainNameAndNoOtherFunction) {

@@ -567,6 +567,7 @@ TEST_F(MenusTest, TheVSTInstrumentsMenuOverThePluginHost) {
     host.loadable = {{3, "Strings"}};
     models.loadMenu = {{"Strings", "3"}, {"Broken", "5"}};
     Start();
+    VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
     main->mnuVSTInst_Click(0);
     main->mnuVSTInst_Click(1);
