@@ -37,6 +37,10 @@ std::int32_t VST_setChunk(std::uint32_t vstHandle, const void* chunk, std::int32
 
 std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle) { return FlagsProgramChunks(vstHandle); }
 
+std::int32_t VST_RunHeld(std::uint32_t vstHandle, void (*fn)(void*), void* user) {
+    return RunHeld(vstHandle, fn, user);
+}
+
 std::int32_t VST_TestMidiEvent(std::uint32_t vstHandle) { return TestMidiEvent(vstHandle); }
 
 void VST_FreeDLL() { FreeDLL(); }

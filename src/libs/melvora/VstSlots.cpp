@@ -196,6 +196,18 @@ std::int32_t SetChunk(std::uint32_t handle, const void* chunk, std::int32_t size
     return faulted ? -1 : static_cast<std::int32_t>(result);
 }
 
+std::int32_t RunHeld(std::uint32_t handle, void (*fn)(void*), void* user) {
+    AEffect* effect = nullptr;
+    std::int32_t chansIn = 0;
+    std::int32_t chansOut = 0;
+    if (fn == nullptr || !HostPluginInfo(handle, effect, chansIn, chansOut)) return 0;
+    std::lock_guard lock(gThreadLock);
+    const bool held = HostHoldPlugin(handle, true);
+    fn(user);
+    if (held) HostHoldPlugin(handle, false);
+    return 1;
+}
+
 std::int32_t FlagsProgramChunks(std::uint32_t handle) {
     AEffect* effect = nullptr;
     std::int32_t chansIn = 0;

@@ -60,6 +60,9 @@ std::int32_t AddMidiEvent(std::uint32_t handle, std::int32_t status, std::int32_
 std::int32_t ProcessEvent(std::uint32_t handle, std::int32_t channel, std::int32_t eventCode, std::int32_t param);
 std::int32_t GetChunk(std::uint32_t handle, void** chunk);
 std::int32_t SetChunk(std::uint32_t handle, const void* chunk, std::int32_t size);
+// Runs fn(user) while neither a render of the instrument nor the engine's
+// processing of the plug-in runs (as the chunk calls do); 0 for an unknown handle.
+std::int32_t RunHeld(std::uint32_t handle, void (*fn)(void*), void* user);
 std::int32_t FlagsProgramChunks(std::uint32_t handle);
 std::int32_t TestMidiEvent(std::uint32_t handle);
 void FreeDLL();

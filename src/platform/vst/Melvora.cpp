@@ -116,6 +116,22 @@ std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle) {
     MELVORA_CALL(VST_effFlagsProgramChunks, 0, vstHandle);
 }
 
+bool RunHeld(std::uint32_t vstHandle, const std::function<void()>& fn) {
+    vst::PluginInfo info;
+    if (!vst::GetInfo(vstHandle, info)) return false;
+    auto call = [](void* user) { (*static_cast<const std::function<void()>*>(user))(); };
+    const std::int32_t ran = [&]() -> std::int32_t {
+        MELVORA_CALL(VST_RunHeld, -1, vstHandle, call, const_cast<void*>(static_cast<const void*>(&fn)));
+    }();
+    if (ran == 1) return true;
+    if (ran == 0) return false;
+    // No library: nothing renders through it; hold the plug-in's own processing.
+    const bool held = vst::HoldProcessing(vstHandle, true);
+    fn();
+    if (held) vst::HoldProcessing(vstHandle, false);
+    return true;
+}
+
 std::int32_t VST_TestMidiEvent(std::uint32_t vstHandle) { MELVORA_CALL(VST_TestMidiEvent, -1, vstHandle); }
 
 void VST_FreeDLL() { MELVORA_CALL_VOID(VST_FreeDLL); }

@@ -11,6 +11,7 @@
 // export has its one plain C name.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/audio/AudioTypes.h"
@@ -27,6 +28,11 @@ std::int32_t BASS_VST2_ProcessEventRaw(std::uint32_t vstHandle, std::int32_t sta
 std::int32_t VST_getChunk(std::uint32_t vstHandle, void** chunk);
 std::int32_t VST_setChunk(std::uint32_t vstHandle, const void* chunk, std::int32_t size);
 std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle);
+// Runs `fn` while melvora renders no instrument and the plug-in is not
+// processed; without the library (nothing renders through it) `fn` runs under
+// the plug-in's own processing hold. False, without running it, for a handle
+// that names no loaded plug-in.
+bool RunHeld(std::uint32_t vstHandle, const std::function<void()>& fn);
 std::int32_t VST_TestMidiEvent(std::uint32_t vstHandle);
 void VST_FreeDLL();
 audio::StreamProc VST_GetStreamProcAddress();

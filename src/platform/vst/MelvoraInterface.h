@@ -53,6 +53,10 @@ MELVORA_EXPORT std::int32_t BASS_VST2_ProcessEventRaw(std::uint32_t vstHandle, s
 MELVORA_EXPORT std::int32_t VST_getChunk(std::uint32_t vstHandle, void** chunk);
 MELVORA_EXPORT std::int32_t VST_setChunk(std::uint32_t vstHandle, const void* chunk, std::int32_t size);
 MELVORA_EXPORT std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle);
+// Runs fn(user) while no render of the instrument and no processing of the
+// plug-in runs (a program switch, a restart); 0, without running it, for a
+// handle that names no loaded plug-in.
+MELVORA_EXPORT std::int32_t VST_RunHeld(std::uint32_t vstHandle, void (*fn)(void*), void* user);
 MELVORA_EXPORT std::int32_t VST_TestMidiEvent(std::uint32_t vstHandle);
 MELVORA_EXPORT void VST_FreeDLL();
 // A fault a plug-in raised while it took its events, not yet reported: copies

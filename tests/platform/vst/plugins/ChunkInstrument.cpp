@@ -21,6 +21,7 @@ public:
         effect.numInputs = 0;
         effect.numOutputs = 2;
         effect.flags |= effFlagsIsSynth | effFlagsProgramChunks;
+        effect.numPrograms = 3;
         effect.uniqueID = 0x4D564348;  // 'MVCH'
         for (int i = 0; i < kChunkSize; ++i) chunk[i] = static_cast<unsigned char>(i * 7);
     }
@@ -34,6 +35,11 @@ public:
                 NoteCall(index);
                 *static_cast<void**>(ptr) = chunk;
                 return kChunkSize;
+            case effSetProgram:
+            case effMainsChanged:
+                programCalls.fetch_add(1);
+                if (processing.load()) programOverlaps.fetch_add(1);
+                return 0;
             case effSetChunk: {
                 NoteCall(index);
                 const auto* bytes = static_cast<const unsigned char*>(ptr);
@@ -65,6 +71,8 @@ public:
     std::int32_t lastIndex = -1;
     std::atomic<bool> processing{false};
     std::atomic<int> overlaps{0};
+    std::atomic<int> programCalls{0};
+    std::atomic<int> programOverlaps{0};
     std::atomic<int> delayMs{0};
 };
 
@@ -89,6 +97,10 @@ MVRTEST_EXPORT int mvrtest_LastSetChunk(AEffect* e, unsigned char* out, int max)
 MVRTEST_EXPORT int mvrtest_LastChunkIndex(AEffect* e) { return ChunkyOf(e)->lastIndex; }
 // Chunk calls that came while the plug-in was processing.
 MVRTEST_EXPORT int mvrtest_ChunkOverlaps(AEffect* e) { return ChunkyOf(e)->overlaps.load(); }
+// Program switches and restarts (effSetProgram, effMainsChanged), and those
+// that came while the plug-in was processing.
+MVRTEST_EXPORT int mvrtest_ProgramCalls(AEffect* e) { return ChunkyOf(e)->programCalls.load(); }
+MVRTEST_EXPORT int mvrtest_ProgramOverlaps(AEffect* e) { return ChunkyOf(e)->programOverlaps.load(); }
 // Each processing call sleeps this long.
 MVRTEST_EXPORT void mvrtest_SetProcessDelayMs(AEffect* e, int ms) { ChunkyOf(e)->delayMs.store(ms); }
 // Whether a processing call is running now.
