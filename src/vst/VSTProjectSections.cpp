@@ -60,7 +60,6 @@ PluginHost* InstallPluginHost(PluginHost* host) {
 
 PluginHost* InstalledPluginHost() { return g_host; }
 
-std::string OutputChainKey(std::int32_t Output) { return std::to_string(Output) + "out"; }
 
 bool WriteChainRecord(io::BinaryWriter& FileNo, const std::vector<std::string>& Keys,
                       const std::function<bool(io::BinaryWriter&, const std::string&)>& SaveRecord) {

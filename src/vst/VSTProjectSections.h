@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "model/OutputChannels.h"
 #include "platform/files/BinaryFile.h"
 
 namespace mvr {
@@ -76,8 +77,6 @@ public:
 PluginHost* InstallPluginHost(PluginHost* host);
 PluginHost* InstalledPluginHost();
 
-// The key of output n's chain: n followed by "out".
-std::string OutputChainKey(std::int32_t Output);
 
 // A chain record at the writer's position: the count, the keys with the
 // positions of their saved records (placeholders first, filled in once the
