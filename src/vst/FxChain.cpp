@@ -17,8 +17,8 @@ ChainEffectLoader* g_loader = nullptr;
 
 // Every chain alive, in creation order.
 std::vector<ChannelVSTData*>& LiveChains() {
-    static std::vector<ChannelVSTData*> chains;
-    return chains;
+    static auto* chains = new std::vector<ChannelVSTData*>();  // outlives every chain
+    return *chains;
 }
 
 std::optional<std::int32_t> KeyNumber(const std::string& key) {
@@ -41,6 +41,17 @@ ChainEffectLoader* InstalledChainEffectLoader() { return g_loader; }
 AudioLib::Handle CreateChainMixer() { return AudioLib::Mixer_StreamCreate(kChainRate, 2, AudioLib::kStreamDecode); }
 
 std::int32_t LiveChainCount() { return static_cast<std::int32_t>(LiveChains().size()); }
+
+void DropEffectFromChains(const std::string& Key) {
+    AudioLib::Handle mixer = 0;
+    for (ChannelVSTData* chain : LiveChains()) {
+        const std::int32_t at = chain->Find(Key);
+        if (at < 0) continue;
+        mixer = chain->entries_[static_cast<std::size_t>(at)].MixHandle;
+        chain->Drop(Key);
+    }
+    if (mixer != 0) AudioLib::StreamFree(mixer);
+}
 
 ChannelVSTData::ChannelVSTData() {
     LiveChains().push_back(this);
@@ -111,17 +122,20 @@ void ChannelVSTData::EmptyFrom(std::int32_t index) {
         entries_[i] = FxChainEntry{};
 }
 
+bool ChannelVSTData::Drop(const std::string& Key) {
+    const std::int32_t at = Find(Key);
+    if (at < 0) return false;
+    entries_.erase(entries_.begin() + at);
+    entries_.push_back(FxChainEntry{});
+    --count_;
+    CreateChain();
+    return true;
+}
+
 void ChannelVSTData::Release(const FxChainEntry& e) {
     // The other chains holding the effect let it go first and relink without it.
-    for (ChannelVSTData* other : LiveChains()) {
-        if (other == this) continue;
-        const std::int32_t at = other->Find(e.Key);
-        if (at < 0) continue;
-        other->entries_.erase(other->entries_.begin() + at);
-        other->entries_.push_back(FxChainEntry{});
-        --other->count_;
-        other->CreateChain();
-    }
+    for (ChannelVSTData* other : LiveChains())
+        if (other != this) other->Drop(e.Key);
     if (g_loader) g_loader->RemoveVSTEffect(e.Key, e.MixHandle);
     if (e.MixHandle != 0) AudioLib::StreamFree(e.MixHandle);
 }

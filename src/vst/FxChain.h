@@ -114,6 +114,9 @@ private:
     void EmptyFrom(std::int32_t index);
     // Unloads the effect and drops it from every other chain.
     void Release(const FxChainEntry& e);
+    // Drops the entry with this key (nothing released) and relinks; false when none.
+    bool Drop(const std::string& Key);
+    friend void DropEffectFromChains(const std::string& Key);
 
     AudioLib::Handle input_ = 0;
     AudioLib::Handle output_ = 0;
@@ -128,5 +131,9 @@ AudioLib::Handle CreateChainMixer();
 
 // The chains alive now (every chain registers itself), for the effects' release.
 std::int32_t LiveChainCount();
+
+// An effect unloaded elsewhere (not by a chain) leaves every chain holding its
+// key: they relink without it, and its mixer is freed.
+void DropEffectFromChains(const std::string& Key);
 
 }  // namespace mvr

@@ -22,10 +22,12 @@ constexpr std::int32_t kMetronomeOutput = 9;
 
 LoadedInstrumentStreams* g_instruments = nullptr;
 
-// The chains, keyed, in the order they were added.
+// The chains, keyed, in the order they were added. Never destroyed at exit:
+// the project is cleared before then, and a chain left over must not reach an
+// engine that is gone.
 std::vector<std::pair<std::string, std::unique_ptr<ChannelVSTData>>>& Chains() {
-    static std::vector<std::pair<std::string, std::unique_ptr<ChannelVSTData>>> chains;
-    return chains;
+    static auto* chains = new std::vector<std::pair<std::string, std::unique_ptr<ChannelVSTData>>>();
+    return *chains;
 }
 
 const OutputChannelRecord& Output(std::int32_t n) { return OutputChannels[static_cast<std::size_t>(n)]; }

@@ -154,6 +154,15 @@ TEST_F(FxChainTest, SharedEffectsGoFromEveryChainAndCopyReleasesOnlyWhatNoneHold
     a.ClearList();
     EXPECT_EQ(b.VSTCount(), 0);
     EXPECT_EQ(Keys(c), (std::vector<std::string>{"2"}));
+    // An effect unloaded elsewhere leaves every chain that holds it.
+    b.CopyFrom(c);
+    const AudioLib::Handle mixer = c.Slot(0).MixHandle;
+    DropEffectFromChains("2");
+    EXPECT_EQ(b.VSTCount(), 0);
+    EXPECT_EQ(c.VSTCount(), 0);
+    EXPECT_FALSE(AudioLib::ChannelExists(mixer));
+    ExpectLinked(c, "c after the drop");
+    fx.loaded.erase("2");
     // A chain copying an empty one keeps 5 empty slots.
     c.CopyFrom(a);
     EXPECT_EQ(c.SlotCount(), 5u);
