@@ -41,6 +41,7 @@
 #include "vst/FxChain.h"
 #include "vst/VSTChainServices.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTLoading.h"
 #include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
 
@@ -48,7 +49,6 @@ namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kVSTInstruments = "the VST instruments";
 constexpr const char* kAudioClips = "the audio clip editing";
 constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
@@ -62,14 +62,15 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"OutputDeviceServices.FindInstrument", kVSTInstruments},
     PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
     PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
-    PendingHook{"VSTInstrumentServices.Host", "the VST hosting"},
     PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
+    PendingHook{"VSTLoadingServices.List", "the VST list"},
+    PendingHook{"VSTLoadingServices.BuildLoadedVSTiMenu", "the plug-in windows and menus"},
+    PendingHook{"LoadedVST.Windows", "the plug-in windows and menus"},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -204,6 +205,9 @@ void InstallOutput() {
     // The VST instruments: live events and the event player's both queue in melvora.
     MidiServices().Instruments = &gInstrumentQueue;
     corvane::SetInstrumentSink(&gInstrumentSink);
+    // The loaded VST instruments: the outputs' look-up and the channel dialogs' host.
+    OutputServices.FindInstrument = FindInstrumentHandle;
+    VSTInstrumentHooks().Host = &LoadedVSTInstrumentHost();
 }
 
 // The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
@@ -299,6 +303,7 @@ void ResetProgramWiring() {
     if (InstalledChainEffectLoader() == &LoadedEffectsForChains()) InstallChainEffectLoader(nullptr);
     InstallInstrumentStreams(nullptr);
     if (ChannelFxHooks().Chains == &VSTChannelFxChains()) ChannelFxHooks().Chains = nullptr;
+    if (VSTInstrumentHooks().Host == &LoadedVSTInstrumentHost()) VSTInstrumentHooks().Host = nullptr;
     if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;
 }
 
@@ -316,6 +321,8 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
     hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
+    hooks::AppendStates(out, "VSTLoadingServices", VSTLoadingHooks(), kVSTLoadingHooks);
+    out.push_back({"LoadedVST.Windows", InstalledVSTWindows() != nullptr});
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});
     out.push_back({"ChannelFxServices.Chains", ChannelFxHooks().Chains != nullptr});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -62,6 +64,31 @@ TEST(PathUtil, ListingsAreSortedByNameWithoutCase) {
     for (const auto& e : fs::ListFolder(dir.Path())) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"A.sf2", "a.sf2", "b.sf2", "Bank", "c.sf2"}));
     EXPECT_TRUE(fs::ListFolder(dir / "missing").empty());
+}
+
+TEST(PathUtil, ListingsTellFoldersLinksAndSizes) {
+    TempDir dir;
+    dir.Write("data.bin", "12345");
+    dir.Write("sub/x", "");
+    std::filesystem::create_directory_symlink(dir / "sub", dir / "to-sub");
+    std::filesystem::create_symlink(dir / "data.bin", dir / "to-data");
+    std::filesystem::create_symlink(dir / "missing", dir / "dangling");
+    struct Seen {
+        bool folder, link;
+        std::uintmax_t size;
+    };
+    std::map<std::string, Seen> seen;
+    for (const auto& e : fs::ListFolder(dir.Path())) {
+        seen[e.name] = {e.isFolder, e.isLink, e.size};
+        EXPECT_EQ(e.path, dir / e.name);
+    }
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(seen["data.bin"].folder == false && !seen["data.bin"].link && seen["data.bin"].size == 5);
+    EXPECT_TRUE(seen["sub"].folder && !seen["sub"].link);
+    EXPECT_TRUE(seen["to-sub"].folder && seen["to-sub"].link);
+    EXPECT_TRUE(!seen["to-data"].folder && seen["to-data"].link && seen["to-data"].size == 5);
+    EXPECT_TRUE(!seen["dangling"].folder && seen["dangling"].link && seen["dangling"].size == 0);
+    EXPECT_EQ(fs::ListFolder(dir / "data.bin").size(), 0u) << "a file is no folder";
 }
 
 TEST(PathUtil, SpecialFoldersFollowXdgAndExist) {

@@ -13,6 +13,7 @@
 #include "model/ModelGlobals.h"
 #include "model/UndoClass.h"
 #include "output/OutputFX.h"
+#include "output/midiapi.h"
 #include "output/RenderModule.h"
 #include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
@@ -35,6 +36,8 @@
 #include "support/ProgramFolder.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
+#include "vst/VSTInstrumentServices.h"
+#include "vst/VSTLoading.h"
 
 using namespace mvr;
 
@@ -113,7 +116,8 @@ TEST_F(WiringThroughTheMainWindow, EveryHookIsFilledButThoseOfTheSubsystemsToCom
     const std::set<std::string> later = {"the Music Creator", "the VST effect chains", "the VST instruments",
                                          "the audio clip editing", "the audio tracks' players and recording",
                                          "the audio channels' file table", "the audio channels' effect chains",
-                                         "the VST plug-in host", "the VST hosting", "the plug-in windows and menus"};
+                                         "the VST plug-in host", "the VST hosting", "the plug-in windows and menus",
+                                         "the VST list"};
     for (const PendingHook& p : PendingHooks()) {
         EXPECT_EQ(later.count(p.Subsystem), 1u) << p.Name << " waits for " << p.Subsystem;
         EXPECT_NE(std::string(p.Name).rfind("HotKeyServices.", 0), 0u) << p.Name;
@@ -199,6 +203,15 @@ TEST_F(WiringTest, TheFilledHooksReachTheProgramsOwnServices) {
     // Stopping the player waits on the program's event player, which is not playing.
     EXPECT_EQ(RenderModuleServices().Player, &EventPlayerCalls());
     EXPECT_TRUE(StopPlayerAndWait());
+
+    // The outputs and the channel dialogs find loaded VST instruments in the
+    // plug-in host's collection (none is loaded).
+    std::int32_t handle = 77;
+    EXPECT_FALSE(OutputServices.FindInstrument("0", handle));
+    EXPECT_EQ(handle, 77);
+    ASSERT_NE(VSTInstrumentHooks().Host, nullptr);
+    EXPECT_FALSE(VSTInstrumentHooks().Host->LoadedInstrument("0").has_value());
+    EXPECT_EQ(VSTInstrumentHooks().Host, &LoadedVSTInstrumentHost());
 }
 
 }  // namespace

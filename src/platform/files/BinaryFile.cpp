@@ -55,6 +55,17 @@ bool BinaryReader::Take(std::int64_t n, const char*& p) {
     return true;
 }
 
+bool BinaryReader::ReadInto(void* to, std::int64_t n) {
+    const char* p;
+    if (n <= 0) return n == 0 && !failed_;
+    if (!Take(n, p)) {
+        std::memset(to, 0, static_cast<std::size_t>(n));
+        return false;
+    }
+    std::memcpy(to, p, static_cast<std::size_t>(n));
+    return true;
+}
+
 std::uint8_t BinaryReader::ReadByte() {
     const char* p;
     return Take(1, p) ? static_cast<std::uint8_t>(*p) : 0;

@@ -60,6 +60,8 @@ public:
     bool ReadBool16();
     // Exactly n raw bytes; empty (and failed) when fewer remain.
     std::string ReadBytes(std::int64_t n);
+    // Exactly n raw bytes into `to`; zeros there (and failed) when fewer remain.
+    bool ReadInto(void* to, std::int64_t n);
     // An unsigned 16-bit byte count followed by that many Windows-1252 bytes, as UTF-8.
     std::string ReadText16();
     // A fixed-length Windows-1252 text of n bytes, as UTF-8 (padding kept).

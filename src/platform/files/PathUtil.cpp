@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -140,23 +142,60 @@ std::vector<FolderEntry> ListFolder(std::string_view folder) {
     std::vector<FolderEntry> out;
     auto real = FindNoCase(folder);
     if (!real) return out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(*real, ec)) {
+    const int dfd = ::open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return out;
+    DIR* dir = ::fdopendir(dfd);
+    if (dir == nullptr) {
+        ::close(dfd);
+        return out;
+    }
+    const std::string base = real->back() == '/' ? *real : *real + "/";
+    // Each entry is looked at relative to the open folder, so its path is not
+    // walked again from the root.
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (name == "." || name == "..") continue;
         FolderEntry e;
-        e.name = entry.path().filename().string();
-        e.path = entry.path().string();
-        std::error_code ec2;
-        e.isFolder = entry.is_directory(ec2);
-        e.isLink = entry.is_symlink(ec2);
-        if (!e.isFolder) {
-            const auto size = entry.file_size(ec2);
-            e.size = ec2 ? 0 : size;
+        e.name = name;
+        e.path = base + e.name;
+        unsigned char type = d->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat ls {};
+            if (::fstatat(dfd, d->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISLNK(ls.st_mode) ? DT_LNK : S_ISDIR(ls.st_mode) ? DT_DIR : S_ISREG(ls.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        e.isLink = type == DT_LNK;
+        if (type == DT_DIR) {
+            e.isFolder = true;
+        } else if (type == DT_REG || type == DT_LNK) {
+            // One look at the file (or what the link names) gives its kind, size and date.
+            struct stat st {};
+            if (::fstatat(dfd, d->d_name, &st, 0) == 0) {
+                if (S_ISDIR(st.st_mode)) {
+                    e.isFolder = true;
+                } else if (S_ISREG(st.st_mode)) {
+                    e.size = static_cast<std::uintmax_t>(st.st_size);
+                    e.modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec) +
+                                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                     std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+                }
+            }
         }
         out.push_back(std::move(e));
     }
-    std::sort(out.begin(), out.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return text::LessNoCase(a.name, b.name); });
-    return out;
+    ::closedir(dir);
+    // LessNoCase's order, each name folded once rather than at every comparison.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) keys.emplace_back(text::ToLower(out[i].name), i);
+    std::sort(keys.begin(), keys.end(), [&out](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return out[a.second].name < out[b.second].name;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(out.size());
+    for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+    return sorted;
 }
 
 bool CreateFolder(std::string_view path) {

@@ -35,6 +35,7 @@ class OutputPickerTest : public DispatcherTest {
 protected:
     void SetUp() override {
         DispatcherTest::SetUp();
+        VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
         host.Add("k1", "Synth", 501);
         menus.loadedMenu.push_back({"Synth", "k1"});
         menus.loadMenu = {{"Organ", "7"}};
