@@ -149,8 +149,8 @@ extern double PlayPos;
 extern double RecStartPos;
 extern double RecEndPos;
 
-// The plug-in host's effect chains, by key: "out" and the output number for an
-// output's chain, an audio channel's ID as text for its own.
+// The plug-in host's effect chains, by key: OutputChainKey for an output's
+// chain, an audio channel's ID as text for its own.
 class EffectChainStore {
 public:
     virtual ~EffectChainStore() = default;

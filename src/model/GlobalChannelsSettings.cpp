@@ -42,8 +42,6 @@ void ReloadEditor(PanVolEditorView* editor, bool open) {
     }
 }
 
-std::string OutputChainKey(std::int32_t out) { return "out" + std::to_string(out); }
-
 std::int16_t SetFlag(std::int16_t ChannelRecord::*field, std::int32_t ChannelID, std::int16_t Value,
                      std::int16_t Toggle) {
     const std::int32_t slot = GetChannelIndex(ChannelID);
@@ -100,8 +98,11 @@ void SetChannelOutput(std::int32_t ChannelID, std::int32_t OutputIndex, bool Ask
                              chains->GetFxList_STRING(oldKey, "  - ") + crlf + "Current effects:" + crlf +
                              chains->GetFxList_STRING(newKey, "  - ") + crlf + crlf +
                              "Click YES to keep the current effects.";
-    if (ui::MsgBox(text, ui::Buttons::YesNo, ui::Icon::Question, "VST effects") == ui::Answer::No)
+    // On No the new output takes over the old one's effects: they stay loaded.
+    if (ui::MsgBox(text, ui::Buttons::YesNo, ui::Icon::Question, "VST effects") == ui::Answer::No) {
         chains->CopyFrom(newKey, oldKey);
+        return;
+    }
     if (chains->VSTCount(oldKey) > 0) {
         bool used = false;
         for (int i = 0; i < kUserChannelSlots && !used; ++i)

@@ -14,6 +14,9 @@ namespace mvr {
 inline constexpr int kOutputChannelCount = 32;
 inline constexpr int kDrumOutput = 9;
 
+// The key of output n's effect chain: n followed by "out".
+inline std::string OutputChainKey(std::int32_t Output) { return std::to_string(Output) + "out"; }
+
 struct OutputChannelRecord {
     std::string Name;
     std::int16_t PatchEnabled = 0;     // -1: a channel's patch change is applied

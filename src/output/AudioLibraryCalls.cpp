@@ -90,6 +90,8 @@ bool ChannelPlay(Handle handle, bool restart) { return audio::Play(handle, resta
 
 bool ChannelStop(Handle handle) { return audio::Stop(handle); }
 
+bool ChannelPause(Handle handle) { return audio::Pause(handle); }
+
 std::int32_t ChannelIsActive(Handle handle) { return static_cast<std::int32_t>(audio::State(handle)); }
 
 bool ChannelSetPosition(Handle handle, std::uint64_t pos) { return audio::SetPosition(handle, pos); }

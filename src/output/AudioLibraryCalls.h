@@ -91,6 +91,7 @@ bool Mixer_ChannelRemove(Handle channel);
 
 bool ChannelPlay(Handle handle, bool restart);
 bool ChannelStop(Handle handle);
+bool ChannelPause(Handle handle);
 // 1 while playing (kActive...).
 std::int32_t ChannelIsActive(Handle handle);
 bool ChannelSetPosition(Handle handle, std::uint64_t pos);

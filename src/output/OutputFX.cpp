@@ -23,12 +23,20 @@ std::size_t At(std::int32_t Slot) { return static_cast<std::size_t>(Slot); }
 
 bool SynthIsTheDevice() { return ActiveOutDevice == DirectXDeviceID; }
 
+// The stream that makes the sound of an instrument output: its instrument's
+// wrapper stream, which the mixer graph pulls (0 when none is loaded).
+std::uint32_t InstrumentStreamOf(const OutputChannelRecord& oc) {
+    return OutputServices.InstrumentStream ? OutputServices.InstrumentStream(oc.VSTiKey) : 0;
+}
+
 // The stream an effect call acts on: Handle, or output Slot's own stream when
 // Handle is 0 (0 when that names nothing).
 std::uint32_t TargetStream(std::int32_t Slot, std::uint32_t Handle) {
     if (Handle != 0) return Handle;
     if (Slot < 0 || Slot >= kOutputChannelCount) return 0;
-    return GetOutChannelHandle(Slot);
+    const OutputChannelRecord& oc = OutputChannels[static_cast<std::size_t>(Slot)];
+    if (oc.IsVSTi != 0) return InstrumentStreamOf(oc);
+    return GetSynthStream(Slot);
 }
 
 FXSlot* EntryOf(std::uint32_t stream) {
@@ -186,7 +194,8 @@ void RemoveAllOutChannelsFX() {
     if (!SynthIsTheDevice()) return;
     for (std::int32_t i = 0; i < kOutputChannelCount; ++i) {
         const OutputChannelRecord& oc = OutputChannels[At(i)];
-        if (oc.IsVSTi != 0) RemoveStreamFX(0, static_cast<std::uint32_t>(oc.VSTiHandle));
+        if (oc.IsVSTi != 0)
+            if (const std::uint32_t stream = InstrumentStreamOf(oc); stream != 0) RemoveStreamFX(0, stream);
         RemoveStreamFX(0, GetSynthStream(i));
     }
 }

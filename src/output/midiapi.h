@@ -58,11 +58,15 @@ struct OutputDeviceServices {
     // Told after OpenOutputDevice has opened a device (or failed to), so that what
     // depends on the kind of output follows it (unset: nothing follows).
     std::function<void()> DeviceOpened;
+    // The stream that makes the sound of the loaded VST instrument under a key
+    // (its wrapper stream); 0 when none is loaded under it (unset: none ever is).
+    std::function<audio::Handle(const std::string& key)> InstrumentStream;
 };
 
 // Every member of OutputDeviceServices, for the start-up wiring's check.
 inline constexpr auto kOutputDeviceHooks = hooks::List(hooks::Hook("FindInstrument", &OutputDeviceServices::FindInstrument),
-                                                      hooks::Hook("DeviceOpened", &OutputDeviceServices::DeviceOpened));
+                                                      hooks::Hook("DeviceOpened", &OutputDeviceServices::DeviceOpened),
+                                                      hooks::Hook("InstrumentStream", &OutputDeviceServices::InstrumentStream));
 static_assert(hooks::ListsEveryMember<OutputDeviceServices>(kOutputDeviceHooks),
               "list every member of OutputDeviceServices");
 extern OutputDeviceServices OutputServices;

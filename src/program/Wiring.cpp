@@ -38,6 +38,8 @@
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "vst/ChannelFxChains.h"
+#include "vst/FxChain.h"
+#include "vst/VSTChainServices.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTLoading.h"
 #include "vst/VSTProjectSections.h"
@@ -47,7 +49,6 @@ namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kVSTChains = "the VST effect chains";
 constexpr const char* kAudioClips = "the audio clip editing";
 constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
@@ -56,9 +57,6 @@ constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_SetDefaults", kMusicCreator},
     PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
     PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
-    PendingHook{"ChannelManagerServices.EffectChains", kVSTChains},
-    PendingHook{"DispatcherServices.AddAudioChannelFxChain", "the audio channels' effect chains"},
-    PendingHook{"DispatcherServices.CopyFxChainToSharedOutputs", kVSTChains},
     PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
     PendingHook{"DispatcherServices.SplitAudioClip", kAudioClips},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
@@ -68,8 +66,6 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
-    PendingHook{"PluginHost.Project", "the VST plug-in host"},
-    PendingHook{"ChannelFxServices.Chains", "the VST hosting"},
     PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
     PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
     PendingHook{"VSTLoadingServices.BuildLoadedVSTiMenu", "the plug-in windows and menus"},
@@ -252,6 +248,21 @@ void InstallHotKeys() {
     };
 }
 
+// The effect chains over the loaded plug-ins: the project's sections, the
+// channel table's output moves, the channel panel's plug-in page, the
+// dispatcher's new audio channels and instrument outputs sharing one chain, the
+// output effects of instrument outputs, and the instruments of the mixer graph.
+void InstallVSTChains() {
+    InstallPluginHost(&VSTProjectHost());
+    InstallChainEffectLoader(&LoadedEffectsForChains());
+    InstallInstrumentStreams(&LoadedInstrumentsForRouting());
+    ChannelServices().EffectChains = &VSTEffectChainStore();
+    ChannelFxHooks().Chains = &VSTChannelFxChains();
+    MsgServices().AddAudioChannelFxChain = [](std::int32_t ChannelID) { AddAudioChannelFxChain(ChannelID); };
+    MsgServices().CopyFxChainToSharedOutputs = ShareChannelFxChain;
+    OutputServices.InstrumentStream = InstrumentWrapperStream;
+}
+
 // The dispatcher and the undo steps tell the project's channel list of each
 // change; the list is the model's, with or without a window to draw it.
 void InstallChannelsList() { Views().ChannelsList = &ProjectChannelsList(); }
@@ -269,6 +280,7 @@ void InstallProgramWiring() {
     InstallRouting();
     InstallHotKeys();
     InstallChannelsList();
+    InstallVSTChains();
 }
 
 void ResetProgramWiring() {
@@ -287,6 +299,10 @@ void ResetProgramWiring() {
     RunHooks() = RunServices{};
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
+    if (InstalledPluginHost() == &VSTProjectHost()) InstallPluginHost(nullptr);
+    if (InstalledChainEffectLoader() == &LoadedEffectsForChains()) InstallChainEffectLoader(nullptr);
+    InstallInstrumentStreams(nullptr);
+    if (ChannelFxHooks().Chains == &VSTChannelFxChains()) ChannelFxHooks().Chains = nullptr;
     if (VSTInstrumentHooks().Host == &LoadedVSTInstrumentHost()) VSTInstrumentHooks().Host = nullptr;
     VSTLoadingHooks().List = nullptr;
     if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;

@@ -1,5 +1,6 @@
 #include "vst/VSTProjectSections.h"
 
+#include <charconv>
 #include <set>
 
 #include "model/GlobalChannelsManager.h"
@@ -13,50 +14,34 @@ constexpr std::int32_t kOutputChains = 32;
 // The smallest chain entry: an empty key and a position.
 constexpr std::int64_t kMinChainEntryBytes = 6;
 
-// Writes a chain record: the count, the entries with placeholder positions, the
-// records, then the entries' positions.
+// A chain of these effects' records, through the host.
 bool WriteChain(io::BinaryWriter& w, const std::vector<PluginHost::LoadedPlugin>& effects) {
-    w.WriteInt32(static_cast<std::int32_t>(effects.size()));
-    std::vector<std::int64_t> positionFields;
-    for (const PluginHost::LoadedPlugin& e : effects) {
-        w.WriteText16(e.Key);
-        positionFields.push_back(w.Pos());
-        w.WriteInt32(0);
-    }
-    bool ok = true;
-    std::vector<std::int64_t> recordPositions;
-    for (const PluginHost::LoadedPlugin& e : effects) {
-        recordPositions.push_back(w.Pos());
-        ok = g_host->SaveObjectData(w, e.Key) && ok;
-    }
-    const std::int64_t end = w.Pos();
-    for (std::size_t i = 0; i < positionFields.size(); ++i) {
-        w.Seek(positionFields[i]);
-        w.WriteInt32(static_cast<std::int32_t>(recordPositions[i]));
-    }
-    w.Seek(end);
-    return ok;
+    std::vector<std::string> keys;
+    for (const PluginHost::LoadedPlugin& e : effects) keys.push_back(e.Key);
+    return WriteChainRecord(w, keys, [](io::BinaryWriter& out, const std::string& key) {
+        return g_host->SaveObjectData(out, key);
+    });
 }
 
-// Reads a chain record at the reader's position and reloads its effects; false
-// when the record's framing cannot be read. Effects that cannot be reloaded are
-// left out.
+// Reads a chain record and reloads its effects through the host; false when
+// the record cannot be read (no effect kept) or an entry's key was refused (the
+// others kept). Effects that cannot be reloaded are left out.
 bool ReadChain(io::BinaryReader& r, std::vector<std::string>& keys) {
-    keys.clear();
-    const std::int32_t count = r.ReadInt32();
-    if (!r.Ok() || count < 0 || count > r.Remaining() / kMinChainEntryBytes) return false;
-    std::vector<std::int32_t> positions;
-    for (std::int32_t i = 0; i < count; ++i) {
-        (void)r.ReadText16();
-        positions.push_back(r.ReadInt32());
-        if (!r.Ok()) return false;
-    }
-    for (const std::int32_t pos : positions) {
-        if (!g_host || !r.Seek(pos)) continue;
-        if (const auto key = g_host->LoadEffect(r)) keys.push_back(*key);
-        if (r.Failed()) return false;
-    }
-    return true;
+    const ChainRecordRead read = ReadChainRecord(
+        r, keys,
+        [](io::BinaryReader& in) -> std::optional<std::string> {
+            if (!g_host) return std::nullopt;
+            return g_host->LoadEffect(in);
+        },
+        [](const std::string& key) { return g_host && g_host->IsLoadedKey(key); });
+    if (!read.Framed) keys.clear();
+    return read.Framed && !read.KeysRefused;
+}
+
+bool IsKeyNumber(const std::string& key) {
+    std::int32_t v = 0;
+    const auto r = std::from_chars(key.data(), key.data() + key.size(), v);
+    return !key.empty() && r.ec == std::errc() && r.ptr == key.data() + key.size() && key.front() != '-';
 }
 
 // Reads a table of `count` entries of `entryBytes` each; false when the file
@@ -75,7 +60,62 @@ PluginHost* InstallPluginHost(PluginHost* host) {
 
 PluginHost* InstalledPluginHost() { return g_host; }
 
-std::string OutputChainKey(std::int32_t Output) { return std::to_string(Output) + "out"; }
+
+bool WriteChainRecord(io::BinaryWriter& FileNo, const std::vector<std::string>& Keys,
+                      const std::function<bool(io::BinaryWriter&, const std::string&)>& SaveRecord) {
+    FileNo.WriteInt32(static_cast<std::int32_t>(Keys.size()));
+    std::vector<std::int64_t> positionFields;
+    for (const std::string& key : Keys) {
+        FileNo.WriteText16(key);
+        positionFields.push_back(FileNo.Pos());
+        FileNo.WriteInt32(0);
+    }
+    bool ok = true;
+    std::vector<std::int64_t> recordPositions;
+    for (const std::string& key : Keys) {
+        recordPositions.push_back(FileNo.Pos());
+        ok = SaveRecord(FileNo, key) && ok;
+    }
+    const std::int64_t end = FileNo.Pos();
+    for (std::size_t i = 0; i < positionFields.size(); ++i) {
+        FileNo.Seek(positionFields[i]);
+        FileNo.WriteInt32(static_cast<std::int32_t>(recordPositions[i]));
+    }
+    FileNo.Seek(end);
+    return ok;
+}
+
+ChainRecordRead ReadChainRecord(io::BinaryReader& FileNo, std::vector<std::string>& Keys,
+                                const std::function<std::optional<std::string>(io::BinaryReader&)>& LoadRecord,
+                                const std::function<bool(const std::string&)>& KeyTaken) {
+    ChainRecordRead read;
+    Keys.clear();
+    const std::int32_t count = FileNo.ReadInt32();
+    if (!FileNo.Ok() || count < 0 || count > FileNo.Remaining() / kMinChainEntryBytes) return read;
+    read.Stored = count;
+    std::vector<std::pair<std::string, std::int32_t>> entries;
+    for (std::int32_t i = 0; i < read.Stored; ++i) {
+        std::string key = FileNo.ReadText16();
+        const std::int32_t pos = FileNo.ReadInt32();
+        if (!FileNo.Ok()) return read;
+        entries.emplace_back(std::move(key), pos);
+    }
+    read.Framed = true;
+    std::set<std::string> seen;
+    for (const auto& [key, pos] : entries) {
+        if (!IsKeyNumber(key) || !seen.insert(key).second || (KeyTaken && KeyTaken(key))) {
+            read.KeysRefused = true;
+            continue;
+        }
+        if (!FileNo.Seek(pos)) continue;
+        if (const auto loaded = LoadRecord(FileNo)) Keys.push_back(*loaded);
+        if (FileNo.Failed()) {
+            read.Framed = false;
+            return read;
+        }
+    }
+    return read;
+}
 
 bool SaveOutputFxChains(io::BinaryWriter& FileNo) {
     FileNo.WriteInt32(kOutputChains);
@@ -88,11 +128,10 @@ bool SaveOutputFxChains(io::BinaryWriter& FileNo) {
         offsets.push_back(static_cast<std::int32_t>(FileNo.Pos()));
         std::vector<PluginHost::LoadedPlugin> effects;
         if (g_host) effects = g_host->ChainEffects(OutputChainKey(i));
-        // A chain holding an effect that a lower output's chain holds already is
-        // written empty: the file keeps each effect once, with the lowest output.
-        bool shared = false;
-        for (const PluginHost::LoadedPlugin& e : effects) shared = shared || written.count(e.VSTHandle) != 0;
-        if (shared) effects.clear();
+        // The file keeps each effect once, with the lowest output holding it: a
+        // chain shared whole with a lower output is written empty, one shared in
+        // part with its own effects only.
+        std::erase_if(effects, [&](const PluginHost::LoadedPlugin& e) { return written.count(e.VSTHandle) != 0; });
         for (const PluginHost::LoadedPlugin& e : effects) written.insert(e.VSTHandle);
         ok = WriteChain(FileNo, effects) && ok;
     }
@@ -163,10 +202,8 @@ bool LoadOutputFxChains(io::BinaryReader& FileNo) {
     bool ok = true;
     std::vector<std::string> keys;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!FileNo.Seek(offsets[static_cast<std::size_t>(i)]) || !ReadChain(FileNo, keys)) {
-            keys.clear();
-            ok = false;
-        }
+        keys.clear();
+        if (!FileNo.Seek(offsets[static_cast<std::size_t>(i)]) || !ReadChain(FileNo, keys)) ok = false;
         if (g_host) g_host->AddChain(OutputChainKey(i), keys, i);
     }
     for (std::int32_t i = count; i < kOutputChains; ++i)
@@ -186,11 +223,15 @@ bool LoadAudioChannelFxChains(io::BinaryReader& FileNo) {
     }
     bool ok = true;
     std::vector<std::string> keys;
+    std::set<std::int32_t> ids;
     for (const auto& [id, offset] : entries) {
-        if (!FileNo.Seek(offset) || !ReadChain(FileNo, keys)) {
-            keys.clear();
+        // A second chain for one audio channel is skipped.
+        if (!ids.insert(id).second) {
             ok = false;
+            continue;
         }
+        keys.clear();
+        if (!FileNo.Seek(offset) || !ReadChain(FileNo, keys)) ok = false;
         if (g_host) g_host->AddChain(std::to_string(id), keys, -1);
     }
     return ok;

@@ -16,10 +16,12 @@
 // reloaded (an effect is left out of its chain, an instrument fails).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/OutputChannels.h"
 #include "platform/files/BinaryFile.h"
 
 namespace mvr {
@@ -53,6 +55,8 @@ public:
                           std::int32_t OutputNumber) = 0;
     // The handle of the loaded instrument with this key.
     virtual std::optional<std::int32_t> FindLoadedVSTInstrument(const std::string& Key) = 0;
+    // Whether a plug-in (instrument or effect) is loaded under the key.
+    virtual bool IsLoadedKey(const std::string& Key) { (void)Key; return false; }
 
     // The project's life: a new empty chain collection, every chain removed, one
     // empty chain per output, the missing chains made, every instrument and
@@ -73,8 +77,25 @@ public:
 PluginHost* InstallPluginHost(PluginHost* host);
 PluginHost* InstalledPluginHost();
 
-// The key of output n's chain: n followed by "out".
-std::string OutputChainKey(std::int32_t Output);
+
+// A chain record at the writer's position: the count, the keys with the
+// positions of their saved records (placeholders first, filled in once the
+// records are written), the records that SaveRecord writes. Its result is the
+// AND of SaveRecord's.
+bool WriteChainRecord(io::BinaryWriter& FileNo, const std::vector<std::string>& Keys,
+                      const std::function<bool(io::BinaryWriter&, const std::string&)>& SaveRecord);
+struct ChainRecordRead {
+    bool Framed = false;       // the count and the table could be read
+    bool KeysRefused = false;  // an entry was skipped: its key is no 32-bit decimal number, or repeats one
+    std::int32_t Stored = 0;   // the count the record gives
+};
+// Reads a chain record at the reader's position: LoadRecord reloads the effect
+// whose record starts at the reader's position and gives its key (nullopt: left
+// out). An entry whose key is no 32-bit decimal number, repeats an earlier
+// entry's, or is one KeyTaken names (a plug-in loaded already) is skipped.
+ChainRecordRead ReadChainRecord(io::BinaryReader& FileNo, std::vector<std::string>& Keys,
+                                const std::function<std::optional<std::string>(io::BinaryReader&)>& LoadRecord,
+                                const std::function<bool(const std::string&)>& KeyTaken = {});
 
 // The section writers write at the writer's position and leave it after their
 // last byte; the readers read at the reader's position. Results are 16-bit

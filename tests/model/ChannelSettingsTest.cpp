@@ -127,13 +127,17 @@ public:
     }
     std::int32_t VSTCount(const std::string& key) override { return static_cast<std::int32_t>(chains[key].size()); }
     void CopyFrom(const std::string& target, const std::string& source) override { chains[target] = chains[source]; }
-    void ClearList(const std::string& key) override { chains[key].clear(); }
+    void ClearList(const std::string& key) override {
+        chains[key].clear();
+        cleared.push_back(key);
+    }
+    std::vector<std::string> cleared;
 };
 
 TEST_F(ChannelSettingsTest, MovingToAnOutputWithOtherEffectsAsksWhichToKeep) {
     FakeChains chains;
     ChannelServices().EffectChains = &chains;
-    chains.chains["out1"] = {"Reverb", "Delay"};
+    chains.chains["1out"] = {"Reverb", "Delay"};
     const std::int32_t mover = MidiOn(1);
 
     ui.answers.push_back(ui::Answer::No);
@@ -148,24 +152,33 @@ TEST_F(ChannelSettingsTest, MovingToAnOutputWithOtherEffectsAsksWhichToKeep) {
     EXPECT_EQ(ui.messages[0].title, "VST effects");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Question);
     EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::YesNo);
-    // No: the new output takes the old chain; nobody plays on output 1 any more.
-    EXPECT_EQ(chains.chains["out2"], (std::vector<std::string>{"Reverb", "Delay"}));
-    EXPECT_TRUE(chains.chains["out1"].empty());
+    // No: the new output takes the old chain's effects over, and they stay
+    // loaded although nobody plays on output 1 any more.
+    EXPECT_EQ(chains.chains["2out"], (std::vector<std::string>{"Reverb", "Delay"}));
+    EXPECT_EQ(chains.chains["1out"], (std::vector<std::string>{"Reverb", "Delay"}));
+    EXPECT_TRUE(chains.cleared.empty());
+
+    // Yes: output 2 keeps its own; output 3's, which nobody plays now, is emptied.
+    chains.chains["3out"] = {"Chorus"};
+    SetChannelOutput(mover, 3, false);
+    ui.answers.push_back(ui::Answer::Yes);
+    SetChannelOutput(mover, 4, true);
+    EXPECT_EQ(chains.cleared, std::vector<std::string>{"3out"});
 }
 
 TEST_F(ChannelSettingsTest, EffectsOfAnOutputStillInUseStayAndEqualChainsAskNothing) {
     FakeChains chains;
     ChannelServices().EffectChains = &chains;
-    chains.chains["out1"] = {"Reverb"};
-    chains.chains["out2"] = {"Chorus"};
+    chains.chains["1out"] = {"Reverb"};
+    chains.chains["2out"] = {"Chorus"};
     const std::int32_t mover = MidiOn(1);
     MidiOn(1);
     ui.answers.push_back(ui::Answer::Yes);
     SetChannelOutput(mover, 2, true);
-    EXPECT_EQ(chains.chains["out2"], std::vector<std::string>{"Chorus"});
-    EXPECT_EQ(chains.chains["out1"], std::vector<std::string>{"Reverb"});
+    EXPECT_EQ(chains.chains["2out"], std::vector<std::string>{"Chorus"});
+    EXPECT_EQ(chains.chains["1out"], std::vector<std::string>{"Reverb"});
 
-    chains.chains["out3"] = {"Chorus"};
+    chains.chains["3out"] = {"Chorus"};
     SetChannelOutput(mover, 3, true);  // equal chains
     SetChannelOutput(mover, 1, false);  // not asked for
     EXPECT_EQ(ui.messages.size(), 1u);

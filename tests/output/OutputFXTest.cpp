@@ -109,11 +109,18 @@ TEST_F(OutputEffects, WithAMidiOutDeviceNoStreamIsTouched) {
 }
 
 TEST_F(OutputEffects, OutputsOfOneInstrumentShareItsEffects) {
+    // The effects go on the stream that makes the instrument's sound, not on its plug-in handle.
     const std::uint32_t instrument = Mixer();
+    OutputServices.InstrumentStream = [instrument](const std::string& key) {
+        return key == "Synth1" ? instrument : 0u;
+    };
+    struct Unset {
+        ~Unset() { OutputServices.InstrumentStream = nullptr; }
+    } unset;
     for (int o : {4, 6}) {
         OutputChannels[static_cast<std::size_t>(o)].IsVSTi = -1;
         OutputChannels[static_cast<std::size_t>(o)].VSTiKey = "Synth1";
-        OutputChannels[static_cast<std::size_t>(o)].VSTiHandle = static_cast<std::int32_t>(instrument);
+        OutputChannels[static_cast<std::size_t>(o)].VSTiHandle = 12345;
     }
     OutputChannels[5].IsVSTi = -1;
     OutputChannels[5].VSTiKey = "Other";

@@ -113,9 +113,9 @@ TEST_F(NewProjectTest, ClearingKeepsTheSongSettingsAndReleasesTheRest) {
 }
 
 // With the synthesizer as the output, a new, a loaded and an imported project
-// each play through the sound device from the first Play, with no plug-in host
-// installed: the streams of the outputs their MIDI channels use (and the
-// metronome's) join the main mixer at once.
+// each play through the sound device from the first Play, through the
+// program's plug-in host: the streams of the outputs their MIDI channels use
+// (and the metronome's) join the main mixer at once, their chains being empty.
 TEST_F(NewProjectTest, NewLoadedAndImportedProjectsAreRoutedToTheSoundDevice) {
     ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
     ResetOutputDevices();
@@ -128,7 +128,7 @@ TEST_F(NewProjectTest, NewLoadedAndImportedProjectsAreRoutedToTheSoundDevice) {
         }
     } closeAtEnd;
     ASSERT_NE(DirectXOutputActive, 0);
-    ASSERT_EQ(InstalledPluginHost(), nullptr);
+    ASSERT_NE(InstalledPluginHost(), nullptr);
     const auto routed = [] {
         std::vector<int> out;
         for (int n = 0; n < 32; ++n)

@@ -134,6 +134,48 @@ TEST_F(VSTSectionsTest, SharedEffectsAreStoredOnceWithTheLowestOutput) {
     EXPECT_TRUE(loader.added["7out"].empty());
 }
 
+TEST_F(VSTSectionsTest, AChainSharingSomeEffectsKeepsItsOwnAndRepeatedKeysAreRefused) {
+    FakeHost host;
+    InstallPluginHost(&host);
+    host.chains["3out"] = {{"4", 40}, {"6", 60}};
+    host.chains["5out"] = {{"8", 80}, {"6", 60}, {"9", 90}};  // took 6 over, then got its own
+    io::BinaryWriter w;
+    ASSERT_TRUE(SaveOutputFxChains(w));
+    const std::string bytes = w.Data();
+
+    FakeHost loader;
+    InstallPluginHost(&loader);
+    io::BinaryReader r(bytes);
+    EXPECT_TRUE(LoadOutputFxChains(r));
+    EXPECT_EQ(loader.added["3out"], (std::vector<std::string>{"4", "6"}));
+    EXPECT_EQ(loader.added["5out"], (std::vector<std::string>{"8", "9"}));
+
+    // Keys a loaded plug-in has, or that are no numbers, are skipped: the section says so.
+    struct TakenHost : FakeHost {
+        bool IsLoadedKey(const std::string& key) override { return key == "8"; }
+    } taken;
+    InstallPluginHost(&taken);
+    io::BinaryReader again(bytes);
+    EXPECT_FALSE(LoadOutputFxChains(again));
+    EXPECT_EQ(taken.added["3out"], (std::vector<std::string>{"4", "6"}));
+    EXPECT_EQ(taken.added["5out"], (std::vector<std::string>{"9"}));
+
+    // An audio channel's chain stored twice: the second is skipped.
+    FakeHost audio;
+    InstallPluginHost(&audio);
+    io::BinaryWriter a;
+    a.WriteInt32(2);
+    for (int i = 0; i < 2; ++i) {
+        a.WriteInt32(7);
+        a.WriteInt32(4 + 16 + 1);
+    }
+    a.WriteInt32(0);
+    io::BinaryReader ar(a.Data());
+    EXPECT_FALSE(LoadAudioChannelFxChains(ar));
+    EXPECT_EQ(audio.added.size(), 1u);
+    EXPECT_TRUE(audio.added.count("7"));
+}
+
 TEST_F(VSTSectionsTest, FewerStoredChainsGiveTheOtherOutputsEmptyOnes) {
     io::BinaryWriter w;
     w.WriteInt32(10);

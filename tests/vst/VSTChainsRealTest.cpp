@@ -1,0 +1,273 @@
+// Chains, routing and the project sections with our test plug-ins on the
+// "no sound" engine: an instrument heard through its output's chain in a decode
+// pull, a SoundFont note heard once, output effects of an instrument output,
+// and the plug-in sections saved and reloaded through the program's host.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/OutputChannels.h"
+#include "output/GCM_Midi.h"
+#include "output/OutputFX.h"
+#include "output/midiapi.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/SoundFontBuilder.h"
+#include "platform/vst/Melvora.h"
+#include "platform/vst/PluginHost.h"
+#include "platform/vst/plugins/PluginAccess.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "vst/FxChain.h"
+#include "vst/VSTChainServices.h"
+#include "vst/VSTLoading.h"
+#include "vst/VSTProjectSections.h"
+#include "vst/VstDsp.h"
+
+namespace mvr::test {
+namespace {
+
+class FakeList final : public VSTListLookup {
+public:
+    std::vector<VSTLoadEntry> entries;
+    std::int32_t UpperBound() override { return static_cast<std::int32_t>(entries.size()) - 1; }
+    bool Entry(std::int32_t i, VSTLoadEntry& out) override {
+        if (i < 0 || i >= static_cast<std::int32_t>(entries.size())) return false;
+        out = entries[static_cast<std::size_t>(i)];
+        return true;
+    }
+};
+
+double Rms(const std::vector<float>& s) {
+    double sum = 0.0;
+    for (float v : s) sum += static_cast<double>(v) * v;
+    return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+class VSTChainsReal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetOutputDevices();
+        InitOutputChannels();
+        ClearOutputChannels();
+        ResetGlobalChannels();
+        ResetAudioRouting();
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+        OpenOutputDevice(DirectXDeviceID, true);
+        ASSERT_NE(DirectXOutputActive, 0);
+        std::filesystem::create_directories(dir / "temp");
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\n"), true));
+        VSTLoadingHooks().List = &list;
+        InstallPluginHost(&VSTProjectHost());
+        InstallChainEffectLoader(&LoadedEffectsForChains());
+        InstallInstrumentStreams(&LoadedInstrumentsForRouting());
+        OutputServices.InstrumentStream = InstrumentWrapperStream;
+        NewFxChainCollection();
+        CreateOutputFxChains();
+        sine = AddEntry("mvr_sine", "Sine");
+        gain = AddEntry("mvr_gain", "Gain");
+    }
+    void TearDown() override {
+        NewFxChainCollection();
+        ResetVSTLoading();
+        InstallPluginHost(nullptr);
+        InstallChainEffectLoader(nullptr);
+        InstallInstrumentStreams(nullptr);
+        OutputServices = OutputDeviceServices{};
+        VSTLoadingHooks() = VSTLoadingServices{};
+        CloseOutputDevice(true);
+        ResetAudioRouting();
+        ResetGlobalChannels();
+        AppPaths().Clear();
+        EXPECT_EQ(vst::LoadedPluginCount(), 0);
+    }
+
+    std::int32_t AddEntry(const std::string& plugin, const std::string& display) {
+        VSTLoadEntry e;
+        e.DllPath = TestPluginFile(plugin);
+        e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(e.DllPath));
+        e.Loadable = true;
+        e.DisplayName = display;
+        const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
+        EXPECT_NE(probe, 0u) << plugin;
+        vst::GetInfo(probe, e.Info);
+        vst::RemoveEffect(0, probe);
+        e.Info.aeffect = nullptr;
+        list.entries.push_back(e);
+        return static_cast<std::int32_t>(list.entries.size()) - 1;
+    }
+    static void Channel(std::int32_t slot, std::uint8_t output) {
+        ASSERT_EQ(AddChannel(100 + slot, false, slot, true, ""), slot);
+        ChannelTable[static_cast<std::size_t>(slot)].OutputIndex = output;
+    }
+    static void Bind(std::int32_t n, const std::string& key) {
+        OutputChannelRecord& oc = OutputChannels[static_cast<std::size_t>(n)];
+        oc.IsVSTi = -1;
+        oc.VSTiKey = key;
+        oc.VSTiHandle = static_cast<std::int32_t>(FindLoadedVSTInstrument(key)->VSTHandle);
+    }
+    static void SetGain(const std::string& key, float value) {
+        ASSERT_TRUE(vst::SetParam(FindLoadedVSTEffect(key)->VSTHandle, 0, value));
+    }
+    // The next frames of the decoding main mixer.
+    static std::vector<float> Pull(std::uint32_t frames) {
+        std::vector<float> s(static_cast<std::size_t>(frames) * 2);
+        EXPECT_EQ(audio::GetDataFloat(MainMixer, s.data(), frames), frames);
+        return s;
+    }
+
+    TempDir dir;
+    RecordingUi ui;
+    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    FakeList list;
+    std::int32_t sine = -1, gain = -1;
+};
+
+TEST_F(VSTChainsReal, AnInstrumentIsHeardThroughBothEffectsOfItsOutputsChain) {
+    const std::string synth = LoadVSTInstrument(sine);
+    ASSERT_FALSE(synth.empty());
+    Bind(3, synth);
+    Channel(0, 3);
+    ChannelVSTData* chain = GetChannelFxChain(100, "");
+    ASSERT_EQ(chain, FindFxChain("3out"));
+    const std::string g1 = chain->AddVST(gain);
+    const std::string g2 = chain->AddVST(gain);
+    ASSERT_FALSE(g1.empty());
+    ASSERT_FALSE(g2.empty());
+
+    RebuildAudioRouting(true, false);
+    melvora::BASS_VST2_ProcessEventRaw(FindLoadedVSTInstrument(synth)->VSTHandle, 0x90, 69, 100, 0);
+    Pull(4096);
+    const double unity = Rms(Pull(8192));
+    EXPECT_GT(unity, 0.01);
+    SetGain(g1, 0.25f);  // half
+    Pull(2048);
+    EXPECT_NEAR(Rms(Pull(8192)) / unity, 0.5, 0.02);
+    SetGain(g2, 1.0f);  // twice: unity again through both
+    Pull(2048);
+    EXPECT_NEAR(Rms(Pull(8192)) / unity, 1.0, 0.02);
+    SetGain(g2, 0.0f);  // the second one silences all
+    Pull(2048);
+    EXPECT_LT(Rms(Pull(8192)), 1e-6);
+}
+
+TEST_F(VSTChainsReal, ASoundFontNoteIsHeardOnceThroughItsChain) {
+    const AudioLib::Handle font = AudioLib::MIDI_FontInit(dir.Write("s.sf2", SineFont("s", 100)), 0);
+    ASSERT_NE(font, 0u);
+    Midi_SetPatch(2, 0, 0, static_cast<std::int32_t>(font));
+    // The stream's own level, pulled alone.
+    Midi_NoteOn(2, 69, 127);
+    std::vector<float> alone(2 * 8192);
+    ASSERT_EQ(audio::GetDataFloat(GetSynthStream(2), alone.data(), 8192), 8192);
+    const double level = Rms(alone);
+    ASSERT_GT(level, 0.01);
+
+    Channel(0, 2);
+    Channel(1, 2);  // a second channel on the same output
+    ASSERT_FALSE(FindFxChain("2out")->AddVST(gain).empty());
+    RebuildAudioRouting(true, false);
+    EXPECT_NEAR(Rms(Pull(8192)) / level, 1.0, 0.05);
+}
+
+TEST_F(VSTChainsReal, OutputEffectsOfAnInstrumentOutputChangeItsSound) {
+    const std::string synth = LoadVSTInstrument(sine);
+    Bind(4, synth);
+    Channel(0, 4);
+    RebuildAudioRouting(true, false);
+    melvora::BASS_VST2_ProcessEventRaw(FindLoadedVSTInstrument(synth)->VSTHandle, 0x90, 69, 100, 0);
+    Pull(4096);
+    const std::vector<float> dry = Pull(8192);
+    struct DeviceOfTheRun {
+        DeviceOfTheRun() { ActiveOutDevice = DirectXDeviceID; }
+        ~DeviceOfTheRun() { ActiveOutDevice = -1; }
+    } run;
+    SetFXEnabled(4, FXType_Reverb, true);
+    ApplyOutChannelFX(4, 0);
+    const AudioLib::Handle wrapper = InstrumentWrapperStream(synth);
+    EXPECT_EQ(audio::ChannelFx(wrapper).size(), 1u);
+    Pull(4096);
+    const std::vector<float> wet = Pull(8192);
+    double diff = 0.0;
+    for (std::size_t i = 0; i < dry.size(); ++i) diff += std::fabs(static_cast<double>(wet[i]) - dry[i]);
+    EXPECT_GT(diff / static_cast<double>(dry.size()), 0.001);
+    RemoveAllOutChannelsFX();
+    EXPECT_TRUE(audio::ChannelFx(wrapper).empty());
+}
+
+// Instruments under the keys 0, 4 and 5, outputs 3 and 5 on one instrument
+// sharing two effects: saved and reloaded through the program's host.
+TEST_F(VSTChainsReal, SectionsKeepKeysAndStoreSharedEffectsOnce) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 6; ++i) keys.push_back(LoadVSTInstrument(sine));
+    for (const char* k : {"1", "2", "3"}) ASSERT_TRUE(UnloadVSTInstrument(k));
+    UpdateNextVSTKey();
+    EXPECT_EQ(NextVSTKey(), 6);
+    Bind(3, "4");
+    Bind(5, "4");
+    Channel(0, 5);
+    Channel(1, 3);
+    ChannelVSTData* three = FindFxChain("3out");
+    ASSERT_EQ(GetChannelFxChain(100, ""), three);
+    const std::string a = three->AddVST(gain);
+    const std::string b = three->AddVST(gain);
+    SetGain(b, 0.75f);
+    ShareChannelFxChain(100, OutputChannels[3].VSTiHandle);
+    EXPECT_TRUE(FindFxChain("5out")->IsEqual(*three));
+
+    io::BinaryWriter w;
+    w.WriteBytes("head");
+    const std::int64_t outputs = w.Pos();
+    ASSERT_TRUE(SaveOutputFxChains(w));
+    const std::int64_t instruments = w.Pos();
+    ASSERT_TRUE(SaveVSTInstruments(w));
+    const std::string bytes = w.Data();
+    const auto int32At = [&](std::int64_t pos1) {
+        return static_cast<std::int32_t>(io::LoadUInt32LE(reinterpret_cast<const unsigned char*>(bytes.data() + pos1 - 1)));
+    };
+    EXPECT_EQ(int32At(int32At(outputs + 4 + 4 * 3)), 2);  // output 3 holds both effects
+    EXPECT_EQ(int32At(int32At(outputs + 4 + 4 * 5)), 0);  // output 5 refers to them: count 0
+    EXPECT_EQ(int32At(instruments), 3);
+
+    // Reloading as a project load does: everything cleared first.
+    NewFxChainCollection();
+    UnloadAllVSTInstruments();
+    UnloadAllVSTEffects();
+    io::BinaryReader r(bytes);
+    r.Seek(outputs);
+    ASSERT_TRUE(LoadOutputFxChains(r));
+    r.Seek(instruments);
+    ASSERT_TRUE(LoadVSTInstruments(r));
+    std::vector<std::string> loaded;
+    for (const LoadedVSTClass* i : LoadedVSTInstruments()) loaded.push_back(i->Key);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"0", "4", "5"}));
+    UpdateNextVSTKey();
+    ASSERT_EQ(b, "7");  // the effects were loaded after the six instruments
+    EXPECT_EQ(NextVSTKey(), 8);
+    Bind(3, "4");
+    Bind(5, "4");
+    EnsureFxChains();
+    EXPECT_EQ(FxChainKeys().size(), 32u);
+    std::vector<std::string> chainKeys;
+    FindFxChain("3out")->GetVSTList(chainKeys);
+    EXPECT_EQ(chainKeys, (std::vector<std::string>{a, b}));
+    EXPECT_FLOAT_EQ(vst::GetParam(FindLoadedVSTEffect(b)->VSTHandle, 0), 0.75f);
+    EXPECT_EQ(FindFxChain("5out")->VSTCount(), 0);
+    // Routed through output 3's chain, whichever channel comes first.
+    RebuildAudioRouting(true, false);
+    EXPECT_EQ(audio::MixerOf(InstrumentWrapperStream("4")), FindFxChain("3out")->BassMixHandle_Input());
+    EXPECT_EQ(audio::MixerOf(InstrumentWrapperStream("0")), IdleMixer);
+
+    // Read again while its effects are loaded, the section's keys repeat loaded
+    // ones: those records are skipped, the section says so, the chains stay.
+    r.Seek(outputs);
+    EXPECT_FALSE(LoadOutputFxChains(r));
+    EXPECT_EQ(FindFxChain("3out")->VSTCount(), 2);
+}
+
+}  // namespace
+}  // namespace mvr::test
