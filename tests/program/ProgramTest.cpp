@@ -105,6 +105,7 @@ Program Start(const ProgramDir& dir, const Env& changes = {}, std::vector<std::s
                {"XDG_RUNTIME_DIR", dir / "run"},
                {"MELVORA_INSTANCE_TAG", dir.Tag()},
                {"MELVORA_AUDIO_DEVICE", "nosound"},
+               {"VST_PATH", dir / "vst"},
                {"PATH", "/usr/bin:/bin"}};
     // A sanitizer build's program keeps the options the tests run with.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
