@@ -17,6 +17,8 @@
 //                 -1 (true), so every reader of the model agrees on it.
 //   Text16{s}     a 16-bit byte count and that many Windows-1252 bytes.
 //   FixedText{s, n}  exactly n Windows-1252 bytes, cut or filled with blanks.
+//   RawText16{s}  a 16-bit byte count and that many bytes as they are (a file
+//                 path in the file system's own spelling).
 // A reader reads field by field: a short read marks the reader failed and leaves
 // zeros in the fields it could not read.
 
@@ -44,6 +46,10 @@ struct Text16 {
 struct FixedText {
     std::string& v;
     std::int64_t n;
+};
+
+struct RawText16 {
+    std::string& v;
 };
 
 namespace detail {
@@ -104,6 +110,11 @@ public:
     }
     void operator()(Text16 t) { w_.WriteText16(t.v); }
     void operator()(FixedText t) { w_.WriteFixedText(t.v, t.n); }
+    void operator()(RawText16 t) {
+        const std::size_t n = t.v.size() < kLargestText16 ? t.v.size() : kLargestText16;
+        w_.WriteUInt16(static_cast<std::uint16_t>(n));
+        w_.WriteBytes(std::string_view(t.v).substr(0, n));
+    }
 
 private:
     BinaryWriter& w_;
@@ -148,6 +159,10 @@ public:
     }
     void operator()(Text16 t) { t.v = r_.ReadText16(); }
     void operator()(FixedText t) { t.v = r_.ReadFixedText(t.n); }
+    void operator()(RawText16 t) {
+        const std::uint16_t n = r_.ReadUInt16();
+        t.v = r_.ReadBytes(n);
+    }
 
 private:
     BinaryReader& r_;
@@ -184,6 +199,10 @@ public:
         hasTexts = true;
     }
     constexpr void operator()(FixedText t) { bytes += t.n; }
+    constexpr void operator()(RawText16) {
+        bytes += 2;
+        hasTexts = true;
+    }
 };
 
 template <class R>

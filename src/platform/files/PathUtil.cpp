@@ -147,6 +147,7 @@ std::vector<FolderEntry> ListFolder(std::string_view folder) {
         e.path = entry.path().string();
         std::error_code ec2;
         e.isFolder = entry.is_directory(ec2);
+        e.isLink = entry.is_symlink(ec2);
         if (!e.isFolder) {
             const auto size = entry.file_size(ec2);
             e.size = ec2 ? 0 : size;

@@ -41,7 +41,8 @@ std::string ResolveFolder(std::string_view path);
 struct FolderEntry {
     std::string name;  // file name without folder, UTF-8
     std::string path;  // full native path
-    bool isFolder = false;
+    bool isFolder = false;  // a folder, or a link to one
+    bool isLink = false;    // a symbolic link (to whatever it points at)
     std::uintmax_t size = 0;
 };
 

@@ -1,0 +1,270 @@
+#include "vst/VSTList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "output/midiapi.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BinaryFile.h"
+#include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
+
+namespace mvr {
+
+namespace {
+
+// The list of this run and what happened to it.
+struct ListState {
+    VSTListTable list;
+    bool loadedThisRun = false;
+    bool alwaysInUse = false;
+};
+
+ListState& State() {
+    static ListState state;
+    return state;
+}
+
+template <std::size_t N>
+void CopyName(std::array<char, N>& to, const char (&from)[N]) {
+    std::memcpy(to.data(), from, N);
+}
+
+// An exact existence check of a stored path (no case-insensitive look-up: the
+// path is the file system's own spelling).
+bool FileExistsExact(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::exists(fs::ToPath(path), ec);
+}
+
+// A name from a plug-in's bytes as UTF-8: kept when it is UTF-8 already, else
+// read as Windows-1252.
+std::string PluginText(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        bool ok = true;
+        i += text::DecodeUtf8(bytes, i, cp, ok);
+        if (!ok) return text::Cp1252ToUtf8(bytes);
+    }
+    return std::string(bytes);
+}
+
+}  // namespace
+
+VSTPluginInfo ToStoredInfo(const vst::PluginInfo& info) {
+    VSTPluginInfo r;
+    r.channelHandle = info.channelHandle;
+    r.uniqueID = info.uniqueID;
+    CopyName(r.effectName, info.effectName);
+    r.effectVersion = info.effectVersion;
+    r.effectVstVersion = info.effectVstVersion;
+    r.hostVstVersion = info.hostVstVersion;
+    CopyName(r.productName, info.productName);
+    CopyName(r.vendorName, info.vendorName);
+    r.vendorVersion = info.vendorVersion;
+    r.chansIn = info.chansIn;
+    r.chansOut = info.chansOut;
+    r.initialDelay = info.initialDelay;
+    r.hasEditor = info.hasEditor;
+    r.editorWidth = info.editorWidth;
+    r.editorHeight = info.editorHeight;
+    r.aeffect = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info.aeffect) & 0xFFFFFFFFu);
+    r.isInstrument = info.isInstrument;
+    r.dspHandle = info.dspHandle;
+    return r;
+}
+
+void VSTListTable::Resize(std::int32_t upper) {
+    entries_.resize(static_cast<std::size_t>(std::max<std::int32_t>(upper, 0)) + 1);
+}
+
+std::int32_t VSTListTable::ValidCount() const {
+    const std::int32_t u = UpperBound();
+    std::int32_t i = 0;
+    while (i < u && (*this)[i].DllSize != 0) ++i;
+    return i;
+}
+
+std::string VSTListBytes(const VSTListTable& list, bool reset) {
+    io::BinaryWriter w;
+    if (reset) {
+        w.WriteInt32(0);
+        return w.Take();
+    }
+    std::int64_t total = 4;
+    for (const VSTListEntry& e : list.Entries())
+        total += kVSTListRecordBytes + static_cast<std::int64_t>(std::min(e.DllPath.size(), io::kLargestText16)) +
+                 static_cast<std::int64_t>(e.Alias.size());
+    w.Reserve(total);
+    w.WriteInt32(list.UpperBound());
+    for (const VSTListEntry& e : list.Entries()) io::WriteFields(w, e);
+    return w.Take();
+}
+
+VSTListReadResult ReadVSTListBytes(std::string_view bytes, VSTListTable& list) {
+    VSTListReadResult result;
+    result.FileFound = true;
+    io::BinaryReader r{std::string(bytes)};
+    const std::int32_t u = r.ReadInt32();
+    if (r.Failed()) {
+        // Not even the bound: the entries it does not reach stay fresh.
+        result.Damaged = !bytes.empty();
+        list.Clear();
+        return result;
+    }
+    result.StoredBound = u;
+    if (u < 0) {
+        result.NegativeBound = true;
+        result.Damaged = true;
+        return result;
+    }
+    // Every record takes at least kVSTListRecordBytes, so the bytes bound how
+    // many can be there whatever U says.
+    const std::int64_t room = r.Remaining() / kVSTListRecordBytes;
+    const std::int64_t wanted = static_cast<std::int64_t>(u) + 1;
+    std::vector<VSTListEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::min(room, wanted)));
+    while (static_cast<std::int64_t>(entries.size()) < wanted && !r.AtEnd()) {
+        VSTListEntry e;
+        io::ReadFields(r, e);
+        if (r.Failed()) break;
+        entries.push_back(std::move(e));
+    }
+    result.RecordsRead = static_cast<std::int32_t>(entries.size());
+    // A reset file (4 bytes, U = 0) holds no record: the empty list, as meant.
+    const bool resetFile = u == 0 && entries.empty() && r.AtEnd() && !r.Failed();
+    if (static_cast<std::int64_t>(entries.size()) < wanted && !resetFile) result.Damaged = true;
+    if (static_cast<std::int64_t>(entries.size()) == wanted) {
+        list = VSTListTable();
+        list.Resize(u);
+        for (std::int32_t i = 0; i <= u; ++i) list[i] = std::move(entries[static_cast<std::size_t>(i)]);
+    } else {
+        // The whole records read, then an end marker.
+        const auto n = static_cast<std::int32_t>(entries.size());
+        list = VSTListTable();
+        list.Resize(n);
+        for (std::int32_t i = 0; i < n; ++i) list[i] = std::move(entries[static_cast<std::size_t>(i)]);
+    }
+    list[list.UpperBound()].DllSize = 0;
+    return result;
+}
+
+std::int32_t CompactVSTList(VSTListTable& list) {
+    const std::int32_t u = list.UpperBound();
+    std::int32_t d = 0;
+    for (std::int32_t j = 0; j < u; ++j) {
+        if (!FileExistsExact(list[j].DllPath)) {
+            ++d;
+        } else if (d > 0) {
+            list[j - d] = list[j];
+        }
+    }
+    if (d > 0) {
+        list.Resize(u - d);
+        list[u - d].DllSize = 0;
+    }
+    return d;
+}
+
+VSTListTable& VSTList() { return State().list; }
+
+std::string GetVSTListPath() { return fs::Join(AppPaths().GetPath("config"), "vstlist.dat"); }
+
+void ClearVSTList() {
+    State().list.Clear();
+    State().loadedThisRun = false;
+}
+
+VSTListReadResult LoadVSTList() {
+    State().loadedThisRun = true;
+    const std::string path = GetVSTListPath();
+    std::string bytes;
+    if (!std::filesystem::is_regular_file(fs::ToPath(fs::Resolve(path))) || !fs::ReadWholeFile(fs::Resolve(path), bytes))
+        return {};
+    VSTListTable read;
+    VSTListReadResult result = ReadVSTListBytes(bytes, read);
+    if (result.NegativeBound) {
+        result.FileFound = false;
+        return result;
+    }
+    CompactVSTList(read);
+    State().list = std::move(read);
+    return result;
+}
+
+bool VSTListLoadedThisRun() { return State().loadedThisRun; }
+
+bool VSTPluginsInUse() { return State().alwaysInUse || DirectXOutputActive != 0; }
+
+void SetVSTPluginsAlwaysInUse(bool on) { State().alwaysInUse = on; }
+
+bool SaveVSTList(bool Force, std::string* error) {
+    if (!VSTPluginsInUse() && !Force) return true;
+    // A list never loaded in this run is the empty one made at start-up; writing
+    // it would throw the stored list away.
+    if (!Force && !State().loadedThisRun && !VST_ResetAllData) return true;
+    const std::string bytes = VSTListBytes(State().list, VST_ResetAllData);
+    return fs::ReplaceFileAtomically(GetVSTListPath(), bytes, error);
+}
+
+std::string TrimAtNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return std::string(nul == std::string_view::npos ? text : text.substr(0, nul));
+}
+
+std::string GetVSTDisplayName(const VSTListEntry& entry) {
+    if (!entry.Alias.empty()) return entry.Alias;
+    const std::string name =
+        TrimAtNul(std::string_view(entry.Info.effectName.data(), entry.Info.effectName.size()));
+    if (!name.empty()) return PluginText(name);
+    std::string file = entry.DllPath;
+    const std::size_t slash = file.find_last_of("/\\");
+    if (slash != std::string::npos) file = file.substr(slash + 1);
+    const std::size_t dot = file.find('.');
+    if (dot != std::string::npos) file = file.substr(0, dot);
+    return text::ToLower(PluginText(file));
+}
+
+std::string GetVSTDisplayName(std::int32_t ListIndex) {
+    if (!VSTList().InRange(ListIndex)) return {};
+    return GetVSTDisplayName(VSTList()[ListIndex]);
+}
+
+const VSTListEntry* GetVSTListEntry(std::int32_t ListIndex) {
+    const VSTListTable& list = VSTList();
+    if (!list.InRange(ListIndex) || list[ListIndex].DllSize == 0) return nullptr;
+    return &list[ListIndex];
+}
+
+bool VSTKnownProblem(std::int32_t ListIndex) {
+    const VSTListEntry* e = GetVSTListEntry(ListIndex);
+    return e != nullptr && e->KnownProblem != 0;
+}
+
+std::int32_t FindVSTListEntryNoCase(const std::string& path) {
+    const VSTListTable& list = VSTList();
+    for (std::int32_t i = 0; i <= list.UpperBound(); ++i) {
+        if (list[i].DllSize == 0) continue;
+        if (text::EqualsNoCase(list[i].DllPath, path)) return i;
+    }
+    return -1;
+}
+
+std::vector<std::int32_t> LoadableVSTEntries(bool instruments) {
+    std::vector<std::int32_t> out;
+    const VSTListTable& list = VSTList();
+    const std::int32_t n = list.ValidCount();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const VSTListEntry& e = list[i];
+        if (e.Loadable == 0 || e.Enabled == 0) continue;
+        if ((e.Info.isInstrument != 0) == instruments) out.push_back(i);
+    }
+    return out;
+}
+
+}  // namespace mvr
