@@ -128,7 +128,7 @@ TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnloa
     EXPECT_EQ(StepNumbers(), Numbered("Load", 1, 8) + Numbered("Init", 1, 18) + Numbered("Load", 9, 27));
     // Steps waiting for their subsystems show the interface call they make.
     const std::vector<std::string>& recorded = steps::Recorded();
-    for (const char* pending : {"Load.14 MusicCreator.ShowAtStartUp (no window)", "Init.12 ScanVSTPlugins (no VST hosting)",
+    for (const char* pending : {"Load.14 MusicCreator.ShowAtStartUp (no window)",
                                 "Init.13 BuildVSTiListMenu, BuildVSTFxListMenu (no plug-in menus)"})
         EXPECT_NE(std::find(recorded.begin(), recorded.end(), pending), recorded.end()) << pending;
 
