@@ -106,14 +106,15 @@ std::string VSTListBytes(const VSTListTable& list, bool reset) {
     return w.Take();
 }
 
-VSTListReadResult ReadVSTListBytes(std::string_view bytes, VSTListTable& list) {
+VSTListReadResult ReadVSTListBytes(std::string bytes, VSTListTable& list) {
     VSTListReadResult result;
     result.FileFound = true;
-    io::BinaryReader r{std::string(bytes)};
+    const bool empty = bytes.empty();
+    io::BinaryReader r{std::move(bytes)};
     const std::int32_t u = r.ReadInt32();
     if (r.Failed()) {
         // Not even the bound: the entries it does not reach stay fresh.
-        result.Damaged = !bytes.empty();
+        result.Damaged = !empty;
         list.Clear();
         return result;
     }
@@ -128,37 +129,31 @@ VSTListReadResult ReadVSTListBytes(std::string_view bytes, VSTListTable& list) {
     const std::int64_t room = r.Remaining() / kVSTListRecordBytes;
     const std::int64_t wanted = static_cast<std::int64_t>(u) + 1;
     std::vector<VSTListEntry> entries;
-    entries.reserve(static_cast<std::size_t>(std::min(room, wanted)));
+    entries.reserve(static_cast<std::size_t>(std::min(room, wanted)) + 1);
     while (static_cast<std::int64_t>(entries.size()) < wanted && !r.AtEnd()) {
-        VSTListEntry e;
-        io::ReadFields(r, e);
-        if (r.Failed()) break;
-        entries.push_back(std::move(e));
+        io::ReadFields(r, entries.emplace_back());
+        if (r.Failed()) {
+            entries.pop_back();
+            break;
+        }
     }
     result.RecordsRead = static_cast<std::int32_t>(entries.size());
     // A reset file (4 bytes, U = 0) holds no record: the empty list, as meant.
     const bool resetFile = u == 0 && entries.empty() && r.AtEnd() && !r.Failed();
     if (static_cast<std::int64_t>(entries.size()) < wanted && !resetFile) result.Damaged = true;
-    if (static_cast<std::int64_t>(entries.size()) == wanted) {
-        list = VSTListTable();
-        list.Resize(u);
-        for (std::int32_t i = 0; i <= u; ++i) list[i] = std::move(entries[static_cast<std::size_t>(i)]);
-    } else {
-        // The whole records read, then an end marker.
-        const auto n = static_cast<std::int32_t>(entries.size());
-        list = VSTListTable();
-        list.Resize(n);
-        for (std::int32_t i = 0; i < n; ++i) list[i] = std::move(entries[static_cast<std::size_t>(i)]);
-    }
+    // All U + 1 records, or the whole records read and an end marker after them.
+    if (static_cast<std::int64_t>(entries.size()) < wanted) entries.emplace_back();
+    list.Assign(std::move(entries));
     list[list.UpperBound()].DllSize = 0;
     return result;
 }
 
-std::int32_t CompactVSTList(VSTListTable& list) {
+std::int32_t CompactVSTList(VSTListTable& list, const std::unordered_set<std::string>* present) {
     const std::int32_t u = list.UpperBound();
     std::int32_t d = 0;
     for (std::int32_t j = 0; j < u; ++j) {
-        if (!FileExistsExact(list[j].DllPath)) {
+        const bool known = present != nullptr && present->count(list[j].DllPath) != 0;
+        if (!known && !FileExistsExact(list[j].DllPath)) {
             ++d;
         } else if (d > 0) {
             list[j - d] = list[j];
@@ -180,20 +175,25 @@ void ClearVSTList() {
     State().loadedThisRun = false;
 }
 
-VSTListReadResult LoadVSTList() {
+VSTListReadResult ReadVSTListFile() {
     State().loadedThisRun = true;
-    const std::string path = GetVSTListPath();
+    const std::string path = fs::Resolve(GetVSTListPath());
     std::string bytes;
-    if (!std::filesystem::is_regular_file(fs::ToPath(fs::Resolve(path))) || !fs::ReadWholeFile(fs::Resolve(path), bytes))
-        return {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fs::ToPath(path), ec) || !fs::ReadWholeFile(path, bytes)) return {};
     VSTListTable read;
-    VSTListReadResult result = ReadVSTListBytes(bytes, read);
+    VSTListReadResult result = ReadVSTListBytes(std::move(bytes), read);
     if (result.NegativeBound) {
         result.FileFound = false;
         return result;
     }
-    CompactVSTList(read);
     State().list = std::move(read);
+    return result;
+}
+
+VSTListReadResult LoadVSTList() {
+    const VSTListReadResult result = ReadVSTListFile();
+    if (result.FileFound) CompactVSTList(State().list);
     return result;
 }
 
@@ -261,7 +261,7 @@ std::vector<std::int32_t> LoadableVSTEntries(bool instruments) {
     const std::int32_t n = list.ValidCount();
     for (std::int32_t i = 0; i < n; ++i) {
         const VSTListEntry& e = list[i];
-        if (e.Loadable == 0 || e.Enabled == 0) continue;
+        if (e.Loadable != -1 || e.Enabled != -1) continue;
         if ((e.Info.isInstrument != 0) == instruments) out.push_back(i);
     }
     return out;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files/FieldList.h"
@@ -95,7 +96,7 @@ struct VSTListEntry {
     std::int16_t Enabled = 0;      // -1 when offered in the menus
     std::string Alias;             // the user's name for it; "" for none
     std::int32_t KnownProblem = 0; // -1 for a plug-in known to misbehave as an effect
-    std::array<std::uint8_t, 997> Reserved{};
+    // Then 997 reserved bytes, always written as zeros (nothing kept in memory).
 
     bool operator==(const VSTListEntry&) const = default;
 };
@@ -109,7 +110,7 @@ constexpr void Fields(IO& f, VSTListEntry& r) {
     f(r.Enabled);
     f(io::Text16{r.Alias});
     f(r.KnownProblem);
-    f(r.Reserved);
+    f(io::Zeros<997>{});
 }
 
 // The smallest record: both texts empty.
@@ -131,6 +132,12 @@ public:
     std::int32_t ValidCount() const;
     // The empty list: one fresh entry.
     void Clear() { entries_.assign(1, VSTListEntry{}); }
+    // Takes these entries as the list (at least one: an empty vector gives the
+    // empty list).
+    void Assign(std::vector<VSTListEntry>&& entries) {
+        entries_ = std::move(entries);
+        if (entries_.empty()) entries_.emplace_back();
+    }
     const std::vector<VSTListEntry>& Entries() const { return entries_; }
 
     bool operator==(const VSTListTable&) const = default;
@@ -155,10 +162,11 @@ std::string VSTListBytes(const VSTListTable& list, bool reset);
 // whole records read and puts an end marker after them; nothing is allocated
 // beyond what the bytes can hold. The entry at the new upper bound is the end
 // marker (its DllSize 0).
-VSTListReadResult ReadVSTListBytes(std::string_view bytes, VSTListTable& list);
+VSTListReadResult ReadVSTListBytes(std::string bytes, VSTListTable& list);
 // Drops the entries whose file no longer exists (exact path), as LoadVSTList
-// does after reading; returns how many were dropped.
-std::int32_t CompactVSTList(VSTListTable& list);
+// does after reading; returns how many were dropped. A path in `present` (files
+// a search has just found) counts as existing without a look at the disk.
+std::int32_t CompactVSTList(VSTListTable& list, const std::unordered_set<std::string>* present = nullptr);
 
 // The list of this run.
 VSTListTable& VSTList();
@@ -173,6 +181,9 @@ void ClearVSTList();
 // missing file (or one whose bound is negative) leaves the list as it was. The
 // list counts as loaded in this run afterwards.
 VSTListReadResult LoadVSTList();
+// LoadVSTList's reading without the dropping (the scan drops after its search,
+// which tells it most of what exists).
+VSTListReadResult ReadVSTListFile();
 // Whether LoadVSTList has run since the last ClearVSTList.
 bool VSTListLoadedThisRun();
 // Writes VSTList to vstlist.dat, replacing the file atomically. Nothing is

@@ -1,11 +1,10 @@
 #include "vst/VSTScan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <unordered_set>
 
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -39,13 +38,6 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file's date, to the day (the scan records it, never compares it).
-std::chrono::system_clock::time_point FileDay(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    const auto t = std::chrono::system_clock::from_time_t(st.st_mtime);
-    return std::chrono::floor<std::chrono::days>(t);
-}
 
 std::int32_t ClampSize(std::uintmax_t size) {
     constexpr auto kMax = static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max());
@@ -114,7 +106,7 @@ void FindFiles(const std::string& Folder, bool Recurse, PCFiles& found, std::vec
         auto file = std::make_shared<PCFile>();
         file->FileName = e.name;
         file->FilePath = realFolder;
-        file->FileDate = FileDay(realFolder + e.name);
+        file->FileDate = std::chrono::floor<std::chrono::days>(e.modified);  // recorded, never compared
         file->FileSize = ClampSize(e.size);
         found.Add(std::move(file));
     }
@@ -142,7 +134,9 @@ std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const
     if (pump.Nested()) return 0;
 
     std::string& customPath = options.CustomPath != nullptr ? *options.CustomPath : VST_CustomPath;
-    LoadVSTList();
+    // The list as stored; the entries whose file is gone are dropped once the
+    // search has said which files are there (LoadVSTList, with fewer looks).
+    const VSTListReadResult stored = ReadVSTListFile();
     VSTListTable& list = VSTList();
 
     PCFiles found;
@@ -164,6 +158,13 @@ std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const
         fs::IsFolder(machineValue))
         search(machineValue);
     if (!customPath.empty() && fs::IsFolder(customPath)) search(customPath);
+
+    if (stored.FileFound) {
+        std::unordered_set<std::string> present;
+        present.reserve(static_cast<std::size_t>(found.Count()));
+        for (const auto& file : found) present.insert(file->FilePath + file->FileName);
+        CompactVSTList(list, &present);
+    }
 
     const auto probe = options.Probe ? options.Probe : ProbeVSTPlugin;
     const auto save = [&](bool force) {

@@ -19,6 +19,8 @@
 //   FixedText{s, n}  exactly n Windows-1252 bytes, cut or filled with blanks.
 //   RawText16{s}  a 16-bit byte count and that many bytes as they are (a file
 //                 path in the file system's own spelling).
+//   Zeros<n>{}    n reserved bytes: written as zeros, skipped when read (a
+//                 record keeps nothing of them in memory).
 // A reader reads field by field: a short read marks the reader failed and leaves
 // zeros in the fields it could not read.
 
@@ -51,6 +53,9 @@ struct FixedText {
 struct RawText16 {
     std::string& v;
 };
+
+template <std::int64_t N>
+struct Zeros {};
 
 namespace detail {
 
@@ -110,6 +115,11 @@ public:
     }
     void operator()(Text16 t) { w_.WriteText16(t.v); }
     void operator()(FixedText t) { w_.WriteFixedText(t.v, t.n); }
+    template <std::int64_t N>
+    void operator()(Zeros<N>) {
+        static constexpr std::array<char, static_cast<std::size_t>(N)> kZeros{};
+        w_.WriteBytes(std::string_view(kZeros.data(), kZeros.size()));
+    }
     void operator()(RawText16 t) {
         const std::size_t n = t.v.size() < kLargestText16 ? t.v.size() : kLargestText16;
         w_.WriteUInt16(static_cast<std::uint16_t>(n));
@@ -159,6 +169,11 @@ public:
     }
     void operator()(Text16 t) { t.v = r_.ReadText16(); }
     void operator()(FixedText t) { t.v = r_.ReadFixedText(t.n); }
+    template <std::int64_t N>
+    void operator()(Zeros<N>) {
+        if (r_.CanRead(N)) r_.Seek(r_.Pos() + N);
+        else r_.ReadBytes(N);  // fails the reader
+    }
     void operator()(RawText16 t) {
         const std::uint16_t n = r_.ReadUInt16();
         t.v = r_.ReadBytes(n);
@@ -202,6 +217,10 @@ public:
     constexpr void operator()(RawText16) {
         bytes += 2;
         hasTexts = true;
+    }
+    template <std::int64_t N>
+    constexpr void operator()(Zeros<N>) {
+        bytes += N;
     }
 };
 

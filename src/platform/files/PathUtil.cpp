@@ -149,14 +149,29 @@ std::vector<FolderEntry> ListFolder(std::string_view folder) {
         e.isFolder = entry.is_directory(ec2);
         e.isLink = entry.is_symlink(ec2);
         if (!e.isFolder) {
-            const auto size = entry.file_size(ec2);
-            e.size = ec2 ? 0 : size;
+            // One look at the file gives its size and its date.
+            struct stat st {};
+            if (::stat(e.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                e.size = static_cast<std::uintmax_t>(st.st_size);
+                e.modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec) +
+                             std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                 std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+            }
         }
         out.push_back(std::move(e));
     }
-    std::sort(out.begin(), out.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return text::LessNoCase(a.name, b.name); });
-    return out;
+    // LessNoCase's order, each name folded once rather than at every comparison.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) keys.emplace_back(text::ToLower(out[i].name), i);
+    std::sort(keys.begin(), keys.end(), [&out](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return out[a.second].name < out[b.second].name;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(out.size());
+    for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+    return sorted;
 }
 
 bool CreateFolder(std::string_view path) {

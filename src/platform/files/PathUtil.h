@@ -3,6 +3,7 @@
 // stores them. Every file the program opens goes through ToNative; names that the
 // program stores in its own letter case are found on disk without regard to case.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ struct FolderEntry {
     bool isFolder = false;  // a folder, or a link to one
     bool isLink = false;    // a symbolic link (to whatever it points at)
     std::uintmax_t size = 0;
+    std::chrono::system_clock::time_point modified{};  // a file's last change
 };
 
 // A folder's entries sorted by name without regard to case (ties by exact name),
