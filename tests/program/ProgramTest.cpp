@@ -183,9 +183,15 @@ TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
     ProgramDir dir;
     Program first = Start(dir);
     ASSERT_GT(first.pid, 0);
-    // The first instance is up once it has written its installation ID.
+    // The first instance is up once its start-up's last write of the settings,
+    // the plug-in check's switch back on, is in.
     const std::string ini = dir / "cfg/Melvora/Melvora.ini";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ini); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::filesystem::exists(ini) &&
+                   dir.Read("cfg/Melvora/Melvora.ini").find("VST_EnablePlugins_Setting=True") != std::string::npos;
+        },
+        10000));
     const auto before = std::filesystem::last_write_time(ini);
 
     std::filesystem::create_directories(dir / "other-run");
