@@ -18,6 +18,7 @@ clang libclang-rt-14-dev locales python3
 ffmpeg python3-mido sox
 xvfb x11-utils
 dragonfly-reverb-vst zynaddsubfx-vst
+dpf-plugins-vst lsp-plugins-vst
 lld
 "
 BENCH_PACKAGES="

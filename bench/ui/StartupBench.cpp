@@ -221,6 +221,7 @@ int main() {
                      {"XDG_RUNTIME_DIR", (home / "run").string()},
                      {"MELVORA_INSTANCE_TAG", home.string()},
                      {"MELVORA_AUDIO_DEVICE", "nosound"},
+                     {"VST_PATH", (home / "vst").string()},
                      {"QT_QPA_PLATFORM", "xcb"},
                      {"DISPLAY", x.Name()},
                      {"PATH", "/usr/bin:/bin"}};

@@ -105,6 +105,7 @@ Program Start(const ProgramDir& dir, const Env& changes = {}, std::vector<std::s
                {"XDG_RUNTIME_DIR", dir / "run"},
                {"MELVORA_INSTANCE_TAG", dir.Tag()},
                {"MELVORA_AUDIO_DEVICE", "nosound"},
+               {"VST_PATH", dir / "vst"},
                {"PATH", "/usr/bin:/bin"}};
     // A sanitizer build's program keeps the options the tests run with.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
@@ -182,9 +183,15 @@ TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
     ProgramDir dir;
     Program first = Start(dir);
     ASSERT_GT(first.pid, 0);
-    // The first instance is up once it has written its installation ID.
+    // The first instance is up once its start-up's last write of the settings,
+    // the plug-in check's switch back on, is in.
     const std::string ini = dir / "cfg/Melvora/Melvora.ini";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ini); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::filesystem::exists(ini) &&
+                   dir.Read("cfg/Melvora/Melvora.ini").find("VST_EnablePlugins_Setting=True") != std::string::npos;
+        },
+        10000));
     const auto before = std::filesystem::last_write_time(ini);
 
     std::filesystem::create_directories(dir / "other-run");

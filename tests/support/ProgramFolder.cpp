@@ -28,7 +28,10 @@ std::string CopyShippedKeyboardData(const TempDir& dir) {
 }
 
 UserFolders::UserFolders(const TempDir& dir)
-    : config_("XDG_CONFIG_HOME", dir / "cfg"), data_("XDG_DATA_HOME", dir / "share"), home_("HOME", dir / "home") {
+    : config_("XDG_CONFIG_HOME", dir / "cfg"),
+      data_("XDG_DATA_HOME", dir / "share"),
+      home_("HOME", dir / "home"),
+      vst_("VST_PATH", dir / "vst") {
     std::filesystem::create_directories(dir / "home");
 }
 

@@ -33,7 +33,8 @@ std::string UseProgramFolder(const TempDir& dir, const std::string& pathsFile = 
 std::string CopyShippedKeyboardData(const TempDir& dir);
 
 // The user's folders in `dir` while it lives: the config home "cfg", the data
-// home "share" and the home folder "home" (made).
+// home "share", the home folder "home" (made) and the plug-in folder "vst" (the
+// only one searched for plug-ins; not made, so none are found).
 class UserFolders {
 public:
     explicit UserFolders(const TempDir& dir);
@@ -42,6 +43,7 @@ private:
     ScopedEnv config_;
     ScopedEnv data_;
     ScopedEnv home_;
+    ScopedEnv vst_;
 };
 
 // The folder in `dir` these tests make the system's SoundFont folder (with

@@ -71,6 +71,12 @@
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecorder.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTList.h"
+#include "vst/VSTScan.h"
+#include "ui/kestrin/frmKestrin.h"
+#include "base/Utilities.h"
+#include "platform/registry/Registry.h"
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -446,9 +452,10 @@ bool frmMain::InitSubsystems() {
     // The synthesizer's default SoundFonts are read while its device opens.
     if (ActiveOutDevice == DirectXDeviceID) DLSList().PrefetchDefaultList();
     OpenOutputDevice(ActiveOutDevice, true);
-    // The plug-in list and its scan come with the VST hosting.
-    Step(VSTInstrumentHooks().Host ? "Init.11 ClearVSTList" : "Init.11 ClearVSTList (no VST hosting)");
-    Step(VSTInstrumentHooks().Host ? "Init.12 ScanVSTPlugins" : "Init.12 ScanVSTPlugins (no VST hosting)");
+    Step("Init.11 ClearVSTList");
+    ClearVSTList();
+    Step("Init.12 ScanVSTPlugins");
+    if (DirectXOutputActive != 0) ScanVSTPluginsAtStartUp();
     // The instruments menu is built from its model as it opens; the host form's
     // effects menu is filled here, and again at each popup.
     if (VSTInstrumentHooks().Menus) {
@@ -483,6 +490,49 @@ bool frmMain::InitSubsystems() {
         master->RaiseOnMouseMove = true;
     }
     return true;
+}
+
+void frmMain::ScanVSTPluginsAtStartUp() {
+    if (!VST_EnablePlugins_Setting) {
+        ConsoleLog("VST Plugins disabled");
+        return;
+    }
+    ConsoleLog("VST Plugins enabled");
+    // Off until the check and its scans have ended: a start that dies in a
+    // plug-in starts the next time with plug-ins switched off.
+    registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
+    VSTScanOptions options;
+    options.Progress = ShowVSTScanStatus;
+    if (ScanVSTPlugins(true, false, true, options) == 1) {
+        const std::string scanner = fs::Join(fs::ProgramFolder(), kScannerProgramName);
+        const std::string marker = GetScannerMarkerPath();
+        if (!fs::IsFile(scanner) || useInternalScanner_) {
+            ui::MsgBox("Couldn't find Kestrin. Melvora will scan the files", ui::Buttons::OK, ui::Icon::Warning);
+            ScanVSTPlugins(true, false, false, options);
+        } else {
+            // The scanner's path alone is its command line, quoted for the blanks it may hold.
+            const std::string command = "\"" + scanner + "\"";
+            const auto takeMarker = [&marker] {
+                std::error_code ec;
+                return std::filesystem::remove(fs::ToPath(marker), ec);
+            };
+            takeMarker();  // an old marker never counts
+            bool scanned = false;
+            for (int run = 0; run < 3 && !scanned; ++run) {
+                ShellAndWait(command, 1);
+                scanned = takeMarker();
+            }
+            while (!scanned && ui::MsgBox("Error loading some VSTs. Try again ?", ui::Buttons::YesNo,
+                                          ui::Icon::Warning) == ui::Answer::Yes) {
+                ShellAndWait(command, 1);
+                scanned = takeMarker();
+            }
+            // Reads the list the scanner wrote.
+            ScanVSTPlugins(true, false, true, options);
+        }
+    }
+    ChDirToAppPath();
+    registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "True");
 }
 
 void frmMain::Enable_And_SetFocus() {
@@ -533,9 +583,12 @@ void frmMain::MDIForm_Unload() {
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
     // The settings and the hot keys are written by one routine, which tells the
-    // user once when either cannot be; the VST list comes with the VST hosting.
+    // user once when either cannot be. The VST list is written only when this
+    // run loaded it (or its reset was asked for): a run with plug-ins disabled
+    // leaves the stored list as it was.
     Step("Unload.4 Save_Settings");
-    Step(VSTInstrumentHooks().Host ? "Unload.5 SaveVSTList" : "Unload.5 SaveVSTList (no VST hosting)");
+    Step("Unload.5 SaveVSTList");
+    if (std::string error; !SaveVSTList(false, &error)) ConsoleLog("Could not save the VST list: " + error);
     Step("Unload.6 Save_KeyAccessTable");
     Shutdown_SaveSettings();
     Step("Unload.7 CloseOutputDevice");

@@ -137,6 +137,8 @@ protected:
 
 private:
     bool InitSubsystems();
+    // The start-up's plug-in check, with the scanner program's runs when due.
+    void ScanVSTPluginsAtStartUp();
     // Whether the close may go on (the user did not cancel).
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();

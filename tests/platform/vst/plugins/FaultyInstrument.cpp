@@ -1,6 +1,9 @@
 // An instrument that faults where it is told to: the environment variable
 // MVR_FAULTY_MODE names the moment, read when the plug-in starts:
 //   load     its entry point faults (nothing is returned);
+//   exit     its entry point ends the whole process at once (exit code 3), as a
+//            fault no guard can catch does;
+//   hang     its entry point never returns;
 //   process  every processing call faults;
 //   events   every call that hands it MIDI events faults;
 //   process-overflow, events-overflow   the same calls recurse without end until
@@ -9,8 +12,10 @@
 // A fault is an access violation (a write to an address no program maps, or
 // past the end of the stack).
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "TestPlugin.h"
 
@@ -99,6 +104,9 @@ using namespace mvr::testplugin;
 
 MVRTEST_EXPORT AEffect* VSTPluginMain(HostCallback host) {
     if (std::strcmp(ModeText(), "load") == 0) Fault();
+    if (std::strcmp(ModeText(), "exit") == 0) std::_Exit(3);
+    if (std::strcmp(ModeText(), "hang") == 0)
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     return MakeEffect<Faulty>(host);
 }
 
