@@ -197,7 +197,9 @@ TEST_F(VSTListFile, SavesLoadsAndCompactsAsTheCasesSay) {
             const std::string bytes = Stored();
             EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), k.fileSize);
             EXPECT_EQ(Int32At(bytes, 0), 0);
-            if (bytes.size() > 4) EXPECT_EQ(Int32At(bytes, 4 + 302), 0) << "the record's DllSize";
+            if (bytes.size() > 4) {
+                EXPECT_EQ(Int32At(bytes, 4 + 302), 0) << "the record's DllSize";
+            }
         }
     }
 

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
 #include "output/midiapi.h"
@@ -409,6 +412,62 @@ TEST(VSTScanConfig, WithoutAConfigFolderNothingIsScannedOrSaved) {
     EXPECT_THROW(ScanVSTPlugins(false, true, false), PathLookupError);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.Texts()[0], "Error retrieving path: \r\nconfig");
+}
+
+}  // namespace
+}  // namespace mvr::test
+
+namespace mvr::test {
+namespace {
+
+// A scanner process that ends inside a probe: with a save before each probe the
+// next scan goes past the plug-in that ended it and lists the rest.
+TEST(VSTScanCrash, AScanThatEndsInAProbeIsGonePastTheNextTime) {
+    ScanWorld w;
+    const std::string a = w.dir.Write("vst/a.so", "A");
+    const std::string crash = w.dir.Write("vst/b crash.so", "BB");
+    const std::string c = w.dir.Write("vst/c.so", "CCC");
+    const auto fakeProbe = [](const std::string& path, vst::PluginInfo& info) {
+        if (path.find("crash") != std::string::npos) ::_exit(3);  // the process ends in the probe
+        info.effectName[0] = 'P';
+        return true;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        VSTScanOptions options;
+        options.SaveBeforeProbe = true;
+        options.ConsoleLines = false;
+        options.Probe = fakeProbe;
+        ScanVSTPlugins(true, true, false, options);
+        ::_exit(0);  // never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+
+    // The file holds the first plug-in probed and the one that ended the run.
+    ClearVSTList();
+    const VSTListTable onDisk = w.FromFile();
+    ASSERT_GE(onDisk.UpperBound(), 2);
+    EXPECT_EQ(onDisk[0].DllPath, a);
+    EXPECT_EQ(onDisk[0].Loadable, -1);
+    EXPECT_EQ(onDisk[1].DllPath, crash);
+    EXPECT_EQ(onDisk[1].Loadable, 0);
+    EXPECT_EQ(onDisk[1].DllSize, 2);
+
+    std::vector<std::string> probed;
+    w.options.SaveBeforeProbe = true;
+    w.options.Probe = [&](const std::string& path, vst::PluginInfo& info) {
+        probed.push_back(path);
+        return fakeProbe(path, info);
+    };
+    EXPECT_EQ(w.Scan(true), 0);
+    EXPECT_EQ(probed, std::vector<std::string>{c});
+    EXPECT_EQ(w.Paths(), (std::vector<std::string>{a, crash, c}));
+    EXPECT_EQ(w.At(crash).Loadable, 0);
+    EXPECT_EQ(w.At(c).Loadable, -1);
 }
 
 }  // namespace
