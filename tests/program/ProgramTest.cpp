@@ -296,6 +296,51 @@ TEST(Program, ATerminationDuringAStartUpMessageClosesInOrder) {
 
 // A paths file of 10 MB: the message that the config folder cannot be created
 // comes without a long freeze, and names the folder.
+// New plug-ins on a real X server: the scanner beside the program shows its
+// window with the log while it scans (a plug-in that hangs its probe keeps it up
+// until the scanner ends itself and the next run finishes); the next start runs
+// no scanner.
+TEST(Program, NewPlugInsShowTheScannersLogAndTheNextStartRunsNoScanner) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    mvr::test::XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    ProgramDir dir;
+    namespace sfs = std::filesystem;
+    sfs::copy_file(sfs::path(MELVORA_OUTPUT_DIR) / "kestrin", dir / "prog/kestrin");
+    sfs::create_directories(dir / "vst");
+    sfs::copy_file(std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_gain.so", dir / "vst/a.so");
+    sfs::copy_file(std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_faulty.so", dir / "vst/m.so");
+    const Env display = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}, {"MVR_FAULTY_MODE", "hang"}};
+    const auto mainWindowUp = [&] {
+        return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Normal") >= 0;
+    };
+    {
+        Program p = Start(dir, display);
+        ASSERT_GT(p.pid, 0);
+        bool logShown = false;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                for (const auto& w : mvr::test::StackedWindows(x.Name(), "Kestrin"))
+                    if (w.name == "Kestrin" && w.viewable && w.width == 358 && w.height == 256) logShown = true;
+                return logShown;
+            },
+            30000));
+        EXPECT_TRUE(WaitUntil(mainWindowUp, 60000));
+        ::kill(p.pid, SIGTERM);
+        EXPECT_EQ(WaitFor(p, 20000), 0);
+    }
+    // A scanner that would note its run.
+    sfs::remove(dir / "prog/kestrin");
+    const std::string script = dir.Write("prog/kestrin", "#!/bin/sh\ntouch \"" + dir / "scanned" + "\"\n");
+    sfs::permissions(script, sfs::perms::owner_all);
+    Program p = Start(dir, display);
+    ASSERT_GT(p.pid, 0);
+    EXPECT_TRUE(WaitUntil(mainWindowUp, 60000));
+    EXPECT_FALSE(sfs::exists(dir / "scanned"));
+    ::kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(p, 20000), 0);
+}
+
 TEST(Program, AHugeValueInThePathsFileGivesItsMessageAtOnce) {
     if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     mvr::test::XvfbDisplay x;
