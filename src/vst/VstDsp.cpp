@@ -75,7 +75,8 @@ void RebuildAudioRouting(bool DecodeMode, bool RouteOutput0) {
         if (chain) AudioLib::Mixer_ChannelRemove(chain->BassMixHandle_Output());
         AudioLib::Mixer_ChannelRemove(s);
         AudioLib::Handle target = MainMixer;
-        if (chain && chain->VSTCount() > 0) {
+        // (A chain made while a MIDI device was the output has no mixers: the source goes straight on.)
+        if (chain && chain->VSTCount() > 0 && chain->BassMixHandle_Input() != 0) {
             // The chain takes back the effects it may share with another chain.
             chain->CreateChain();
             AudioLib::Mixer_StreamAddChannel(MainMixer, chain->BassMixHandle_Output(), 0);

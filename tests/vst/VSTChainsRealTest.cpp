@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -197,6 +200,38 @@ TEST_F(VSTChainsReal, OutputEffectsOfAnInstrumentOutputChangeItsSound) {
     EXPECT_GT(diff / static_cast<double>(dry.size()), 0.001);
     RemoveAllOutChannelsFX();
     EXPECT_TRUE(audio::ChannelFx(wrapper).empty());
+}
+
+// The device pulls the playing main mixer while the main thread edits the
+// chain and rebuilds the graph (the sanitizer build checks it for races).
+TEST_F(VSTChainsReal, TheGraphChangesWhileTheDevicePullsIt) {
+    const std::string synth = LoadVSTInstrument(sine);
+    Bind(3, synth);
+    Channel(0, 3);
+    Channel(1, 2);
+    RebuildAudioRouting(false, false);
+    melvora::BASS_VST2_ProcessEventRaw(FindLoadedVSTInstrument(synth)->VSTHandle, 0x90, 69, 100, 0);
+    ChannelVSTData* chain = FindFxChain("3out");
+    std::mt19937 rng(7);
+    for (int step = 0; step < 200; ++step) {
+        std::vector<std::string> keys;
+        chain->GetVSTList(keys);
+        switch (rng() % 5) {
+            case 0:
+            case 1: chain->AddVST(gain); break;
+            case 2:
+                if (!keys.empty()) chain->RemoveVST(std::stoi(keys[rng() % keys.size()]));
+                break;
+            case 3:
+                if (!keys.empty()) chain->MoveFX_Up(keys[rng() % keys.size()]);
+                break;
+            default: RebuildAudioRouting(false, step % 2 == 0); break;
+        }
+        if (step % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    RebuildAudioRouting(false, false);
+    EXPECT_EQ(AudioLib::ChannelIsActive(MainMixer), AudioLib::kActivePlaying);
+    if (chain->VSTCount() > 0) EXPECT_EQ(audio::MixerOf(chain->BassMixHandle_Output()), MainMixer);
 }
 
 // Instruments under the keys 0, 4 and 5, outputs 3 and 5 on one instrument
