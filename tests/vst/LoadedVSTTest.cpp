@@ -21,6 +21,7 @@
 #include "platform/vst/plugins/PluginAccess.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "FakeVSTList.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
@@ -38,18 +39,6 @@ float FloatAt(const std::string& b, std::size_t at) {
     std::memcpy(&f, &bits, 4);
     return f;
 }
-
-// The VST list as the loader reads it.
-class FakeList final : public VSTListLookup {
-public:
-    std::vector<VSTLoadEntry> entries;
-    std::int32_t UpperBound() override { return static_cast<std::int32_t>(entries.size()) - 1; }
-    bool Entry(std::int32_t i, VSTLoadEntry& out) override {
-        if (i < 0 || i >= static_cast<std::int32_t>(entries.size())) return false;
-        out = entries[static_cast<std::size_t>(i)];
-        return true;
-    }
-};
 
 // Plug-in windows that log every call and keep what a window was told.
 class RecordingWindows final : public VSTWindows {

@@ -25,6 +25,7 @@
 #include "platform/vst/plugins/PluginAccess.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "FakeVSTList.h"
 #include "vst/FxChain.h"
 #include "vst/VSTChainServices.h"
 #include "vst/VSTLoading.h"
@@ -33,17 +34,6 @@
 
 namespace mvr::test {
 namespace {
-
-class FakeList final : public VSTListLookup {
-public:
-    std::vector<VSTLoadEntry> entries;
-    std::int32_t UpperBound() override { return static_cast<std::int32_t>(entries.size()) - 1; }
-    bool Entry(std::int32_t i, VSTLoadEntry& out) override {
-        if (i < 0 || i >= static_cast<std::int32_t>(entries.size())) return false;
-        out = entries[static_cast<std::size_t>(i)];
-        return true;
-    }
-};
 
 double Rms(const std::vector<float>& s) {
     double sum = 0.0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
@@ -23,12 +24,10 @@ bool RiffParserClass::OpenFile(const std::string& FileName) {
     chunks_.clear();
     stack_.clear();
     const std::filesystem::path path = fs::ToPath(fs::Resolve(FileName));
-    file_.open(path, std::ios::binary);
-    if (!file_) return false;
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    file_.seekg(0, std::ios::end);
-    const auto end = file_.tellg();
-    length_ = end > 0 ? static_cast<std::int64_t>(end) : 0;
+    if (fd_ < 0) return false;
+    struct stat st {};
+    length_ = (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) ? static_cast<std::int64_t>(st.st_size) : 0;
     open_ = true;
     return true;
 }
@@ -44,8 +43,6 @@ void RiffParserClass::OpenMemory(std::string_view bytes) {
 }
 
 void RiffParserClass::CloseFile() {
-    if (file_.is_open()) file_.close();
-    file_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     memory_ = {};
@@ -53,20 +50,7 @@ void RiffParserClass::CloseFile() {
     open_ = false;
 }
 
-bool RiffParserClass::ReadAt(std::int64_t pos1, void* dst, std::size_t n) {
-    if (!open_ || pos1 < 1) return false;
-    const std::int64_t from = pos1 - 1;
-    if (from > length_ || static_cast<std::int64_t>(n) > length_ - from) return false;
-    if (n == 0) return true;
-    if (inMemory_) {
-        std::memcpy(dst, memory_.data() + from, n);
-        return true;
-    }
-    file_.clear();
-    file_.seekg(from);
-    file_.read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(file_.gcount()) == n;
-}
+bool RiffParserClass::ReadAt(std::int64_t pos1, void* dst, std::size_t n) { return ReadAtShared(pos1, dst, n); }
 
 bool RiffParserClass::ReadAtShared(std::int64_t pos1, void* dst, std::size_t n) const {
     if (!open_ || pos1 < 1) return false;

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +92,7 @@ public:
     // Exactly n bytes from a 1-based position into dst; false (nothing promised
     // of dst) when they are not all in the file.
     bool ReadAt(std::int64_t pos1, void* dst, std::size_t n);
-    // The same, safe to call from several threads at once (and beside ReadAt).
+    // The same, safe to call from several threads at once.
     bool ReadAtShared(std::int64_t pos1, void* dst, std::size_t n) const;
 
 private:
@@ -107,8 +106,7 @@ private:
     std::int64_t Readable(std::int32_t ChunkI, std::int32_t datasize) const;
     bool Descends(std::int32_t i, std::int32_t ancestor) const;
 
-    std::ifstream file_;
-    int fd_ = -1;  // the same file, for positioned reads
+    int fd_ = -1;  // the file, read with positioned reads
     std::string_view memory_;
     bool inMemory_ = false;
     bool open_ = false;
