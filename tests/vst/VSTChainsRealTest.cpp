@@ -81,13 +81,16 @@ protected:
     }
 
     std::int32_t AddEntry(const std::string& plugin, const std::string& display) {
+        return AddFile(TestPluginFile(plugin), display);
+    }
+    std::int32_t AddFile(const std::string& path, const std::string& display) {
         VSTLoadEntry e;
-        e.DllPath = TestPluginFile(plugin);
+        e.DllPath = path;
         e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(e.DllPath));
         e.Loadable = true;
         e.DisplayName = display;
         const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
-        EXPECT_NE(probe, 0u) << plugin;
+        EXPECT_NE(probe, 0u) << path;
         vst::GetInfo(probe, e.Info);
         vst::RemoveEffect(0, probe);
         e.Info.aeffect = nullptr;
@@ -221,7 +224,9 @@ TEST_F(VSTChainsReal, TheGraphChangesWhileTheDevicePullsIt) {
     }
     RebuildAudioRouting(false, false);
     EXPECT_EQ(AudioLib::ChannelIsActive(MainMixer), AudioLib::kActivePlaying);
-    if (chain->VSTCount() > 0) EXPECT_EQ(audio::MixerOf(chain->BassMixHandle_Output()), MainMixer);
+    if (chain->VSTCount() > 0) {
+        EXPECT_EQ(audio::MixerOf(chain->BassMixHandle_Output()), MainMixer);
+    }
 }
 
 // Instruments under the keys 0, 4 and 5, outputs 3 and 5 on one instrument
@@ -292,6 +297,89 @@ TEST_F(VSTChainsReal, SectionsKeepKeysAndStoreSharedEffectsOnce) {
     r.Seek(outputs);
     EXPECT_FALSE(LoadOutputFxChains(r));
     EXPECT_EQ(FindFxChain("3out")->VSTCount(), 2);
+}
+
+// Plug-ins made by others, as Debian ships them: ZynAddSubFX on output 3
+// through a Dragonfly hall reverb and an LSP compressor, pulled from the
+// decoding main mixer; the set saved in the project sections and reloaded
+// plays the same, with the same parameters.
+TEST_F(VSTChainsReal, ZynAddSubFxThroughDragonflyAndLspSoundsTheSameAfterAReload) {
+    const std::string zynFile = "/usr/lib/vst/ZynAddSubFX.so";
+    const std::string dragonflyFile = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+    const std::string lspFile = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+    for (const std::string& f : {zynFile, dragonflyFile, lspFile})
+        ASSERT_TRUE(std::filesystem::exists(f)) << f << " is missing: run scripts/install-deps.sh";
+    const std::int32_t zyn = AddFile(zynFile, "ZynAddSubFX");
+    const std::int32_t hall = AddFile(dragonflyFile, "Dragonfly Hall Reverb");
+    const std::int32_t lsp = AddFile(lspFile, "LSP Compressor Stereo");
+
+    const std::string synth = LoadVSTInstrument(zyn);
+    ASSERT_FALSE(synth.empty());
+    Bind(3, synth);
+    Channel(0, 3);
+    ChannelVSTData* chain = GetChannelFxChain(100, "");
+    const std::string reverb = chain->AddVST(hall);
+    const std::string comp = chain->AddVST(lsp);
+    ASSERT_FALSE(reverb.empty());
+    ASSERT_FALSE(comp.empty());
+    // Settings away from the defaults, to be found again after the reload.
+    const auto handleOf = [](const std::string& key) { return FindLoadedVSTEffect(key)->VSTHandle; };
+    ASSERT_TRUE(vst::SetParam(handleOf(reverb), 0, 0.8f));
+    ASSERT_TRUE(vst::SetParam(handleOf(reverb), 1, 0.35f));
+    ASSERT_TRUE(vst::SetParam(handleOf(comp), 2, 0.6f));
+    const auto params = [&](const std::string& key) {
+        std::vector<float> v;
+        const std::int32_t n = std::min<std::int32_t>(vst::GetParamCount(handleOf(key)), 64);
+        for (std::int32_t i = 0; i < n; ++i) v.push_back(vst::GetParam(handleOf(key), i));
+        return v;
+    };
+    const std::vector<float> reverbParams = params(reverb), compParams = params(comp);
+
+    // A second of a held note, then its tail, as 50 ms RMS windows in dB.
+    const auto envelope = [&] {
+        RebuildAudioRouting(true, false);
+        const vst::PluginHandle inst = FindLoadedVSTInstrument(synth)->VSTHandle;
+        std::vector<double> db;
+        melvora::BASS_VST2_ProcessEventRaw(inst, 0x90, 60, 110, 0);
+        for (int w = 0; w < 40; ++w) {
+            if (w == 20) melvora::BASS_VST2_ProcessEventRaw(inst, 0x80, 60, 0, 0);
+            const std::vector<float> s = Pull(2205);
+            for (float v : s) EXPECT_TRUE(std::isfinite(v));
+            db.push_back(20.0 * std::log10(std::max(Rms(s), 1e-9)));
+        }
+        return db;
+    };
+    const std::vector<double> before = envelope();
+    EXPECT_GT(*std::max_element(before.begin(), before.end()), -40.0);  // heard
+    EXPECT_GT(before.back(), -90.0);  // the reverb's tail after the release
+
+    io::BinaryWriter w;
+    ASSERT_TRUE(SaveOutputFxChains(w));
+    const std::int64_t instruments = w.Pos();
+    ASSERT_TRUE(SaveVSTInstruments(w));
+    const std::string bytes = w.Data();
+    NewFxChainCollection();
+    UnloadAllVSTInstruments();
+    UnloadAllVSTEffects();
+    io::BinaryReader r(bytes);
+    ASSERT_TRUE(LoadOutputFxChains(r));
+    r.Seek(instruments);
+    ASSERT_TRUE(LoadVSTInstruments(r));
+    UpdateNextVSTKey();
+    Bind(3, synth);
+    EnsureFxChains();
+    std::vector<std::string> keys;
+    FindFxChain("3out")->GetVSTList(keys);
+    ASSERT_EQ(keys, (std::vector<std::string>{reverb, comp}));
+    EXPECT_EQ(params(reverb), reverbParams);
+    EXPECT_EQ(params(comp), compParams);
+
+    const std::vector<double> after = envelope();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] > -80.0) {
+            EXPECT_NEAR(after[i], before[i], 0.5) << "window " << i;
+        }
 }
 
 }  // namespace
