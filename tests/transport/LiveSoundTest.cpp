@@ -39,6 +39,15 @@
 #include "support/TempDir.h"
 #include "transport/RecorderClass.h"
 #include "ui/main/frmMain.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/OutputChannels.h"
+#include "platform/vst/Melvora.h"
+#include "project/SaveProject.h"
+#include "transport/TransportCommands.h"
+#include "vst/LoadedVSTClass.h"
+#include "vst/VSTList.h"
+#include "vst/VSTLoading.h"
+#include "vst/VstDsp.h"
 #include "../platform/audio/SoundFontBuilder.h"
 
 using namespace mvr;
@@ -169,6 +178,95 @@ TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPuls
         QTest::qWait(300);
     }
     // Esc ends practice; a key must be down across a poll to be seen.
+    gX->Key(XK_Escape, true);
+    QTest::qWait(100);
+    gX->Key(XK_Escape, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
+
+    ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded";
+    EXPECT_GT(h.onsetMs, 200.0);
+    EXPECT_NEAR(h.lengthMs, 600.0, 150.0);
+    EXPECT_NEAR(h.frequencyHz, wantHz, 8.0);
+    EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
+    main->close();
+}
+
+// A project whose channel plays a VST instrument: the test's sine instrument
+// bound to output 3, saved, and opened from the command line. A practice key
+// sounds through the instrument, its output's chain, the main mixer and the server.
+TEST_F(LiveSoundTest, AProjectWithAnInstrumentOnOutputThreeSoundsOnAPracticeKey) {
+    std::filesystem::create_directories(dir / "vst");
+    std::filesystem::copy_file(std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_sine.so", dir / "vst/mvr_sine.so");
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
+    std::string song;
+    ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song));
+    const std::string templateCopy = dir.Write("songs/simple.mvr", song);
+    const std::string path = dir / "songs/with sine.mvr";
+    {
+        // The shipped song, its piano channel moved to output 3 played by the instrument.
+        std::unique_ptr<frmMain> main(Main("\"" + templateCopy + "\""));
+        ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+        std::int32_t entry = -1;
+        for (std::int32_t i : LoadableVSTEntries(true))
+            if (VSTList()[i].DllPath.find("mvr_sine") != std::string::npos) entry = i;
+        ASSERT_GE(entry, 0) << "the scan did not list the sine instrument";
+        const std::string key = LoadVSTInstrument(entry);
+        ASSERT_FALSE(key.empty());
+        OutputChannelRecord& out = OutputChannels[3];
+        out.IsVSTi = -1;
+        out.VSTiKey = key;
+        out.VSTiHandle = static_cast<std::int32_t>(FindLoadedVSTInstrument(key)->VSTHandle);
+        out.VSTiMidiChannel = 0;
+        std::int32_t moved = 0;
+        for (std::int32_t slot = 0; slot < 100; ++slot) {
+            ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+            if (ChannelSlotInUse(slot) && !IsAudioChannel(r)) {
+                r.OutputIndex = 3;
+                ++moved;
+            }
+        }
+        ASSERT_GT(moved, 0);
+        ASSERT_TRUE(SaveProject_To_File(path, false, false));
+        main->close();
+    }
+    // A second start in this process, from the state the first one began with.
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
+    ResetSettings();
+    ResetKeyMap();
+    ui.messages.clear();
+
+    std::unique_ptr<frmMain> main(Main("\"" + path + "\""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    ASSERT_EQ(LoadedVSTInstruments().size(), 1u) << "the project brought no instrument back";
+    EXPECT_EQ(OutputChannels[3].IsVSTi, -1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !gPulse->SinkInputs().empty(); }, 10000));
+    SendMsg(Msg_SetMetronome, false);
+
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    gX->Key(XK_Control_L, true);
+    gX->Key(XK_p, true);
+    gX->Key(XK_p, false);
+    const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
+    gX->Key(XK_Control_L, false);
+    ASSERT_TRUE(practising) << "Ctrl+P started no practice";
+
+    const double wantHz = 440.0 * std::pow(2.0, -9.0 / 12.0);  // C4 on the instrument: 261.6 Hz
+    Heard h;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(gPulse->StartRecording());
+        QTest::qWait(400);
+        gX->Key(XK_q, true);
+        QTest::qWait(600);
+        gX->Key(XK_q, false);
+        QTest::qWait(600);
+        h = Listen(gPulse->StopRecording());
+        if (h.onsetMs > 200.0 && std::abs(h.frequencyHz - wantHz) <= 8.0 && h.silentAfter) break;
+        std::printf("attempt %d: onset %.0f ms, length %.0f ms, %.1f Hz, silent after: %d\n", attempt + 1, h.onsetMs,
+                    h.lengthMs, h.frequencyHz, h.silentAfter ? 1 : 0);
+        QTest::qWait(300);
+    }
     gX->Key(XK_Escape, true);
     QTest::qWait(100);
     gX->Key(XK_Escape, false);
