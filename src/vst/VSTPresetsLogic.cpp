@@ -96,9 +96,8 @@ bool VSTPresetsLogic::Save(const std::string& Name) {
 bool VSTPresetsLogic::SaveAs(const std::string& Caption) {
     const std::optional<std::string> answer = ui::InputBox("Name:", "Save preset", Caption);
     if (!answer) return false;
-    const std::string name = text::TrimBlanks(Make_ValidFileName(*answer));
-    if (name.empty()) return false;
-    return Save(name);
+    if (text::TrimBlanks(Make_ValidFileName(*answer)).empty()) return false;
+    return Save(*answer);
 }
 
 }  // namespace mvr
