@@ -24,9 +24,8 @@ bool VSTPresetsLogic::BindKey(const std::string& Key) {
     VstKey = Key;
     LoadedVSTClass* object = Plugin();
     if (object == nullptr) return false;
-    VSTHandle = object->VSTHandle;
     object->LoadProgram(0);
-    PresetsFolder = GetVSTPresetsFolder(object->VstDLL);
+    BindObject(*object);
     return true;
 }
 
@@ -34,6 +33,15 @@ void VSTPresetsLogic::BindObject(const LoadedVSTClass& Object) {
     VstKey = Object.Key;
     VSTHandle = Object.VSTHandle;
     PresetsFolder = GetVSTPresetsFolder(Object.VstDLL);
+    bound_ = true;
+}
+
+bool VSTPresetsLogic::BindLate() {
+    if (bound_ || VstKey.empty()) return false;
+    const LoadedVSTClass* object = Plugin();
+    if (object == nullptr) return false;
+    BindObject(*object);
+    return true;
 }
 
 LoadedVSTClass* VSTPresetsLogic::Plugin() const {

@@ -34,11 +34,17 @@ public:
     std::string PresetsFolder;
 
     // Binds to the loaded plug-in with this key (instruments first, then
-    // effects) and switches it to program 0; false when no plug-in has the key
-    // (the key is kept, nothing else is bound).
+    // effects) and switches it to program 0. False when no plug-in has the key
+    // yet: a plug-in loaded from a project is given its window before it joins
+    // its collection, and its saved state is applied after that. The key is
+    // kept, and BindLate binds to it once it is there, without a program switch.
     bool BindKey(const std::string& Key);
     // Binds to a loaded plug-in without switching its program.
     void BindObject(const LoadedVSTClass& Object);
+    // Binds to the plug-in under the kept key when BindKey found none; true
+    // when it bound just now.
+    bool BindLate();
+    bool Bound() const { return bound_; }
     // The plug-in under VstKey now; nullptr when it is gone.
     LoadedVSTClass* Plugin() const;
 
@@ -66,6 +72,9 @@ public:
     // under it; nothing for a cancelled box or an answer that is only blanks.
     // True when a file was written.
     bool SaveAs(const std::string& Caption);
+
+private:
+    bool bound_ = false;
 };
 
 }  // namespace mvr

@@ -130,7 +130,12 @@ void vstPresetsCtrl::ListUserPresets() {
     for (qsizetype k = static_cast<qsizetype>(names.size()); k < items.size(); ++k) items[k]->setVisible(false);
 }
 
+void vstPresetsCtrl::BindLate() {
+    if (logic_->BindLate()) BuildProgramsMenu();
+}
+
 void vstPresetsCtrl::PresetButton() {
+    BindLate();
     ListUserPresets();
     mnuPresetsTOP_->popup(QCursor::pos());
 }
@@ -147,8 +152,14 @@ void vstPresetsCtrl::ChooseUserPreset(QAction* Item) {
     if (logic_->LoadUserPreset(caption)) SetPresetCaption(caption);
 }
 
-void vstPresetsCtrl::Save() { logic_->Save(PresetCaption()); }
+void vstPresetsCtrl::Save() {
+    BindLate();
+    logic_->Save(PresetCaption());
+}
 
-void vstPresetsCtrl::SaveAs() { logic_->SaveAs(PresetCaption()); }
+void vstPresetsCtrl::SaveAs() {
+    BindLate();
+    logic_->SaveAs(PresetCaption());
+}
 
 }  // namespace mvr

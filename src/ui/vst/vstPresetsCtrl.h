@@ -40,8 +40,10 @@ public:
     // The key of the plug-in in the loaded instruments or effects.
     const std::string& VstKey() const;
     // Binds the bar to the loaded plug-in with this key, switches it to its
-    // program 0 and builds the programs menu (nothing for a key no loaded
-    // plug-in has).
+    // program 0 and builds the programs menu. A key that no loaded plug-in has
+    // yet (a plug-in loaded from a project gets its window before it joins the
+    // loaded plug-ins) is bound as the plug-in's object when the bar is next
+    // used, without a program switch.
     void SetVstKey(const std::string& Key);
     // Binds the bar to a loaded plug-in without switching its program.
     void SetVSTObject(LoadedVSTClass& Object);
@@ -70,6 +72,7 @@ Q_SIGNALS:
     void ProgramChanged();
 
 private:
+    void BindLate();
     void BuildProgramsMenu();
     void PresetButton();
     void ChooseProgram(int Index);

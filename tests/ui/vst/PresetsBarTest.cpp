@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "vst/FakeVSTList.h"
 #include "vst/LoadedVSTClass.h"
 #include "vst/VSTLoading.h"
+#include "vst/VSTWindows.h"
 
 namespace mvr::test {
 namespace {
@@ -49,6 +51,28 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+// Plug-in windows that are only a presets bar, pointed at its plug-in by key as
+// the loader asks.
+class BarWindows final : public VSTWindows {
+public:
+    std::function<void(const std::string&)> target;
+    VSTWindowId CreateEditorWindow() override { return 1; }
+    VSTWindowId CreateGenericWindow(vst::PluginHandle) override { return 1; }
+    void SizeForEditor(VSTWindowId, std::int32_t, std::int32_t) override {}
+    void SetCaption(VSTWindowId, const std::string&) override {}
+    void SetIcon(VSTWindowId) override {}
+    void SetPresetsTarget(VSTWindowId, const std::string& key) override { target(key); }
+    void ShowWindow(VSTWindowId) override {}
+    bool EmbedEditor(VSTWindowId, vst::PluginHandle) override { return true; }
+    void UpdateParamsValues(VSTWindowId) override {}
+    VSTWindowPlacement GetPlacement(VSTWindowId) override { return {}; }
+    bool SetVisible(VSTWindowId, bool) override { return true; }
+    bool SetWindowState(VSTWindowId, std::int32_t) override { return true; }
+    bool Move(VSTWindowId, double, double) override { return true; }
+    bool SetPresetCaption(VSTWindowId, const std::string&) override { return true; }
+    void CloseWindow(VSTWindowId) override {}
+};
+
 class PresetsBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,6 +86,7 @@ protected:
         VSTLoadingHooks().BuildLoadedVSTiMenu = [] {};
     }
     void TearDown() override {
+        InstallVSTWindows(nullptr);
         bar.reset();
         ResetVSTLoading();
         VSTLoadingHooks() = VSTLoadingServices{};
@@ -213,6 +238,36 @@ TEST_F(PresetsBarTest, BindingTheObjectKeepsItsProgram) {
     EXPECT_EQ(bar->mnuDefaultPresets()->actions().size(), 5);
     bar->SetPresetCaption("My sound");
     EXPECT_EQ(bar->Command1()->text(), QStringLiteral("My sound"));
+}
+
+// A plug-in loaded from a project gets its window, and the bar its key, before
+// it joins the loaded plug-ins; its saved state is applied after that and must
+// stay: the bar binds on its first use, without a program switch.
+TEST_F(PresetsBarTest, ABarPointedAtAPlugInStillLoadingFromAProjectBindsWhenUsedAndKeepsItsState) {
+    LoadedVSTClass* o = LoadGain();
+    vst::SetParam(o->VSTHandle, 0, 0.3f);
+    io::BinaryWriter saved;
+    ASSERT_TRUE(SaveLoadedVST(saved, o->Key));
+    bar.reset();
+    UnloadAllVSTEffects();
+
+    BarWindows windows;
+    windows.target = [this](const std::string& key) { NewBar()->SetVstKey(key); };
+    InstallVSTWindows(&windows);
+    io::BinaryReader reader(saved.Take());
+    const std::optional<std::string> key = LoadSavedVSTEffect(reader, mixer);
+    ASSERT_TRUE(key.has_value());
+    ASSERT_NE(bar, nullptr);
+    LoadedVSTClass* loaded = FindLoadedVSTEffect(*key);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(vst::GetParam(loaded->VSTHandle, 0), 0.3f);
+
+    EXPECT_EQ(ShownUserPresets(), std::vector<std::string>{});
+    EXPECT_EQ(bar->mnuDefaultPresets()->actions().size(), 5);
+    EXPECT_FLOAT_EQ(vst::GetParam(loaded->VSTHandle, 0), 0.3f);
+    QTest::mouseClick(bar->Command2(), Qt::LeftButton);
+    EXPECT_EQ(FilesIn(PresetFolder(*loaded)), (std::vector<std::string>{"Default.dat", "vst.txt"}));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(PresetsBarTest, PresetFilesAreListedByTheirEndingInNameOrder) {
