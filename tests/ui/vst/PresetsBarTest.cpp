@@ -317,6 +317,15 @@ TEST_F(PresetsBarTest, APresetSavedAsANameListsAndLoadsUnderIt) {
     ChooseUserPreset("Lead 2.1");
     EXPECT_FLOAT_EQ(vst::GetParam(o->VSTHandle, 0), 0.5f);
     EXPECT_EQ(FilesIn(folder).size(), 2u);
+
+    // A name that differs only in letter case is the same preset file.
+    bar->SetPresetCaption("LEAD 2.1");
+    vst::SetParam(o->VSTHandle, 0, 0.25f);
+    QTest::mouseClick(bar->Command2(), Qt::LeftButton);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"Lead 2.1.dat", "vst.txt"}));
+    vst::SetParam(o->VSTHandle, 0, 0.0f);
+    ChooseUserPreset("Lead 2.1");
+    EXPECT_FLOAT_EQ(vst::GetParam(o->VSTHandle, 0), 0.25f);
 }
 
 // The seed of the saved-plug-in fuzz target made of this preset: the record's
