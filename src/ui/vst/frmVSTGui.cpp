@@ -8,6 +8,7 @@
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/transport/SongWindowSupport.h"
+#include "ui/vst/vstPresetsCtrl.h"
 #include "vst/VSTGuiLogic.h"
 
 namespace mvr {
@@ -39,9 +40,11 @@ frmVSTGui::frmVSTGui(QWidget* parent) : QMdiSubWindow(parent) {
     content_->setObjectName(QStringLiteral("frmVSTGuiContent"));
     setWidget(content_);
 
-    presets_ = new QWidget(content_);
+    presets_ = new vstPresetsCtrl(content_);
     presets_->setObjectName(QStringLiteral("vstPresetsCtrl1"));
     presets_->setGeometry(0, 0, TwipsToPixels(kBarWidth), TwipsToPixels(kBarHeight));
+    // Another program of the plug-in: the rows show its values.
+    ConnectCommand(presets_, &vstPresetsCtrl::ProgramChanged, this, &frmVSTGui::UpdateParamsValues);
 
     // Element 0 of the rows' arrays is part of the design.
     Row& first = RowAt(0);
@@ -135,11 +138,11 @@ void frmVSTGui::SliderChanged(std::int32_t Index, std::int32_t Value) {
     ShowValueText(Index);
 }
 
-void frmVSTGui::SetPresetsKey(const std::string& Key) { presetsKey_ = Key; }
+void frmVSTGui::SetPresetsKey(const std::string& Key) { presets_->SetVstKey(Key); }
 
-std::string frmVSTGui::PresetCaption() const { return presetCaption_; }
+std::string frmVSTGui::PresetCaption() const { return presets_->PresetCaption(); }
 
-void frmVSTGui::SetPresetCaption(const std::string& Caption) { presetCaption_ = Caption; }
+void frmVSTGui::SetPresetCaption(const std::string& Caption) { presets_->SetPresetCaption(Caption); }
 
 void frmVSTGui::CloseForGood() {
     closingForGood_ = true;

@@ -32,7 +32,7 @@ public:
     void UpdateParamsValues();
 
     QWidget* Content() const { return content_; }
-    QWidget* PresetsBar() const { return presets_; }
+    vstPresetsCtrl* PresetsBar() const { return presets_; }
     std::int32_t RowsBuilt() const { return rowsBuilt_; }
 
     // The presets bar's target and caption.
@@ -57,13 +57,11 @@ private:
     void ShowValueText(std::int32_t Index);
 
     QWidget* content_ = nullptr;
-    QWidget* presets_ = nullptr;
+    vstPresetsCtrl* presets_ = nullptr;
     std::vector<Row> rows_;
     std::int32_t rowsBuilt_ = 0;  // rows made for parameters by SetupGui
     vst::PluginHandle handle_ = 0;
     bool closingForGood_ = false;
-    std::string presetsKey_;
-    std::string presetCaption_;
 };
 
 }  // namespace mvr

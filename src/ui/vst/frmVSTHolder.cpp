@@ -6,6 +6,7 @@
 
 #include "ui/program/WindowRoutines.h"
 #include "ui/transport/SongWindowSupport.h"
+#include "ui/vst/vstPresetsCtrl.h"
 
 namespace mvr {
 namespace {
@@ -29,7 +30,7 @@ frmVSTHolder::frmVSTHolder(QWidget* parent) : QMdiSubWindow(parent) {
     setWidget(content_);
     content_->installEventFilter(this);
 
-    presets_ = new QWidget(content_);
+    presets_ = new vstPresetsCtrl(content_);
     presets_->setObjectName(QStringLiteral("vstPresetsCtrl1"));
     presets_->setGeometry(0, 0, TwipsToPixels(kBarWidth), TwipsToPixels(kBarHeight));
 
@@ -92,11 +93,11 @@ bool frmVSTHolder::eventFilter(QObject* watched, QEvent* event) {
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
-void frmVSTHolder::SetPresetsKey(const std::string& Key) { presetsKey_ = Key; }
+void frmVSTHolder::SetPresetsKey(const std::string& Key) { presets_->SetVstKey(Key); }
 
-std::string frmVSTHolder::PresetCaption() const { return presetCaption_; }
+std::string frmVSTHolder::PresetCaption() const { return presets_->PresetCaption(); }
 
-void frmVSTHolder::SetPresetCaption(const std::string& Caption) { presetCaption_ = Caption; }
+void frmVSTHolder::SetPresetCaption(const std::string& Caption) { presets_->SetPresetCaption(Caption); }
 
 void frmVSTHolder::CloseForGood() {
     CloseEditor();

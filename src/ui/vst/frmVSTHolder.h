@@ -13,6 +13,8 @@
 
 namespace mvr {
 
+class vstPresetsCtrl;
+
 class frmVSTHolder : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -20,7 +22,7 @@ public:
     ~frmVSTHolder() override;
 
     QWidget* Content() const { return content_; }
-    QWidget* PresetsBar() const { return presets_; }
+    vstPresetsCtrl* PresetsBar() const { return presets_; }
     QWidget* Picture1() const { return picture1_; }
     int PresetsBarHeight() const;
 
@@ -47,12 +49,10 @@ private:
     void FitPicture();
 
     QWidget* content_ = nullptr;
-    QWidget* presets_ = nullptr;
+    vstPresetsCtrl* presets_ = nullptr;
     QWidget* picture1_ = nullptr;
     vst::PluginHandle editor_ = 0;
     bool closingForGood_ = false;
-    std::string presetsKey_;
-    std::string presetCaption_;
 };
 
 }  // namespace mvr

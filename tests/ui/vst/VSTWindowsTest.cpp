@@ -14,6 +14,7 @@
 #include "platform/files/BinaryFile.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/ControlsLogic.h"
+#include "ui/vst/vstPresetsCtrl.h"
 #include "PluginWindowsFixture.h"
 
 namespace mvr::test {
@@ -154,6 +155,22 @@ TEST_F(GenericWindow, TheSliderShowsTheValueAndTheDragSetsItDuringAndAtTheReleas
     EXPECT_EQ(SliderOf(w->Content(), 1)->Value(), 750);
     EXPECT_EQ(LabelOf(w->Content(), "Label2_1")->text(), "0.7500 dB");
     EXPECT_EQ(setCalls(info.aeffect), sets);
+}
+
+TEST_F(GenericWindow, AProgramChosenOnThePresetsBarRefreshesTheRows) {
+    LoadedVSTClass* o = LoadEffect("mvr_gain");
+    frmVSTGui* w = GenericOf(o);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->PresetsBar(), nullptr);
+    EXPECT_EQ(w->PresetsBar()->geometry(), QRect(0, 0, 405, 25));
+    EXPECT_EQ(SliderOf(w->Content(), 0)->Value(), 500);
+    const QList<QAction*> programs = w->PresetsBar()->mnuDefaultPresets()->actions();
+    ASSERT_EQ(programs.size(), 5);
+    programs[2]->trigger();  // "Boost": gain 1.0
+    EXPECT_FLOAT_EQ(vst::GetParam(o->VSTHandle, 0), 1.0f);
+    EXPECT_EQ(SliderOf(w->Content(), 0)->Value(), 1000);
+    EXPECT_EQ(LabelOf(w->Content(), "Label2_0")->text(), "2.00 x");
+    EXPECT_EQ(w->PresetCaption(), "Boost");
 }
 
 // The rows are built once; a plug-in whose count grows or shrinks later keeps
