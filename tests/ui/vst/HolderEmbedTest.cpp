@@ -106,6 +106,39 @@ TEST_F(EmbeddedHolder, TheTestEditorSitsInTheEditorAreaUnderTheBarUntilTheUnload
     EXPECT_FALSE(LookAt(area).exists) << "and its window";
 }
 
+// A list entry without an editor size keeps the designed window; a resize in
+// the normal state gives the editor area the inner width and the height below
+// the bar, a minimised window leaves it as it was.
+TEST_F(EmbeddedHolder, WithoutASizeTheDesignHoldsAndTheAreaFollowsResizesButNotMinimising) {
+    const std::int32_t entry = AddEntry("mvr_editor", "Sizeless");
+    list.entries[entry].Info.editorWidth = 0;
+    list.entries[entry].Info.editorHeight = 0;
+    LoadedVSTClass* o = FindLoadedVSTEffect(LoadVSTEffect(entry, mixer, 100));
+    frmVSTHolder* w = HolderOf(o);
+    ASSERT_NE(w, nullptr);
+    RunEventsFor(200);
+    EXPECT_EQ(w->size(), QSize(380, 251)) << "5700 x 3765 twips";
+    EXPECT_FALSE(LookAt(w->Picture1()->winId()).children.empty()) << "the editor is embedded";
+
+    w->resize(520, 430);
+    RunEventsFor(100);
+    const QSize inner = w->Content()->size();
+    EXPECT_EQ(w->Picture1()->geometry(), QRect(0, 24, inner.width(), inner.height() - 25));
+    const XWindow area = LookAt(w->Picture1()->winId());
+    EXPECT_EQ(area.width, inner.width());
+    EXPECT_EQ(area.height, inner.height() - 25);
+
+    const QRect before = w->Picture1()->geometry();
+    w->showMinimized();
+    RunEventsFor(100);
+    ASSERT_TRUE(w->isMinimized());
+    EXPECT_EQ(w->Picture1()->geometry(), before);
+    w->showNormal();
+    RunEventsFor(100);
+    EXPECT_EQ(w->Picture1()->geometry(), before);
+    ASSERT_TRUE(UnloadVSTEffect(o->Key));
+}
+
 TEST_F(EmbeddedHolder, AnLspEditorOpensEmbedded) {
     if (!std::filesystem::exists(kLspPlugin)) GTEST_SKIP() << kLspPlugin << " is not installed";
     VSTLoadEntry e;
