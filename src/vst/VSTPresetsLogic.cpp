@@ -1,8 +1,8 @@
 #include "vst/VSTPresetsLogic.h"
 
-#include "platform/text/Encoding.h"
 #include "base/Utilities.h"
 #include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "vst/LoadedVSTClass.h"
 #include "vst/VSTLoading.h"

@@ -112,6 +112,7 @@ void vstPresetsCtrl::BuildProgramsMenu() {
 }
 
 void vstPresetsCtrl::ListUserPresets() {
+    BindLate();
     const std::vector<std::string> names = logic_->UserPresets();
     QList<QAction*> items = UserPresetItems();
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -135,7 +136,6 @@ void vstPresetsCtrl::BindLate() {
 }
 
 void vstPresetsCtrl::PresetButton() {
-    BindLate();
     ListUserPresets();
     mnuPresetsTOP_->popup(QCursor::pos());
 }
