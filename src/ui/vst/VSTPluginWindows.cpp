@@ -158,8 +158,7 @@ void InstallVSTPluginWindows(QMdiArea* Frame) {
 }
 
 void RemoveVSTPluginWindows(QMdiArea* Frame) {
-    if (!gWindows || InstalledVSTWindows() != gWindows.get()) return;
-    static_cast<void>(Frame);
+    if (!gWindows || InstalledVSTWindows() != gWindows.get() || gWindows->Frame() != Frame) return;
     InstallVSTWindows(nullptr);
     if (ChannelFxHooks().Windows == &gEffectWindows) ChannelFxHooks().Windows = nullptr;
     gWindows.reset();

@@ -41,6 +41,7 @@ public:
     QMdiSubWindow* Find(VSTWindowId Window) const;
     frmVSTHolder* Holder(VSTWindowId Window) const;
     frmVSTGui* Generic(VSTWindowId Window) const;
+    QMdiArea* Frame() const { return frame_; }
 
 private:
     VSTWindowId Add(QMdiSubWindow* Window);
