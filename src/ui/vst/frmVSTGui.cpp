@@ -33,8 +33,9 @@ std::int32_t ScaleY(std::int32_t size) {
 
 frmVSTGui::frmVSTGui(QWidget* parent) : QMdiSubWindow(parent) {
     setObjectName(QStringLiteral("frmVSTGui"));
+    // A fixed border (the program sizes the window, the user does not), no maximise button.
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("frmVSTGuiContent"));

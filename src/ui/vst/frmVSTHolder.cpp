@@ -22,8 +22,9 @@ constexpr int kPictureTop = 360, kPictureWidth = 3795, kPictureHeight = 1875;
 
 frmVSTHolder::frmVSTHolder(QWidget* parent) : QMdiSubWindow(parent) {
     setObjectName(QStringLiteral("frmVSTHolder"));
+    // A fixed border (the program sizes the window, the user does not), no maximise button.
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("frmVSTHolderContent"));

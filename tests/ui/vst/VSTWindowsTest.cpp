@@ -275,6 +275,33 @@ TEST_F(BothWindows, TheUsersCloseHidesShowWindowBringsItBackAndTheUnloadClosesIt
     }
 }
 
+// A fixed border: a drag on the window's corner leaves its size, and its menu
+// offers no Size; the program still sizes it.
+TEST_F(BothWindows, TheUserCannotResizeEitherWindow) {
+    for (const char* plugin : {"mvr_gain", "mvr_editor"}) {
+        SCOPED_TRACE(plugin);
+        LoadedVSTClass* o = LoadEffect(plugin);
+        ASSERT_NE(o, nullptr);
+        QMdiSubWindow* w = windows->Find(o->Window());
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        const QSize size = w->size();
+        const QPoint corner(w->width() - 2, w->height() - 2);
+        QTest::mousePress(w, Qt::LeftButton, {}, corner);
+        QMouseEvent move(QEvent::MouseMove, QPointF(corner + QPoint(60, 40)),
+                         w->mapToGlobal(QPointF(corner + QPoint(60, 40))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, corner + QPoint(60, 40));
+        EXPECT_EQ(w->size(), size);
+        for (QAction* a : w->systemMenu()->actions()) {
+            const QString text = a->text().remove('&');
+            if (text.startsWith(QStringLiteral("Size")) || text.startsWith(QStringLiteral("Maximize")))
+                EXPECT_FALSE(a->isVisible() && a->isEnabled()) << text.toStdString();
+        }
+    }
+}
+
 // A saved record brings the window back: visibility, state, position (not for a
 // minimised window) and the preset caption.
 TEST_F(BothWindows, AReloadRestoresTheWindowFromTheSavedRecord) {
