@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/transport/SongWindowSupport.h"
 #include "ui/vst/vstPresetsCtrl.h"
@@ -66,7 +67,8 @@ bool frmVSTHolder::EmbedEditor(vst::PluginHandle VSTHandle) {
     const auto window = static_cast<std::uintptr_t>(picture1_->winId());
     // An editor may ask for its size while it opens.
     vst::SetEditorSizeHook(VSTHandle, [this](int width, int height) {
-        if (width > 0 && height > 0) SizeForEditor(width, height);
+        if (width > 0 && height > 0)
+            RunGuarded(QStringLiteral("the plug-in editor's size"), [&] { SizeForEditor(width, height); });
     });
     if (!vst::EmbedEditor(VSTHandle, window)) {
         vst::SetEditorSizeHook(VSTHandle, nullptr);
