@@ -66,10 +66,8 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
-    PendingHook{"ChannelFxServices.Windows", "the plug-in windows and menus"},
     PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
     PendingHook{"VSTLoadingServices.BuildLoadedVSTiMenu", "the plug-in windows and menus"},
-    PendingHook{"LoadedVST.Windows", "the plug-in windows and menus"},
 };
 
 // The messages that more than one layer sends, one routine each.

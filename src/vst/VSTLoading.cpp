@@ -14,6 +14,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "platform/vst/Melvora.h"
+#include "vst/FxChain.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
 
@@ -276,7 +277,10 @@ bool RemoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle) {
 
 bool UnloadVSTEffect(const std::string& Key) {
     LoadedVSTClass* o = FindLoadedVSTEffect(Key);
-    return o != nullptr && RemoveVSTEffect(Key, o->ChannelHandle);
+    if (o == nullptr || !RemoveVSTEffect(Key, o->ChannelHandle)) return false;
+    // Unloaded outside its chain: the chains holding it relink without it.
+    DropEffectFromChains(Key);
+    return true;
 }
 
 void UnloadAllVSTInstruments() {

@@ -67,7 +67,8 @@ bool UnloadVSTInstrument(const std::string& Key);
 // Takes an effect off ChannelHandle, closes its window and drops it. False for a
 // key no effect has.
 bool RemoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle);
-// The same off the stream it was loaded onto.
+// The same off the stream it was loaded onto; the effect chains holding it
+// relink without it (and free its mixer).
 bool UnloadVSTEffect(const std::string& Key);
 void UnloadAllVSTInstruments();
 void UnloadAllVSTEffects();

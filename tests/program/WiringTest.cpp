@@ -70,7 +70,9 @@ struct WiringTest : ::testing::Test {
 // The hooks the main window fills as it loads (its toolbar and menus).
 const std::set<std::string> kFilledByTheMainWindow = {
     "HotKeyServices.CoolToolBar3_ButtonClicked", "HotKeyServices.mnuEdit_Click", "HotKeyServices.mnuMarks_Click",
-    "HotKeyServices.mnuPlaybackOptions_Click", "HotKeyServices.CheckSpeedBarValue", "HotKeyServices.SetRecSpeedBar"};
+    "HotKeyServices.mnuPlaybackOptions_Click", "HotKeyServices.CheckSpeedBarValue", "HotKeyServices.SetRecSpeedBar",
+    // The plug-in windows are children of its frame.
+    "LoadedVST.Windows", "ChannelFxServices.Windows"};
 
 TEST_F(WiringTest, TheStartUpFillsEveryHookButThePendingOnes) {
     // Nothing is filled before: each hook below is filled by the start-up itself.

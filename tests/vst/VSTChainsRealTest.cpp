@@ -152,6 +152,37 @@ TEST_F(VSTChainsReal, AnInstrumentIsHeardThroughBothEffectsOfItsOutputsChain) {
     EXPECT_LT(Rms(Pull(8192)), 1e-6);
 }
 
+// An effect unloaded by its key, outside the chain that holds it: the chain
+// relinks without it and the sound goes on through the effects left.
+TEST_F(VSTChainsReal, AnEffectUnloadedOutsideItsChainLeavesIt) {
+    const std::string synth = LoadVSTInstrument(sine);
+    ASSERT_FALSE(synth.empty());
+    Bind(3, synth);
+    Channel(0, 3);
+    ChannelVSTData* chain = GetChannelFxChain(100, "");
+    ASSERT_NE(chain, nullptr);
+    const std::string g1 = chain->AddVST(gain);
+    const std::string g2 = chain->AddVST(gain);
+    RebuildAudioRouting(true, false);
+    melvora::BASS_VST2_ProcessEventRaw(FindLoadedVSTInstrument(synth)->VSTHandle, 0x90, 69, 100, 0);
+    Pull(4096);
+    const double unity = Rms(Pull(8192));
+    ASSERT_GT(unity, 0.01);
+    SetGain(g2, 0.0f);
+    Pull(2048);
+    ASSERT_LT(Rms(Pull(8192)), 1e-6);
+
+    ASSERT_TRUE(UnloadVSTEffect(g2));
+    EXPECT_EQ(FindLoadedVSTEffect(g2), nullptr);
+    EXPECT_EQ(chain->VSTCount(), 1);
+    EXPECT_EQ(chain->util_GetFxList_STRING(""), "Gain\r\n");
+    Pull(2048);
+    EXPECT_NEAR(Rms(Pull(8192)) / unity, 1.0, 0.02) << "the silencing effect is out of the chain";
+    SetGain(g1, 0.25f);
+    Pull(2048);
+    EXPECT_NEAR(Rms(Pull(8192)) / unity, 0.5, 0.02);
+}
+
 TEST_F(VSTChainsReal, ASoundFontNoteIsHeardOnceThroughItsChain) {
     const AudioLib::Handle font = AudioLib::MIDI_FontInit(dir.Write("s.sf2", SineFont("s", 100)), 0);
     ASSERT_NE(font, 0u);

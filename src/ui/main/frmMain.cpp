@@ -74,6 +74,7 @@
 #include "vst/VSTList.h"
 #include "vst/VSTScan.h"
 #include "ui/kestrin/frmKestrin.h"
+#include "ui/vst/VSTPluginWindows.h"
 #include "base/Utilities.h"
 #include "platform/registry/Registry.h"
 #include <filesystem>
@@ -122,6 +123,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     if (frmChannelProperties* panel = InstallChannelPropertiesWindow(mdi_))
         panel->OpenTemplateWizard = [](std::int32_t ChannelID) { ShowAddChannelTemplate_AsProperties(ChannelID); };
     InstallExportWindows();
+    // The loaded plug-ins' windows are children of the frame.
+    InstallVSTPluginWindows(mdi_);
 
     // The channel pane draws the project's channel list; the project's frame is this window.
     ChannelsListModel& list = ProjectChannelsList();
@@ -188,6 +191,7 @@ frmMain::~frmMain() {
     if (Views().Frame == this) Views().Frame = nullptr;
     if (Views().Main == this) Views().Main = nullptr;
     ExportViews() = ExportWindows{};
+    RemoveVSTPluginWindows(mdi_);
     delete status_;
 }
 

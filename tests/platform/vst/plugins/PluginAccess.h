@@ -11,7 +11,7 @@
 namespace mvr::test {
 
 // The file of a test plug-in: "mvr_sine", "mvr_sine_mono", "mvr_sine_quad",
-// "mvr_chunk", "mvr_gain", "mvr_faulty", "mvr_editor".
+// "mvr_chunk", "mvr_gain", "mvr_faulty", "mvr_editor", "mvr_params".
 inline std::string TestPluginFile(const std::string& name) {
     return std::string(MELVORA_TEST_PLUGIN_DIR) + "/" + name + ".so";
 }
