@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "ui/controls/CoolHBar.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/main/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/output/frmInstList.h"
@@ -39,6 +41,7 @@
 #include "ui/setup/frmSetup.h"
 #include "vst/MidiOutChannelSelectLogic.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTMenus.h"
 
 // The menu bar: its ten menus in their order, each item named by its menu array
 // and index ("mnuOptions_5"), separators included, and the handlers of every
@@ -368,6 +371,16 @@ void frmMain::CreateVSTMenu() {
     mnuVstLoadInst_ = AddSubmenu(mnuVSTInstTOP_, "mnuVSTInst", 0, QStringLiteral("Load"), "mnuVstLoadInstTop");
     AddItem(mnuVSTInstTOP_, "mnuVSTInst", 1, "-");
     ConnectCommand(mnuVSTInstTOP_, &QMenu::aboutToShow, this, [this] { RefreshVSTMenus(); });
+    // Each build of the plug-in menus shows at once, here and in the host form's
+    // effects popup.
+    // (The menu goes before the window does: a build while the window's children
+    // go touches nothing of it.)
+    QPointer<frmMain> self(this);
+    QPointer<QMenu> menu(mnuVSTInstTOP_);
+    SetVSTMenusBuiltObserver([self, menu] {
+        if (self && menu) self->RefreshVSTMenus();
+        if (frmContainer::Loaded()) frmContainer::Instance().FillVstList();
+    });
     RefreshVSTMenus();
 }
 

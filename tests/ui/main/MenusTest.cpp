@@ -568,6 +568,7 @@ TEST_F(MenusTest, TheVSTInstrumentsMenuOverThePluginHost) {
     models.loadMenu = {{"Strings", "3"}, {"Broken", "5"}};
     Start();
     VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
+    VSTInstrumentHooks().Menus = &models;
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
     main->mnuVSTInst_Click(0);
     main->mnuVSTInst_Click(1);
@@ -764,6 +765,7 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
         EXPECT_TRUE(Item(name)->isVisible()) << name;
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
     }
+    // The plug-in menus are there from the start.
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isVisible());
-    EXPECT_FALSE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
+    EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
 }
