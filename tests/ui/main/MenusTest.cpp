@@ -18,7 +18,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -54,7 +58,13 @@
 #include "ui/main/frmMain.h"
 #include "ui/program/frmList.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/main/frmContainer.h"
+#include "vst/LoadedVSTClass.h"
 #include "vst/VSTInstrumentFakes.h"
+#include "vst/VSTList.h"
+#include "vst/VSTLoading.h"
+#include "vst/VSTMenus.h"
+#include "vst/VSTWindows.h"
 
 using namespace mvr;
 
@@ -596,6 +606,101 @@ TEST_F(MenusTest, TheVSTInstrumentsMenuOverThePluginHost) {
     host.ownMessage = "The plug-in could not be loaded";
     Choose("mnuVstLoadInst_1");
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The plug-in could not be loaded"});
+}
+
+namespace {
+
+// Plug-in windows that only record which window was brought to the front.
+class ShownVSTWindows final : public VSTWindows {
+public:
+    ShownVSTWindows() : previous_(InstallVSTWindows(this)) {}
+    ~ShownVSTWindows() override { InstallVSTWindows(previous_); }
+    VSTWindowId CreateEditorWindow() override { return 0; }
+    VSTWindowId CreateGenericWindow(vst::PluginHandle) override { return 0; }
+    void SizeForEditor(VSTWindowId, std::int32_t, std::int32_t) override {}
+    void SetCaption(VSTWindowId, const std::string&) override {}
+    void SetIcon(VSTWindowId) override {}
+    void SetPresetsTarget(VSTWindowId, const std::string&) override {}
+    void ShowWindow(VSTWindowId Window) override { shown.push_back(Window); }
+    bool EmbedEditor(VSTWindowId, vst::PluginHandle) override { return false; }
+    void UpdateParamsValues(VSTWindowId) override {}
+    VSTWindowPlacement GetPlacement(VSTWindowId) override { return {}; }
+    bool SetVisible(VSTWindowId, bool) override { return true; }
+    bool SetWindowState(VSTWindowId, std::int32_t) override { return true; }
+    bool Move(VSTWindowId, double, double) override { return true; }
+    bool SetPresetCaption(VSTWindowId, const std::string&) override { return true; }
+    void CloseWindow(VSTWindowId) override {}
+
+    std::vector<VSTWindowId> shown;
+
+private:
+    VSTWindows* previous_;
+};
+
+VSTListEntry PluginEntry(const char* name, bool instrument, bool enabled) {
+    VSTListEntry e;
+    e.DllPath = std::string("/vst/") + name + ".so";
+    e.DllSize = 100;
+    e.Loadable = -1;
+    e.Enabled = enabled ? -1 : 0;
+    e.Info.isInstrument = instrument ? 1 : 0;
+    std::copy_n(name, std::strlen(name), e.Info.effectName.begin());
+    return e;
+}
+
+}  // namespace
+
+// The program's own plug-in menus: a build of the list menus shows at once in
+// "Load" and in the host form's effects popup, the loaded instruments follow
+// "Load" and the separator, their item brings the window to the front, and
+// clearing the project takes them off again.
+TEST_F(MenusTest, TheProgramsPluginMenusShowEachBuild) {
+    Start();
+    ASSERT_EQ(VSTInstrumentHooks().Menus, &ProgramVSTMenuModels());
+    EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->text(), "none");
+
+    VSTList().Assign({PluginEntry("Sine", true, true), PluginEntry("Organ", true, false),
+                      PluginEntry("Gain", true, true), PluginEntry("Delay", false, true), VSTListEntry{}});
+    BuildVSTiListMenu();
+    BuildVSTFxListMenu();
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->text(), "Sine");
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->data().toString(), "0");
+    EXPECT_TRUE(Item("mnuVstLoadInst_0")->isEnabled());
+    EXPECT_EQ(Item("mnuVstLoadInst_1")->text(), "Gain");
+    EXPECT_EQ(Item("mnuVstLoadInst_1")->data().toString(), "2");
+    EXPECT_FALSE(Item("mnuVstLoadInst_2")->isVisible());
+    QAction* effect = frmContainer::Instance().Item(QStringLiteral("mnuVstList_0"));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->text(), "Delay");
+    EXPECT_EQ(frmContainer::Instance().VstListTag(0), "3");
+    EXPECT_TRUE(effect->isEnabled());
+
+    ShownVSTWindows windows;
+    for (const auto& [key, name, window] : {std::tuple{"4", "Strings", 40}, std::tuple{"6", "Pad", 60}}) {
+        auto o = std::make_unique<LoadedVSTClass>();
+        o->Key = key;
+        o->Name = name;
+        o->wFormKB = window;
+        ASSERT_TRUE(AddLoadedVSTInstrument(std::move(o)));
+    }
+    VSTInstrumentHooks().Host->BuildLoadedVSTiMenu();
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), "Strings");
+    EXPECT_EQ(Item("mnuVSTInst_3")->text(), "Pad");
+    EXPECT_TRUE(Item("mnuVSTInst_3")->isVisible());
+    Choose("mnuVSTInst_3");
+    EXPECT_EQ(windows.shown, std::vector<VSTWindowId>{60});
+    // "Load" and the separator do nothing.
+    main->mnuVSTInst_Click(0);
+    main->mnuVSTInst_Click(1);
+    EXPECT_EQ(windows.shown.size(), 1u);
+
+    NewProject();
+    EXPECT_TRUE(LoadedVSTInstruments().empty());
+    EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
+    EXPECT_FALSE(Item("mnuVSTInst_3")->isVisible());
+    ClearVSTList();
+    ResetVSTMenus();
 }
 
 namespace {
