@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
@@ -26,9 +27,6 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
     : UnloadingDialog(owner), rebuildListMenus_(std::move(RebuildListMenus)) {
     setObjectName(QStringLiteral("frmVSTListSetup"));
     setWindowTitle(QStringLiteral("VSTs"));
-    // Every control at its place, with the list's left and top margins kept
-    // right of the list and under the buttons.
-    setFixedSize(Px(60 + 5835 + 60), Px(4320 + 375 + 120));
 
     ListView1_ = new QTreeWidget(this);
     ListView1_->setObjectName(QStringLiteral("ListView1"));
@@ -60,6 +58,11 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
     CancelButton_ = button("Cancel", "CancelButton", 3360, 1215);
     OKButton_ = button("OK", "OKButton", 4680, 1215);
 
+    // Every control at its place, with the list's left and top margins kept
+    // right of the list (or of a wider label) and under the buttons.
+    const int width = std::max(Px(60 + 5835 + 60), Label1_->geometry().right() + 1 + Px(60));
+    setFixedSize(width, Px(4320 + 375 + 120));
+
     Fill();
 
     ConnectCommand(Command1_, &QPushButton::clicked, this, [this] { CheckAll(); });
@@ -70,8 +73,9 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
                    [this](int column) { SortListView(column); });
     ConnectCommand(ListView1_, &QTreeWidget::itemChanged, this,
                    [this](QTreeWidgetItem* item, int column) { RenameEnded(item, column); });
-    // Escape is "Cancel" (an open name edit takes its own Escape first).
-    new KeyPreview(this, nullptr, [this] { Cancel(); });
+    // Escape reaches the dialog as "Cancel" (its reject), unless an open name
+    // edit takes it to end the edit. Typing in that edit runs no hot key.
+    new KeyPreview(this, nullptr, nullptr);
 }
 
 frmVSTListSetup::~frmVSTListSetup() = default;
