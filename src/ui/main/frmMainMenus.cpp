@@ -39,6 +39,7 @@
 #include "ui/program/WindowRoutines.h"
 #include "ui/program/frmAbout.h"
 #include "ui/setup/frmSetup.h"
+#include "ui/vst/frmVSTListSetup.h"
 #include "vst/MidiOutChannelSelectLogic.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTMenus.h"
@@ -190,9 +191,7 @@ void frmMain::CreateOptionsMenu() {
     option(4, "-");
     option(5, "Output Device setup");
     option(6, "Melvora setup");
-    // The VST list dialog comes with the plug-in windows.
     option(7, "VST plugins");
-    mnuOptions_[7]->setEnabled(false);
     option(8, "-");
     option(9, "Show help on start up");
     mnuOptions_[9]->setCheckable(true);
@@ -217,6 +216,13 @@ void frmMain::mnuOptions_Click(int Index) {
             break;
         case 5: ShowOutputDeviceDialog(); break;
         case 6: ShowSetupDialog(); break;
+        case 7:
+            // Modal over this window; its OK rebuilds the two list menus.
+            ShowVSTListSetup(this, [] {
+                BuildVSTiListMenu();
+                BuildVSTFxListMenu();
+            });
+            break;
         case 9:
             MenuChecks.Options_ShowHelpOnStartUp = !MenuChecks.Options_ShowHelpOnStartUp;
             mnuOptions_[9]->setChecked(MenuChecks.Options_ShowHelpOnStartUp);

@@ -16,7 +16,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -59,6 +61,7 @@
 #include "ui/program/frmList.h"
 #include "ui/program/frmStartUp.h"
 #include "ui/main/frmContainer.h"
+#include "ui/vst/frmVSTListSetup.h"
 #include "vst/LoadedVSTClass.h"
 #include "vst/VSTInstrumentFakes.h"
 #include "vst/VSTList.h"
@@ -265,11 +268,10 @@ TEST_F(MenusTest, TheBarHasItsTenMenusWithTheirItemsCaptionsAndAccessKeys) {
     EXPECT_EQ(songKey->actions().size(), 2);
     EXPECT_EQ(songKey->actions()[0]->text(), "Major");
     EXPECT_EQ(songKey->actions()[1]->text(), "Minor");
-    EXPECT_FALSE(Item("mnuOptions_7")->isEnabled());
+    EXPECT_TRUE(Item("mnuOptions_7")->isEnabled());
     EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
     main->setEnabled(false);
     main->setEnabled(true);
-    EXPECT_FALSE(Item("mnuOptions_7")->isEnabled());
     EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
     EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
     EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
@@ -695,6 +697,26 @@ TEST_F(MenusTest, TheProgramsPluginMenusShowEachBuild) {
     main->mnuVSTInst_Click(1);
     EXPECT_EQ(windows.shown.size(), 1u);
 
+    // Options > "VST plugins": unchecking a plug-in and OK takes it off its menu.
+    Choose("mnuOptions_7");
+    auto* dialog = main->findChild<frmVSTListSetup*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(dialog->isModal());
+    for (const char* name : {"Sine", "Delay"}) {
+        QTreeWidget* list = dialog->ListView1();
+        const QList<QTreeWidgetItem*> rows = list->findItems(QString::fromLatin1(name), Qt::MatchExactly, 0);
+        ASSERT_EQ(rows.size(), 1) << name;
+        const QRect row = list->visualItemRect(rows.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+        ASSERT_EQ(rows.front()->checkState(0), Qt::Unchecked) << name;
+    }
+    QTest::mouseClick(dialog->OKButton(), Qt::LeftButton);
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->text(), "Gain");
+    EXPECT_FALSE(Item("mnuVstLoadInst_1")->isVisible());
+    EXPECT_EQ(effect->text(), "none");
+    EXPECT_FALSE(effect->isEnabled());
+
     NewProject();
     EXPECT_TRUE(LoadedVSTInstruments().empty());
     EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
@@ -745,6 +767,7 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
         {"mnuSetChannel_FX_0", "FX Setup [Reverb]", false},
         {"mnuOptions_5", "Output device setup", false},
         {"mnuOptions_6", "Melvora Setup", false},
+        {"mnuOptions_7", "VSTs", false},
         {"mnuProject_2", "Soundfont list", false},
         {"mnuMetronome_2", "Metronome setup", false},
         {"mnuMarks_0", "Select mark", false},
@@ -865,11 +888,9 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
     EXPECT_TRUE(video->isVisible());
     EXPECT_LE(main->ChannelsPane()->geometry().bottom(), video->y());
 
-    // Waiting for the plug-in host and the Music Creator: shown, disabled.
-    for (const char* name : {"mnuOptions_7", "mnuProject_0"}) {
-        EXPECT_TRUE(Item(name)->isVisible()) << name;
-        EXPECT_FALSE(Item(name)->isEnabled()) << name;
-    }
+    // Waiting for the Music Creator: shown, disabled.
+    EXPECT_TRUE(Item("mnuProject_0")->isVisible());
+    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
     // The plug-in menus are there from the start.
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isVisible());
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
