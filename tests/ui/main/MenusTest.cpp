@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -39,8 +40,11 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoModule.h"
+#include "output/midiapi.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/text/Encoding.h"
+#include "platform/vst/Melvora.h"
+#include "platform/vst/plugins/PluginAccess.h"
 #include "platform/time/Clock.h"
 #include "program/HotKeyRunner.h"
 #include "program/MsgManager.h"
@@ -56,6 +60,7 @@
 #include "transport/TransportCommands.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
+#include "ui/channels/frmMidiOutChannelSelect.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmList.h"
@@ -677,6 +682,16 @@ TEST_F(MenusTest, TheProgramsPluginMenusShowEachBuild) {
     EXPECT_EQ(effect->text(), "Delay");
     EXPECT_EQ(frmContainer::Instance().VstListTag(0), "3");
     EXPECT_TRUE(effect->isEnabled());
+    // The output picker's "New VSTi" items are the "Load" items.
+    {
+        frmMidiOutChannelSelect picker(main.get());
+        QMenu* newVSTi = picker.findChild<QMenu*>(QStringLiteral("mnuVstList"));
+        ASSERT_NE(newVSTi, nullptr);
+        QStringList shown;
+        for (QAction* a : newVSTi->actions())
+            if (a->isVisible()) shown << a->text() + "=" + a->data().toString();
+        EXPECT_EQ(shown, (QStringList{"Sine=0", "Gain=2"}));
+    }
 
     ShownVSTWindows windows;
     for (const auto& [key, name, window] : {std::tuple{"4", "Strings", 40}, std::tuple{"6", "Pad", 60}}) {
@@ -719,6 +734,40 @@ TEST_F(MenusTest, TheProgramsPluginMenusShowEachBuild) {
 
     NewProject();
     EXPECT_TRUE(LoadedVSTInstruments().empty());
+    EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
+    EXPECT_FALSE(Item("mnuVSTInst_3")->isVisible());
+    ClearVSTList();
+    ResetVSTMenus();
+}
+
+// "Load" with a real test instrument: the program's loader loads it, its item
+// follows the separator, and a second load of the same plug-in gets a numbered
+// name of its own.
+TEST_F(MenusTest, LoadingATestInstrumentFromTheMenuAddsItsItem) {
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
+    Start();
+    ASSERT_NE(DirectXOutputActive, 0);
+    VSTListEntry sine = PluginEntry("Sine", true, true);
+    sine.DllPath = test::TestPluginFile("mvr_sine");
+    sine.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(sine.DllPath));
+    VSTList().Assign({PluginEntry("Delay", false, true), sine, VSTListEntry{}});
+    BuildVSTiListMenu();
+    ASSERT_EQ(Item("mnuVstLoadInst_0")->text(), "Sine");
+
+    Choose("mnuVstLoadInst_0");
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+    ASSERT_EQ(LoadedVSTInstruments().size(), 1u);
+    const std::string key = LoadedVSTInstruments()[0]->Key;
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), "Sine");
+    EXPECT_EQ(Item("mnuVSTInst_2")->data().toString().toStdString(), key);
+    EXPECT_TRUE(Item("mnuVSTInst_2")->isVisible());
+
+    Choose("mnuVstLoadInst_0");
+    ASSERT_EQ(LoadedVSTInstruments().size(), 2u);
+    EXPECT_EQ(Item("mnuVSTInst_3")->text(), "Sine (1)");
+    EXPECT_TRUE(Item("mnuVSTInst_3")->isVisible());
+
+    NewProject();
     EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
     EXPECT_FALSE(Item("mnuVSTInst_3")->isVisible());
     ClearVSTList();
