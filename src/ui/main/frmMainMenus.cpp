@@ -379,8 +379,8 @@ void frmMain::CreateVSTMenu() {
     ConnectCommand(mnuVSTInstTOP_, &QMenu::aboutToShow, this, [this] { RefreshVSTMenus(); });
     // Each build of the plug-in menus shows at once, here and in the host form's
     // effects popup.
-    // (The menu goes before the window does: a build while the window's children
-    // go touches nothing of it.)
+    // A build while the window is being destroyed (its menus already gone) is
+    // left alone.
     QPointer<frmMain> self(this);
     QPointer<QMenu> menu(mnuVSTInstTOP_);
     SetVSTMenusBuiltObserver([self, menu] {
