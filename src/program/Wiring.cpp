@@ -42,6 +42,7 @@
 #include "vst/VSTChainServices.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTLoading.h"
+#include "vst/VSTMenus.h"
 #include "vst/VSTProjectSections.h"
 #include "vst/VstDsp.h"
 
@@ -66,8 +67,6 @@ constexpr std::array kPending = {
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
-    PendingHook{"VSTInstrumentServices.Menus", "the plug-in windows and menus"},
-    PendingHook{"VSTLoadingServices.BuildLoadedVSTiMenu", "the plug-in windows and menus"},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -206,6 +205,9 @@ void InstallOutput() {
     OutputServices.FindInstrument = FindInstrumentHandle;
     VSTInstrumentHooks().Host = &LoadedVSTInstrumentHost();
     VSTLoadingHooks().List = &ProgramVSTListLookup();
+    // The plug-in menus: their arrays, and the loaded instruments' rebuilt after each load.
+    VSTInstrumentHooks().Menus = &ProgramVSTMenuModels();
+    VSTLoadingHooks().BuildLoadedVSTiMenu = [] { BuildLoadedVSTiMenu(); };
 }
 
 // The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
@@ -303,6 +305,8 @@ void ResetProgramWiring() {
     if (ChannelFxHooks().Chains == &VSTChannelFxChains()) ChannelFxHooks().Chains = nullptr;
     if (VSTInstrumentHooks().Host == &LoadedVSTInstrumentHost()) VSTInstrumentHooks().Host = nullptr;
     VSTLoadingHooks().List = nullptr;
+    if (VSTInstrumentHooks().Menus == &ProgramVSTMenuModels()) VSTInstrumentHooks().Menus = nullptr;
+    VSTLoadingHooks().BuildLoadedVSTiMenu = nullptr;
     if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;
 }
 

@@ -528,6 +528,8 @@ TEST_F(MainWindowFixture, TheHotKeysStartTheRunsAndARunSwitchesOffTheSongsMenus)
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
     VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
+    VSTInstrumentHooks().Menus = &models;
+    main->RefreshVSTMenus();
     ui.messages.clear();
 
     // Record without a channel says so. Ctrl+R and Ctrl+P are the window's own

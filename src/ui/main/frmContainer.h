@@ -88,9 +88,8 @@ public:
     void mnu_SetUpAddNoteLength_Click(std::int32_t Index);
     void Mnu_AlignToGridEvEd_Click(std::int32_t Index);
 
-    // The VST effects menu refilled from the plug-in menus' model (nothing to
-    // fill while there is none: the design's item stays, disabled). Items past the
-    // model are hidden.
+    // The VST effects menu refilled from the plug-in menus' model (without one,
+    // the design's item stays as it is). Items past the model are hidden.
     void FillVstList();
     // The plug-in's VST list index held by item Index ("" for none).
     std::string VstListTag(std::int32_t Index) const;

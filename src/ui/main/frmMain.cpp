@@ -72,6 +72,7 @@
 #include "ui/transport/frmRecorder.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
+#include "vst/VSTMenus.h"
 #include "vst/VSTScan.h"
 #include "ui/kestrin/frmKestrin.h"
 #include "ui/vst/VSTPluginWindows.h"
@@ -460,14 +461,10 @@ bool frmMain::InitSubsystems() {
     ClearVSTList();
     Step("Init.12 ScanVSTPlugins");
     if (DirectXOutputActive != 0) ScanVSTPluginsAtStartUp();
-    // The instruments menu is built from its model as it opens; the host form's
-    // effects menu is filled here, and again at each popup.
-    if (VSTInstrumentHooks().Menus) {
-        Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu");
-        frmContainer::Instance().FillVstList();
-    } else {
-        Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu (no plug-in menus)");
-    }
+    // The two list menus; the windows show them as soon as they are built.
+    Step("Init.13 BuildVSTiListMenu, BuildVSTFxListMenu");
+    BuildVSTiListMenu();
+    BuildVSTFxListMenu();
     Step("Init.14 Clipboards");
     ResetClipboards();
     Step("Init.15 UndoEnabled");

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "ui/controls/CoolHBar.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/main/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/output/frmInstList.h"
@@ -37,8 +39,10 @@
 #include "ui/program/WindowRoutines.h"
 #include "ui/program/frmAbout.h"
 #include "ui/setup/frmSetup.h"
+#include "ui/vst/frmVSTListSetup.h"
 #include "vst/MidiOutChannelSelectLogic.h"
 #include "vst/VSTInstrumentServices.h"
+#include "vst/VSTMenus.h"
 
 // The menu bar: its ten menus in their order, each item named by its menu array
 // and index ("mnuOptions_5"), separators included, and the handlers of every
@@ -187,9 +191,7 @@ void frmMain::CreateOptionsMenu() {
     option(4, "-");
     option(5, "Output Device setup");
     option(6, "Melvora setup");
-    // The VST list dialog comes with the plug-in windows.
     option(7, "VST plugins");
-    mnuOptions_[7]->setEnabled(false);
     option(8, "-");
     option(9, "Show help on start up");
     mnuOptions_[9]->setCheckable(true);
@@ -214,6 +216,13 @@ void frmMain::mnuOptions_Click(int Index) {
             break;
         case 5: ShowOutputDeviceDialog(); break;
         case 6: ShowSetupDialog(); break;
+        case 7:
+            // Modal over this window; its OK rebuilds the two list menus.
+            ShowVSTListSetup(this, [] {
+                BuildVSTiListMenu();
+                BuildVSTFxListMenu();
+            });
+            break;
         case 9:
             MenuChecks.Options_ShowHelpOnStartUp = !MenuChecks.Options_ShowHelpOnStartUp;
             mnuOptions_[9]->setChecked(MenuChecks.Options_ShowHelpOnStartUp);
@@ -368,6 +377,16 @@ void frmMain::CreateVSTMenu() {
     mnuVstLoadInst_ = AddSubmenu(mnuVSTInstTOP_, "mnuVSTInst", 0, QStringLiteral("Load"), "mnuVstLoadInstTop");
     AddItem(mnuVSTInstTOP_, "mnuVSTInst", 1, "-");
     ConnectCommand(mnuVSTInstTOP_, &QMenu::aboutToShow, this, [this] { RefreshVSTMenus(); });
+    // Each build of the plug-in menus shows at once, here and in the host form's
+    // effects popup.
+    // A build while the window is being destroyed (its menus already gone) is
+    // left alone.
+    QPointer<frmMain> self(this);
+    QPointer<QMenu> menu(mnuVSTInstTOP_);
+    SetVSTMenusBuiltObserver([self, menu] {
+        if (self && menu) self->RefreshVSTMenus();
+        if (frmContainer::Loaded()) frmContainer::Instance().FillVstList();
+    });
     RefreshVSTMenus();
 }
 

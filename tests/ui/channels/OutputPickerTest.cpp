@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         DispatcherTest::SetUp();
         VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
+        VSTInstrumentHooks().Menus = &menus;
         host.Add("k1", "Synth", 501);
         menus.loadedMenu.push_back({"Synth", "k1"});
         menus.loadMenu = {{"Organ", "7"}};

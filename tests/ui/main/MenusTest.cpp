@@ -16,9 +16,16 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -33,8 +40,11 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoModule.h"
+#include "output/midiapi.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/text/Encoding.h"
+#include "platform/vst/Melvora.h"
+#include "platform/vst/plugins/PluginAccess.h"
 #include "platform/time/Clock.h"
 #include "program/HotKeyRunner.h"
 #include "program/MsgManager.h"
@@ -50,11 +60,19 @@
 #include "transport/TransportCommands.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
+#include "ui/channels/frmMidiOutChannelSelect.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmList.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/main/frmContainer.h"
+#include "ui/vst/frmVSTListSetup.h"
+#include "vst/LoadedVSTClass.h"
 #include "vst/VSTInstrumentFakes.h"
+#include "vst/VSTList.h"
+#include "vst/VSTLoading.h"
+#include "vst/VSTMenus.h"
+#include "vst/VSTWindows.h"
 
 using namespace mvr;
 
@@ -255,11 +273,10 @@ TEST_F(MenusTest, TheBarHasItsTenMenusWithTheirItemsCaptionsAndAccessKeys) {
     EXPECT_EQ(songKey->actions().size(), 2);
     EXPECT_EQ(songKey->actions()[0]->text(), "Major");
     EXPECT_EQ(songKey->actions()[1]->text(), "Minor");
-    EXPECT_FALSE(Item("mnuOptions_7")->isEnabled());
+    EXPECT_TRUE(Item("mnuOptions_7")->isEnabled());
     EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
     main->setEnabled(false);
     main->setEnabled(true);
-    EXPECT_FALSE(Item("mnuOptions_7")->isEnabled());
     EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
     EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
     EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
@@ -568,6 +585,7 @@ TEST_F(MenusTest, TheVSTInstrumentsMenuOverThePluginHost) {
     models.loadMenu = {{"Strings", "3"}, {"Broken", "5"}};
     Start();
     VSTInstrumentHooks().Host = &host;  // over the program's own, which the wiring installed
+    VSTInstrumentHooks().Menus = &models;
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
     main->mnuVSTInst_Click(0);
     main->mnuVSTInst_Click(1);
@@ -595,6 +613,165 @@ TEST_F(MenusTest, TheVSTInstrumentsMenuOverThePluginHost) {
     host.ownMessage = "The plug-in could not be loaded";
     Choose("mnuVstLoadInst_1");
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"The plug-in could not be loaded"});
+}
+
+namespace {
+
+// Plug-in windows that only record which window was brought to the front.
+class ShownVSTWindows final : public VSTWindows {
+public:
+    ShownVSTWindows() : previous_(InstallVSTWindows(this)) {}
+    ~ShownVSTWindows() override { InstallVSTWindows(previous_); }
+    VSTWindowId CreateEditorWindow() override { return 0; }
+    VSTWindowId CreateGenericWindow(vst::PluginHandle) override { return 0; }
+    void SizeForEditor(VSTWindowId, std::int32_t, std::int32_t) override {}
+    void SetCaption(VSTWindowId, const std::string&) override {}
+    void SetIcon(VSTWindowId) override {}
+    void SetPresetsTarget(VSTWindowId, const std::string&) override {}
+    void ShowWindow(VSTWindowId Window) override { shown.push_back(Window); }
+    bool EmbedEditor(VSTWindowId, vst::PluginHandle) override { return false; }
+    void UpdateParamsValues(VSTWindowId) override {}
+    VSTWindowPlacement GetPlacement(VSTWindowId) override { return {}; }
+    bool SetVisible(VSTWindowId, bool) override { return true; }
+    bool SetWindowState(VSTWindowId, std::int32_t) override { return true; }
+    bool Move(VSTWindowId, double, double) override { return true; }
+    bool SetPresetCaption(VSTWindowId, const std::string&) override { return true; }
+    void CloseWindow(VSTWindowId) override {}
+
+    std::vector<VSTWindowId> shown;
+
+private:
+    VSTWindows* previous_;
+};
+
+VSTListEntry PluginEntry(const char* name, bool instrument, bool enabled) {
+    VSTListEntry e;
+    e.DllPath = std::string("/vst/") + name + ".so";
+    e.DllSize = 100;
+    e.Loadable = -1;
+    e.Enabled = enabled ? -1 : 0;
+    e.Info.isInstrument = instrument ? 1 : 0;
+    std::copy_n(name, std::strlen(name), e.Info.effectName.begin());
+    return e;
+}
+
+}  // namespace
+
+// The program's own plug-in menus: a build of the list menus shows at once in
+// "Load" and in the host form's effects popup, the loaded instruments follow
+// "Load" and the separator, their item brings the window to the front, and
+// clearing the project takes them off again.
+TEST_F(MenusTest, TheProgramsPluginMenusShowEachBuild) {
+    Start();
+    ASSERT_EQ(VSTInstrumentHooks().Menus, &ProgramVSTMenuModels());
+    EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->text(), "none");
+
+    VSTList().Assign({PluginEntry("Sine", true, true), PluginEntry("Organ", true, false),
+                      PluginEntry("Gain", true, true), PluginEntry("Delay", false, true), VSTListEntry{}});
+    BuildVSTiListMenu();
+    BuildVSTFxListMenu();
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->text(), "Sine");
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->data().toString(), "0");
+    EXPECT_TRUE(Item("mnuVstLoadInst_0")->isEnabled());
+    EXPECT_EQ(Item("mnuVstLoadInst_1")->text(), "Gain");
+    EXPECT_EQ(Item("mnuVstLoadInst_1")->data().toString(), "2");
+    EXPECT_FALSE(Item("mnuVstLoadInst_2")->isVisible());
+    QAction* effect = frmContainer::Instance().Item(QStringLiteral("mnuVstList_0"));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->text(), "Delay");
+    EXPECT_EQ(frmContainer::Instance().VstListTag(0), "3");
+    EXPECT_TRUE(effect->isEnabled());
+    // The output picker's "New VSTi" items are the "Load" items.
+    {
+        frmMidiOutChannelSelect picker(main.get());
+        QMenu* newVSTi = picker.findChild<QMenu*>(QStringLiteral("mnuVstList"));
+        ASSERT_NE(newVSTi, nullptr);
+        QStringList shown;
+        for (QAction* a : newVSTi->actions())
+            if (a->isVisible()) shown << a->text() + "=" + a->data().toString();
+        EXPECT_EQ(shown, (QStringList{"Sine=0", "Gain=2"}));
+    }
+
+    ShownVSTWindows windows;
+    for (const auto& [key, name, window] : {std::tuple{"4", "Strings", 40}, std::tuple{"6", "Pad", 60}}) {
+        auto o = std::make_unique<LoadedVSTClass>();
+        o->Key = key;
+        o->Name = name;
+        o->wFormKB = window;
+        ASSERT_TRUE(AddLoadedVSTInstrument(std::move(o)));
+    }
+    VSTInstrumentHooks().Host->BuildLoadedVSTiMenu();
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), "Strings");
+    EXPECT_EQ(Item("mnuVSTInst_3")->text(), "Pad");
+    EXPECT_TRUE(Item("mnuVSTInst_3")->isVisible());
+    Choose("mnuVSTInst_3");
+    EXPECT_EQ(windows.shown, std::vector<VSTWindowId>{60});
+    // "Load" and the separator do nothing.
+    main->mnuVSTInst_Click(0);
+    main->mnuVSTInst_Click(1);
+    EXPECT_EQ(windows.shown.size(), 1u);
+
+    // Options > "VST plugins": unchecking a plug-in and OK takes it off its menu.
+    Choose("mnuOptions_7");
+    auto* dialog = main->findChild<frmVSTListSetup*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(dialog->isModal());
+    for (const char* name : {"Sine", "Delay"}) {
+        QTreeWidget* list = dialog->ListView1();
+        const QList<QTreeWidgetItem*> rows = list->findItems(QString::fromLatin1(name), Qt::MatchExactly, 0);
+        ASSERT_EQ(rows.size(), 1) << name;
+        const QRect row = list->visualItemRect(rows.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+        ASSERT_EQ(rows.front()->checkState(0), Qt::Unchecked) << name;
+    }
+    QTest::mouseClick(dialog->OKButton(), Qt::LeftButton);
+    EXPECT_EQ(Item("mnuVstLoadInst_0")->text(), "Gain");
+    EXPECT_FALSE(Item("mnuVstLoadInst_1")->isVisible());
+    EXPECT_EQ(effect->text(), "none");
+    EXPECT_FALSE(effect->isEnabled());
+
+    NewProject();
+    EXPECT_TRUE(LoadedVSTInstruments().empty());
+    EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
+    EXPECT_FALSE(Item("mnuVSTInst_3")->isVisible());
+    ClearVSTList();
+    ResetVSTMenus();
+}
+
+// "Load" with a real test instrument: the program's loader loads it, its item
+// follows the separator, and a second load of the same plug-in gets a numbered
+// name of its own.
+TEST_F(MenusTest, LoadingATestInstrumentFromTheMenuAddsItsItem) {
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
+    Start();
+    ASSERT_NE(DirectXOutputActive, 0);
+    VSTListEntry sine = PluginEntry("Sine", true, true);
+    sine.DllPath = test::TestPluginFile("mvr_sine");
+    sine.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(sine.DllPath));
+    VSTList().Assign({PluginEntry("Delay", false, true), sine, VSTListEntry{}});
+    BuildVSTiListMenu();
+    ASSERT_EQ(Item("mnuVstLoadInst_0")->text(), "Sine");
+
+    Choose("mnuVstLoadInst_0");
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+    ASSERT_EQ(LoadedVSTInstruments().size(), 1u);
+    const std::string key = LoadedVSTInstruments()[0]->Key;
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), "Sine");
+    EXPECT_EQ(Item("mnuVSTInst_2")->data().toString().toStdString(), key);
+    EXPECT_TRUE(Item("mnuVSTInst_2")->isVisible());
+
+    Choose("mnuVstLoadInst_0");
+    ASSERT_EQ(LoadedVSTInstruments().size(), 2u);
+    EXPECT_EQ(Item("mnuVSTInst_3")->text(), "Sine (1)");
+    EXPECT_TRUE(Item("mnuVSTInst_3")->isVisible());
+
+    NewProject();
+    EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
+    EXPECT_FALSE(Item("mnuVSTInst_3")->isVisible());
+    ClearVSTList();
+    ResetVSTMenus();
 }
 
 namespace {
@@ -639,6 +816,7 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
         {"mnuSetChannel_FX_0", "FX Setup [Reverb]", false},
         {"mnuOptions_5", "Output device setup", false},
         {"mnuOptions_6", "Melvora Setup", false},
+        {"mnuOptions_7", "VSTs", false},
         {"mnuProject_2", "Soundfont list", false},
         {"mnuMetronome_2", "Metronome setup", false},
         {"mnuMarks_0", "Select mark", false},
@@ -759,11 +937,10 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
     EXPECT_TRUE(video->isVisible());
     EXPECT_LE(main->ChannelsPane()->geometry().bottom(), video->y());
 
-    // Waiting for the plug-in host and the Music Creator: shown, disabled.
-    for (const char* name : {"mnuOptions_7", "mnuProject_0"}) {
-        EXPECT_TRUE(Item(name)->isVisible()) << name;
-        EXPECT_FALSE(Item(name)->isEnabled()) << name;
-    }
+    // Waiting for the Music Creator: shown, disabled.
+    EXPECT_TRUE(Item("mnuProject_0")->isVisible());
+    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    // The plug-in menus are there from the start.
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isVisible());
-    EXPECT_FALSE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
+    EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenuBar>
+
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -25,6 +28,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "ui/main/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
 #include "vst/VSTList.h"
@@ -154,6 +158,17 @@ TEST_F(PluginScanStartup, NewPlugInsRunTheScannerOnceAndUnchangedOnesNoScannerAt
     EXPECT_EQ(Listed(), (Entries{{"a.so", -1}, {"b.so", -1}}));
     EXPECT_EQ(VSTList()[1].Alias, "Gain");
     EXPECT_EQ(StoredSwitch(), "True");
+    // The start-up's list menus offer them: the instrument under "Load", the
+    // effect under its alias in the effects popup.
+    QAction* load = main->menuBar()->findChild<QAction*>(QStringLiteral("mnuVstLoadInst_0"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->text().toStdString(), GetVSTDisplayName(0));
+    EXPECT_FALSE(load->text().isEmpty());
+    EXPECT_TRUE(load->isEnabled());
+    QAction* effect = frmContainer::Instance().Item(QStringLiteral("mnuVstList_0"));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->text(), QStringLiteral("Gain"));
+    EXPECT_EQ(frmContainer::Instance().VstListTag(0), "1");
     main->close();
 }
 

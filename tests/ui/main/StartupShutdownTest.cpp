@@ -128,9 +128,10 @@ TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnloa
     EXPECT_EQ(StepNumbers(), Numbered("Load", 1, 8) + Numbered("Init", 1, 18) + Numbered("Load", 9, 27));
     // Steps waiting for their subsystems show the interface call they make.
     const std::vector<std::string>& recorded = steps::Recorded();
-    for (const char* pending : {"Load.14 MusicCreator.ShowAtStartUp (no window)",
-                                "Init.13 BuildVSTiListMenu, BuildVSTFxListMenu (no plug-in menus)"})
+    for (const char* pending : {"Load.14 MusicCreator.ShowAtStartUp (no window)"})
         EXPECT_NE(std::find(recorded.begin(), recorded.end(), pending), recorded.end()) << pending;
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "Init.13 BuildVSTiListMenu, BuildVSTFxListMenu"),
+              recorded.end());
 
     // The host form, the six clipboards and the drum editor's clip file live from here.
     EXPECT_TRUE(frmContainer::Loaded());
