@@ -69,6 +69,10 @@ bool UnloadVSTInstrument(const std::string& Key);
 bool RemoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle);
 // The same off the stream it was loaded onto.
 bool UnloadVSTEffect(const std::string& Key);
+// Moves a loaded effect, as it is, onto ChannelHandle at a DSP priority; false
+// (the effect where it was) for a key no effect has or a handle that names no
+// stream.
+bool MoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle, std::int32_t Priority);
 void UnloadAllVSTInstruments();
 void UnloadAllVSTEffects();
 

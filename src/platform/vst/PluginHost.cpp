@@ -440,6 +440,23 @@ bool RemoveEffect(audio::Handle channel, PluginHandle plugin) {
     return true;
 }
 
+bool MoveEffect(PluginHandle plugin, audio::Handle channel, int priority) {
+    Instance* in = Find(plugin);
+    if (in == nullptr || in->role != Role::Effect || channel == 0) return false;
+    audio::ChannelInfo ci;
+    if (!audio::GetChannelInfo(channel, ci)) return false;
+    // Off the former channel first (waits out a block in progress), so no two
+    // threads ever run the plug-in at once.
+    if (in->info.dspHandle != 0) audio::RemoveDsp(in->info.channelHandle, in->info.dspHandle);
+    in->info.dspHandle = 0;
+    in->chans = ci.chans;
+    const audio::Handle dsp = audio::SetDsp(channel, &EffectDsp, in, priority);
+    if (dsp == 0) return false;
+    in->info.channelHandle = channel;
+    in->info.dspHandle = dsp;
+    return true;
+}
+
 bool GetInfo(PluginHandle plugin, PluginInfo& info) {
     Instance* in = Find(plugin);
     if (in == nullptr) return false;

@@ -81,6 +81,12 @@ bool FreeInstrument(PluginHandle plugin);
 PluginHandle SetEffect(audio::Handle channel, const std::string& path, std::uint32_t flags, int priority);
 // Takes an effect off its channel (0 for one on no channel) and frees it.
 bool RemoveEffect(audio::Handle channel, PluginHandle plugin);
+// Moves an effect (not a probe) onto another engine channel at a DSP priority,
+// the plug-in kept as it is: off its former channel when that still exists
+// (one freed with the engine has taken the effect's DSP with it). False, with
+// the effect where it was, for a handle that names no effect or a handle that
+// names no channel.
+bool MoveEffect(PluginHandle plugin, audio::Handle channel, int priority);
 
 bool GetInfo(PluginHandle plugin, PluginInfo& info);
 
