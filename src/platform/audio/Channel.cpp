@@ -115,7 +115,14 @@ DspProcessor::DspProcessor(Channel* owner, int priority, std::uint64_t order, Ds
     : Processor(ObjectKind::Dsp, owner, priority, order), proc(proc), user(user),
       scratch(kChunkFrames * owner->chans) {}
 
+DspProcessor::DspProcessor(Channel* owner, int priority, std::uint64_t order, FloatDspProc floatProc, void* user)
+    : Processor(ObjectKind::Dsp, owner, priority, order), floatProc(floatProc), user(user) {}
+
 void DspProcessor::Process(float* samples, std::size_t frames) {
+    if (floatProc != nullptr) {
+        floatProc(handle, owner->handle, samples, static_cast<std::uint32_t>(frames), user);
+        return;
+    }
     const std::size_t count = frames * owner->chans;
     FloatToInt16(samples, scratch.data(), count);
     proc(handle, owner->handle, scratch.data(), static_cast<std::uint32_t>(count * sizeof(std::int16_t)), user);

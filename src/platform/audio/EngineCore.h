@@ -167,8 +167,10 @@ private:
 class DspProcessor final : public Processor {
 public:
     DspProcessor(Channel* owner, int priority, std::uint64_t order, DspProc proc, void* user);
+    DspProcessor(Channel* owner, int priority, std::uint64_t order, FloatDspProc floatProc, void* user);
     void Process(float* samples, std::size_t frames) override;
-    DspProc proc;
+    DspProc proc = nullptr;            // on 16-bit samples (through scratch)
+    FloatDspProc floatProc = nullptr;  // or on the float samples themselves
     void* user;
     std::vector<std::int16_t> scratch;
 };

@@ -8,7 +8,8 @@
 // pulled; the program renders instruments through the melvora library instead,
 // which drives the same plug-in with its MIDI events, and keeps the stream only
 // as the plug-in's channel. An effect is loaded onto an engine channel (a mixer)
-// as a DSP that runs the plug-in over the channel's samples; on channel 0 it is
+// as a DSP that runs the plug-in over the channel's float samples, with no
+// conversion to 16 bits on the way; on channel 0 it is
 // loaded on no channel, to read what it reports about itself (a probe).
 //
 // Threads. Loading, freeing, parameters, programs and editors are calls of the
