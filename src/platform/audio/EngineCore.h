@@ -289,6 +289,9 @@ private:
                              bool& mix);
     std::size_t Pull(Channel* c, float* dst, float* resample, std::size_t frames, const RenderContext& ctx);
     void MixIn(Channel* c, const float* src, std::size_t frames, float* out);
+    // Whether the source mixes in unchanged: the mixer's channel count, full
+    // volume, centred, and no gain ramp under way.
+    bool AtUnity(const Channel* c) const;
     void ReplaceSources(std::unique_ptr<SourceList> list);
 
     std::atomic<const SourceList*> sources_{nullptr};
