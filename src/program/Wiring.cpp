@@ -197,7 +197,12 @@ void InstallOutput() {
     UseProjectTempoMap();
     // The patch lists follow the kind of output: the SoundFonts' presets with the
     // synthesizer, the General MIDI names with a MIDI-out device.
-    OutputServices.DeviceOpened = RefreshPatchListsForDevice;
+    OutputServices.DeviceOpened = [] {
+        RefreshPatchListsForDevice();
+        // Chains made while a MIDI device was the output, or whose mixers went
+        // with a restarted synthesizer, get mixers of the running engine.
+        RenewFxChainMixers();
+    };
     // The VST instruments: live events and the event player's both queue in melvora.
     MidiServices().Instruments = &gInstrumentQueue;
     corvane::SetInstrumentSink(&gInstrumentSink);

@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t kChainRate = 44100;
 constexpr std::size_t kFreshSlots = 5;
 constexpr std::size_t kSpareSlots = 5;
+constexpr std::int32_t kFirstPriority = 100;
 
 ChainEffectLoader* g_loader = nullptr;
 
@@ -232,6 +233,46 @@ void ChannelVSTData::CreateChain() {
         previous = mix;
     }
     AudioLib::Mixer_StreamAddChannel(output_, previous, 0);
+}
+
+bool ChannelVSTData::RenewMixers(std::map<AudioLib::Handle, AudioLib::Handle>& Renewed) {
+    if (DirectXOutputActive == 0) return false;
+    const auto gone = [](AudioLib::Handle h) { return h == 0 || !AudioLib::ChannelExists(h); };
+    bool renewed = false;
+    if (gone(input_) || gone(output_)) {
+        // Mixers of a freed engine went with it; only a live one is freed here.
+        if (input_ != 0 && !gone(input_)) AudioLib::StreamFree(input_);
+        if (output_ != 0 && !gone(output_)) AudioLib::StreamFree(output_);
+        output_ = CreateChainMixer();
+        input_ = CreateChainMixer();
+        if (entries_.empty()) entries_.resize(kFreshSlots);
+        renewed = true;
+    }
+    std::vector<FxChainEntry> stranded;
+    for (std::int32_t i = 0; i < count_; ++i) {
+        FxChainEntry& e = entries_[static_cast<std::size_t>(i)];
+        if (!gone(e.MixHandle)) continue;
+        renewed = true;
+        if (const auto shared = Renewed.find(e.MixHandle); shared != Renewed.end()) {
+            e.MixHandle = shared->second;  // another chain holding the effect moved it already
+            continue;
+        }
+        const AudioLib::Handle mixer = CreateChainMixer();
+        if (g_loader && g_loader->MoveVSTEffect(e.Key, mixer, kFirstPriority - i)) {
+            Renewed[e.MixHandle] = mixer;
+            e.MixHandle = mixer;
+        } else {
+            AudioLib::StreamFree(mixer);
+            stranded.push_back(e);
+        }
+    }
+    // Effects that found no new mixer leave the chain (and every other chain).
+    for (const FxChainEntry& e : stranded) {
+        Drop(e.Key);
+        Release(e);
+    }
+    if (renewed) CreateChain();
+    return renewed;
 }
 
 bool ChannelVSTData::SaveData(io::BinaryWriter& FileNo) const {

@@ -17,6 +17,7 @@
 // no slots, and stays empty. Main thread only.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     virtual std::optional<std::string> LoadSavedEffect(io::BinaryReader& FileNo, AudioLib::Handle Mixer) = 0;
     // Writes the loaded effect's saved record at the writer's position.
     virtual bool SaveObjectData(io::BinaryWriter& FileNo, const std::string& Key) = 0;
+    // Moves the loaded effect, as it is, onto Mixer at a DSP priority; false
+    // when it cannot be moved (a loader that cannot move effects).
+    virtual bool MoveVSTEffect(const std::string& Key, AudioLib::Handle Mixer, std::int32_t Priority) {
+        (void)Key, (void)Mixer, (void)Priority;
+        return false;
+    }
     // The loaded effect's name and plug-in handle ("" and 0 when none has the key).
     virtual std::string EffectName(const std::string& Key) = 0;
     virtual std::int32_t EffectHandle(const std::string& Key) = 0;
@@ -101,6 +108,14 @@ public:
     // "-" when empty, else TabString, name and CR LF per effect.
     std::string util_GetFxList_STRING(const std::string& TabString) const;
     void CreateChain();
+    // With the synthesizer as the output, gives the chain mixers of the running
+    // engine where it has none (it was made while a MIDI device was the output)
+    // or where they went with an engine that was freed since (a restart of the
+    // synthesizer). Its effects move onto new mixers; Renewed maps an effect's
+    // former mixer to its new one, so that chains sharing effects share the new
+    // mixers too. An effect that cannot move is released. The chain is
+    // relinked; returns whether anything was renewed.
+    bool RenewMixers(std::map<AudioLib::Handle, AudioLib::Handle>& Renewed);
     // The chain record at the writer's (reader's) position. LoadData is given a
     // chain without effects; an effect that cannot be reloaded is left out.
     bool SaveData(io::BinaryWriter& FileNo) const;

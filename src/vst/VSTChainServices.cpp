@@ -34,6 +34,9 @@ public:
         return LoadSavedVSTEffect(FileNo, Mixer);
     }
     bool SaveObjectData(io::BinaryWriter& FileNo, const std::string& Key) override { return SaveLoadedVST(FileNo, Key); }
+    bool MoveVSTEffect(const std::string& Key, AudioLib::Handle Mixer, std::int32_t Priority) override {
+        return mvr::MoveVSTEffect(Key, Mixer, Priority);
+    }
     std::string EffectName(const std::string& Key) override {
         const LoadedVSTClass* e = FindLoadedVSTEffect(Key);
         return e ? e->Name : std::string();

@@ -283,6 +283,13 @@ bool UnloadVSTEffect(const std::string& Key) {
     return true;
 }
 
+bool MoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle, std::int32_t Priority) {
+    LoadedVSTClass* o = FindLoadedVSTEffect(Key);
+    if (o == nullptr || !vst::MoveEffect(o->VSTHandle, ChannelHandle, Priority)) return false;
+    o->ChannelHandle = ChannelHandle;
+    return true;
+}
+
 void UnloadAllVSTInstruments() {
     Collection all = std::move(gInstruments);
     gInstruments.clear();

@@ -70,6 +70,10 @@ bool RemoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle);
 // The same off the stream it was loaded onto; the effect chains holding it
 // relink without it (and free its mixer).
 bool UnloadVSTEffect(const std::string& Key);
+// Moves a loaded effect, as it is, onto ChannelHandle at a DSP priority; false
+// (the effect where it was) for a key no effect has or a handle that names no
+// stream.
+bool MoveVSTEffect(const std::string& Key, audio::Handle ChannelHandle, std::int32_t Priority);
 void UnloadAllVSTInstruments();
 void UnloadAllVSTEffects();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -203,6 +204,12 @@ ChannelVSTData* GetChannelFxChain(std::int32_t ChannelID, const std::string& Key
             if (Output(m).IsVSTi != 0 && Output(m).VSTiHandle == Output(n).VSTiHandle) return FindFxChain(OutputChainKey(m));
     }
     return FindFxChain(OutputChainKey(n));
+}
+
+void RenewFxChainMixers() {
+    if (DirectXOutputActive == 0) return;
+    std::map<AudioLib::Handle, AudioLib::Handle> renewed;
+    for (auto& entry : Chains()) entry.second->RenewMixers(renewed);
 }
 
 void CopyFxChainToSharedOutputs(ChannelVSTData& Chain, std::int32_t VSTiHandle) {

@@ -70,6 +70,11 @@ AudioLib::Handle AddAudioChannelFxChain(std::int32_t ChannelID);
 // the chain of the lowest output bound to the same instrument. nullptr when the
 // channel or the chain is unknown.
 ChannelVSTData* GetChannelFxChain(std::int32_t ChannelID, const std::string& Key);
+// With the synthesizer as the output: the chains made while a MIDI device was
+// the output, and those whose mixers went with a restarted engine, get mixers of
+// the running engine (see ChannelVSTData::RenewMixers). Run after every opening
+// of the output device; the next routing rebuild attaches them.
+void RenewFxChainMixers();
 // Every other output bound to the instrument refers to Chain's effects.
 void CopyFxChainToSharedOutputs(ChannelVSTData& Chain, std::int32_t VSTiHandle);
 

@@ -38,6 +38,7 @@
 #include "ui/program/frmStartUp.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTLoading.h"
+#include "vst/VstDsp.h"
 
 using namespace mvr;
 
@@ -214,6 +215,25 @@ TEST_F(WiringTest, TheFilledHooksReachTheProgramsOwnServices) {
     EXPECT_FALSE(VSTInstrumentHooks().Host->LoadedInstrument("0").has_value());
     EXPECT_EQ(VSTInstrumentHooks().Host, &LoadedVSTInstrumentHost());
     EXPECT_EQ(VSTLoadingHooks().List, &ProgramVSTListLookup());
+}
+
+// Opening the synthesizer through the program's wiring gives the effect chains
+// made while a MIDI device was the output mixers of the running engine.
+TEST_F(WiringTest, OpeningTheSynthesizerGivesChainsWithoutMixersTheirMixers) {
+    ASSERT_TRUE(Startup_PrepareTables());
+    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    DirectXOutputActive = 0;  // a MIDI device is the output
+    NewFxChainCollection();
+    ASSERT_TRUE(AddFxChain("made with a MIDI device", std::make_unique<ChannelVSTData>()));
+    ChannelVSTData* chain = FindFxChain("made with a MIDI device");
+    ASSERT_EQ(chain->BassMixHandle_Input(), 0u);
+    OpenOutputDevice(DirectXDeviceID, true);
+    ASSERT_NE(DirectXOutputActive, 0);
+    EXPECT_TRUE(AudioLib::ChannelExists(chain->BassMixHandle_Input()));
+    EXPECT_TRUE(AudioLib::ChannelExists(chain->BassMixHandle_Output()));
+    NewFxChainCollection();
+    CloseOutputDevice(true);
+    DirectXOutputActive = 0;
 }
 
 }  // namespace

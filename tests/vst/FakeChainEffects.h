@@ -23,6 +23,8 @@ public:
     std::set<std::string> failingRecords;             // saved keys that cannot reload
     std::vector<std::int32_t> priorities;
     std::vector<std::string> removed;
+    bool canMove = true;                               // MoveVSTEffect succeeds
+    std::vector<std::string> moved;
 
     std::string LoadVSTEffect(std::int32_t ListIndex, AudioLib::Handle Mixer, std::int32_t Priority) override {
         if (DirectXOutputActive == 0 || failingEntries.count(ListIndex)) return "";
@@ -49,6 +51,14 @@ public:
     bool SaveObjectData(io::BinaryWriter& w, const std::string& Key) override {
         w.WriteText16(Key);
         w.WriteInt32(42);
+        return true;
+    }
+    bool MoveVSTEffect(const std::string& Key, AudioLib::Handle Mixer, std::int32_t) override {
+        const auto it = loaded.find(Key);
+        EXPECT_NE(it, loaded.end()) << "moved when not loaded: " << Key;
+        if (!canMove || it == loaded.end()) return false;
+        it->second = Mixer;
+        moved.push_back(Key);
         return true;
     }
     std::string EffectName(const std::string& Key) override { return "FX" + Key; }

@@ -16,6 +16,7 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "vst/FxChain.h"
+#include "vst/VstDsp.h"
 #include "FakeChainEffects.h"
 
 using namespace mvr;
@@ -241,6 +242,88 @@ TEST_F(FxChainTest, WithoutTheSynthesizerAChainIsEmptyAndHasNoMixers) {
     io::BinaryWriter w;
     EXPECT_TRUE(c.SaveData(w));
     EXPECT_EQ(w.Data(), std::string(4, '\0'));
+}
+
+// Chains made while a MIDI device was the output, and chains whose mixers went
+// with the engine at a restart of the synthesizer, get mixers of the running
+// engine; effects move onto new mixers (shared ones once), or are released
+// when they cannot move.
+TEST_F(FxChainTest, ChainsGetMixersOfTheRunningEngineAfterAMidiDeviceOrARestart) {
+    NewFxChainCollection();
+    DirectXOutputActive = 0;  // a MIDI device is the output
+    AddFxChain("midi", std::make_unique<ChannelVSTData>());
+    DirectXOutputActive = -1;
+    AddFxChain("own", std::make_unique<ChannelVSTData>());
+    AddFxChain("shared", std::make_unique<ChannelVSTData>());
+    ChannelVSTData& midi = *FindFxChain("midi");
+    ChannelVSTData& own = *FindFxChain("own");
+    ChannelVSTData& shared = *FindFxChain("shared");
+    ASSERT_EQ(midi.BassMixHandle_Input(), 0u);
+    const std::string e1 = own.AddVST(0);
+    const std::string e2 = own.AddVST(1);
+    shared.CopyFrom(own);
+    const AudioLib::Handle oldInput = own.BassMixHandle_Input();
+
+    // The synthesizer restarts: every handle of the former engine is gone.
+    CloseOutputDevice(true);
+    OpenOutputDevice(DirectXDeviceID, true);
+    ASSERT_FALSE(AudioLib::ChannelExists(oldInput));
+    RenewFxChainMixers();
+
+    for (ChannelVSTData* c : {&midi, &own, &shared}) {
+        EXPECT_TRUE(AudioLib::ChannelExists(c->BassMixHandle_Input()));
+        EXPECT_TRUE(AudioLib::ChannelExists(c->BassMixHandle_Output()));
+        EXPECT_NE(c->BassMixHandle_Input(), c->BassMixHandle_Output());
+    }
+    EXPECT_EQ(midi.SlotCount(), 5u);
+    ExpectLinked(midi, "midi");
+    EXPECT_EQ(Keys(own), std::vector<std::string>({e1, e2}));
+    EXPECT_EQ(Keys(shared), std::vector<std::string>({e1, e2}));
+    EXPECT_EQ(fx.moved, std::vector<std::string>({e1, e2})) << "a shared effect moves once";
+    for (std::size_t i = 0; i < 2; ++i) {
+        const AudioLib::Handle mix = own.Slot(i).MixHandle;
+        EXPECT_TRUE(AudioLib::ChannelExists(mix)) << i;
+        EXPECT_EQ(shared.Slot(i).MixHandle, mix) << i;
+        EXPECT_EQ(fx.loaded[own.Slot(i).Key], mix) << i;
+    }
+    ExpectLinked(shared, "shared");  // the chain that linked last carries the shared effects
+    EXPECT_TRUE(fx.removed.empty());
+
+    // Live mixers are kept: a second pass, or the same output opened again, renews nothing.
+    const AudioLib::Handle input = own.BassMixHandle_Input();
+    std::map<AudioLib::Handle, AudioLib::Handle> renewed;
+    EXPECT_FALSE(own.RenewMixers(renewed));
+    RenewFxChainMixers();
+    EXPECT_EQ(own.BassMixHandle_Input(), input);
+    EXPECT_EQ(fx.moved.size(), 2u);
+
+    // The chain made without mixers takes effects now.
+    const std::string e3 = midi.AddVST(2);
+    ASSERT_FALSE(e3.empty());
+    ExpectLinked(midi, "midi with an effect");
+
+    // Effects that cannot move are released from every chain holding them.
+    fx.canMove = false;
+    CloseOutputDevice(true);
+    OpenOutputDevice(DirectXDeviceID, true);
+    RenewFxChainMixers();
+    EXPECT_EQ(own.VSTCount(), 0);
+    EXPECT_EQ(shared.VSTCount(), 0);
+    EXPECT_EQ(midi.VSTCount(), 0);
+    EXPECT_EQ(std::set<std::string>(fx.removed.begin(), fx.removed.end()), std::set<std::string>({e1, e2, e3}));
+    EXPECT_TRUE(fx.loaded.empty());
+    for (ChannelVSTData* c : {&midi, &own, &shared}) {
+        EXPECT_TRUE(AudioLib::ChannelExists(c->BassMixHandle_Input()));
+        ExpectLinked(*c, "after the released effects");
+    }
+
+    // Without the synthesizer nothing is made.
+    DirectXOutputActive = 0;
+    AddFxChain("later", std::make_unique<ChannelVSTData>());
+    RenewFxChainMixers();
+    EXPECT_EQ(FindFxChain("later")->BassMixHandle_Input(), 0u);
+    DirectXOutputActive = -1;
+    NewFxChainCollection();
 }
 
 // A random script over three chains against a list of keys per chain, the

@@ -226,6 +226,42 @@ TEST_F(VSTChainsReal, OutputEffectsOfAnInstrumentOutputChangeItsSound) {
     EXPECT_TRUE(audio::ChannelFx(wrapper).empty());
 }
 
+// A restart of the synthesizer frees every stream of the engine: the chain's
+// effect moves onto a new mixer as it was (its parameters kept) and works on
+// the sound that reaches the renewed chain.
+TEST_F(VSTChainsReal, AnEffectKeepsWorkingOnItsNewMixerAfterARestart) {
+    ChannelVSTData* chain = FindFxChain("3out");
+    const std::string g = chain->AddVST(gain);
+    ASSERT_FALSE(g.empty());
+    SetGain(g, 0.25f);  // half
+    const vst::PluginHandle plugin = FindLoadedVSTEffect(g)->VSTHandle;
+
+    CloseOutputDevice(true);
+    OpenOutputDevice(DirectXDeviceID, true);
+    RenewFxChainMixers();
+    const AudioLib::Handle mixer = chain->Slot(0).MixHandle;
+    EXPECT_TRUE(AudioLib::ChannelExists(mixer));
+    EXPECT_EQ(FindLoadedVSTEffect(g)->ChannelHandle, mixer);
+    EXPECT_EQ(FindLoadedVSTEffect(g)->VSTHandle, plugin);
+    vst::PluginInfo info;
+    ASSERT_TRUE(vst::GetInfo(plugin, info));
+    EXPECT_EQ(info.channelHandle, mixer);
+
+    // A steady level of 0.5 into the chain comes out at half.
+    const auto half = [](audio::Handle, void* buffer, std::uint32_t bytes, void*) -> std::uint32_t {
+        auto* s = static_cast<std::int16_t*>(buffer);
+        for (std::uint32_t i = 0; i < bytes / 2; ++i) s[i] = 16384;
+        return bytes;
+    };
+    const audio::Handle source = audio::CreateCallbackStream(44100, 2, audio::kStreamDecode, half, nullptr);
+    ASSERT_TRUE(audio::MixerAddSource(chain->BassMixHandle_Input(), source));
+    std::vector<float> out(2 * 4096);
+    ASSERT_EQ(audio::GetDataFloat(chain->BassMixHandle_Output(), out.data(), 4096), 4096);
+    EXPECT_NEAR(out[2 * 4000], 0.25f, 0.01f);
+    EXPECT_NEAR(out[2 * 4000 + 1], 0.25f, 0.01f);
+    audio::FreeStream(source);
+}
+
 // The device pulls the playing main mixer while the main thread edits the
 // chain and rebuilds the graph (the sanitizer build checks it for races).
 TEST_F(VSTChainsReal, TheGraphChangesWhileTheDevicePullsIt) {

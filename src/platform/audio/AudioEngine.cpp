@@ -905,6 +905,13 @@ Handle SetDsp(Handle channel, DspProc proc, void* user, int priority) {
     });
 }
 
+Handle SetFloatDsp(Handle channel, FloatDspProc proc, void* user, int priority) {
+    if (proc == nullptr) return FailHandle(ErrorCode::IllegalParameter);
+    return AddProcessor(channel, [&](Channel& c, std::uint64_t order) {
+        return std::make_unique<DspProcessor>(&c, priority, order, proc, user);
+    });
+}
+
 bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor>(channel, dsp); }
 
 bool RenderingForDevice() { return tlsDeviceRender; }

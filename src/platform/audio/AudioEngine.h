@@ -202,6 +202,8 @@ struct ChannelFxEntry {
 };
 std::vector<ChannelFxEntry> ChannelFx(Handle channel);
 Handle SetDsp(Handle channel, DspProc proc, void* user, int priority);
+// A DSP routine on the float samples (see FloatDspProc); RemoveDsp takes it off.
+Handle SetFloatDsp(Handle channel, FloatDspProc proc, void* user, int priority);
 bool RemoveDsp(Handle channel, Handle dsp);
 
 // ---- Encoders ----------------------------------------------------------------

@@ -11,6 +11,10 @@ using Handle = std::uint32_t;
 // A DSP routine run on a channel's rendered block: 16-bit interleaved samples,
 // `lengthBytes` long, changed in place. Runs on the rendering thread.
 using DspProc = void (*)(Handle dsp, Handle channel, void* buffer, std::uint32_t lengthBytes, void* user);
+// The same on the engine's own float samples (full scale at +-1.0), `frames`
+// interleaved frames of the channel's channel count, changed in place: nothing
+// is converted on the way, and values beyond full scale pass on as they are.
+using FloatDspProc = void (*)(Handle dsp, Handle channel, float* samples, std::uint32_t frames, void* user);
 
 // Fills a callback stream: write up to `lengthBytes` of 16-bit interleaved samples
 // into `buffer` and return the number of bytes written; add kStreamProcEnd to the

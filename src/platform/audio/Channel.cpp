@@ -115,7 +115,14 @@ DspProcessor::DspProcessor(Channel* owner, int priority, std::uint64_t order, Ds
     : Processor(ObjectKind::Dsp, owner, priority, order), proc(proc), user(user),
       scratch(kChunkFrames * owner->chans) {}
 
+DspProcessor::DspProcessor(Channel* owner, int priority, std::uint64_t order, FloatDspProc floatProc, void* user)
+    : Processor(ObjectKind::Dsp, owner, priority, order), floatProc(floatProc), user(user) {}
+
 void DspProcessor::Process(float* samples, std::size_t frames) {
+    if (floatProc != nullptr) {
+        floatProc(handle, owner->handle, samples, static_cast<std::uint32_t>(frames), user);
+        return;
+    }
     const std::size_t count = frames * owner->chans;
     FloatToInt16(samples, scratch.data(), count);
     proc(handle, owner->handle, scratch.data(), static_cast<std::uint32_t>(count * sizeof(std::int16_t)), user);
@@ -348,8 +355,22 @@ std::size_t MixerChannel::RenderSource(Channel* c, float* dst, float* resample, 
 }
 
 std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
-    std::fill(out, out + frames * chans, 0.0f);
     const SourceList* list = sources_.load(std::memory_order_seq_cst);
+    // A lone source at unity gain with the mixer's channel count renders straight
+    // into the mix: the same samples without the copy (a chain's mixers).
+    if (list != nullptr && list->size() == 1 && AtUnity(list->front()) && Active(list->front())) {
+        Channel* c = list->front();
+        bool mix = false;
+        const std::size_t got = RenderSource(c, out, resampleBuf_.data(), frames, ctx, mix);
+        const std::size_t kept = mix ? got : 0;
+        std::fill(out + kept * chans, out + frames * chans, 0.0f);
+        if (!mix) return frames;
+        c->mix.gain[0] = c->mix.gain[1] = 1.0f;
+        c->mix.gainSet = true;
+        if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
+        return frames;
+    }
+    std::fill(out, out + frames * chans, 0.0f);
     if (list == nullptr) return frames;
     // Pulled offline, the sources render side by side on the render pool; they
     // are mixed afterwards in their order, so the sum is the same as one by one.
@@ -383,6 +404,13 @@ std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderC
         if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
     }
     return frames;
+}
+
+bool MixerChannel::AtUnity(const Channel* c) const {
+    const Channel::MixState& slot = c->mix;
+    return c->chans == chans && c->volume.load(std::memory_order_relaxed) == 1.0f &&
+           c->pan.load(std::memory_order_relaxed) == 0.0f &&
+           (!slot.gainSet || (slot.gain[0] == 1.0f && slot.gain[1] == 1.0f));
 }
 
 std::size_t MixerChannel::Pull(Channel* c, float* dst, float* resample, std::size_t frames, const RenderContext& ctx) {

@@ -167,8 +167,10 @@ private:
 class DspProcessor final : public Processor {
 public:
     DspProcessor(Channel* owner, int priority, std::uint64_t order, DspProc proc, void* user);
+    DspProcessor(Channel* owner, int priority, std::uint64_t order, FloatDspProc floatProc, void* user);
     void Process(float* samples, std::size_t frames) override;
-    DspProc proc;
+    DspProc proc = nullptr;            // on 16-bit samples (through scratch)
+    FloatDspProc floatProc = nullptr;  // or on the float samples themselves
     void* user;
     std::vector<std::int16_t> scratch;
 };
@@ -287,6 +289,9 @@ private:
                              bool& mix);
     std::size_t Pull(Channel* c, float* dst, float* resample, std::size_t frames, const RenderContext& ctx);
     void MixIn(Channel* c, const float* src, std::size_t frames, float* out);
+    // Whether the source mixes in unchanged: the mixer's channel count, full
+    // volume, centred, and no gain ramp under way.
+    bool AtUnity(const Channel* c) const;
     void ReplaceSources(std::unique_ptr<SourceList> list);
 
     std::atomic<const SourceList*> sources_{nullptr};

@@ -48,6 +48,7 @@ struct Instance {
     // Buffers of one block, made once at loading.
     std::vector<float> inputStore;
     std::vector<float> outputStore;
+    std::vector<float> spare;  // one block where an effect's unused input side goes
     std::vector<float*> inputs;
     std::vector<float*> outputs;
     bool editorOpen = false;
@@ -215,6 +216,7 @@ void MakeBuffers(Instance& in) {
     const std::size_t outs = static_cast<std::size_t>(std::max(0, in.effect->numOutputs));
     in.inputStore.assign(std::max<std::size_t>(ins, 1) * kBlockFrames, 0.0f);
     in.outputStore.assign(std::max<std::size_t>(outs, 1) * kBlockFrames, 0.0f);
+    in.spare.assign(kBlockFrames, 0.0f);
     in.inputs.resize(std::max<std::size_t>(ins, 1));
     in.outputs.resize(std::max<std::size_t>(outs, 1));
     for (std::size_t i = 0; i < in.inputs.size(); ++i) in.inputs[i] = in.inputStore.data() + i * kBlockFrames;
@@ -327,34 +329,42 @@ std::uint32_t InstrumentStreamProc(audio::Handle, void* buffer, std::uint32_t le
     return lengthBytes;
 }
 
-// The effect on a channel: the channel's samples through the plug-in.
-void EffectDsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t lengthBytes, void* user) {
+// The effect on a channel: the channel's float samples through the plug-in,
+// with nothing converted on the way. What the plug-in gives is limited to full
+// scale, and a value that is not a number becomes silence, so a faulty plug-in
+// cannot spoil the mix after it.
+void EffectDsp(audio::Handle, audio::Handle, float* samples, std::uint32_t frameCount, void* user) {
     auto& in = *static_cast<Instance*>(user);
     if (in.bypass.load(std::memory_order_relaxed) || in.effect->numOutputs < 1) return;
     std::unique_lock<std::mutex> lock;
     if (!LockForRender(in, lock)) return;  // the block passes dry
-    auto* samples = static_cast<std::int16_t*>(buffer);
     const std::uint32_t chans = in.chans;
-    const std::size_t frames = lengthBytes / (chans * 2);
+    const std::size_t frames = frameCount;
     const std::size_t inputCount = static_cast<std::size_t>(std::max(0, in.effect->numInputs));
     const bool stereoOutputs = in.effect->numOutputs >= 2;
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min<std::size_t>(kBlockFrames, frames - done);
-        std::fill(in.inputStore.begin(), in.inputStore.end(), 0.0f);
-        for (std::size_t f = 0; f < n; ++f) {
-            const std::int16_t* frame = samples + (done + f) * chans;
-            const float l = Pcm16ToPluginSample(frame[0]);
-            const float r = chans == 2 ? Pcm16ToPluginSample(frame[1]) : l;
-            if (inputCount >= 1) in.inputs[0][f] = l;
-            if (inputCount >= 2) in.inputs[1][f] = r;
+        float* block = samples + done * chans;
+        // Inputs past the two we feed hear silence (the plug-in may have written them).
+        if (inputCount > 2) std::fill(in.inputStore.begin() + 2 * kBlockFrames, in.inputStore.end(), 0.0f);
+        float* inL = in.inputs[0];  // there is always one, silent for a plug-in without inputs
+        float* inR = inputCount >= 2 ? in.inputs[1] : nullptr;
+        if (inputCount == 0) {
+            std::fill(inL, inL + n, 0.0f);
+        } else if (chans == 2) {
+            // A plug-in with one input hears the left side (its right goes to a spare block).
+            DeinterleaveStereo(block, inL, inR != nullptr ? inR : in.spare.data(), n);
+        } else {
+            std::copy(block, block + n, inL);
+            if (inR != nullptr) std::copy(block, block + n, inR);
         }
         if (!ProcessBlock(in, static_cast<std::int32_t>(n))) return;  // the rest stays dry
         const float* left = in.outputs[0];
         const float* right = stereoOutputs ? in.outputs[1] : in.outputs[0];
-        for (std::size_t f = 0; f < n; ++f) {
-            std::int16_t* frame = samples + (done + f) * chans;
-            frame[0] = EffectSampleToPcm16(left[f]);
-            if (chans == 2) frame[1] = EffectSampleToPcm16(right[f]);
+        if (chans == 2) {
+            InterleaveStereoInRange(left, right, block, n);
+        } else {
+            for (std::size_t f = 0; f < n; ++f) block[f] = EffectSampleInRange(left[f]);
         }
         done += n;
     }
@@ -420,7 +430,7 @@ PluginHandle SetEffect(audio::Handle channel, const std::string& path, std::uint
     in->chans = chans;
     in->info.channelHandle = channel;
     if (channel != 0) {
-        const audio::Handle dsp = audio::SetDsp(channel, &EffectDsp, in.get(), priority);
+        const audio::Handle dsp = audio::SetFloatDsp(channel, &EffectDsp, in.get(), priority);
         if (dsp == 0) {
             Close(*in);
             return 0;
@@ -437,6 +447,23 @@ bool RemoveEffect(audio::Handle channel, PluginHandle plugin) {
     if (in->info.dspHandle != 0) audio::RemoveDsp(channel, in->info.dspHandle);  // waits out a block in progress
     if (in->held) in->processLock.unlock();
     Close(*in);
+    return true;
+}
+
+bool MoveEffect(PluginHandle plugin, audio::Handle channel, int priority) {
+    Instance* in = Find(plugin);
+    if (in == nullptr || in->role != Role::Effect || channel == 0) return false;
+    audio::ChannelInfo ci;
+    if (!audio::GetChannelInfo(channel, ci)) return false;
+    // Off the former channel first (waits out a block in progress), so no two
+    // threads ever run the plug-in at once.
+    if (in->info.dspHandle != 0) audio::RemoveDsp(in->info.channelHandle, in->info.dspHandle);
+    in->info.dspHandle = 0;
+    in->chans = ci.chans;
+    const audio::Handle dsp = audio::SetFloatDsp(channel, &EffectDsp, in, priority);
+    if (dsp == 0) return false;
+    in->info.channelHandle = channel;
+    in->info.dspHandle = dsp;
     return true;
 }
 

@@ -8,7 +8,8 @@
 // pulled; the program renders instruments through the melvora library instead,
 // which drives the same plug-in with its MIDI events, and keeps the stream only
 // as the plug-in's channel. An effect is loaded onto an engine channel (a mixer)
-// as a DSP that runs the plug-in over the channel's samples; on channel 0 it is
+// as a DSP that runs the plug-in over the channel's float samples, with no
+// conversion to 16 bits on the way; on channel 0 it is
 // loaded on no channel, to read what it reports about itself (a probe).
 //
 // Threads. Loading, freeing, parameters, programs and editors are calls of the
@@ -81,6 +82,12 @@ bool FreeInstrument(PluginHandle plugin);
 PluginHandle SetEffect(audio::Handle channel, const std::string& path, std::uint32_t flags, int priority);
 // Takes an effect off its channel (0 for one on no channel) and frees it.
 bool RemoveEffect(audio::Handle channel, PluginHandle plugin);
+// Moves an effect (not a probe) onto another engine channel at a DSP priority,
+// the plug-in kept as it is: off its former channel when that still exists
+// (one freed with the engine has taken the effect's DSP with it). False, with
+// the effect where it was, for a handle that names no effect or a handle that
+// names no channel.
+bool MoveEffect(PluginHandle plugin, audio::Handle channel, int priority);
 
 bool GetInfo(PluginHandle plugin, PluginInfo& info);
 

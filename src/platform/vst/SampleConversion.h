@@ -1,6 +1,7 @@
 #pragma once
 // How plug-in samples (floats, full scale at +-1.0) become the engine's 16-bit
-// samples and back. Header-only: the host layer and the melvora library use it.
+// samples, and how an effect's output is kept in range on the float path.
+// Header-only: the host layer and the melvora library use it.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,17 +66,55 @@ inline void PluginBlockToPcm16(const float* samples, std::int16_t* out, std::siz
     for (; f < frames; ++f) out[f] = PluginSampleToPcm16(samples[f]);
 }
 
-// An effect's input and output: a 16-bit sample as a float and back, exact for
-// a plug-in that passes its input through unchanged.
-inline float Pcm16ToPluginSample(std::int16_t sample) { return static_cast<float>(sample) * (1.0f / 32768.0f); }
+// An effect's output sample on the engine's float path: limited to full scale
+// (-1.0 .. 1.0, as the 16-bit path clips), and a value that is not a number is
+// silence. Without branches, so that a loop over a block vectorizes.
+inline float EffectSampleInRange(float value) {
+    float v = value == value ? value : 0.0f;
+    v = v < -1.0f ? -1.0f : v;
+    v = v > 1.0f ? 1.0f : v;
+    return v;
+}
 
-inline std::int16_t EffectSampleToPcm16(float value) {
-    float v = value * 32768.0f;
-    if (!(v == v)) return 0;
-    if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    v += v >= 0.0f ? 0.5f : -0.5f;  // to the nearest
-    return static_cast<std::int16_t>(v);
+// Interleaved stereo frames into two buffers.
+inline void DeinterleaveStereo(const float* frames, float* left, float* right, std::size_t count) {
+    std::size_t f = 0;
+#if defined(__SSE2__)
+    for (; f + 4 <= count; f += 4) {
+        const __m128 a = _mm_loadu_ps(frames + 2 * f);      // l0 r0 l1 r1
+        const __m128 b = _mm_loadu_ps(frames + 2 * f + 4);  // l2 r2 l3 r3
+        _mm_storeu_ps(left + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+#endif
+    for (; f < count; ++f) {
+        left[f] = frames[2 * f];
+        right[f] = frames[2 * f + 1];
+    }
+}
+
+// Two buffers of an effect's output into interleaved stereo frames, each sample
+// by EffectSampleInRange.
+inline void InterleaveStereoInRange(const float* left, const float* right, float* frames, std::size_t count) {
+    std::size_t f = 0;
+#if defined(__SSE2__)
+    const __m128 low = _mm_set1_ps(-1.0f);
+    const __m128 high = _mm_set1_ps(1.0f);
+    const auto inRange = [&](__m128 v) {
+        v = _mm_and_ps(v, _mm_cmpord_ps(v, v));  // not a number: 0
+        return _mm_min_ps(_mm_max_ps(v, low), high);
+    };
+    for (; f + 4 <= count; f += 4) {
+        const __m128 l = inRange(_mm_loadu_ps(left + f));
+        const __m128 r = inRange(_mm_loadu_ps(right + f));
+        _mm_storeu_ps(frames + 2 * f, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(frames + 2 * f + 4, _mm_unpackhi_ps(l, r));
+    }
+#endif
+    for (; f < count; ++f) {
+        frames[2 * f] = EffectSampleInRange(left[f]);
+        frames[2 * f + 1] = EffectSampleInRange(right[f]);
+    }
 }
 
 }  // namespace mvr::vst

@@ -144,6 +144,40 @@ TEST_F(EngineTest, DspRoutinesRunByPriorityAndChangeTheSamples) {
     EXPECT_EQ(audio::SetDsp(s, nullptr, nullptr, 0), 0u);
 }
 
+// A float routine sees the engine's samples as they are, beyond full scale too,
+// and runs among the 16-bit ones by priority.
+void Times8(Handle, Handle, float* s, std::uint32_t frames, void* user) {
+    static_cast<Log*>(user)->marks += 'F';
+    for (std::uint32_t i = 0; i < 2 * frames; ++i) s[i] *= 8.0f;
+}
+void Over8(Handle, Handle, float* s, std::uint32_t frames, void* user) {
+    static_cast<Log*>(user)->marks += 'G';
+    for (std::uint32_t i = 0; i < 2 * frames; ++i) s[i] /= 8.0f;
+}
+
+TEST_F(EngineTest, FloatDspRoutinesSeeTheSamplesUnconverted) {
+    SampleFeed feed{std::vector<std::int16_t>(2 * 1024, 8000)};
+    const Handle s = CreateFeedStream(feed, 44100);
+    Log log;
+    const Handle up = audio::SetFloatDsp(s, &Times8, &log, 10);
+    ASSERT_NE(up, 0u);
+    ASSERT_NE(audio::SetFloatDsp(s, &Over8, &log, 5), 0u);
+    const Handle between = audio::SetDsp(s, &MarkA, &log, 7);
+    ASSERT_NE(between, 0u);
+    auto out = Pull(s, 512);
+    EXPECT_EQ(log.marks, "FAG");
+    EXPECT_FLOAT_EQ(out[0], 32767.0f / 32768.0f / 8.0f) << "the 16-bit routine between clips";
+    // Without it, 8 x 8000 passes beyond full scale and comes back whole.
+    ASSERT_TRUE(audio::RemoveDsp(s, between));
+    log.marks.clear();
+    out = Pull(s, 512);
+    EXPECT_EQ(log.marks, "FG");
+    EXPECT_EQ(out[0], 8000.0f / 32768.0f);
+    ASSERT_TRUE(audio::RemoveDsp(s, up));
+    EXPECT_FALSE(audio::RemoveDsp(s, up));
+    EXPECT_EQ(audio::SetFloatDsp(s, nullptr, nullptr, 0), 0u);
+}
+
 TEST_F(EngineTest, FreeingAChannelWhileItsEffectIsChangedDoesNotHang) {
     const auto record = audio::fx::WriteEcho(audio::fx::EchoParams{});
     auto run = std::async(std::launch::async, [&record] {

@@ -87,6 +87,45 @@ TEST_F(MixerTest, PanAndVolumeShapeASourceWithKeepValues) {
     }
 }
 
+// A lone source at full volume and centred comes out of its mixer sample for
+// sample; a change of its volume still glides in both directions, and the
+// mixer gives silence after the source's end.
+TEST_F(MixerTest, ALoneSourceAtUnityComesOutUnchangedAndVolumeChangesStillGlide) {
+    constexpr std::size_t kFrames = 3 * 4096 + 100;
+    SampleFeed feed;
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        feed.samples.push_back(static_cast<std::int16_t>(1000 + i % 5000));
+        feed.samples.push_back(static_cast<std::int16_t>(-1000 - i % 3000));
+    }
+    const auto at = [&](std::size_t frame, int side) {
+        return static_cast<float>(feed.samples[2 * frame + static_cast<std::size_t>(side)]) / 32768.0f;
+    };
+    const Handle src = CreateFeedStream(feed, 44100);
+    const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+    ASSERT_TRUE(audio::MixerAddSource(mixer, src));
+    auto out = Pull(mixer, 4096);
+    for (std::size_t f = 0; f < 4096; ++f) {
+        ASSERT_EQ(out[2 * f], at(f, 0)) << f;
+        ASSERT_EQ(out[2 * f + 1], at(f, 1)) << f;
+    }
+    // Down to half: the first frame is still near full, the last at half.
+    ASSERT_TRUE(audio::SetAttributes(src, audio::kKeepFrequency, 50, audio::kKeepPan));
+    out = Pull(mixer, 4096);
+    EXPECT_GT(out[0], 0.9f * at(4096, 0));
+    EXPECT_FLOAT_EQ(out[2 * 4095], 0.5f * at(2 * 4096 - 1, 0));
+    // Back to full: it glides up again, then comes out unchanged.
+    ASSERT_TRUE(audio::SetAttributes(src, audio::kKeepFrequency, 100, audio::kKeepPan));
+    out = Pull(mixer, 4096);
+    EXPECT_LT(out[0], 0.6f * at(2 * 4096, 0));
+    EXPECT_FLOAT_EQ(out[2 * 4095], at(3 * 4096 - 1, 0));
+    out = Pull(mixer, 200);
+    ASSERT_EQ(out.size(), 400u) << "a mixer never ends";
+    for (std::size_t f = 0; f < 100; ++f) EXPECT_EQ(out[2 * f + 1], at(3 * 4096 + f, 1)) << f;
+    for (std::size_t f = 100; f < 200; ++f) EXPECT_EQ(out[2 * f], 0.0f) << "after its end: " << f;
+    audio::FreeStream(mixer);
+    audio::FreeStream(src);
+}
+
 TEST_F(MixerTest, FullLeftPanOfASynthStreamSilencesTheRightSide) {
     const Handle font = audio::LoadFont(dir_.Write("s.sf2", SineFont("s", 100)), 0);
     const Handle synth = audio::CreateSynthStream(1, audio::kStreamDecode, 44100);

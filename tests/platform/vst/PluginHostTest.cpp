@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -170,6 +171,82 @@ TEST_F(PluginHost, AnEffectRunsOverItsChannelsSamples) {
     vst::SetProgram(h, 1);  // gone: nothing happens
     EXPECT_EQ(Pull(source), S(32, 8000));
     audio::FreeStream(source);
+}
+
+// Effects run on the engine's float samples: nothing is rounded to 16 bits
+// between two effects; what an effect gives is limited to full scale, and a
+// value that is not a number becomes silence.
+void TimesFour(audio::Handle, audio::Handle, float* s, std::uint32_t frames, void*) {
+    for (std::uint32_t i = 0; i < 2 * frames; ++i) s[i] *= 4.0f;
+}
+void NotANumber(audio::Handle, audio::Handle, float* s, std::uint32_t frames, void*) {
+    for (std::uint32_t i = 0; i < 2 * frames; ++i) s[i] = std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST_F(PluginHost, EffectsRunOnFloatSamplesWithTheirOutputInRange) {
+    struct Case {
+        const char* what;
+        std::int16_t source;
+        std::vector<int> programs;       // one effect per program, in this order
+        audio::FloatDspProc before;      // a routine run before the effects
+        float expected;
+    };
+    const Case cases[] = {
+        {"two halves of the smallest step", 1, {1, 1}, nullptr, 0.25f / 32768.0f},
+        {"unity passes a value exactly", 12345, {0}, nullptr, 12345.0f / 32768.0f},
+        {"a boost beyond full scale", 24000, {2}, nullptr, 1.0f},
+        {"a boost below full scale", -24000, {2}, nullptr, -1.0f},
+        {"beyond full scale before unity", 16384, {0}, &TimesFour, 1.0f},
+        {"not a number before unity", 8000, {0}, &NotANumber, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const audio::Handle source = Constant(c.source);
+        if (c.before != nullptr) ASSERT_NE(audio::SetFloatDsp(source, c.before, nullptr, 1000), 0u);
+        std::vector<vst::PluginHandle> effects;
+        int priority = 100;
+        for (int program : c.programs) {
+            effects.push_back(vst::SetEffect(source, TestPluginFile("mvr_gain"), 0, priority--));
+            ASSERT_NE(effects.back(), 0u);
+            vst::SetProgram(effects.back(), program);
+        }
+        std::vector<float> out(2 * 64, 0.5f);
+        ASSERT_EQ(audio::GetDataFloat(source, out.data(), 64), 64);
+        EXPECT_EQ(out[0], c.expected);
+        EXPECT_EQ(out[127], c.expected);
+        for (vst::PluginHandle h : effects) vst::RemoveEffect(source, h);
+        audio::FreeStream(source);
+    }
+}
+
+TEST_F(PluginHost, AnEffectMovesToAnotherChannelAsItIs) {
+    const audio::Handle a = Constant(8000);
+    const audio::Handle b = Constant(-8000);
+    const vst::PluginHandle h = vst::SetEffect(a, TestPluginFile("mvr_gain"), 0, 100);
+    ASSERT_NE(h, 0u);
+    vst::SetProgram(h, 1);  // Half
+    ASSERT_EQ(Pull(a), S(32, 4000));
+    EXPECT_FALSE(vst::MoveEffect(h, 0, 100));
+    EXPECT_FALSE(vst::MoveEffect(h, 0x7FFFFFu, 100)) << "a handle that names no channel";
+    EXPECT_EQ(Pull(a), S(32, 4000)) << "still where it was";
+    ASSERT_TRUE(vst::MoveEffect(h, b, 50));
+    EXPECT_EQ(Pull(a), S(32, 8000));
+    EXPECT_EQ(Pull(b), S(32, -4000)) << "its program kept";
+    EXPECT_EQ(Info(h).channelHandle, b);
+    // Its former channel freed (as a restarted engine frees all), it still moves.
+    ASSERT_TRUE(audio::FreeStream(b));
+    ASSERT_TRUE(vst::MoveEffect(h, a, 100));
+    EXPECT_EQ(Pull(a), S(32, 4000));
+    EXPECT_FALSE(vst::RemoveEffect(b, h)) << "taken off the channel it sits on only";
+    EXPECT_TRUE(vst::RemoveEffect(a, h));
+    // Neither a probe nor an instrument moves.
+    const vst::PluginHandle probe = vst::SetEffect(0, TestPluginFile("mvr_gain"), 0, 100);
+    EXPECT_FALSE(vst::MoveEffect(probe, a, 100));
+    vst::RemoveEffect(0, probe);
+    const vst::PluginHandle synth = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_sine"), audio::kStreamDecode);
+    EXPECT_FALSE(vst::MoveEffect(synth, a, 100));
+    vst::FreeInstrument(synth);
+    audio::FreeStream(a);
 }
 
 TEST_F(PluginHost, AnEffectOnAMonoChannelTakesAndGivesOneSide) {
