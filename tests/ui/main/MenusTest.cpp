@@ -128,6 +128,8 @@ struct MenusTest : ::testing::Test {
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
         SetSystemDir("");
+        ClearVSTList();
+        ResetVSTMenus();
     }
 
     QAction* Item(const QString& name) const {
@@ -789,11 +791,24 @@ QWidget* ShownWindowTitled(const QString& title) {
 // close, and the main window taking input again; the items that wait for later
 // parts of the program show, disabled.
 TEST_F(MenusTest, EveryWindowFromItsMenu) {
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
     Start();
     const std::int32_t id = Channel("Piano");
     SendMsg(Msg_SelectChannel, id);
     SendMsg(Msg_AddMark, 0.0, 4.0, std::string("Verse"));
     std::filesystem::create_directories(dir / "prog/templates/channels");
+    // A loaded instrument whose window the user has closed: its item brings it back.
+    VSTListEntry sine = PluginEntry("Sine", true, true);
+    sine.DllPath = test::TestPluginFile("mvr_sine");
+    sine.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(sine.DllPath));
+    VSTList().Assign({sine, VSTListEntry{}});
+    BuildVSTiListMenu();
+    Choose("mnuVstLoadInst_0");
+    ASSERT_EQ(LoadedVSTInstruments().size(), 1u) << testing::PrintToString(ui.Texts());
+    QWidget* sineWindow = ShownWindowTitled("Sine");
+    ASSERT_NE(sineWindow, nullptr);
+    sineWindow->close();
+    ASSERT_TRUE(sineWindow->isHidden());
     const struct {
         const char* item;
         const char* caption;  // of the window, or of the file dialog
@@ -826,6 +841,7 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
         {"mnuHelp_0", "Help", false},
         {"mnuHelp_3", "Keyboard Access", false},
         {"mnuHelp_6", "About Melvora", false},
+        {"mnuVSTInst_2", "Sine", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.item);
