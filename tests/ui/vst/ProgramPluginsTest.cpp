@@ -1,0 +1,295 @@
+// The plug-ins as a user meets them in the program: Melvora2's start-up on a
+// private X server (Qt's xcb platform) with the test plug-ins in the plug-in
+// folder, driven with real clicks and keys. "VST Instruments" > "Load" lists the
+// test instrument; loading it opens its window and adds its item; the window
+// closed comes back from the item; a preset saved on its bar is listed; the VST
+// list dialog takes the instrument off "Load"; the project saved and opened
+// again brings the instrument back with its window; "Load" waits while a song
+// plays.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "input/KeyMap.h"
+#include "model/UndoModule.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "platform/vst/Melvora.h"
+#include "platform/vst/plugins/PluginAccess.h"
+#include "project/ProjectState.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "transport/Player_Recorder.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/main/frmMain.h"
+#include "ui/program/frmStartUp.h"
+#include "ui/vst/vstPresetsCtrl.h"
+#include "vst/VSTList.h"
+#include "vst/VSTLoading.h"
+#include "vst/VSTMenus.h"
+
+using namespace mvr;
+
+namespace {
+
+test::PrivateXServer* gX = nullptr;
+
+struct ProgramPlugins : ::testing::Test {
+    test::TempDir dir;
+    test::UserFolders user{dir};
+    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    test::RecordingUi ui;
+    std::unique_ptr<frmMain> main;
+
+    void SetUp() override {
+        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+        test::UseProgramFolder(dir);
+        ASSERT_FALSE(test::CopyShippedKeyboardData(dir).empty());
+        test::WriteSettingsAfterFirstRun(dir);
+        test::WriteSystemSoundFont(dir);
+        SetSystemDir(test::SystemSoundFontFolder(dir));
+        AppPaths().Clear();
+        ResetSettings();
+        ResetKeyMap();
+        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+        std::filesystem::create_directories(dir / "vst");
+        for (const char* plugin : {"mvr_sine", "mvr_gain"})
+            std::filesystem::copy_file(test::TestPluginFile(plugin), dir / ("vst/" + std::string(plugin) + ".so"));
+    }
+    void TearDown() override {
+        if (main) {
+            ProjectChanged = false;
+            main->close();
+            main.reset();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        SetSystemDir("");
+        ClearVSTList();
+        ResetVSTMenus();
+    }
+
+    QMenu* Menu(const char* name) const { return main->findChild<QMenu*>(QString::fromLatin1(name)); }
+    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // Opens the menus down to `sub` with clicks (the menu bar's menu, then each submenu).
+    void Open(const std::vector<QMenu*>& chain) {
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
+            QTest::mouseMove(chain[i - 1], at);
+            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
+        }
+    }
+    void CloseMenus(const std::vector<QMenu*>& chain) {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->close();
+        QTest::qWait(50);
+    }
+    // The visible, enabled items of "Load", by caption, opened as a user opens it.
+    std::vector<std::string> LoadItems() {
+        const std::vector<QMenu*> chain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
+        Open(chain);
+        std::vector<std::string> captions;
+        for (QAction* a : chain[1]->actions())
+            if (a->isVisible() && a->isEnabled()) captions.push_back(a->text().toStdString());
+        CloseMenus(chain);
+        return captions;
+    }
+    void Choose(QMenu* menu, QAction* item, const std::vector<QMenu*>& chain) {
+        Open(chain);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+    // The shown child window of the frame with this caption.
+    QMdiSubWindow* Window(const QString& caption) const {
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+            if (w->windowTitle() == caption) return w;
+        return nullptr;
+    }
+    // A click on a child window's close box, where its style draws it.
+    static void ClickCloseBox(QMdiSubWindow* w) {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(w);
+        opt.titleBarFlags = w->windowFlags();
+        opt.titleBarState = static_cast<int>(w->windowState());
+        opt.subControls = QStyle::SC_All;
+        opt.text = w->windowTitle();
+        const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
+        const int height = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, w);
+        opt.rect = QRect(border, border, w->width() - 2 * border, height);
+        const QRect box = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, w);
+        ASSERT_TRUE(box.isValid());
+        QTest::mouseMove(w, box.center());
+        QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
+    }
+    // A click on a toolbar button; the pointer goes there first, as the toolbar
+    // follows the server's enter and leave events.
+    static void ClickToolButton(controls::CoolToolBar* bar, std::int32_t Index) {
+        ASSERT_NE(bar, nullptr);
+        std::int32_t x, y, w, h, special;
+        std::string caption;
+        bar->GetButtonData(Index, x, y, w, h, caption, special);
+        const QPoint p(x + w / 2, y + h / 2);
+        QCursor::setPos(bar->mapToGlobal(p));
+        QApplication::processEvents();
+        QTest::mouseMove(bar, p + QPoint(1, 0));
+        QTest::mouseMove(bar, p);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, p);
+    }
+};
+
+TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject) {
+    std::string song;
+    ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song));
+    const std::string path = dir.Write("songs/with plug-ins.mvr", song);
+    main.reset(Main("\"" + path + "\""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    // The scanner program is not beside this one: the program scans the folder itself.
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Couldn't find Kestrin. Melvora will scan the files"});
+    ui.messages.clear();
+    ASSERT_TRUE(Item("mnuVSTInst_0")->isEnabled());
+
+    // "Load" lists the test instrument (and not the effect).
+    std::vector<std::string> loadable = LoadItems();
+    ASSERT_EQ(loadable.size(), 1u) << testing::PrintToString(loadable);
+    const std::string sineName = loadable[0];
+    EXPECT_NE(sineName.find("Sine"), std::string::npos) << sineName;
+
+    // Loading it opens its window and adds its item after the separator.
+    const std::vector<QMenu*> loadChain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
+    Choose(Menu("mnuVstLoadInstTop"), Item("mnuVstLoadInst_0"), loadChain);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LoadedVSTInstruments().size() == 1; }, 5000))
+        << testing::PrintToString(ui.Texts());
+    const QString caption = QString::fromStdString(LoadedVSTInstruments()[0]->Name);
+    QMdiSubWindow* window = Window(caption);
+    ASSERT_NE(window, nullptr) << caption.toStdString();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), caption);
+    EXPECT_TRUE(Item("mnuVSTInst_2")->isVisible());
+    EXPECT_TRUE(Item("mnuVSTInst_1")->isSeparator());
+
+    // Its close box hides it; its item shows it again.
+    ClickCloseBox(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isHidden(); }, 2000));
+    ASSERT_EQ(Window(caption), window) << "the window was closed for good";
+    Choose(Menu("mnuVSTInstTOP"), Item("mnuVSTInst_2"), {Menu("mnuVSTInstTOP")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isHidden(); }, 2000));
+
+    // A preset saved with "Save as..." is listed on the bar.
+    vstPresetsCtrl* bar = window->findChild<vstPresetsCtrl*>();
+    ASSERT_NE(bar, nullptr);
+    ui.textAnswers = {std::string("Warm")};
+    QTest::mouseClick(bar->Command3(), Qt::LeftButton);
+    ASSERT_EQ(ui.inputs.size(), 1u);
+    EXPECT_EQ(ui.inputs[0].title, "Save preset");
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+    QTest::mouseClick(bar->Command1(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->mnuPresetsTOP()->isVisible(); }, 2000));
+    std::vector<std::string> presets;
+    QAction* warm = nullptr;
+    bool afterSeparator = false;
+    for (QAction* a : bar->mnuPresetsTOP()->actions()) {
+        if (a->isSeparator()) {
+            afterSeparator = true;
+        } else if (afterSeparator && a->isVisible()) {
+            presets.push_back(a->text().toStdString());
+            warm = a;
+        }
+    }
+    EXPECT_EQ(presets, std::vector<std::string>{"Warm"});
+    ASSERT_NE(warm, nullptr);
+    QTest::mouseClick(bar->mnuPresetsTOP(), Qt::LeftButton, {}, bar->mnuPresetsTOP()->actionGeometry(warm).center());
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(bar->PresetCaption(), "Warm");
+
+    // Options > "VST plugins": the instrument unchecked and OK leaves "Load" without it.
+    bool unchecked = false;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) return;
+        auto* list = dialog->findChild<QTreeWidget*>();
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == "OK") ok = b;
+        if (list == nullptr || ok == nullptr) return;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            if (item->text(0).toStdString() != sineName) continue;
+            const QRect row = list->visualItemRect(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+            unchecked = item->checkState(0) == Qt::Unchecked;
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Choose(Menu("mnuOptionsTop"), Item("mnuOptions_7"), {Menu("mnuOptionsTop")});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(unchecked);
+    loadable = LoadItems();
+    EXPECT_TRUE(std::find(loadable.begin(), loadable.end(), sineName) == loadable.end())
+        << testing::PrintToString(loadable);
+
+    // File > Save, then the project opened again: the instrument and its window come back.
+    ui.fileAnswers = {path};
+    Choose(main->FileMenu(), Item("mnu_File_3"), {main->FileMenu()});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ProjectChanged; }, 5000));
+    const QPointer<QMdiSubWindow> before = window;
+    ui.fileAnswers = {path};
+    Choose(main->FileMenu(), Item("mnu_File_1"), {main->FileMenu()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 5000)) << "the project was not opened again";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LoadedVSTInstruments().size() == 1 && Window(caption) != nullptr && !Window(caption)->isHidden(); },
+        10000))
+        << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(Window(caption)->findChild<vstPresetsCtrl*>()->PresetCaption(), "Warm");
+    EXPECT_EQ(Item("mnuVSTInst_2")->text(), caption);
+
+    // "Load" waits while the song plays (the main toolbar's Play and Stop).
+    EXPECT_TRUE(Menu("mnuVstLoadInstTop")->isEnabled());
+    ClickToolButton(main->CoolToolBar3(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 5000)) << "Play did not play the song";
+    EXPECT_FALSE(Menu("mnuVstLoadInstTop")->isEnabled());
+    ClickToolButton(main->CoolToolBar3(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Menu("mnuVstLoadInstTop")->isEnabled(); }, 5000))
+        << "\"Load\" stays disabled after the song stopped";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<test::PrivateXServer> server;
+    if (!::testing::GTEST_FLAG(list_tests) && test::PrivateXServer::Available())
+        server = std::make_unique<test::PrivateXServer>();
+    gX = server.get();
+    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
