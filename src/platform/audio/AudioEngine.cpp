@@ -115,6 +115,9 @@ public:
     std::map<std::string, std::weak_ptr<SoundFontData>> fontCache;
     // Fonts being read ahead of their LoadFont (PrefetchFont), by the same key.
     std::map<std::string, std::shared_future<std::shared_ptr<SoundFontData>>> fontPrefetch;
+    // The reads ahead themselves: each hands its font over before its samples are in.
+    std::mutex fontReaderLock;
+    std::vector<std::future<void>> fontReaders;
 
     void RenderBlock(float* out, std::size_t frames, std::int64_t blockTimeUs) override {
         const std::int64_t t0 = clock::MonotonicUs();
@@ -274,6 +277,12 @@ public:
             pending.swap(fontPrefetch);
         }
         for (auto& [key, f] : pending) f.wait();
+        std::vector<std::future<void>> readers;
+        {
+            std::lock_guard lock(fontReaderLock);
+            readers.swap(fontReaders);
+        }
+        for (auto& r : readers) r.wait();
     }
 
     void Shutdown() {
@@ -1072,9 +1081,20 @@ void PrefetchFont(const std::string& path) {
     const auto cached = e.fontCache.find(key);
     if (cached != e.fontCache.end() && !cached->second.expired()) return;
     if (e.fontPrefetch.count(key) != 0) return;
-    e.fontPrefetch[key] = std::async(std::launch::async, [path]() -> std::shared_ptr<SoundFontData> {
-                              return SoundFontData::Load(path, nullptr);
-                          }).share();
+    // The load takes the font as soon as its presets are known; the samples
+    // follow on the reader's thread (a live note on it meanwhile starts no voice,
+    // an offline render waits for them).
+    auto handed = std::make_shared<std::promise<std::shared_ptr<SoundFontData>>>();
+    e.fontPrefetch[key] = handed->get_future().share();
+    std::lock_guard readers(e.fontReaderLock);
+    e.fontReaders.erase(std::remove_if(e.fontReaders.begin(), e.fontReaders.end(),
+                                       [](const std::future<void>& r) {
+                                           return r.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                       }),
+                        e.fontReaders.end());
+    e.fontReaders.push_back(std::async(std::launch::async, [path, handed] {
+        SoundFontData::LoadInStages(path, [&](std::shared_ptr<SoundFontData> font) { handed->set_value(std::move(font)); });
+    }));
 }
 
 Handle LoadFont(const std::string& path, std::uint32_t flags) {

@@ -270,11 +270,31 @@ public:
 
     std::unique_ptr<SoundFontData> Run(std::string* error) {
         font_.reset(new SoundFontData());
-        if (!Walk() || !ParsePresetData() || !ReadSamples()) {
+        if (!Walk() || !ParsePresetData() || !LayOutSamples() || !FillSamples()) {
             if (error) *error = error_;
             return nullptr;
         }
         return std::move(font_);
+    }
+
+    // The same in two stages: everything but the sample data (its place is made),
+    // handed to `ready` with the samples still to come; then the samples, after
+    // which the font says so. `ready` gets nullptr when the first stage fails.
+    void RunInStages(const std::function<void(std::shared_ptr<SoundFontData>)>& ready) {
+        font_.reset(new SoundFontData());
+        if (!Walk() || !ParsePresetData() || !LayOutSamples()) {
+            ready(nullptr);
+            return;
+        }
+        std::shared_ptr<SoundFontData> font(std::move(font_));
+        font->samplesReady_.store(false, std::memory_order_release);
+        ready(font);
+        // A font whose data proves unreadable now plays the samples set up before
+        // the failure (a sample is set up only once read whole).
+        fill_ = font.get();
+        FillSamples();
+        font->samplesReady_.store(true, std::memory_order_release);
+        font->samplesReady_.notify_all();
     }
 
 private:
@@ -491,9 +511,10 @@ private:
         return true;
     }
 
-    bool ReadSamples() {
-        const std::uint64_t count = smplSize_ / 2;
-        if (count == 0) return Fail("no sample data");
+    // Where every usable sample goes, and the memory for them (not yet touched).
+    bool LayOutSamples() {
+        count_ = smplSize_ / 2;
+        if (count_ == 0) return Fail("no sample data");
         // The usable headers: mono, left, right and linked samples of 16-bit data
         // (not ROM, compressed or unknown kinds), inside the data and long enough.
         std::vector<std::size_t> usable;
@@ -501,7 +522,7 @@ private:
         for (std::size_t i = 0; i + 1 < shdr_.size(); ++i) {
             const SampleHeader& h = shdr_[i];
             if ((h.type & ~std::uint16_t{0x000F}) != 0) continue;
-            if (h.start >= h.end || h.end > count || h.end - h.start < kMinSampleFrames) continue;
+            if (h.start >= h.end || h.end > count_ || h.end - h.start < kMinSampleFrames) continue;
             usable.push_back(i);
             copied += h.end - h.start;
         }
@@ -509,12 +530,45 @@ private:
         // start a few frames into its block (see SampleInfo::lead). Headers that
         // share their data would multiply it: past twice the data, the samples stay
         // where the file has them, without a lead.
-        const bool ownCopies = copied <= 2 * count;
+        ownCopies_ = copied <= 2 * count_;
         const std::uint64_t total =
-            ownCopies ? copied + usable.size() * std::uint64_t{kSampleLead} + 2 * kMargin : count + 2 * kMargin;
+            ownCopies_ ? copied + usable.size() * std::uint64_t{kSampleLead} + 2 * kMargin : count_ + 2 * kMargin;
         auto& samples = font_->samples_;
         if (total > SIZE_MAX / 2 || !samples.Allocate(static_cast<std::size_t>(total)))
             return Fail("sample data too large");
+        // Where a sample goes is laid out first; the reads share the render threads.
+        placed_.reserve(usable.size());
+        std::size_t at = kMargin;
+        for (std::size_t i : usable) {
+            const SampleHeader& h = shdr_[i];
+            if (ownCopies_) {
+                placed_.push_back({i, samples.data() + at + kSampleLead, kSampleLead});
+                at += kSampleLead + (h.end - h.start);
+            } else {
+                placed_.push_back({i, samples.data() + kMargin + h.start, 0});
+            }
+        }
+        // Runs of samples of about kReadPiece bytes each, one task per run.
+        runStart_.assign(1, 0);
+        std::size_t runBytes = 0;
+        for (std::size_t k = 0; k < placed_.size(); ++k) {
+            const SampleHeader& h = shdr_[placed_[k].header];
+            runBytes += std::size_t{h.end - h.start} * 2;
+            if (runBytes >= kReadPiece && k + 1 < placed_.size()) {
+                runStart_.push_back(k + 1);
+                runBytes = 0;
+            }
+        }
+        runStart_.push_back(placed_.size());
+        fill_ = font_.get();
+        fill_->fluidSamples_.assign(shdr_.size() - 1, nullptr);
+        fill_->sampleInfo_.assign(shdr_.size() - 1, SoundFontData::SampleInfo{});
+        return true;
+    }
+
+    // Reads the samples into their places and sets each one up for FluidSynth.
+    bool FillSamples() {
+        auto& samples = fill_->samples_;
         auto swapBytes = [](std::int16_t* p, std::size_t n) {
             if constexpr (std::endian::native == std::endian::big) {
                 for (std::size_t i = 0; i < n; ++i) {
@@ -523,29 +577,10 @@ private:
                 }
             }
         };
-        // The reads and each sample's set-up share the render threads: a large
-        // font is mostly bytes to copy in. Where a sample goes is laid out first.
-        struct Placed {
-            std::size_t header;
-            std::int16_t* first;  // its first frame, after the lead
-            std::uint32_t lead;
-        };
-        std::vector<Placed> placed;
-        placed.reserve(usable.size());
-        std::size_t at = kMargin;
-        for (std::size_t i : usable) {
-            const SampleHeader& h = shdr_[i];
-            if (ownCopies) {
-                placed.push_back({i, samples.data() + at + kSampleLead, kSampleLead});
-                at += kSampleLead + (h.end - h.start);
-            } else {
-                placed.push_back({i, samples.data() + kMargin + h.start, 0});
-            }
-        }
         std::atomic<bool> unreadable{false};
-        if (!ownCopies) {
+        if (!ownCopies_) {
             // The data as the file has it, in pieces read side by side.
-            const std::size_t bytes = static_cast<std::size_t>(count) * 2;
+            const std::size_t bytes = static_cast<std::size_t>(count_) * 2;
             const std::size_t pieces = (bytes + kReadPiece - 1) / kReadPiece;
             auto* base = reinterpret_cast<char*>(samples.data() + kMargin);
             core::RunOnRenderPool(pieces, [&](std::size_t p) {
@@ -555,30 +590,16 @@ private:
                     unreadable.store(true);
             });
             if (unreadable.load()) return Fail("sample data unreadable");
-            swapBytes(samples.data() + kMargin, static_cast<std::size_t>(count));
+            swapBytes(samples.data() + kMargin, static_cast<std::size_t>(count_));
         }
-        // Runs of samples of about kReadPiece bytes each, one task per run.
-        std::vector<std::size_t> runStart{0};
-        std::size_t runBytes = 0;
-        for (std::size_t k = 0; k < placed.size(); ++k) {
-            const SampleHeader& h = shdr_[placed[k].header];
-            runBytes += std::size_t{h.end - h.start} * 2;
-            if (runBytes >= kReadPiece && k + 1 < placed.size()) {
-                runStart.push_back(k + 1);
-                runBytes = 0;
-            }
-        }
-        runStart.push_back(placed.size());
-        auto& out = font_->fluidSamples_;
-        auto& info = font_->sampleInfo_;
-        out.assign(shdr_.size() - 1, nullptr);
-        info.assign(shdr_.size() - 1, SoundFontData::SampleInfo{});
-        core::RunOnRenderPool(runStart.size() - 1, [&](std::size_t r) {
-            for (std::size_t k = runStart[r]; k < runStart[r + 1] && !unreadable.load(); ++k) {
-                const Placed& p = placed[k];
+        auto& out = fill_->fluidSamples_;
+        auto& info = fill_->sampleInfo_;
+        core::RunOnRenderPool(runStart_.size() - 1, [&](std::size_t r) {
+            for (std::size_t k = runStart_[r]; k < runStart_[r + 1] && !unreadable.load(); ++k) {
+                const Placed& p = placed_[k];
                 const SampleHeader& h = shdr_[p.header];
                 const std::uint32_t frames = h.end - h.start;
-                if (ownCopies) {
+                if (ownCopies_) {
                     if (!riff_.ReadAtShared(smplAt_ + 2 * static_cast<std::int64_t>(h.start), p.first,
                                             std::size_t{frames} * 2)) {
                         unreadable.store(true);
@@ -609,6 +630,17 @@ private:
         return true;
     }
 
+    struct Placed {
+        std::size_t header;
+        std::int16_t* first;  // its first frame, after the lead
+        std::uint32_t lead;
+    };
+    std::uint64_t count_ = 0;  // frames of sample data
+    bool ownCopies_ = true;
+    std::vector<Placed> placed_;
+    std::vector<std::size_t> runStart_;
+    SoundFontData* fill_ = nullptr;  // the font the samples go to
+
     io::RiffParserClass& riff_;
     std::unique_ptr<SoundFontData> font_;
     std::string error_;
@@ -628,6 +660,16 @@ std::unique_ptr<SoundFontData> SoundFontData::Load(const std::string& path, std:
         return nullptr;
     }
     return SoundFontReader(riff).Run(error);
+}
+
+void SoundFontData::LoadInStages(const std::string& path,
+                                 const std::function<void(std::shared_ptr<SoundFontData>)>& ready) {
+    io::RiffParserClass riff;
+    if (!riff.OpenFile(path)) {
+        ready(nullptr);
+        return;
+    }
+    SoundFontReader(riff).RunInStages(ready);
 }
 
 std::unique_ptr<SoundFontData> SoundFontData::Parse(const std::string& bytes, std::string* error) {
@@ -688,6 +730,10 @@ SoundFontData::~SoundFontData() {
     gAliveFonts.fetch_sub(1, std::memory_order_release);
     for (auto* s : fluidSamples_)
         if (s != nullptr) delete_fluid_sample(s);
+}
+
+void SoundFontData::WaitForSamples() const {
+    while (!samplesReady_.load(std::memory_order_acquire)) samplesReady_.wait(false, std::memory_order_acquire);
 }
 
 int SoundFontData::Find(int bank, int program) const {
@@ -808,6 +854,8 @@ double StartStep(const SoundFontData::SampleInfo& s, const VoiceAmounts& a, int 
 int SoundFontData::NoteOn(int presetIndex, fluid_synth_t* synth, int chan, int key, int velocity,
                           double outputRate, int leadFrames) const {
     if (presetIndex < 0 || static_cast<std::size_t>(presetIndex) >= presetLayers_.size()) return FLUID_FAILED;
+    // Samples still being read: no voice (the note is not heard).
+    if (!SamplesReady()) return FLUID_OK;
     const Layer& preset = presetLayers_[static_cast<std::size_t>(presetIndex)];
     const float channelCents = ChannelPitchCents(synth, chan);
     const double channelTuning = leadFrames > 0 ? ChannelTuningCents(synth, chan) : 0.0;

@@ -6,6 +6,8 @@
 // memory once however many streams use it.
 
 #include <cstdint>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,14 @@ public:
     static std::unique_ptr<SoundFontData> Load(const std::string& path, std::string* error);
     // The same from bytes in memory.
     static std::unique_ptr<SoundFontData> Parse(const std::string& bytes, std::string* error);
+    // Reads a file in two stages: `ready` gets the font as soon as everything but
+    // its sample data is read (nullptr when the file cannot be used), and the
+    // samples follow on this thread. Until they are in, SamplesReady() is false
+    // and the font starts no voice; WaitForSamples() waits for them.
+    static void LoadInStages(const std::string& path,
+                             const std::function<void(std::shared_ptr<SoundFontData>)>& ready);
+    bool SamplesReady() const { return samplesReady_.load(std::memory_order_acquire); }
+    void WaitForSamples() const;
 
     ~SoundFontData();
     SoundFontData(const SoundFontData&) = delete;
@@ -122,6 +132,7 @@ private:
     std::vector<Layer> instruments_;
     std::vector<Layer> presetLayers_;        // parallel to presets_
     std::vector<Preset> presets_;
+    std::atomic<bool> samplesReady_{true};
 };
 
 }  // namespace mvr::audio

@@ -32,6 +32,8 @@ int PresetNum(fluid_preset_t* p) {
 }
 int PresetNoteOn(fluid_preset_t* p, fluid_synth_t* synth, int chan, int key, int vel) {
     const PresetRef* r = RefOf(p);
+    // A live note never waits: a font whose samples are still coming starts no voice.
+    if (*r->offline && !r->data->SamplesReady()) r->data->WaitForSamples();
     return r->data->NoteOn(r->index, synth, chan, key, vel, r->rate, *r->lead);
 }
 // The font list owns its presets and frees them itself.
@@ -170,7 +172,8 @@ void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>&
         e.refs.reserve(presets.size());
         e.presets.reserve(presets.size());
         for (std::size_t i = 0; i < presets.size(); ++i)
-            e.refs.push_back(PresetRef{e.data.get(), static_cast<int>(i), static_cast<double>(rate), &noteLead_});
+            e.refs.push_back(
+                PresetRef{e.data.get(), static_cast<int>(i), static_cast<double>(rate), &noteLead_, &renderingOffline_});
         for (std::size_t i = 0; i < presets.size(); ++i) {
             fluid_preset_t* p = new_fluid_preset(router_, &PresetName, &PresetBank, &PresetNum, &PresetNoteOn, &PresetFree);
             if (p == nullptr) break;
@@ -468,6 +471,7 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
         const std::int64_t d = frame - start;
         return scale ? d * static_cast<std::int64_t>(rate) / static_cast<std::int64_t>(ctx.engineRate) : d;
     };
+    renderingOffline_ = !ctx.Realtime();
     Drain(start);
     silent_ = true;
     const std::size_t cap = pending_.size();
@@ -548,6 +552,7 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
         done = limit;
     }
     rendered_.fetch_add(static_cast<std::int64_t>(frames), std::memory_order_release);
+    renderingOffline_ = false;
     RetireReplacedFonts();
     PublishVoices();
     silentChunk = silent_ && Chain().empty();

@@ -59,6 +59,8 @@ struct PresetRef {
     int index;        // into data->Presets()
     double rate;      // the synthesizer's sample rate
     const int* lead;  // the stream's lead for the note being started (SoundFontData::NoteOn)
+    // Whether the stream renders offline now: a note then waits for samples still being read.
+    const bool* offline;
 };
 
 // A font list as one stream's synthesizer plays it: for each entry the font's
@@ -175,6 +177,7 @@ private:
     std::size_t buffered_ = 0;  // frames FluidSynth has rendered but not yet handed out (0..63)
     bool silent_ = false;
     int noteLead_ = 0;  // read by the presets while Apply starts a note
+    bool renderingOffline_ = false;  // during an offline Generate (read by the presets too)
 
     // Font lists. Offered by the API, taken by the renderer.
     std::atomic<FontList*> offered_{nullptr};

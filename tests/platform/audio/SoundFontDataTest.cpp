@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "AudioTestSupport.h"
 #include "SoundFontBuilder.h"
 #include "platform/audio/SampleBuffer.h"
 #include "platform/audio/SoundFontData.h"
+#include "support/TempDir.h"
 
 namespace mvr::test {
 namespace {
@@ -253,6 +255,47 @@ TEST(SampleBuffer, StartsSilentWhateverItsSize) {
     buffer.Free();
     EXPECT_EQ(buffer.size(), 0u);
     EXPECT_EQ(buffer.data(), nullptr);
+}
+
+// Read in stages, a font is handed over with its presets before its samples are
+// in: until then it starts no voice, and a waiter wakes once they are.
+TEST(SoundFontData, ReadInStagesTheFontComesBeforeItsSamples) {
+    TempDir dir;
+    const std::string path = dir.Write("staged.sf2", SineFont("staged", 100));
+    std::shared_ptr<SoundFontData> handed;
+    bool readyAtHandOver = true;
+    std::size_t presets = 0;
+    Played before;
+    bool waiterSawReady = false;
+    std::thread waiter;
+    SoundFontData::LoadInStages(path, [&](std::shared_ptr<SoundFontData> font) {
+        handed = font;
+        if (!font) return;
+        readyAtHandOver = font->SamplesReady();
+        presets = font->Presets().size();
+        before = PlayFirstPreset(*font, 69);
+        waiter = std::thread([font, &waiterSawReady] {
+            font->WaitForSamples();
+            waiterSawReady = font->SamplesReady();
+        });
+    });
+    ASSERT_TRUE(handed);
+    waiter.join();
+    EXPECT_FALSE(readyAtHandOver);
+    EXPECT_EQ(presets, 1u);
+    EXPECT_EQ(before.voices, 0);
+    EXPECT_TRUE(waiterSawReady);
+    const Played after = PlayFirstPreset(*handed, 69);
+    EXPECT_GT(after.voices, 0);
+    EXPECT_TRUE(AllFinite(after.out));
+
+    // A file that cannot be used hands over nothing, once.
+    int calls = 0;
+    SoundFontData::LoadInStages(dir.Write("empty.sf2", ""), [&](std::shared_ptr<SoundFontData> font) {
+        ++calls;
+        EXPECT_EQ(font, nullptr);
+    });
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(SoundFontData, MissingFileIsReported) {

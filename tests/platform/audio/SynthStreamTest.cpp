@@ -311,6 +311,11 @@ TEST_F(SynthStreamTest, AFontReadAheadIsTheFileAsItIsWhenLoaded) {
     const Handle first = Font(path);
     ASSERT_TRUE(audio::GetFontInfo(first, info));
     EXPECT_EQ(info.name, "first");
+    // Its samples may still be coming: an offline pull waits for them, the note is there from the start.
+    const Handle s = Stream();
+    SetFonts(s, {{first, -1, 0}});
+    ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, 69, 127)));
+    EXPECT_GT(Rms(Pull(s, 1024), 2, 0, 1024), 0.01);
 
     // Read ahead, then changed before its load: the load reads the new file.
     const std::string other = dir_.Write("other.sf2", SineFont("before", 100));
