@@ -200,7 +200,9 @@ void InstallOutput() {
     OutputServices.DeviceOpened = [] {
         RefreshPatchListsForDevice();
         // Chains made while a MIDI device was the output, or whose mixers went
-        // with a restarted synthesizer, get mixers of the running engine.
+        // with a restarted synthesizer, get mixers of the running engine; so do
+        // the loaded instruments' streams.
+        RenewVSTInstrumentStreams();
         RenewFxChainMixers();
     };
     // The VST instruments: live events and the event player's both queue in melvora.

@@ -227,6 +227,24 @@ std::string LoadVSTInstrument(std::int32_t ListIndex) {
     return result;
 }
 
+void RenewVSTInstrumentStreams() {
+    if (DirectXOutputActive == 0) return;
+    std::vector<std::string> lost;
+    for (const auto& o : gInstruments) {
+        audio::ChannelInfo live;
+        if (o->WrapperHandle != 0 && audio::GetChannelInfo(o->WrapperHandle, live)) continue;
+        const audio::StreamProc proc = melvora::VST_GetStreamProcAddress();
+        if (proc == nullptr || !vst::RenewInstrumentStream(o->VSTHandle, audio::kStreamDecode)) {
+            lost.push_back(o->Key);
+            continue;
+        }
+        o->WrapperHandle = audio::CreateCallbackStream(kRate, kChans, audio::kStreamDecode, proc,
+                                                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->VSTHandle)));
+        if (o->WrapperHandle == 0) lost.push_back(o->Key);
+    }
+    for (const std::string& key : lost) UnloadVSTInstrument(key);
+}
+
 std::string LoadVSTEffect(std::int32_t ListIndex, audio::Handle ChannelHandle, std::int32_t Priority) {
     if (DirectXOutputActive == 0) {
         ui::MsgBox(kNeedsSynth, ui::Buttons::OK, ui::Icon::None);

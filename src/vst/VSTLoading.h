@@ -80,6 +80,10 @@ void UnloadAllVSTEffects();
 LoadedVSTClass* FindLoadedVSTInstrument(const std::string& Key);
 LoadedVSTClass* FindLoadedVSTEffect(const std::string& Key);
 // Both collections, in load order.
+// After the synthesizer was stopped and started again: every loaded instrument
+// gets streams on the running engine (its plug-in and state stay as they were);
+// an instrument that cannot is unloaded. Nothing while the synthesizer is off.
+void RenewVSTInstrumentStreams();
 std::vector<LoadedVSTClass*> LoadedVSTInstruments();
 std::vector<LoadedVSTClass*> LoadedVSTEffects();
 

@@ -262,6 +262,35 @@ TEST_F(VSTChainsReal, AnEffectKeepsWorkingOnItsNewMixerAfterARestart) {
     audio::FreeStream(source);
 }
 
+// A loaded instrument bound to an output plays again after the synthesizer was
+// stopped and started: new streams, the same plug-in.
+TEST_F(VSTChainsReal, AnInstrumentPlaysAgainAfterARestart) {
+    const std::string synth = LoadVSTInstrument(sine);
+    ASSERT_FALSE(synth.empty());
+    const vst::PluginHandle plugin = FindLoadedVSTInstrument(synth)->VSTHandle;
+    const AudioLib::Handle before = InstrumentWrapperStream(synth);
+
+    CloseOutputDevice(true);
+    OpenOutputDevice(DirectXDeviceID, true);
+    RenewVSTInstrumentStreams();
+    RenewFxChainMixers();
+    ASSERT_EQ(LoadedVSTInstruments().size(), 1u);
+    EXPECT_EQ(FindLoadedVSTInstrument(synth)->VSTHandle, plugin);
+    const AudioLib::Handle wrapper = InstrumentWrapperStream(synth);
+    EXPECT_TRUE(AudioLib::ChannelExists(wrapper));
+    EXPECT_FALSE(AudioLib::ChannelExists(before) && before != wrapper);
+
+    Bind(3, synth);
+    Channel(0, 3);
+    RebuildAudioRouting(true, false);
+    melvora::BASS_VST2_ProcessEventRaw(plugin, 0x90, 69, 100, 0);
+    Pull(4096);
+    EXPECT_GT(Rms(Pull(8192)), 0.01);
+    // Renewing again changes nothing.
+    RenewVSTInstrumentStreams();
+    EXPECT_EQ(InstrumentWrapperStream(synth), wrapper);
+}
+
 // The device pulls the playing main mixer while the main thread edits the
 // chain and rebuilds the graph (the sanitizer build checks it for races).
 TEST_F(VSTChainsReal, TheGraphChangesWhileTheDevicePullsIt) {

@@ -407,6 +407,17 @@ PluginHandle CreateInstrument(std::uint32_t rate, std::uint32_t chans, const std
     return Register(std::move(in));
 }
 
+bool RenewInstrumentStream(PluginHandle plugin, std::uint32_t flags) {
+    Instance* in = Find(plugin);
+    if (in == nullptr || in->role != Role::Instrument || !audio::IsStarted()) return false;
+    audio::ChannelInfo live;
+    if (in->info.channelHandle != 0 && audio::GetChannelInfo(in->info.channelHandle, live)) return true;
+    const audio::Handle stream = audio::CreateCallbackStream(in->rate, in->chans, flags, &InstrumentStreamProc, in);
+    if (stream == 0) return false;
+    in->info.channelHandle = stream;
+    return true;
+}
+
 bool FreeInstrument(PluginHandle plugin) {
     Instance* found = Find(plugin);
     if (found == nullptr || found->role != Role::Instrument) return false;

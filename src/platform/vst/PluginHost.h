@@ -77,6 +77,9 @@ struct ParamInfo {
 PluginHandle CreateInstrument(std::uint32_t rate, std::uint32_t chans, const std::string& path, std::uint32_t flags);
 // Frees an instrument: its stream, then the plug-in.
 bool FreeInstrument(PluginHandle plugin);
+// Gives an instrument whose stream went with a stopped engine a new stream on
+// the running one (same rate, channels and flags); true when it has a live stream.
+bool RenewInstrumentStream(PluginHandle plugin, std::uint32_t flags);
 // Loads a plug-in as an effect on an engine channel at a DSP priority (higher
 // runs first); channel 0: on no channel. `flags` is kept for the caller's sake.
 PluginHandle SetEffect(audio::Handle channel, const std::string& path, std::uint32_t flags, int priority);
