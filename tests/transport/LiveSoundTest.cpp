@@ -120,6 +120,56 @@ struct LiveSoundTest : ::testing::Test {
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
     }
+
+    // Starts practice with Ctrl+P in the main window, plays C4 with the Q key for
+    // 600 ms and ends practice with Esc; the note must be heard at `wantHz`, for
+    // about as long as the key was down, and end with it. A machine busy
+    // elsewhere can starve the sound server for a moment and put clicks into the
+    // recording: a press whose recording is spoiled so is played again, three
+    // times at most. A note that sticks or never sounds fails each time.
+    void PractiseAndListen(frmMain& main, double wantHz) {
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        // P is a note key too: it is up again before practice first reads the keys.
+        // Ctrl is held until the hot key has run: a Ctrl released first would take
+        // the place of P's release as the pending hot key.
+        gX->Key(XK_Control_L, true);
+        gX->Key(XK_p, true);
+        gX->Key(XK_p, false);
+        const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
+        gX->Key(XK_Control_L, false);
+        ASSERT_TRUE(practising) << "Ctrl+P started no practice";
+
+        const auto clean = [&](const Heard& h) {
+            return h.onsetMs > 200.0 && std::abs(h.lengthMs - 600.0) <= 150.0 &&
+                   std::abs(h.frequencyHz - wantHz) <= 8.0 && h.silentAfter;
+        };
+        Heard h;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_TRUE(gPulse->StartRecording());
+            QTest::qWait(400);
+            gX->Key(XK_q, true);  // C4 in the default layout at notes octave 3
+            QTest::qWait(600);
+            gX->Key(XK_q, false);
+            QTest::qWait(600);
+            h = Listen(gPulse->StopRecording());
+            if (clean(h)) break;
+            std::printf("attempt %d: onset %.0f ms, length %.0f ms, %.1f Hz, silent after: %d\n", attempt + 1,
+                        h.onsetMs, h.lengthMs, h.frequencyHz, h.silentAfter ? 1 : 0);
+            QTest::qWait(300);
+        }
+        // Esc ends practice; a key must be down across a poll to be seen.
+        gX->Key(XK_Escape, true);
+        QTest::qWait(100);
+        gX->Key(XK_Escape, false);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
+
+        ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded";
+        EXPECT_GT(h.onsetMs, 200.0);
+        EXPECT_NEAR(h.lengthMs, 600.0, 150.0);
+        EXPECT_NEAR(h.frequencyHz, wantHz, 8.0);
+        EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
+    }
 };
 
 TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPulseAudio) {
@@ -143,51 +193,8 @@ TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPuls
     // untick it, so that only the key's note is heard.
     SendMsg(Msg_SetMetronome, false);
 
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    // P is a note key too: it is up again before practice first reads the keys.
-    // Ctrl is held until the hot key has run: a Ctrl released first would take
-    // the place of P's release as the pending hot key.
-    gX->Key(XK_Control_L, true);
-    gX->Key(XK_p, true);
-    gX->Key(XK_p, false);
-    const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
-    gX->Key(XK_Control_L, false);
-    ASSERT_TRUE(practising) << "Ctrl+P started no practice";
-
-    // A machine busy elsewhere can starve the sound server for a moment and put
-    // clicks into the recording: a press whose recording is spoiled so is played
-    // again, three times at most. A note that sticks or never sounds fails each time.
     const double wantHz = 441.0 * std::pow(2.0, -9.0 / 12.0);  // C4: 262.2 Hz
-    const auto clean = [&](const Heard& h) {
-        return h.onsetMs > 200.0 && std::abs(h.lengthMs - 600.0) <= 150.0 && std::abs(h.frequencyHz - wantHz) <= 8.0 &&
-               h.silentAfter;
-    };
-    Heard h;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ASSERT_TRUE(gPulse->StartRecording());
-        QTest::qWait(400);
-        gX->Key(XK_q, true);  // C4 in the default layout at notes octave 3
-        QTest::qWait(600);
-        gX->Key(XK_q, false);
-        QTest::qWait(600);
-        h = Listen(gPulse->StopRecording());
-        if (clean(h)) break;
-        std::printf("attempt %d: onset %.0f ms, length %.0f ms, %.1f Hz, silent after: %d\n", attempt + 1, h.onsetMs,
-                    h.lengthMs, h.frequencyHz, h.silentAfter ? 1 : 0);
-        QTest::qWait(300);
-    }
-    // Esc ends practice; a key must be down across a poll to be seen.
-    gX->Key(XK_Escape, true);
-    QTest::qWait(100);
-    gX->Key(XK_Escape, false);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
-
-    ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded";
-    EXPECT_GT(h.onsetMs, 200.0);
-    EXPECT_NEAR(h.lengthMs, 600.0, 150.0);
-    EXPECT_NEAR(h.frequencyHz, wantHz, 8.0);
-    EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
+    PractiseAndListen(*main, wantHz);
     main->close();
 }
 
@@ -243,40 +250,7 @@ TEST_F(LiveSoundTest, AProjectWithAnInstrumentOnOutputThreeSoundsOnAPracticeKey)
     EXPECT_TRUE(QTest::qWaitFor([] { return !gPulse->SinkInputs().empty(); }, 10000));
     SendMsg(Msg_SetMetronome, false);
 
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    gX->Key(XK_Control_L, true);
-    gX->Key(XK_p, true);
-    gX->Key(XK_p, false);
-    const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
-    gX->Key(XK_Control_L, false);
-    ASSERT_TRUE(practising) << "Ctrl+P started no practice";
-
-    const double wantHz = 440.0 * std::pow(2.0, -9.0 / 12.0);  // C4 on the instrument: 261.6 Hz
-    Heard h;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ASSERT_TRUE(gPulse->StartRecording());
-        QTest::qWait(400);
-        gX->Key(XK_q, true);
-        QTest::qWait(600);
-        gX->Key(XK_q, false);
-        QTest::qWait(600);
-        h = Listen(gPulse->StopRecording());
-        if (h.onsetMs > 200.0 && std::abs(h.frequencyHz - wantHz) <= 8.0 && h.silentAfter) break;
-        std::printf("attempt %d: onset %.0f ms, length %.0f ms, %.1f Hz, silent after: %d\n", attempt + 1, h.onsetMs,
-                    h.lengthMs, h.frequencyHz, h.silentAfter ? 1 : 0);
-        QTest::qWait(300);
-    }
-    gX->Key(XK_Escape, true);
-    QTest::qWait(100);
-    gX->Key(XK_Escape, false);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
-
-    ASSERT_GE(h.onsetMs, 0.0) << "nothing sounded";
-    EXPECT_GT(h.onsetMs, 200.0);
-    EXPECT_NEAR(h.lengthMs, 600.0, 150.0);
-    EXPECT_NEAR(h.frequencyHz, wantHz, 8.0);
-    EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
+    PractiseAndListen(*main, 440.0 * std::pow(2.0, -9.0 / 12.0));  // C4 on the instrument: 261.6 Hz
     main->close();
 }
 

@@ -137,18 +137,7 @@ protected:
             std::filesystem::copy_file(path, to, std::filesystem::copy_options::overwrite_existing);
             path = to;
         }
-        VSTLoadEntry e;
-        e.DllPath = path;
-        e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(path));
-        e.Loadable = true;
-        e.DisplayName = display;
-        const vst::PluginHandle probe = vst::SetEffect(0, path, 0, 100);
-        EXPECT_NE(probe, 0u) << plugin;
-        vst::GetInfo(probe, e.Info);
-        vst::RemoveEffect(0, probe);
-        e.Info.aeffect = nullptr;
-        list.entries.push_back(e);
-        return static_cast<std::int32_t>(list.entries.size()) - 1;
+        return list.AddProbed(path, display);
     }
 
     audio::Handle NewMixer() {

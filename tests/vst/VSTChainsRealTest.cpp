@@ -84,18 +84,7 @@ protected:
         return AddFile(TestPluginFile(plugin), display);
     }
     std::int32_t AddFile(const std::string& path, const std::string& display) {
-        VSTLoadEntry e;
-        e.DllPath = path;
-        e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(e.DllPath));
-        e.Loadable = true;
-        e.DisplayName = display;
-        const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
-        EXPECT_NE(probe, 0u) << path;
-        vst::GetInfo(probe, e.Info);
-        vst::RemoveEffect(0, probe);
-        e.Info.aeffect = nullptr;
-        list.entries.push_back(e);
-        return static_cast<std::int32_t>(list.entries.size()) - 1;
+        return list.AddProbed(path, display);
     }
     static void Channel(std::int32_t slot, std::uint8_t output) {
         ASSERT_EQ(AddChannel(100 + slot, false, slot, true, ""), slot);

@@ -141,17 +141,8 @@ TEST_F(EmbeddedHolder, WithoutASizeTheDesignHoldsAndTheAreaFollowsResizesButNotM
 
 TEST_F(EmbeddedHolder, AnLspEditorOpensEmbedded) {
     if (!std::filesystem::exists(kLspPlugin)) GTEST_SKIP() << kLspPlugin << " is not installed";
-    VSTLoadEntry e;
-    e.DllPath = kLspPlugin;
-    e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(e.DllPath));
-    e.Loadable = true;
-    e.DisplayName = "LSP Compressor";
-    const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
-    ASSERT_NE(probe, 0u);
-    vst::GetInfo(probe, e.Info);
-    vst::RemoveEffect(0, probe);
-    ASSERT_NE(e.Info.hasEditor, 0);
-    list.entries.push_back(e);
+    ASSERT_EQ(list.AddProbed(kLspPlugin, "LSP Compressor"), 0);
+    ASSERT_NE(list.entries[0].Info.hasEditor, 0);
 
     LoadedVSTClass* o = FindLoadedVSTEffect(LoadVSTEffect(0, mixer, 100));
     frmVSTHolder* w = HolderOf(o);

@@ -63,18 +63,7 @@ struct MainWindowPluginWindows : ::testing::Test {
     }
 
     std::int32_t AddEntry(const std::string& plugin) {
-        VSTLoadEntry e;
-        e.DllPath = test::TestPluginFile(plugin);
-        e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(e.DllPath));
-        e.Loadable = true;
-        e.DisplayName = plugin;
-        const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
-        EXPECT_NE(probe, 0u) << plugin;
-        vst::GetInfo(probe, e.Info);
-        vst::RemoveEffect(0, probe);
-        e.Info.aeffect = nullptr;
-        list.entries.push_back(e);
-        return static_cast<std::int32_t>(list.entries.size()) - 1;
+        return list.AddProbed(test::TestPluginFile(plugin), plugin);
     }
 };
 

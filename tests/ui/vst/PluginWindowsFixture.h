@@ -64,18 +64,7 @@ protected:
 
     // A list entry for a test plug-in as the scan finds it.
     std::int32_t AddEntry(const std::string& plugin, const std::string& display) {
-        VSTLoadEntry e;
-        e.DllPath = TestPluginFile(plugin);
-        e.DllSize = static_cast<std::int32_t>(std::filesystem::file_size(e.DllPath));
-        e.Loadable = true;
-        e.DisplayName = display;
-        const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
-        EXPECT_NE(probe, 0u) << plugin;
-        vst::GetInfo(probe, e.Info);
-        vst::RemoveEffect(0, probe);
-        e.Info.aeffect = nullptr;
-        list.entries.push_back(e);
-        return static_cast<std::int32_t>(list.entries.size()) - 1;
+        return list.AddProbed(TestPluginFile(plugin), display);
     }
 
     // Loads an effect; the mvr_params plug-in takes its settings first.

@@ -102,18 +102,7 @@ protected:
     }
 
     std::int32_t AddEntry(const std::string& plugin, const std::string& display) {
-        VSTLoadEntry e;
-        e.DllPath = TestPluginFile(plugin);
-        e.DllSize = static_cast<std::int32_t>(stdfs::file_size(e.DllPath));
-        e.Loadable = true;
-        e.DisplayName = display;
-        const vst::PluginHandle probe = vst::SetEffect(0, e.DllPath, 0, 100);
-        EXPECT_NE(probe, 0u) << plugin;
-        vst::GetInfo(probe, e.Info);
-        vst::RemoveEffect(0, probe);
-        e.Info.aeffect = nullptr;
-        list.entries.push_back(e);
-        return static_cast<std::int32_t>(list.entries.size()) - 1;
+        return list.AddProbed(TestPluginFile(plugin), display);
     }
 
     // mvr_gain (3 parameters, 5 programs) loaded as an effect, its bar bound by key.
