@@ -229,11 +229,11 @@ std::string LoadVSTInstrument(std::int32_t ListIndex) {
 
 void RenewVSTInstrumentStreams() {
     if (DirectXOutputActive == 0) return;
+    const audio::StreamProc proc = melvora::VST_GetStreamProcAddress();
     std::vector<std::string> lost;
     for (const auto& o : gInstruments) {
         audio::ChannelInfo live;
         if (o->WrapperHandle != 0 && audio::GetChannelInfo(o->WrapperHandle, live)) continue;
-        const audio::StreamProc proc = melvora::VST_GetStreamProcAddress();
         if (proc == nullptr || !vst::RenewInstrumentStream(o->VSTHandle, audio::kStreamDecode)) {
             lost.push_back(o->Key);
             continue;

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QRadioButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+#include "ui/controls/CoolToolBar.h"
 
 namespace mvr::test {
 
@@ -30,6 +37,22 @@ inline void Click(QWidget* w, const char* name) {
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
     else
         QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Clicks button `Index` of a toolbar in its middle. On an X server the pointer
+// itself goes there first: the toolbar follows the server's enter and leave events.
+inline void ClickToolButton(controls::CoolToolBar* bar, std::int32_t Index) {
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->ButtonIsUsed(Index)) << Index;
+    std::int32_t x, y, w, h, special;
+    std::string caption;
+    bar->GetButtonData(Index, x, y, w, h, caption, special);
+    const QPoint p(x + w / 2, y + h / 2);
+    QCursor::setPos(bar->mapToGlobal(p));
+    QApplication::processEvents();
+    QTest::mouseMove(bar, p + QPoint(1, 0));
+    QTest::mouseMove(bar, p);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, p);
 }
 
 }  // namespace mvr::test

@@ -47,6 +47,7 @@
 #include "support/Sanitizers.h"
 #include "support/Xvfb.h"
 #include "support/TempDir.h"
+#include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "ui/input/frmREC_PianoLayout.h"
@@ -66,6 +67,7 @@
 #include "ui/transport/frmRecorder.h"
 
 using namespace mvr;
+using test::ClickToolButton;
 
 namespace {
 
@@ -118,22 +120,6 @@ struct MainBarsTest : ::testing::Test {
         return Left()->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     }
 
-    // Clicks button Index of a toolbar in its middle, the pointer moved there first.
-    static void ClickToolButton(controls::CoolToolBar* bar, std::int32_t Index) {
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(bar->ButtonIsUsed(Index)) << Index;
-        std::int32_t x, y, w, h, special;
-        std::string caption;
-        bar->GetButtonData(Index, x, y, w, h, caption, special);
-        const QPoint p(x + w / 2, y + h / 2);
-        // On an X server the pointer itself goes there too: the toolbar follows
-        // the server's enter and leave events.
-        QCursor::setPos(bar->mapToGlobal(p));
-        QApplication::processEvents();
-        QTest::mouseMove(bar, p + QPoint(1, 0));
-        QTest::mouseMove(bar, p);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, p);
-    }
     // Presses a bar and lets it go where it reads Value (a bar narrower than
     // its range has values between two pixels: the pointer goes there).
     static void ReleaseBarAt(controls::CoolHBar* bar, std::int32_t Value) {

@@ -54,6 +54,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
@@ -886,15 +887,7 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
 
     // The main toolbar's button 9: the metronome set-up, by a click on the button.
     {
-        controls::CoolToolBar* bar = main->CoolToolBar3();
-        ASSERT_NE(bar, nullptr);
-        std::int32_t x, y, w, h, special;
-        std::string caption;
-        bar->GetButtonData(9, x, y, w, h, caption, special);
-        const QPoint at(x + w / 2, y + h / 2);
-        QTest::mouseMove(bar, at + QPoint(1, 0));
-        QTest::mouseMove(bar, at);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+        test::ClickToolButton(main->CoolToolBar3(), 9);
         QWidget* metronome = ShownWindowTitled("Metronome setup");
         ASSERT_NE(metronome, nullptr);
         metronome->close();

@@ -40,6 +40,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
@@ -148,20 +149,6 @@ struct ProgramPlugins : ::testing::Test {
         ASSERT_TRUE(box.isValid());
         QTest::mouseMove(w, box.center());
         QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
-    }
-    // A click on a toolbar button; the pointer goes there first, as the toolbar
-    // follows the server's enter and leave events.
-    static void ClickToolButton(controls::CoolToolBar* bar, std::int32_t Index) {
-        ASSERT_NE(bar, nullptr);
-        std::int32_t x, y, w, h, special;
-        std::string caption;
-        bar->GetButtonData(Index, x, y, w, h, caption, special);
-        const QPoint p(x + w / 2, y + h / 2);
-        QCursor::setPos(bar->mapToGlobal(p));
-        QApplication::processEvents();
-        QTest::mouseMove(bar, p + QPoint(1, 0));
-        QTest::mouseMove(bar, p);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, p);
     }
 };
 
@@ -272,10 +259,10 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
 
     // "Load" waits while the song plays (the main toolbar's Play and Stop).
     EXPECT_TRUE(Menu("mnuVstLoadInstTop")->isEnabled());
-    ClickToolButton(main->CoolToolBar3(), 4);
+    test::ClickToolButton(main->CoolToolBar3(), 4);
     ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 5000)) << "Play did not play the song";
     EXPECT_FALSE(Menu("mnuVstLoadInstTop")->isEnabled());
-    ClickToolButton(main->CoolToolBar3(), 5);
+    test::ClickToolButton(main->CoolToolBar3(), 5);
     ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Menu("mnuVstLoadInstTop")->isEnabled(); }, 5000))
         << "\"Load\" stays disabled after the song stopped";
