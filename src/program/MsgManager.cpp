@@ -160,15 +160,6 @@ std::int32_t Dispatch(std::int32_t code, const msg::MsgArgs& a) {
 
 bool IsKnownMsgCode(std::int32_t Code) { return std::binary_search(kCodes.begin(), kCodes.end(), Code); }
 
-MsgArg MsgArg::FromEventData(const EventData& data) {
-    return std::visit(
-        [](const auto& v) -> MsgArg {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) return MsgArg();
-            else return MsgArg(v);
-        },
-        data);
-}
-
 // --- Conversions -------------------------------------------------------------------------
 
 std::optional<double> TryArgDouble(const MsgArg& a) {

@@ -6,6 +6,7 @@
 
 #include "base/TempoMapReader.h"
 #include "base/VGetTickCount.h"
+#include "editors/EditorServices.h"
 #include "input/KeyMap.h"
 #include "input/NotesStuff.h"
 #include "input/QChordClass.h"
@@ -115,6 +116,12 @@ void InstallDispatcherSends() {
         SendMsg(Msg_AddEvent, ChannelID, EventType, Start, MsgArg::FromEventData(Data), false);
     };
     runs.SendAddEventsDone = [] { SendMsg(Msg_AddEventsDone); };
+
+    EditorHooks().SendMsg = [](std::int32_t Code, std::span<const MsgArg> Args) {
+        std::array<MsgArg, 8> a{};
+        std::copy_n(Args.begin(), std::min<std::size_t>(Args.size(), a.size()), a.begin());
+        return SendMsg(Code, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    };
 }
 
 // An effect slot as an undo step keeps it: the five records and the five
@@ -304,6 +311,7 @@ void ResetProgramWiring() {
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
+    EditorHooks() = EditorServices{};
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
     if (InstalledPluginHost() == &VSTProjectHost()) InstallPluginHost(nullptr);
@@ -328,6 +336,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "MidiSendServices", MidiServices(), kMidiSendHooks);
     hooks::AppendStates(out, "UndoServices", UndoStepServices(), kUndoServiceHooks);
     hooks::AppendStates(out, "RunServices", RunHooks(), kRunServiceHooks);
+    hooks::AppendStates(out, "EditorServices", EditorHooks(), kEditorServiceHooks);
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
     hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);

@@ -56,11 +56,11 @@ inline std::int32_t IdOf(const ChannelClass& cc, std::int32_t slot) { return cc.
 // The slots in chain order. A chain that closes a loop shows one slot more than
 // the array holds.
 inline std::vector<std::int32_t> ChainSlots(const ChannelClass& cc) {
-    std::vector<std::int32_t> slots;
+    std::vector<std::int32_t> chain;
     const std::size_t limit = static_cast<std::size_t>(cc.GetEventsUpperBound()) + 2;
-    for (std::int32_t s = cc.FirstEventI; s >= 0 && slots.size() < limit; s = cc.Get_NextEventI(s))
-        slots.push_back(s);
-    return slots;
+    for (std::int32_t s = cc.FirstEventI; s >= 0 && chain.size() < limit; s = cc.Get_NextEventI(s))
+        chain.push_back(s);
+    return chain;
 }
 
 inline std::vector<std::int32_t> ChainIDs(const ChannelClass& cc) {

@@ -1,0 +1,78 @@
+#pragma once
+// The events editor's record of one shown event, and the array of them. The
+// array is 0-based and grows in steps of 100 slots; a free slot has Used = 0.
+// A record's index names the label that shows it. Records are found by their
+// EventID through an index kept beside the array, and the lowest free slot is
+// found without a walk, so large selections and edits cost no quadratic time.
+// Main thread only.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace mvr {
+
+struct EventViewRecord {
+    std::int16_t Used = 0;            // -1 holds an event, 0 free
+    std::int32_t EventID = 0;         // the event's ID in the channel's event list
+    double StartTime = 0.0;           // beats
+    double Length = 0.0;              // beats; 500 for patch-change and data-block markers
+    std::int16_t CanResize = 0;       // -1 the user may change its length
+    std::int16_t Top = 0;             // label top in note-area pixels; -1 for markers without a row
+    std::int16_t CanChangeNote = 0;   // -1 may be dragged to another row
+    std::int16_t Selected = 0;        // -1 selected
+    std::string Caption;              // label text and tooltip
+    std::uint8_t Kind = 0;            // the event type
+    std::int32_t DataRef = 0;         // note number, patch index or data reference
+    std::int32_t VolumeOrStyle = 0;   // velocity, QChord volume or MCStyle
+    std::int32_t ChordRoot = 0;       // Music Creator event: 0..11
+    std::int32_t ChordTypeIndex = 0;  // Music Creator event: chord type
+};
+
+class ViewRecordTable {
+public:
+    static constexpr std::int32_t kInitialSlots = 101;  // slots 0..100
+    static constexpr std::int32_t kGrowStep = 100;
+
+    ViewRecordTable() { Reset(); }
+
+    // Empty, with `Slots` free slots.
+    void Reset(std::int32_t Slots = kInitialSlots);
+    std::int32_t Size() const { return static_cast<std::int32_t>(records_.size()); }
+    // Grows (never shrinks) to at least `Slots` slots; the new ones are free.
+    void EnsureSize(std::int32_t Slots);
+
+    // Read access to any slot; an index outside the array throws std::out_of_range.
+    const EventViewRecord& operator[](std::int32_t Index) const { return records_.at(Index); }
+    // Write access to the fields of a used record other than Used and EventID,
+    // which only Store and Free change.
+    EventViewRecord& Edit(std::int32_t Index) { return records_.at(Index); }
+
+    // Writes a used record (Used is set to -1) into slot Index, growing the array
+    // by steps of 100 when Index lies past its end.
+    void Store(std::int32_t Index, EventViewRecord Record);
+    // Marks the slot free; a free slot stays free.
+    void Free(std::int32_t Index);
+
+    // The slot showing the event, -1 when none does.
+    std::int32_t FindByID(std::int32_t EventID) const;
+    // The lowest free slot, growing the array by 100 slots when none is free.
+    std::int32_t LowestFreeSlot();
+
+    std::int32_t UsedCount() const { return static_cast<std::int32_t>(byId_.size()); }
+    // The used slots in index order.
+    template <class F>
+    void ForEachUsed(F&& f) const {
+        for (std::int32_t i = 0; i < Size(); ++i)
+            if (records_[static_cast<std::size_t>(i)].Used != 0) f(i, records_[static_cast<std::size_t>(i)]);
+    }
+
+private:
+    std::vector<EventViewRecord> records_;
+    std::unordered_map<std::int32_t, std::int32_t> byId_;  // EventID -> slot
+    std::set<std::int32_t> free_;
+};
+
+}  // namespace mvr

@@ -1,0 +1,1 @@
+// The program that compiles the tests' shared precompiled headers; it holds no test of its own.
