@@ -1,12 +1,14 @@
-// The audio file opener on arbitrary bytes (WAV, OGG and whatever else libsndfile
-// reads): it must refuse or decode without fault, giving finite samples, and a
-// jump must stay inside the stream.
+// The audio file openers on arbitrary bytes (WAV, OGG and whatever else libsndfile
+// reads; then, as callers try it after, the WMA file stream): each must refuse or
+// decode without fault, giving finite samples, and a jump must stay inside the
+// stream.
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "platform/audio/FileStream.h"
+#include "platform/audio/WmaFileStream.h"
 
 // libsndfile leaks the Vorbis header state of an OGG file whose headers break
 // off (it does so outside our code, with sf_open on a plain file too).
@@ -15,7 +17,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace mvr::audio;
     ErrorCode error = ErrorCode::None;
-    auto stream = core::FileStream::FromMemory(std::vector<unsigned char>(data, data + size), kStreamDecode, error);
+    std::unique_ptr<core::Channel> stream =
+        core::FileStream::FromMemory(std::vector<unsigned char>(data, data + size), kStreamDecode, error);
+    if (!stream) {
+        if (error == ErrorCode::None) __builtin_trap();
+        error = ErrorCode::None;
+        stream = core::WmaFileStream::FromMemory(std::vector<unsigned char>(data, data + size), kStreamDecode, error);
+    }
     if (!stream) {
         if (error == ErrorCode::None) __builtin_trap();
         return 0;

@@ -20,6 +20,7 @@
 #include "platform/audio/EventQueue.h"
 #include "platform/audio/FileEncoders.h"
 #include "platform/audio/FileStream.h"
+#include "platform/audio/WmaFileStream.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/RenderPool.h"
 #include "platform/audio/SoundFontData.h"
@@ -547,8 +548,9 @@ Handle RegisterNew(std::unique_ptr<Channel> c) {
     Channel* channel = c.release();  // the handle table owns it now
     if (channel->kind == ChannelKind::FileStream || channel->kind == ChannelKind::SynthStream) {
         std::lock_guard io(e.ioLock);
-        if (channel->kind == ChannelKind::FileStream) e.files.push_back(static_cast<FileStream*>(channel));
-        else e.synths.push_back(static_cast<SynthStream*>(channel));
+        // A WMA file stream decodes where it is pulled: only libsndfile streams read ahead.
+        if (auto* file = dynamic_cast<FileStream*>(channel)) e.files.push_back(file);
+        else if (channel->kind == ChannelKind::SynthStream) e.synths.push_back(static_cast<SynthStream*>(channel));
     }
     Succeeded();
     return h;
@@ -561,6 +563,15 @@ Handle CreateFileStream(const std::string& path, std::uint64_t offset, std::uint
     if ((flags & ~kKnownFlags) != 0) return FailHandle(ErrorCode::IllegalParameter);
     ErrorCode error = ErrorCode::None;
     auto s = FileStream::Open(path, offset, length, flags, error);
+    if (!s) return FailHandle(error);
+    return RegisterNew(std::move(s));
+}
+
+Handle CreateWmaFileStream(const std::string& path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags) {
+    if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
+    if ((flags & ~kKnownFlags) != 0) return FailHandle(ErrorCode::IllegalParameter);
+    ErrorCode error = ErrorCode::None;
+    auto s = WmaFileStream::Open(path, offset, length, flags, error);
     if (!s) return FailHandle(error);
     return RegisterNew(std::move(s));
 }

@@ -117,6 +117,12 @@ bool RenderingForDevice();
 // or stereo at any rate. `offset` and `length` (bytes, 0 = to the end) select a
 // part of the file holding the audio file. Errors: FileOpen, FileFormat, BadFormat.
 Handle CreateFileStream(const std::string& path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
+// A decoding stream (kStreamDecode) of the WMA audio in an ASF file (WMA 1, 2,
+// Pro, Lossless, Voice), mono or stereo, as 16-bit samples at its own rate: the
+// files CreateFileStream refuses as WMA. It decodes where it is pulled (GetData, a
+// mixer pulled offline); the device never waits on it. Errors: FileOpen,
+// FileFormat (no WMA stream in the file), NoCodec, NotAvailable (not decoding).
+Handle CreateWmaFileStream(const std::string& path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
 // The same from bytes in memory (copied).
 Handle CreateMemoryStream(const void* data, std::size_t size, std::uint32_t flags);
 // A stream whose samples a routine gives (1 or 2 channels, 16-bit).

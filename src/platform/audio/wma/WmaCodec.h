@@ -36,3 +36,33 @@ using MvrWmaFinishFn = int(MvrWmaEncoder* encoder);
 using MvrWmaFreeFn = void(MvrWmaEncoder* encoder);
 
 }  // extern "C"
+
+// ---- Decoding -----------------------------------------------------------------
+// A WMA stream of an ASF file (WMA 1, 2, Pro, Lossless or Voice) read through the
+// caller's routines and decoded to 16-bit interleaved samples at the file's own
+// rate and channel count.
+
+extern "C" {
+
+struct MvrWmaDecoder;
+
+// Where the ASF bytes come from: `read` fills up to `size` bytes (0 at the end);
+// `seek` moves as fseek does (whence 0, 1, 2) and returns the new position, or -1;
+// `size` gives the whole length.
+struct MvrWmaSource {
+    void* user;
+    int (*read)(void* user, unsigned char* buffer, int size);
+    long long (*seek)(void* user, long long offset, int whence);
+    long long (*size)(void* user);
+};
+
+// Opens the source's first WMA stream; nullptr when the bytes are not an ASF file
+// holding one (or it has more than two channels). `frames` is -1 when the length
+// is not known.
+using MvrWmaDecodeOpenFn = MvrWmaDecoder*(const MvrWmaSource* source, std::uint32_t* rate, std::uint32_t* chans,
+                                          long long* frames);
+// Decodes up to `frames` interleaved frames; fewer only at the end (0 there).
+using MvrWmaDecodeReadFn = long long(MvrWmaDecoder* decoder, std::int16_t* samples, std::size_t frames);
+using MvrWmaDecodeFreeFn = void(MvrWmaDecoder* decoder);
+
+}  // extern "C"

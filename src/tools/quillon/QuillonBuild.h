@@ -1,0 +1,139 @@
+#pragma once
+// Quillon's work: a SoundFont rebuilt from its package of parts. The package's
+// info file names the bytes before the sample data (part1), the compressed audio
+// file holding the sample data (samples), the bytes after it (part2), an optional
+// zero list of byte ranges to clear in the decoded data, and the sample data's
+// size. The output is part1, then exactly S' decoded bytes (S rounded up to even,
+// cut or padded with zeros), then part2.
+//
+// The output is written beside its target and put in place only when the whole
+// build has succeeded, so a failed build leaves the former file as it was. The
+// decoded data streams through in blocks: memory stays bounded whatever size the
+// info file gives.
+//
+// Plain C++: the window, the command line and the fuzz target share it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mvr::fs {
+class PendingFile;
+}
+
+namespace mvr::quillon {
+
+// The title of the info file's messages.
+inline constexpr const char* kInfoTitle = "GetfileInfo";
+// The title of Quillon's other message boxes.
+inline constexpr const char* kQuillonTitle = "Quillon";
+
+// The size of one decoded block.
+inline constexpr std::uint32_t kBlockBytes = 10000;
+// The largest sample data a RIFF chunk holds (its size field is 32 bits, and
+// the data is padded to even).
+inline constexpr double kLargestSamplesSize = 4294967294.0;
+inline constexpr double kSmallestSamplesSize = 100.0;
+
+// The five values of the info file: the build state.
+struct PackageInfo {
+    std::string part1;
+    std::string part2;
+    std::string samples;
+    std::string zerolist;
+    double samplesSize = 0;  // S, already rounded to a whole number
+};
+
+// The folder the package's files are named in: the info path up to and including
+// its last separator ("\" or "/"), else the program's folder and a "\".
+std::string BaseFolderOf(const std::string& infoPath);
+
+// Reads the lines of an info file into `info` (what is there already stays
+// unless a line gives it again). Lines are "key: value"; a line with no colon or
+// more than one is skipped; keys are trimmed and compared in lower case, values
+// trimmed; file names get `baseFolder` in front.
+void ParseInfoText(const std::string& text, const std::string& baseFolder, PackageInfo& info);
+// Whether the three parts are named and S lies in 100..4294967294.
+bool InfoComplete(const PackageInfo& info);
+// S' = S rounded up to even (S must be complete).
+std::uint64_t SamplesBytes(const PackageInfo& info);
+
+// One zero-list range: the first byte and the length, both whole numbers.
+struct ZeroRange {
+    double start = 0;
+    double length = 0;
+};
+// The ranges of a zero list's text: lines "start;length" (leading numbers,
+// rounded to whole numbers); a line without exactly one semicolon is skipped.
+std::vector<ZeroRange> ParseZeroList(const std::string& text);
+// Clears the bytes of `ranges` that lie in a block of the sample data: `block`
+// holds `size` bytes starting at sample byte `at`; nothing outside the block and
+// nothing at or past `limit` (S') is touched.
+void ClearRanges(const std::vector<ZeroRange>& ranges, std::uint64_t at, unsigned char* block, std::size_t size,
+                 std::uint64_t limit);
+
+// Where the decoded samples come from: the audio engine, or a test's double.
+class SampleDecoder {
+public:
+    enum class OpenResult { Ok, InitFailed, BadFormat };
+    virtual ~SampleDecoder() = default;
+    // Starts the decoder and opens the whole file as a decoding stream.
+    virtual OpenResult Open(const std::string& path) = 0;
+    // Up to `length` bytes of 16-bit samples; fewer (or -1) at the end.
+    virtual std::int64_t Read(void* buffer, std::uint32_t length) = 0;
+    // Frees the stream and the decoder (also after a failed Open).
+    virtual void Close() = 0;
+};
+// The audio engine on its "no sound" device at 44100 Hz: its file stream, else
+// its WMA file stream.
+std::unique_ptr<SampleDecoder> MakeEngineDecoder();
+
+// Where the decoded data goes: the S' bytes, cut and padded as the stop rules
+// say, with the zero list cleared. `write` takes each piece in order; false from
+// it stops. `progress` hears the offset after each block (10000, 20000, ...).
+// Returns false when `write` failed.
+bool StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std::vector<ZeroRange>* ranges,
+                   const std::function<bool(const unsigned char*, std::size_t)>& write,
+                   const std::function<void(std::uint64_t)>& progress);
+
+// One build, as the window and the command line run it.
+class QuillonBuild {
+public:
+    QuillonBuild();
+    ~QuillonBuild();
+
+    // The window's fields: the info path (Text1), the output path (Text2) and
+    // "Use zero list" (Check1).
+    std::string InfoPath = "output\\info.dat";
+    std::string OutputPath = "test.sf2";
+    bool UseZeroList = true;
+
+    // What the window shows: the two path boxes enabled or not, and the progress
+    // label's text (shown and redrawn). Either may be empty.
+    std::function<void(bool)> SetPathsEnabled;
+    std::function<void(const std::string&)> ShowProgress;
+    // Makes the decoder of each build (the engine's by default).
+    std::function<std::unique_ptr<SampleDecoder>()> MakeDecoder;
+
+    // The build state of the last build.
+    PackageInfo Info;
+
+    // Builds the output; false (after its message) when it failed. A call while
+    // a build runs (from an event let through during it) starts nothing.
+    bool BuildSoundFont();
+    bool ReadPackageInfo(const std::string& infoPath, const std::string& baseFolder);
+    bool DecodeSamples(fs::PendingFile& output);
+    bool Building() const { return building_; }
+
+private:
+    bool building_ = false;
+};
+
+// The command-line mode: `commandLine` names an XML job file with Input, Output
+// and an optional Config. Returns the exit status: 0 after a successful build, 1
+// otherwise. `build` is used for the build (the caller sets its hooks).
+int RunJobFile(const std::string& commandLine, QuillonBuild& build);
+
+}  // namespace mvr::quillon

@@ -1,0 +1,292 @@
+// Quillon's build over a decoder double: the info file, the output's bytes, the
+// zero list, and what a failed build leaves.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files/PathUtil.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "tools/quillon/QuillonBuild.h"
+#include "tools/quillon/QuillonTestSupport.h"
+
+namespace mvr::test {
+namespace {
+
+namespace sfs = std::filesystem;
+using quillon::QuillonBuild;
+
+// ---- The info file ---------------------------------------------------------------
+
+struct InfoCase {
+    const char* name;
+    const char* text;  // nullptr: no info file
+    bool ok;
+    const char* message;  // the one message, with title "GetfileInfo" and the error icon; nullptr: none
+    const char* part1 = "pkg/part1.bin";
+    double size = 0;
+};
+
+TEST(QuillonPackageInfo, ReadsTheInfoFileAsTheTableSays) {
+    const InfoCase cases[] = {
+        {"capitals and blanks", "  PART1 : part1.bin \nPart2:part2.bin\nSAMPLES  :  s.wav\nSamples Size : 1000\n", true,
+         nullptr, "pkg/part1.bin", 1000},
+        {"a second colon", "part1: c:\\part1.bin\npart2: b\nsamples: s\nsamples size: 1000\n", false, "Invalid file"},
+        {"a key twice", "part1: a\npart1: part1.bin\npart2: b\nsamples: s\nsamples size: 500\nsamples size: 700\n",
+         true, nullptr, "pkg/part1.bin", 700},
+        {"unknown keys", "colour: red\npart1: part1.bin\nno colon here\npart2: b\nsamples: s\nsamples size: 100\n", true,
+         nullptr, "pkg/part1.bin", 100},
+        {"no info file", nullptr, false, "Input file doesn't exist"},
+        {"size 99", "part1: part1.bin\npart2: b\nsamples: s\nsamples size: 99\n", false, "Invalid file"},
+        {"size 100", "part1: part1.bin\npart2: b\nsamples: s\nsamples size: 100\n", true, nullptr, "pkg/part1.bin", 100},
+        {"size 99.5", "part1: part1.bin\npart2: b\nsamples: s\nsamples size: 99.5\n", true, nullptr, "pkg/part1.bin",
+         100},
+        {"size abc", "part1: part1.bin\npart2: b\nsamples: s\nsamples size: abc\n", false, "Invalid file"},
+        {"size 4294967294", "part1: part1.bin\npart2: b\nsamples: s\nsamples size: 4294967294\n", true, nullptr,
+         "pkg/part1.bin", 4294967294.0},
+        {"size 4294967295", "part1: part1.bin\npart2: b\nsamples: s\nsamples size: 4294967295\n", false,
+         "Invalid file"},
+        {"no samples", "part1: part1.bin\npart2: b\nsamples size: 1000\n", false, "Invalid file"},
+    };
+    for (const InfoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RecordingUi ui;
+        const std::string infoPath = dir / "pkg/info.dat";
+        if (c.text != nullptr) dir.Write("pkg/info.dat", c.text);
+        QuillonBuild build;
+        EXPECT_EQ(build.ReadPackageInfo(infoPath, quillon::BaseFolderOf(infoPath)), c.ok);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(build.Info.part1, dir / c.part1);
+            EXPECT_EQ(build.Info.samplesSize, c.size);
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, c.message);
+            EXPECT_EQ(ui.messages[0].title, "GetfileInfo");
+            EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
+            EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::OK);
+        }
+    }
+}
+
+TEST(QuillonPackageInfo, AnInfoFileThatCannotBeReadSaysSo) {
+    TempDir dir;
+    RecordingUi ui;
+    sfs::create_directories(dir / "pkg/info.dat");  // there, but no file to read
+    QuillonBuild build;
+    EXPECT_FALSE(build.ReadPackageInfo(dir / "pkg/info.dat", dir / "pkg/"));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error reading from file"});
+}
+
+TEST(QuillonPackageInfo, TheBaseFolderEndsAtEitherSeparator) {
+    EXPECT_EQ(quillon::BaseFolderOf("pkg/info.dat"), "pkg/");
+    EXPECT_EQ(quillon::BaseFolderOf("pkg\\info.dat"), "pkg\\");
+    EXPECT_EQ(quillon::BaseFolderOf("a\\b/info.dat"), "a\\b/");
+    EXPECT_EQ(quillon::BaseFolderOf("info.dat"), fs::ProgramFolder() + "\\");
+
+    // The window's own default works as written.
+    TempDir dir;
+    RecordingUi ui;
+    Package pkg;
+    pkg.WriteTo(dir, "output");
+    QuillonBuild build;
+    EXPECT_TRUE(build.ReadPackageInfo(dir / "output\\info.dat", dir.Path() + "/output\\"));
+    EXPECT_EQ(build.Info.part1, dir.Path() + "/output\\part1.bin");
+}
+
+// ---- The output ------------------------------------------------------------------
+
+// A build of `pkg` whose decoder yields `decoded`; the output is "out.sf2".
+struct BuildRun {
+    TempDir dir;
+    RecordingUi ui;
+    QuillonBuild build;
+    std::shared_ptr<FakeDecoder::Record> record = std::make_shared<FakeDecoder::Record>();
+    std::string decoded;
+    quillon::SampleDecoder::OpenResult open = quillon::SampleDecoder::OpenResult::Ok;
+
+    explicit BuildRun(const Package& pkg, std::string decodedBytes) : decoded(std::move(decodedBytes)) {
+        build.InfoPath = pkg.WriteTo(dir);
+        build.OutputPath = dir / "out.sf2";
+        build.MakeDecoder = [this] { return std::make_unique<FakeDecoder>(decoded, record, open); };
+    }
+    bool Build() { return build.BuildSoundFont(); }
+    std::string Output() const { return dir.Read("out.sf2"); }
+    // Files in the output's folder besides the package's.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : sfs::directory_iterator(dir.Path()))
+            if (e.path().filename() != "pkg" && e.path().filename() != "out.sf2") names.push_back(e.path().filename());
+        return names;
+    }
+};
+
+TEST(QuillonOutput, IsPartOneThenExactlySPrimeBytesThenPartTwo) {
+    struct Case {
+        const char* name;
+        const char* size;
+        std::size_t decoded;
+        std::size_t kept;  // S'
+    };
+    const Case cases[] = {
+        {"exact", "25000", 25000, 25000},
+        {"odd size rounds up to even", "1001", 1001, 1002},
+        {"short decode is padded", "30000", 12345, 30000},
+        {"long decode is cut", "1000", 45000, 1000},
+        {"nothing decoded", "100", 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package pkg;
+        pkg.size = c.size;
+        BuildRun run(pkg, Pattern(c.decoded));
+        ASSERT_TRUE(run.Build());
+        std::string samples = Pattern(std::min(c.decoded, c.kept));
+        samples.resize(c.kept, '\0');
+        EXPECT_EQ(run.Output(), pkg.part1 + samples + pkg.part2);
+        EXPECT_TRUE(run.ui.messages.empty());
+        EXPECT_TRUE(run.Leftovers().empty());
+        EXPECT_EQ(run.record->opened, 1);
+        EXPECT_EQ(run.record->closed, 1);
+        EXPECT_EQ(run.record->openedPath, run.dir / "pkg/samples.wav");
+    }
+}
+
+TEST(QuillonOutput, ReadsBlocksAsFarAsTheStopRulesSay) {
+    // S = 25000: blocks at 0, 10000, 20000, 30000 and 35000 would pass S + 10000,
+    // so a stream that never ends is read four times.
+    Package pkg;
+    pkg.size = "25000";
+    BuildRun run(pkg, Pattern(100000));
+    std::vector<std::string> progress;
+    run.build.ShowProgress = [&](const std::string& text) { progress.push_back(text); };
+    ASSERT_TRUE(run.Build());
+    EXPECT_EQ(run.record->reads, 4);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Extracting sample data: 10000", "Extracting sample data: 20000",
+                                                  "Extracting sample data: 30000", "Extracting sample data: 40000"}));
+    // A short block ends the reading.
+    BuildRun shortRun(pkg, Pattern(15000));
+    ASSERT_TRUE(shortRun.Build());
+    EXPECT_EQ(shortRun.record->reads, 2);
+}
+
+TEST(QuillonOutput, TheZeroListClearsItsRangesInsideTheData) {
+    struct Case {
+        const char* name;
+        const char* list;
+        std::vector<std::pair<std::size_t, std::size_t>> cleared;  // [from, to) of the S' bytes
+        std::size_t size = 1000;
+    };
+    const Case cases[] = {
+        {"first four bytes", "0;4", {{0, 4}}},
+        {"no semicolon, or two", "0 4\n10;4;2\n", {}},
+        {"partly outside", "990;100\n-5;10", {{990, 1000}, {0, 5}}},
+        {"lengths of 0 and -3", "10;0\n20;-3", {}},
+        {"huge and tiny", "1e30;5\n-1e30;5\n5;1e30\n5;-1e30\n-1e30;1e30", {{5, 1000}}},
+        {"rounded to whole numbers", "10.5;2.5\n 300 ; 7 \r\n", {{10, 12}, {300, 307}}},
+        {"over a block edge", "9998;4", {{9998, 10002}}, 10002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package pkg;
+        pkg.zerolist = c.list;
+        pkg.size = std::to_string(c.size);
+        BuildRun run(pkg, Pattern(20000));
+        ASSERT_TRUE(run.Build());
+        std::string samples = Pattern(c.size);
+        for (auto [from, to] : c.cleared)
+            std::fill(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.begin() + static_cast<std::ptrdiff_t>(to), '\0');
+        EXPECT_EQ(run.Output(), pkg.part1 + samples + pkg.part2);
+    }
+}
+
+TEST(QuillonOutput, UntickedZeroListOrABuildWithoutOneClearsNothing) {
+    Package pkg;
+    pkg.zerolist = "0;500";
+    BuildRun run(pkg, Pattern(1000));
+    run.build.UseZeroList = false;
+    ASSERT_TRUE(run.Build());
+    EXPECT_EQ(run.Output(), pkg.part1 + Pattern(1000) + pkg.part2);
+
+    // The same build object: the first build clears, a second without a list does not.
+    run.build.UseZeroList = true;
+    ASSERT_TRUE(run.Build());
+    EXPECT_EQ(run.Output().substr(pkg.part1.size(), 500), std::string(500, '\0'));
+    Package plain;
+    plain.WriteTo(run.dir);  // the same info file, now naming no zero list
+    ASSERT_TRUE(run.Build());
+    EXPECT_EQ(run.Output(), plain.part1 + Pattern(1000) + plain.part2);
+}
+
+// Every failure once the output is reached: the former output stays byte for
+// byte, no temporary file stays, and the message is the one given.
+TEST(QuillonOutput, AFailedBuildLeavesTheFormerOutput) {
+    struct Case {
+        const char* name;
+        std::function<void(BuildRun&, Package&)> spoil;
+        std::string message;  // "<part1>" / "<part2>" stand for the paths
+        ui::Icon icon = ui::Icon::None;
+        std::string title = "Quillon";
+    };
+    const Case cases[] = {
+        {"missing part1", [](BuildRun& r, Package&) { sfs::remove(r.dir / "pkg/part1.bin"); }, "Invalid file:<part1>"},
+        {"empty part2", [](BuildRun& r, Package&) { r.dir.Write("pkg/part2.bin", ""); }, "Invalid file:<part2>"},
+        {"bad samples file", [](BuildRun& r, Package&) { r.open = quillon::SampleDecoder::OpenResult::BadFormat; },
+         "Invalid samples file format"},
+        {"no decoder", [](BuildRun& r, Package&) { r.open = quillon::SampleDecoder::OpenResult::InitFailed; },
+         "Error initializing bass"},
+        {"unreadable zero list",
+         [](BuildRun& r, Package& p) {
+             p.zerolist = "0;4";
+             p.WriteTo(r.dir);
+             sfs::remove(r.dir / "pkg/zero.txt");
+         },
+         "Error reading from file", ui::Icon::Error, "GetfileInfo"},
+        {"output folder missing", [](BuildRun& r, Package&) { r.build.OutputPath = r.dir / "nowhere/out.sf2"; },
+         "Error opening output file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package pkg;
+        BuildRun run(pkg, Pattern(1000));
+        const std::string former = "a working font, byte for byte";
+        run.dir.Write("out.sf2", former);
+        c.spoil(run, pkg);
+        EXPECT_FALSE(run.Build());
+        EXPECT_EQ(run.Output(), former);
+        EXPECT_TRUE(run.Leftovers().empty());
+        std::string message = c.message;
+        if (message == "Invalid file:<part1>") message = "Invalid file:" + run.dir.Path() + "/pkg/part1.bin";
+        if (message == "Invalid file:<part2>") message = "Invalid file:" + run.dir.Path() + "/pkg/part2.bin";
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_EQ(run.ui.messages[0].text, message);
+        EXPECT_EQ(run.ui.messages[0].icon, c.icon);
+        EXPECT_EQ(run.ui.messages[0].title, c.title);
+        EXPECT_EQ(run.record->opened, run.record->closed);
+    }
+}
+
+TEST(QuillonOutput, ABuildRunningStartsNoSecond) {
+    Package pkg;
+    pkg.size = "30000";
+    BuildRun run(pkg, Pattern(30000));
+    bool inner = true;
+    std::vector<bool> enabled;
+    run.build.SetPathsEnabled = [&](bool on) { enabled.push_back(on); };
+    run.build.MakeDecoder = [&] {
+        auto d = std::make_unique<FakeDecoder>(run.decoded, run.record);
+        d->onRead = [&](int n) {
+            if (n == 2) inner = run.build.BuildSoundFont();
+        };
+        return d;
+    };
+    ASSERT_TRUE(run.Build());
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(run.record->opened, 1);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace mvr::test
