@@ -19,6 +19,9 @@ namespace mvr::quillon {
 
 namespace {
 
+// How much decoded data is written to the output at once.
+constexpr std::size_t kWriteBytes = 1 << 20;
+
 void InfoError(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Error, kInfoTitle); }
 void PlainMessage(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::None, kQuillonTitle); }
 
@@ -220,16 +223,24 @@ bool QuillonBuild::DecodeSamples(fs::PendingFile& output) {
             return false;
     }
     const auto samplesSize = static_cast<std::uint64_t>(Info.samplesSize);
-    const bool ok = StreamSamples(
+    // The blocks are gathered and written a megabyte at a time.
+    std::string pending;
+    pending.reserve(kWriteBytes);
+    bool ok = StreamSamples(
         *decoder, samplesSize, clear ? &ranges : nullptr,
-        [&output](const unsigned char* bytes, std::size_t n) {
-            return output.Write(std::string_view(reinterpret_cast<const char*>(bytes), n));
+        [&output, &pending](const unsigned char* bytes, std::size_t n) {
+            pending.append(reinterpret_cast<const char*>(bytes), n);
+            if (pending.size() < kWriteBytes - kBlockBytes) return true;
+            const bool written = output.Write(pending);
+            pending.clear();
+            return written;
         },
         [this](std::uint64_t offset) {
             if (ShowProgress) ShowProgress("Extracting sample data: " + std::to_string(offset));
             ui::DoEvents();
         });
     decoder->Close();
+    if (ok && !pending.empty()) ok = output.Write(pending);
     if (!ok) PlainMessage("Error opening output file");
     return ok;
 }
