@@ -157,6 +157,42 @@ TEST_F(RecorderTest, AtTheEndThePlayPositionIsTheOneBeforeTheRun) {
     EXPECT_FALSE(ThreadEngineRunning);
 }
 
+// An editor's calls from a run, as "start", "cur", "end", "unlock" lines.
+struct RecordedRunEditor final : RunEditorView {
+    bool visible = false;
+    std::vector<std::string> calls;
+    bool IsVisible() const override { return visible; }
+    void SetPlayMode(bool) override {}
+    void TimePos_SetStartTime(double, bool, bool) override { calls.push_back("start"); }
+    bool TimePos_SetCurTime(double, bool, bool) override { return false; }
+    void TimePos_End() override { calls.push_back("end"); }
+    void Disable_H_Scrollbar() override { calls.push_back("lock"); }
+    void Enable_h_Scrollbar() override { calls.push_back("unlock"); }
+};
+
+TEST_F(RecorderTest, EveryEditorTheRunStartedIsEndedHiddenOrNotWithoutScrolling) {
+    MidiChannel(1, 4);
+    MidiChannel(2, 5);
+    AddNote(1, 0.0, 50, 1.0);
+    for (const std::int32_t mode : {kRecordMerge, kRecordOverwrite}) {
+        SCOPED_TRACE(mode);
+        // Slot 0 is recorded and shown; slot 1 plays hidden, slot 2 plays shown.
+        std::array<RecordedRunEditor, 3> editors;
+        editors[0].visible = editors[2].visible = true;
+        RunViews().EventsEditorOf = [&editors](std::int32_t slot) -> RunEditorView* {
+            return slot >= 0 && slot < 3 ? &editors[static_cast<std::size_t>(slot)] : nullptr;
+        };
+        Recorder().ScrollEventsEditor = false;
+        ASSERT_TRUE(recorder->StartRecording(0.0, 1.0f, 1000, mode, true, false));
+        RunFor(300);
+        recorder->EndRecording = true;
+        Step();
+        EXPECT_EQ(editors[0].calls, (std::vector<std::string>{"start", "unlock", "end"}));
+        EXPECT_EQ(editors[1].calls, (std::vector<std::string>{"start", "end"}));
+        EXPECT_EQ(editors[2].calls, (std::vector<std::string>{"start", "end"}));
+    }
+}
+
 TEST_F(RecorderTest, TheRunEndsInTheFirstPassBeyondItsEndTime) {
     Recorder();
     recorder->EndTime = 8.0;
