@@ -3,6 +3,7 @@
 // time, practice, and the ways a start fails.
 
 #include "RunTestSupport.h"
+#include "editors/events/EventsEditorModel.h"
 
 using namespace mvr;
 using namespace mvr::test;
@@ -190,6 +191,30 @@ TEST_F(RecorderTest, EveryEditorTheRunStartedIsEndedHiddenOrNotWithoutScrolling)
         EXPECT_EQ(editors[0].calls, (std::vector<std::string>{"start", "unlock", "end"}));
         EXPECT_EQ(editors[1].calls, (std::vector<std::string>{"start", "end"}));
         EXPECT_EQ(editors[2].calls, (std::vector<std::string>{"start", "end"}));
+    }
+}
+
+TEST_F(RecorderTest, AfterARecordingEveryEditorsPlayLineFollowsThePlayPositionAgain) {
+    // The recorded channel's editor, shown, and a played channel's, hidden.
+    MidiChannel(1, 4);
+    AddNote(1, 0.0, 50, 1.0);
+    std::array<EventsEditorModel, 2> editors;
+    for (EventsEditorModel& ed : editors) ed.Resize(717, 500);
+    editors[0].ShowEditor();
+    RunViews().EventsEditorOf = [&editors](std::int32_t slot) -> RunEditorView* {
+        return slot >= 0 && slot < 2 ? &editors[static_cast<std::size_t>(slot)] : nullptr;
+    };
+    Recorder().ScrollEventsEditor = false;
+    ASSERT_TRUE(recorder->StartRecording(2.0, 1.0f, 1000, kRecordMerge, true, false));
+    RunFor(1000);  // two beats at 120 BPM
+    recorder->EndRecording = true;
+    Step();
+    // The transport's "to the start" as the channel model passes it on.
+    for (EventsEditorModel& ed : editors) {
+        EXPECT_EQ(ed.TimePosActive, 0);
+        ed.PlayPos_Set(0.0);
+        EXPECT_TRUE(ed.TimePosLine.Visible);
+        EXPECT_EQ(ed.TimePosLine.X, 0);
     }
 }
 

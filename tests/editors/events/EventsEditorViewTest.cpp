@@ -211,6 +211,20 @@ TEST_F(EventsEditorViewTest, AddEventByIDFindsTheEventAndAnUnknownIDChangesNothi
     ed->AddEvent(cc.GetEvent_ID(slot), -1, false, false);
     EXPECT_EQ(ed->ViewRecords.FindByID(cc.GetEvent_ID(slot)), 0);
     EXPECT_EQ(ed->ViewRecords[0].Selected, 0);
+
+    // An event of the take being recorded is read from the recording buffer.
+    NoteData n;
+    n.Note = 72;
+    n.Velocity = 64;
+    n.Length = 0.5;
+    const std::int32_t recorded = cc.AddNewEvent_RecMode(EventType_Note, 3.0, &n);
+    ed->AddEvent(0, recorded, true, false);
+    const std::int32_t i = ed->ViewRecords.FindByID(cc.GetEvent_ID(slot)) == 0 ? 1 : 0;
+    EXPECT_EQ(ed->ViewRecords[i].Used, -1);
+    EXPECT_DOUBLE_EQ(ed->ViewRecords[i].StartTime, 3.0);
+    EXPECT_EQ(ed->ViewRecords[i].Caption, "C5 Vol: 64");
+    EXPECT_EQ(ed->ViewRecords[i].Top, (127 - 72) * 18);
+    EXPECT_EQ(LabelOf(i)->X, 42);
 }
 
 TEST_F(EventsEditorViewTest, AHundredAndFiftyEventsAllGetRecordsInStartOrder) {
