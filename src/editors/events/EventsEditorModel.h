@@ -111,6 +111,12 @@ public:
     // the events when RefLinesVisible, else takes them out of the list.
     void PlaceRefLines();
     void Update_HScrollBar() override;
+    // The latest end (start + length) over the used records, -1 with none. It is
+    // kept while the records change only by AddEvent, so that adding many events
+    // does not walk the records once per event, and worked out again otherwise.
+    double RecordsEnd();
+    double RecordsEndCache = -1.0;
+    std::uint64_t RecordsEndGeneration = ~std::uint64_t{0};
     void UpdateZoom(double NewZoom);
     void Show_RefLines() override;
     void Hide_RefLines() override;

@@ -188,9 +188,17 @@ void EventsEditorModel::AddEvent(std::int32_t ID, std::int32_t CC_Index, bool Re
         if (CC_Index < 0) return;
     }
     const std::int32_t slot = ViewRecords.LowestFreeSlot();
+    const bool endKnown = RecordsEndGeneration == ViewRecords.Generation();
+    const std::int32_t usedBefore = ViewRecords.UsedCount();
     BuildViewRecord(slot, CC_Index, RecMode);
     if (ViewRecords[slot].Used == 0) return;
     if (SelectEvent) ViewRecords.Edit(slot).Selected = -1;
+    // One record more and none other gone: the latest end is the new one's or the old.
+    if (endKnown && ViewRecords.UsedCount() == usedBefore + 1) {
+        const EventViewRecord& r = ViewRecords[slot];
+        RecordsEndCache = std::max(RecordsEndCache, r.StartTime + r.Length);
+        RecordsEndGeneration = ViewRecords.Generation();
+    }
     ShowEventLabel(slot);
     Update_HScrollBar();
     ItemsChanged();
@@ -411,14 +419,7 @@ void EventsEditorModel::Hide_RefLines() {
 
 void EventsEditorModel::Update_HScrollBar() {
     if (HScrollLocked != 0) return;
-    double end = -1.0;
-    if (Use_Global_Song_MaxLength) {
-        end = SongEndTime;
-    } else {
-        ViewRecords.ForEachUsed([&](std::int32_t, const EventViewRecord& r) {
-            end = std::max(end, r.StartTime + r.Length);
-        });
-    }
+    const double end = Use_Global_Song_MaxLength ? SongEndTime : RecordsEnd();
     const std::int32_t max = ClampToLong(RoundHalfEven((std::floor(end) + 1.0) / CurZoom - NoteAreaWidth()));
     if (max < 1) {
         HScroll1.Enabled = false;
@@ -430,6 +431,18 @@ void EventsEditorModel::Update_HScrollBar() {
         HScroll1.Value = std::min(HScroll1.Value, max);
     }
     ItemsChanged();
+}
+
+double EventsEditorModel::RecordsEnd() {
+    if (RecordsEndGeneration != ViewRecords.Generation()) {
+        double end = -1.0;
+        ViewRecords.ForEachUsed([&](std::int32_t, const EventViewRecord& r) {
+            end = std::max(end, r.StartTime + r.Length);
+        });
+        RecordsEndCache = end;
+        RecordsEndGeneration = ViewRecords.Generation();
+    }
+    return RecordsEndCache;
 }
 
 void EventsEditorModel::UpdateZoom(double NewZoom) {

@@ -381,6 +381,28 @@ TEST_F(EventsEditorViewTest, TheHorizontalRangeFollowsTheLastEventOrTheSongEnd) 
     EXPECT_EQ(ed->HScroll1.Max, 61 * 14 - 140);
 }
 
+TEST_F(EventsEditorViewTest, TheRangeFollowsAddedEventsAndEveryOtherChangeOfTheRecords) {
+    ed->Resize(155, 500);  // a note area of 140 pixels
+    Note(0.0, 60, 10.0);
+    Load();
+    EXPECT_EQ(ed->HScroll1.Max, 14);
+    const std::int32_t lateSlot = Note(15.0, 60, 5.0);
+    ed->AddEvent(0, lateSlot, false, false);
+    EXPECT_EQ(ed->HScroll1.Max, 21 * 14 - 140);
+    ed->AddEvent(0, Note(2.0, 60, 1.0), false, false);
+    EXPECT_EQ(ed->HScroll1.Max, 21 * 14 - 140);
+    // A notification shortens the last event: the next update sees it.
+    const std::int32_t last = ed->ViewRecords.FindByID(cc.GetEvent_ID(lateSlot));
+    ASSERT_GE(last, 0);
+    ed->ViewRecords.Edit(last).Length = 1.0;
+    ed->Update_HScrollBar();
+    EXPECT_EQ(ed->HScroll1.Max, 17 * 14 - 140);
+    ed->ViewRecords.Free(last);
+    ed->Update_HScrollBar();
+    EXPECT_EQ(ed->HScroll1.Max, 14);
+    EXPECT_EQ(ed->HScroll1.Value, 0);
+}
+
 TEST_F(EventsEditorViewTest, TheFirstResizeCentresTheKeyboardAndLaterOnesKeepThePlace) {
     ed = std::make_unique<TestEditor>();
     ed->Resize(600, 401);  // container 360 high
