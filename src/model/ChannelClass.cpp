@@ -6,7 +6,6 @@
 
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
-#include "platform/text/Encoding.h"
 
 namespace mvr {
 namespace {
@@ -537,14 +536,6 @@ std::int32_t ChannelClass::Get_Event_BaseNote(std::int32_t Index) const {
         case EventType_MCEvent: return mcEvents_.recs[d].ChordNote + 48;
         default: return 127;
     }
-}
-
-std::string ChannelClass::Get_BlockName(std::int32_t Index) const {
-    if (!ValidEventI(Index)) return {};
-    const ChannelEvent& e = events_[static_cast<std::size_t>(Index)];
-    if (e.EventType != EventType_Block) return {};
-    const EventBlock& b = blocks_.recs[static_cast<std::size_t>(e.DataIndex)];
-    return text::Cp1252ToUtf8(std::string_view(b.Name.data(), b.Name.size()));
 }
 
 double ChannelClass::GetEvent_Length(std::int32_t Index) const {

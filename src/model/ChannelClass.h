@@ -141,9 +141,6 @@ public:
     std::int32_t GetStoreCount(std::int32_t EventType) const;
     std::int32_t GetStoreUpperBound(std::int32_t EventType) const;
     std::int32_t GetRecCount() const { return recCount_; }
-    // The name of the data block the event at Index carries, as UTF-8 with its
-    // blanks; empty for an event of another kind.
-    std::string Get_BlockName(std::int32_t Index) const;
     // Whether the chain, counts and stores hold the list's invariants: the chain
     // from FirstEventI visits every valid event once, in start order (unless
     // moves are pending a re-sort), and ends with -1; every data index lies

@@ -2,9 +2,12 @@
 // bars, and the play line and recording-area markers.
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/NoteNames.h"
@@ -14,6 +17,7 @@
 #include "model/ChannelClass.h"
 #include "model/ModelGlobals.h"
 #include "platform/numeric/Rounding.h"
+#include "platform/text/Encoding.h"
 
 namespace mvr {
 namespace {
@@ -51,6 +55,16 @@ std::string TrimName(const std::string& s) {
     while (b < e && blank(s[b])) ++b;
     while (e > b && blank(s[e - 1])) --e;
     return s.substr(b, e - b);
+}
+
+// The name of a data block, from the payload the event list hands out for it:
+// the payload is the last field of the block's record, the name lies before it.
+static_assert(std::is_standard_layout_v<EventBlock>);
+std::string BlockName(const BlockPayload* Payload) {
+    if (!Payload) return {};
+    const auto* block = reinterpret_cast<const EventBlock*>(reinterpret_cast<const unsigned char*>(Payload) -
+                                                            offsetof(EventBlock, Payload));
+    return text::Cp1252ToUtf8(std::string_view(block->Name.data(), block->Name.size()));
 }
 
 bool IsKindOf(const DrawnItem& it, std::initializer_list<DrawnKind> kinds) {
@@ -139,7 +153,7 @@ void EventsEditorModel::BuildViewRecord(std::int32_t Index, std::int32_t EventI,
             r.Length = kMarkerLength;
             r.Top = -1;
             r.DataRef = dataIndex;
-            r.Caption = "Set FX: " + (RecMode ? std::string() : TrimName(CC->Get_BlockName(EventI)));
+            r.Caption = "Set FX: " + TrimName(BlockName(std::get<const BlockPayload*>(data)));
             break;
         case EventType_MCEvent: {
             const MCEventData* m = std::get<const MCEventData*>(data);

@@ -324,6 +324,28 @@ TEST_F(EventsEditorViewTest, ACaptionShowsOnlyAboveSixteenPixelsAndASelectedLabe
     EXPECT_EQ(LabelOf(1)->Fill, (Rgb{255, 255, 255}));
 }
 
+TEST_F(EventsEditorViewTest, LabelsAreRedrawnUnderTheDragOutlinesAndOverEveryShadow) {
+    Note(1.0, 60, 1.0);
+    Note(1.5, 60, 1.0);
+    DrawnItem outline;
+    outline.Kind = DrawnKind::MoveShape;
+    ed->Items[DrawnPane::NoteArea].push_back(outline);
+    Load();
+    ed->AddEvent(0, Note(1.2, 60, 1.0), false, false);
+    std::vector<DrawnKind> order;
+    for (const DrawnItem& it : ed->Items[DrawnPane::NoteArea]) order.push_back(it.Kind);
+    const std::vector<DrawnKind> expected = {DrawnKind::Shadow,     DrawnKind::Shadow,     DrawnKind::Shadow,
+                                             DrawnKind::EventLabel, DrawnKind::EventLabel, DrawnKind::EventLabel,
+                                             DrawnKind::MoveShape};
+    EXPECT_EQ(order, expected);
+    ed->Update_View();
+    order.clear();
+    for (const DrawnItem& it : ed->Items[DrawnPane::NoteArea]) order.push_back(it.Kind);
+    EXPECT_EQ(order, expected);
+    // In record order: the one added last took the next free slot.
+    EXPECT_EQ(Listed(DrawnKind::EventLabel)[2].Tag, 2);
+}
+
 TEST_F(EventsEditorViewTest, ARedrawDuringADragKeepsTheDraggedLabel) {
     Note(1.0, 60, 1.0);
     Note(2.0, 62, 1.0);
