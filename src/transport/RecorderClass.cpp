@@ -396,14 +396,16 @@ void RecorderClass::StopSequence(int fromStep) {
         }
         if (ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(recChannelI_)].ChannelClass.get())
             cc->CopyRecEvents();
-        for (ChannelPlayer& p : channelPlayers_) {
-            RunEditorView* ed = run::EventsEditorOf(p.Slot);
-            if (p.Slot != recChannelI_ && ed && ed->IsVisible()) ed->TimePos_End();
-        }
+        // Every editor the run started leaves run mode, hidden or not, whether it
+        // scrolled or not: one left in it would keep its play line where the run
+        // left it and stop following the play position.
+        for (ChannelPlayer& p : channelPlayers_)
+            if (p.Slot != recChannelI_)
+                if (RunEditorView* ed = run::EventsEditorOf(p.Slot)) ed->TimePos_End();
         if (RunEditorView* ed = run::EventsEditorOf(recChannelI_)) {
             ed->SetPlayMode(false);
             ed->Enable_h_Scrollbar();
-            if (ScrollEventsEditor) ed->TimePos_End();
+            ed->TimePos_End();
         }
         mixer_.reset();
         UpdateSongLength_Enabled = true;

@@ -3,6 +3,7 @@
 // time, practice, and the ways a start fails.
 
 #include "RunTestSupport.h"
+#include "editors/events/EventsEditorModel.h"
 
 using namespace mvr;
 using namespace mvr::test;
@@ -155,6 +156,66 @@ TEST_F(RecorderTest, AtTheEndThePlayPositionIsTheOneBeforeTheRun) {
     EXPECT_DOUBLE_EQ(PlayPos, 7.0);
     EXPECT_TRUE(UpdateSongLength_Enabled);
     EXPECT_FALSE(ThreadEngineRunning);
+}
+
+// An editor's calls from a run, as "start", "cur", "end", "unlock" lines.
+struct RecordedRunEditor final : RunEditorView {
+    bool visible = false;
+    std::vector<std::string> calls;
+    bool IsVisible() const override { return visible; }
+    void SetPlayMode(bool) override {}
+    void TimePos_SetStartTime(double, bool, bool) override { calls.push_back("start"); }
+    bool TimePos_SetCurTime(double, bool, bool) override { return false; }
+    void TimePos_End() override { calls.push_back("end"); }
+    void Disable_H_Scrollbar() override { calls.push_back("lock"); }
+    void Enable_h_Scrollbar() override { calls.push_back("unlock"); }
+};
+
+TEST_F(RecorderTest, EveryEditorTheRunStartedIsEndedHiddenOrNotWithoutScrolling) {
+    MidiChannel(1, 4);
+    MidiChannel(2, 5);
+    AddNote(1, 0.0, 50, 1.0);
+    for (const std::int32_t mode : {kRecordMerge, kRecordOverwrite}) {
+        SCOPED_TRACE(mode);
+        // Slot 0 is recorded and shown; slot 1 plays hidden, slot 2 plays shown.
+        std::array<RecordedRunEditor, 3> editors;
+        editors[0].visible = editors[2].visible = true;
+        RunViews().EventsEditorOf = [&editors](std::int32_t slot) -> RunEditorView* {
+            return slot >= 0 && slot < 3 ? &editors[static_cast<std::size_t>(slot)] : nullptr;
+        };
+        Recorder().ScrollEventsEditor = false;
+        ASSERT_TRUE(recorder->StartRecording(0.0, 1.0f, 1000, mode, true, false));
+        RunFor(300);
+        recorder->EndRecording = true;
+        Step();
+        EXPECT_EQ(editors[0].calls, (std::vector<std::string>{"start", "unlock", "end"}));
+        EXPECT_EQ(editors[1].calls, (std::vector<std::string>{"start", "end"}));
+        EXPECT_EQ(editors[2].calls, (std::vector<std::string>{"start", "end"}));
+    }
+}
+
+TEST_F(RecorderTest, AfterARecordingEveryEditorsPlayLineFollowsThePlayPositionAgain) {
+    // The recorded channel's editor, shown, and a played channel's, hidden.
+    MidiChannel(1, 4);
+    AddNote(1, 0.0, 50, 1.0);
+    std::array<EventsEditorModel, 2> editors;
+    for (EventsEditorModel& ed : editors) ed.Resize(717, 500);
+    editors[0].ShowEditor();
+    RunViews().EventsEditorOf = [&editors](std::int32_t slot) -> RunEditorView* {
+        return slot >= 0 && slot < 2 ? &editors[static_cast<std::size_t>(slot)] : nullptr;
+    };
+    Recorder().ScrollEventsEditor = false;
+    ASSERT_TRUE(recorder->StartRecording(2.0, 1.0f, 1000, kRecordMerge, true, false));
+    RunFor(1000);  // two beats at 120 BPM
+    recorder->EndRecording = true;
+    Step();
+    // The transport's "to the start" as the channel model passes it on.
+    for (EventsEditorModel& ed : editors) {
+        EXPECT_EQ(ed.TimePosActive, 0);
+        ed.PlayPos_Set(0.0);
+        EXPECT_TRUE(ed.TimePosLine.Visible);
+        EXPECT_EQ(ed.TimePosLine.X, 0);
+    }
 }
 
 TEST_F(RecorderTest, TheRunEndsInTheFirstPassBeyondItsEndTime) {

@@ -5,6 +5,7 @@
 namespace mvr {
 
 void ViewRecordTable::Reset(std::int32_t Slots) {
+    ++generation_;
     records_.clear();
     byId_.clear();
     free_.clear();
@@ -12,6 +13,7 @@ void ViewRecordTable::Reset(std::int32_t Slots) {
 }
 
 void ViewRecordTable::EnsureSize(std::int32_t Slots) {
+    ++generation_;
     for (std::int32_t i = Size(); i < Slots; ++i) {
         records_.emplace_back();
         free_.insert(free_.end(), i);
@@ -19,6 +21,7 @@ void ViewRecordTable::EnsureSize(std::int32_t Slots) {
 }
 
 void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
+    ++generation_;
     if (Index < 0) throw std::out_of_range("view record index");
     if (Index >= Size()) EnsureSize(Size() + ((Index - Size()) / kGrowStep + 1) * kGrowStep);
     Free(Index);
@@ -31,6 +34,7 @@ void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
 }
 
 void ViewRecordTable::Free(std::int32_t Index) {
+    ++generation_;
     auto& r = records_.at(static_cast<std::size_t>(Index));
     if (r.Used == 0) return;
     if (auto it = byId_.find(r.EventID); it != byId_.end() && it->second == Index) byId_.erase(it);

@@ -48,7 +48,13 @@ public:
     const EventViewRecord& operator[](std::int32_t Index) const { return records_.at(Index); }
     // Write access to the fields of a used record other than Used and EventID,
     // which only Store and Free change.
-    EventViewRecord& Edit(std::int32_t Index) { return records_.at(Index); }
+    EventViewRecord& Edit(std::int32_t Index) {
+        ++generation_;
+        return records_.at(Index);
+    }
+    // Counts the changes (every Edit, Store, Free, Reset and growth), so that a
+    // reader can tell that a figure it worked out from the records still holds.
+    std::uint64_t Generation() const { return generation_; }
 
     // Writes a used record (Used is set to -1) into slot Index, growing the array
     // by steps of 100 when Index lies past its end.
@@ -73,6 +79,7 @@ private:
     std::vector<EventViewRecord> records_;
     std::unordered_map<std::int32_t, std::int32_t> byId_;  // EventID -> slot
     std::set<std::int32_t> free_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace mvr

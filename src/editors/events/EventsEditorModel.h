@@ -105,7 +105,18 @@ public:
 
     void Update_View() override;  // the full redraw
     void ShowEventLabel(std::int32_t Index);
+    // The label and shadow of a used record in view; false when it shows none.
+    bool MakeEventLabel(std::int32_t Index, DrawnItem& Label, DrawnItem& Shadow) const;
+    // Lists the 128 reference lines and captions (from RefLabelCaptions) under
+    // the events when RefLinesVisible, else takes them out of the list.
+    void PlaceRefLines();
     void Update_HScrollBar() override;
+    // The latest end (start + length) over the used records, -1 with none. It is
+    // kept while the records change only by AddEvent, so that adding many events
+    // does not walk the records once per event, and worked out again otherwise.
+    double RecordsEnd();
+    double RecordsEndCache = -1.0;
+    std::uint64_t RecordsEndGeneration = ~std::uint64_t{0};
     void UpdateZoom(double NewZoom);
     void Show_RefLines() override;
     void Hide_RefLines() override;
@@ -120,7 +131,10 @@ public:
     // Moving the vertical scroll bar moves the note area's top.
     void VScroll1_Change();
 
-    std::int32_t LabelsUsed = 0;
+    std::int32_t LabelsUsed = 0;  // event labels listed by the last redraw (and AddEvent since)
+    // The tag (record index) of the label a drag holds, -1 without a drag: a
+    // redraw keeps that label as it is, with its shadow, instead of listing the
+    // record's label anew.
     std::int32_t DragLabelIndex = -1;
     std::int16_t ViewComplete = 0;
     std::int16_t VScrollCentrePending = -1;
