@@ -220,6 +220,8 @@ public:
     std::int32_t BarRuleTop = kChordRuleHeight;
     void UpdateTimeRule() override;
     void UpdateMCNotesRule() override;
+    // Writes RefLabelCaptions (row i: note 127 - i) and the captions of the
+    // RefLabel items shown (their Tag is the row).
     void Update_RefLabels_Captions() override;
     void LoadMarks() override;
     void Align_SetAlignForDrums() override;

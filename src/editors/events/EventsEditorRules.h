@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces of the events editor's rules and marks: chord names, colours.
+// Small helpers of the events editor's rules and marks: chord names, colours.
 
 #include <cstdint>
 #include <string>
