@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,6 +126,40 @@ TEST_F(RulesTest, CloserZoomsAddQuarterAndEighthLines) {
             const Rgb expected = whole ? c.whole : quarter ? c.quarter : c.eighth;
             EXPECT_EQ(b.Border, expected) << c.zoom << " " << t;
             EXPECT_EQ(b.LineWidth, whole ? c.wholeWidth : 1) << c.zoom << " " << t;
+        }
+    }
+}
+
+TEST_F(RulesTest, AtEveryZoomAndScrollTheGridCoversTheViewInOrder) {
+    ed.ContainerWidth = 1000;
+    for (const auto& z : ed.ZoomTable) {
+        if (z.ZoomText.empty()) continue;
+        ed.CurZoom = z.BeatsPerPixel;
+        for (std::int32_t scroll : {0, 1, 13, 140, 999, 12345}) {
+            ed.ScrollX = scroll;
+            ed.UpdateTimeRule();
+            std::vector<std::int32_t> xs;
+            std::size_t bars = 0;
+            for (const auto& d : Area()) {
+                if (d.Kind != DrawnKind::BarLine && d.Kind != DrawnKind::BeatLine) continue;
+                xs.push_back(d.X);
+                if (d.Kind == DrawnKind::BarLine) ++bars;
+            }
+            const std::string where = z.ZoomText + " at " + std::to_string(scroll);
+            ASSERT_FALSE(xs.empty()) << where;
+            EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << where;
+            // The walk starts at the whole beat at or left of the view and ends in it.
+            EXPECT_GE(xs.front(), -static_cast<std::int32_t>(1.0 / ed.CurZoom) - 1) << where;
+            EXPECT_LE(xs.front(), 0) << where;
+            EXPECT_LE(xs.back(), ed.ContainerWidth) << where;
+            std::size_t expectedBars = 0;
+            for (double b = std::floor(Left()); b <= Right(); b += 1.0)
+                if (std::fmod(b, 4.0) == 0.0) ++expectedBars;
+            EXPECT_EQ(bars, expectedBars) << where;
+            for (const auto& n : Of(BarRule(), DrawnKind::BarNumber)) {
+                const double beat = 4.0 * (std::stod(n.Caption) - 1.0);
+                EXPECT_EQ(n.X, ed.TimeToViewX(beat) + 8) << where << " bar " << n.Caption;
+            }
         }
     }
 }
