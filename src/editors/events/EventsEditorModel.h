@@ -194,7 +194,10 @@ public:
     virtual void OpenQChordMenu() { QChordMenuRequests++; }
     std::int32_t QChordMenuRequests = 0;
 
-    // The marks over the note area and in the marks strip.
+    // The marks over the note area and in the marks strip. Over the note area a
+    // mark is a MarkBand item drawn as its border only (Opaque false), at the
+    // bottom of the stacking order; in the strip a filled MarkBand and, over it,
+    // its MarkLabel (Tag: the MarksTable slot).
     void UpdateMarksView();
     // Moves the bar and beat lines to the bottom of the note area's stacking order.
     void LowerGridLines();
@@ -216,6 +219,8 @@ public:
     static constexpr std::int32_t kChordRuleHeight = 17;
     static constexpr std::int32_t kBarRuleHeight = 13;
     static constexpr std::int32_t kMarksStripHeight = 15;
+    // The note area's BarLine items are drawn dash-dot; its BeatLine and
+    // TempoLine items solid.
     bool ChordRuleVisible = true;
     std::int32_t BarRuleTop = kChordRuleHeight;
     void UpdateTimeRule() override;
