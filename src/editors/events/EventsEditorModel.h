@@ -145,17 +145,117 @@ public:
     double SongPos = 0.0;
 
     // ---- Zoom, grid, snap, marks drawing and settings ----
-    // The marks over the note area and in the marks strip.
+    // The zoom levels of the zoom box, slot 0 first ("2000 %" .. "40 %").
+    struct ZoomEntry {
+        float BeatsPerPixel = 0.0f;
+        std::string ZoomText;
+        std::int16_t IsDefaultZoom = 0;  // -1 only for "100 %"
+    };
+    static constexpr int kZoomSlots = 21;
+    std::array<ZoomEntry, kZoomSlots> ZoomTable{};
+    std::int32_t ZoomLastIndex = 17;
+    // The zoom box: its list and the text it shows.
+    std::vector<std::string> ZoomComboItems;
+    std::string ZoomComboText;
+    // Fills the zoom table and the zoom box and sets CurZoom to 100 %.
+    void InitZoomList();
+    // The text of the level whose zoom equals Zoom in single precision; empty for none.
+    std::string ZoomTextOf(double Zoom) const;
+
+    // New and moved times snap down to the grid. Not kept with the project.
+    std::int16_t SnapOn = -1;
+    // The grid (1/GridDivision beat) and the length of added notes live in the
+    // channel's Setup; without one the editor keeps its own.
+    EventsEditorSetup& Settings() { return Setup ? *Setup : OwnSettings; }
+    const EventsEditorSetup& Settings() const { return Setup ? *Setup : OwnSettings; }
+    EventsEditorSetup OwnSettings;
+    // Time rounded down to the grid when SnapOn; otherwise unchanged.
+    double SnapToGrid(double Time) const;
+    // The align-to-grid menu's item for the current grid: 2 for 1/1 .. 6 for 1/16.
+    std::int32_t GridMenuIndex() const;
+
+    // The chords of the song key offered by the chord rule's bar menu.
+    struct KeyChord {
+        std::uint8_t ChordNote = 0;  // pitch class
+        std::uint8_t ChordType = 0;  // 0 major, 1 minor
+    };
+    std::array<KeyChord, 8> KeyChords{};
+    // Slots 0..6 from the Music Creator song's key.
+    void BuildKeyChordList();
+    // A key chord's name in the current notation ("Cm", "D#").
+    std::string KeyChordCaption(std::int32_t Slot) const;
+
+    // The context submenus: elements created on first use, then reused and hidden.
+    struct MenuEntry {
+        std::string Caption;
+        bool Checked = false;
+        bool Visible = true;
+        bool Enabled = true;
+    };
+    using MenuArray = std::vector<MenuEntry>;
+    // The fixed entries of the volume submenus.
+    std::array<std::int32_t, 6> VolumePresets{127, 110, 100, 80, 60, 40};
+    MenuArray Mnu_SetVol, Mnu_SetVol2, Mnu_SetVol3;  // QChord, note and mixed-events menus
+    // Fills a volume submenu: the presets with CommonVolume (-1: the volumes
+    // differ) ticked or inserted at its place, then "-" and "...".
+    void PrepareVolumeMenu(MenuArray& Menu, std::int32_t CommonVolume);
+    // The QChord menu's chord types: one element per chord type, "-", "custom".
+    MenuArray Mnu_Sub_ChordType;
+    void ResetChordTypeMenu();
+    // Ticks the selected QChords' common chord type; the window then opens the
+    // QChord menu (OpenQChordMenu).
+    void ShowQChordMenu();
+    virtual void OpenQChordMenu() { QChordMenuRequests++; }
+    std::int32_t QChordMenuRequests = 0;
+
+    // The marks over the note area and in the marks strip. Over the note area a
+    // mark is a MarkBand item drawn as its border only (Opaque false), at the
+    // bottom of the stacking order; in the strip a filled MarkBand and, over it,
+    // its MarkLabel (Tag: the MarksTable slot).
     void UpdateMarksView();
     // Moves the bar and beat lines to the bottom of the note area's stacking order.
     void LowerGridLines();
+    // The play line at pane pixel X.
+    void SetPlayLineX(std::int32_t X) { TimePosLine.X = X; }
+    // The main window's key timer and the control's shortcut timer stop (after an input box).
+    virtual void StopKeyTimers() { KeyTimersStopped++; }
+    std::int32_t KeyTimersStopped = 0;
+
+    // The width in pixels of a caption in a font (the window measures it;
+    // headless a fixed width per character).
+    virtual std::int32_t TextWidth(DrawnFont Font, const std::string& Caption) const;
 
     // ---- Time rule, chord rule, marks box ----
+    // The rules lie at the container's top: the chord rule (17 px, DrawnPane::BarRule,
+    // tooltip "Time Rule") above the bar rule (13 px, DrawnPane::TimeRule, tooltip
+    // "Bar Rule": bar numbers and tempo changes). With the chord rule hidden the
+    // bar rule moves to the top.
+    static constexpr std::int32_t kChordRuleHeight = 17;
+    static constexpr std::int32_t kBarRuleHeight = 13;
+    static constexpr std::int32_t kMarksStripHeight = 15;
+    // The note area's BarLine items are drawn dash-dot; its BeatLine and
+    // TempoLine items solid.
+    bool ChordRuleVisible = true;
+    std::int32_t BarRuleTop = kChordRuleHeight;
     void UpdateTimeRule() override;
     void UpdateMCNotesRule() override;
+    // Writes RefLabelCaptions (row i: note 127 - i) and the captions of the
+    // RefLabel items shown (their Tag is the row).
     void Update_RefLabels_Captions() override;
     void LoadMarks() override;
     void Align_SetAlignForDrums() override;
+    // The marks box: its rows (mark names by start), the MarksTable slot of each
+    // row, and its text.
+    std::vector<std::string> MarksComboItems;
+    std::array<std::int32_t, 100> MarksComboMap{};
+    std::string MarksComboText = "Marks";
+
+private:
+    // The zoom table is filled as the editor is made (this member's initialiser
+    // runs after CurZoom's).
+    bool ZoomListReady_ = (InitZoomList(), true);
+
+public:
 
     // ---- Overlay channels ----
     void CView_AddChannel_wCondition(std::int32_t ChannelID) override;

@@ -4,16 +4,6 @@
 
 namespace mvr {
 
-void EventsEditorModel::UpdateTimeRule() {}
-
-void EventsEditorModel::UpdateMCNotesRule() {}
-
-void EventsEditorModel::Update_RefLabels_Captions() {}
-
-void EventsEditorModel::LoadMarks() {}
-
-void EventsEditorModel::Align_SetAlignForDrums() {}
-
 void EventsEditorModel::CView_AddChannel_wCondition(std::int32_t ChannelID) {}
 
 void EventsEditorModel::CView_UpdateChannel(std::int32_t ChannelID) {}
@@ -35,10 +25,6 @@ void EventsEditorModel::EventPropertiesChanged(std::int32_t EventID) {}
 void EventsEditorModel::UNDO_Create_SelectedIDs_List() {}
 
 void EventsEditorModel::UNDO_Load_SelectedIDs_List() {}
-
-void EventsEditorModel::UpdateMarksView() {}
-
-void EventsEditorModel::LowerGridLines() {}
 
 void EventsEditorModel::Label1_MouseDown(std::int32_t Index, std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {}
 
