@@ -165,7 +165,8 @@ public:
 
     // The pool of outlines. Hidden ones are free for the next drawing; new ones
     // are appended when none is free and kept. The visible ones are listed in the
-    // note area's items (kind Outline, behind everything drawn before them).
+    // note area's items (kind Outline, drawn as their border only: Opaque false),
+    // directly behind the shadows and labels, the one drawn last lowest.
     struct OverlayOutline {
         bool Visible = false;
         std::int32_t Left = 0, Top = 0, Width = 0;  // note-area pixels of the view

@@ -196,7 +196,21 @@ void EventsEditorModel::SyncOutlineItems() {
         d.Tag = o->Tag;
         outlines.push_back(d);
     }
-    list.insert(list.begin(), outlines.begin(), outlines.end());
+    // Directly behind what shows the editor's own events; over the lines and bands
+    // that lie at the bottom.
+    const auto behind = std::find_if(list.begin(), list.end(), [](const DrawnItem& d) {
+        switch (d.Kind) {
+            case DrawnKind::Shadow:
+            case DrawnKind::EventLabel:
+            case DrawnKind::MoveShape:
+            case DrawnKind::SelShape:
+            case DrawnKind::CopyModeLabel:
+                return true;
+            default:
+                return false;
+        }
+    });
+    list.insert(behind, outlines.begin(), outlines.end());
 }
 
 std::int32_t EventsEditorModel::OverlayChannelAt(std::int32_t X, std::int32_t Y) const {

@@ -116,16 +116,21 @@ TEST_F(OverlayChannelsTest, EachKindOfEventIsOutlinedOnItsRowBehindTheEditorsOwn
     ed.CView_AddChannel(1);
     ed.CView_AddChannel(2);
 
-    // The editor's own labels are already there.
-    DrawnItem label;
-    label.Kind = DrawnKind::EventLabel;
-    ed.Items[DrawnPane::NoteArea].push_back(label);
+    // A reference line, the editor's own label and its shadow are already there.
+    for (DrawnKind kind : {DrawnKind::RefLine, DrawnKind::Shadow, DrawnKind::EventLabel}) {
+        DrawnItem item;
+        item.Kind = kind;
+        ed.Items[DrawnPane::NoteArea].push_back(item);
+    }
     ed.ScrollX = 7;
     EXPECT_EQ(ed.CView_ShowSelChannels(0), 0);
 
-    const DrawnList& list = ed.Items[DrawnPane::NoteArea];
-    ASSERT_EQ(list.size(), 5u);
-    EXPECT_EQ(list.back().Kind, DrawnKind::EventLabel);  // behind the labels
+    // Behind the label and its shadow, over the line.
+    std::vector<DrawnKind> kinds;
+    for (const DrawnItem& d : ed.Items[DrawnPane::NoteArea]) kinds.push_back(d.Kind);
+    const DrawnKind O = DrawnKind::Outline;
+    EXPECT_EQ(kinds, (std::vector<DrawnKind>{DrawnKind::RefLine, O, O, O, O, DrawnKind::Shadow,
+                                             DrawnKind::EventLabel}));
     using Box = std::array<std::int32_t, 3>;  // left, top, width
     std::vector<Box> boxes;
     for (const DrawnItem& d : Outlines()) {
