@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -297,6 +299,24 @@ TEST_F(EventsEditorDialogsTest, VolumeClosesOnceWithOkOrCancel) {
             d->close();
         EXPECT_TRUE(Unloaded(d));
         EXPECT_EQ(volClosed, (std::vector<std::pair<std::int32_t, std::int32_t>>{{c.mode, 42}}));
+    }
+}
+
+TEST_F(EventsEditorDialogsTest, PicturesOfBothDialogsAreWrittenForALook) {
+    const QString dir = QStringLiteral(MELVORA_PICTURES_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    auto time = OpenTime(9.5, 2.0);
+    auto volume = OpenVolume(100);
+    for (const auto& [name, window] : {std::pair<QString, QWidget*>{"time-properties", time},
+                                       std::pair<QString, QWidget*>{"volume", volume}}) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage shot = window->grab().toImage();
+        ASSERT_EQ(shot.size(), window->size());
+        // Something is drawn beside the window's background.
+        EXPECT_NE(shot.pixelColor(window->findChild<QPushButton*>()->geometry().center()),
+                  shot.pixelColor(1, window->height() - 1));
+        const QString path = dir + "/" + name + ".png";
+        EXPECT_TRUE(shot.scaled(shot.size() * 3).save(path)) << path.toStdString();
     }
 }
 
