@@ -211,6 +211,18 @@ TEST_F(EventsEditorDialogsTest, TimePropertiesClosedOtherwiseGivesOneClosedWithZ
     }
 }
 
+TEST_F(EventsEditorDialogsTest, TimePropertiesOpensCentredOverItsOwner) {
+    QWidget owner;
+    owner.setGeometry(150, 120, 800, 500);
+    owner.show();
+    QPointer<frmEvEd_TimePosProperties> d = new frmEvEd_TimePosProperties(&owner);
+    d->show();
+    const QPoint offset = d->frameGeometry().center() - owner.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ", " << offset.y();
+    EXPECT_TRUE(d->isWindow());
+    d->close();
+}
+
 TEST_F(EventsEditorDialogsTest, TimePropertiesHelpButtonShowsItsPage) {
     auto d = OpenTime();
     QTest::mouseClick(d->Command3(), Qt::LeftButton);
