@@ -125,8 +125,11 @@ std::int32_t EventsEditorModel::CView_ShowEventsFromChannel(std::int32_t wChanne
     const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get();
     if (!cc) return 0;
 
-    CView_HideEventsFromChannel(wChannelID);
+    // The channel's outlines hidden: free for this drawing.
+    for (OverlayOutline& o : Shape2)
+        if (o.Tag == wChannelID) o.Visible = false;
     bool search = true;
+    std::size_t lowestFree = 0;  // hidden outlines are only taken from here on
     const std::int32_t viewEnd = ScrollX + W;
     std::int32_t eventI = cc->FirstEventI;
     for (std::int32_t step = 0; step <= cc->GetTotalEvents(); ++step) {
@@ -146,10 +149,9 @@ std::int32_t EventsEditorModel::CView_ShowEventsFromChannel(std::int32_t wChanne
                 if (inView(x1) || inView(x2) || (x1 < ScrollX && x2 > viewEnd)) {
                     std::size_t k = Shape2.size();
                     if (search) {
-                        const auto freeOne = std::find_if(Shape2.begin(), Shape2.end(),
-                                                          [](const OverlayOutline& o) { return !o.Visible; });
-                        if (freeOne != Shape2.end())
-                            k = static_cast<std::size_t>(freeOne - Shape2.begin());
+                        while (lowestFree < Shape2.size() && Shape2[lowestFree].Visible) ++lowestFree;
+                        if (lowestFree < Shape2.size())
+                            k = lowestFree;
                         else
                             search = false;
                     }
