@@ -60,42 +60,8 @@ void EventsEditorModel::CView_HideEventsFromChannel(std::int32_t ChannelID) {}
 
 std::int32_t EventsEditorModel::CView_ShowSelChannels(std::int32_t StartI) { return 0; }
 
-void EventsEditorModel::EventDeleted(std::int32_t EventID) {}
-
-void EventsEditorModel::EventMoved(std::int32_t EventID, double NewTime, double AddTime) {}
-
-void EventsEditorModel::EventResized(std::int32_t EventID, double NewLength, double AddTime) {}
-
-void EventsEditorModel::EventNoteChanged(std::int32_t EventID, std::int32_t NewNote, std::int32_t AddNote) {}
-
-void EventsEditorModel::EventPropertiesChanged(std::int32_t EventID) {}
-
-void EventsEditorModel::UNDO_Create_SelectedIDs_List() {}
-
-void EventsEditorModel::UNDO_Load_SelectedIDs_List() {}
-
 void EventsEditorModel::UpdateMarksView() {}
 
 void EventsEditorModel::LowerGridLines() {}
-
-void EventsEditorModel::Label1_MouseDown(std::int32_t Index, std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {}
-
-void EventsEditorModel::Label1_MouseMove(std::int32_t Index, std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {}
-
-void EventsEditorModel::Label1_MouseUp(std::int32_t Index, std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {}
-
-void EventsEditorModel::Label1_Click(std::int32_t Index) {}
-
-bool EventsEditorModel::Drag_KeyDown(std::int32_t KeyCode, std::int32_t Shift) { return false; }
-
-bool EventsEditorModel::Drag_KeyPress(std::int32_t KeyAscii) { return false; }
-
-bool EventsEditorModel::Drag_KeyUp(std::int32_t KeyCode, std::int32_t Shift) { return false; }
-
-void EventsEditorModel::MoveEvents_ScrollTimer_Tick() {}
-
-void EventsEditorModel::ResizeEvents_ScrollTimer_Tick() {}
-
-void EventsEditorModel::CopyModeTimer_Tick() {}
 
 }  // namespace mvr
