@@ -338,12 +338,13 @@ bool EventsEditorModel::CommitMove(std::int32_t sx, std::int32_t sy) {
     HideMoveShapes();
     ClickAllowed = 0;
     // The step stays recorded when the user then cancels.
-    if (!UndoPush(UndoPushKind::ChannelAndMaps, "Move Events", UndoChannelIndex())) return false;
+    const bool recorded = static_cast<bool>(UndoPush(UndoPushKind::ChannelAndMaps, "Move Events", UndoChannelIndex()));
+    if (VerticalDrag != 0) Hide_RefLines();
+    if (!recorded) return false;
     const bool copy = (ReleaseShift & kCtrlBit) != 0;
     std::vector<std::int32_t> ids;
 
     if (VerticalDrag != 0) {
-        Hide_RefLines();
         const std::int32_t y = sy - PictureOriginY - (NoteAreaTop - PressPictureTop);
         const std::int32_t rows = (y - PressY) / RowHeight;
         // Counted by the event list's rule: a note, or a QChord by its first

@@ -285,7 +285,17 @@ TEST_F(DragTest, ASnappedTimeMoveLandsThePressedEventOnTheNearestGridLine) {
         const std::int32_t a = AddNoteEvent(2.0, 60), b = AddNoteEvent(3.5, 64);
         Reload(*ed);
         Select(*ed, {a, b});
-        Gesture(a, {{c.dx < 0 ? -16 : 16, 0}, {c.dx < 0 ? c.dx + 16 : c.dx - 16, 0}});
+        Press(*ed, a, 4, 5);
+        MoveBy(*ed, c.dx < 0 ? -16 : 16, 0);
+        MoveBy(*ed, c.dx < 0 ? c.dx + 16 : c.dx - 16, 0);
+        MoveBy(*ed, 1, 0);
+        MoveBy(*ed, -1, 0);
+        // The pressed event's outline sits on a grid line (14 px a beat), the other keeps its distance.
+        const auto outlines = Outlines();
+        ASSERT_EQ(outlines.size(), 2u);
+        EXPECT_EQ((outlines[0]->X + ed->ScrollX) % 14, 0) << c.dx;
+        EXPECT_EQ(outlines[1]->X - outlines[0]->X, 21) << c.dx;
+        Release(*ed);
         EXPECT_DOUBLE_EQ(StartOf(a), c.pressedAt) << c.dx;
         EXPECT_DOUBLE_EQ(StartOf(b), c.otherAt) << c.dx;
         EXPECT_DOUBLE_EQ(ed->ViewRecords[Rec(*ed, a)].StartTime, c.pressedAt);
@@ -350,6 +360,11 @@ TEST_F(DragTest, CtrlAtTheReleaseLeavesSelectedCopiesAndTheClipboardAlone) {
     EXPECT_EQ(ed->CopyModeLabelTop, std::abs(ed->NoteAreaTop) + 30);
     ASSERT_EQ(Outlines().size(), 2u);
     EXPECT_TRUE(Outlines()[0]->Red);
+    EXPECT_TRUE(ed->CopyModeTimerOn);
+    ed->CopyModeTimer_Tick();
+    EXPECT_FALSE(ed->CopyModeLabelVisible);
+    EXPECT_FALSE(ed->CopyModeTimerOn);
+    EXPECT_FALSE(ed->Drag_KeyDown(17, 2));  // once in copy mode
     EXPECT_TRUE(ed->Drag_KeyUp(17, 0));
     EXPECT_FALSE(ed->CopyModeLabelVisible);
     EXPECT_FALSE(Outlines()[0]->Red);
@@ -357,7 +372,6 @@ TEST_F(DragTest, CtrlAtTheReleaseLeavesSelectedCopiesAndTheClipboardAlone) {
     Release(*ed, 1, 0);
     EXPECT_EQ(AllEvents(), events);
     EXPECT_EQ(Selected().size(), count);
-    // The "Copy Mode" label goes after its 2 s.
     EXPECT_FALSE(ed->Drag_KeyUp(17, 0));  // no drag: the key goes the ordinary way
 }
 
@@ -455,6 +469,49 @@ TEST_F(DragTest, AutoScrollStepsFiftyPixelsAtMostEvery200ms) {
     ed->ScrollX = 0;
     ed->Label1_MouseUp(pressIndex, 1, 0, 0, 0);
     EXPECT_FALSE(ed->MoveEventsScrollTimerOn);
+}
+
+TEST_F(DragTest, ASnappedResizeGoesDownToTheGrid) {
+    ed->SnapOn = -1;
+    ed->Setup->GridDivision = 4;
+    const std::int32_t a = AddNoteEvent(1.0, 60, 2.0);
+    Reload(*ed);
+    Select(*ed, {a});
+    Hover(*ed, a, 25);
+    Press(*ed, a, 25, 5);
+    MoveBy(*ed, 3, 0);
+    MoveBy(*ed, 7, 0);  // 10 px = 0.71 beat: down to 0.5 (7 px)
+    ASSERT_EQ(Outlines().size(), 1u);
+    EXPECT_EQ(Outlines()[0]->W, 28 + 7);
+    Release(*ed);
+    EXPECT_DOUBLE_EQ(CC().GetEvent_Length(CC().GetEvent_I(a)), 2.5);
+}
+
+TEST_F(DragTest, ARowMoveScrollsUpAndDownThirtyPixelsAStep) {
+    const std::int32_t a = AddNoteEvent(1.0, 60, 2.0);
+    Reload(*ed);
+    Select(*ed, {a});
+    ed->VScroll1.Value = -1000;
+    ed->NoteAreaTop = -1000;
+    Press(*ed, a, 4, 5);
+    MoveBy(*ed, 0, -12);
+    MoveBy(*ed, 0, -(ed->LabelRect(Rec(*ed, a)).Y + 5 - 12) + 1000 + 5);  // 5 px below the visible top
+    ASSERT_EQ(ed->MoveShape.empty(), false);
+    ed->MoveEvents_ScrollTimer_Tick();
+    EXPECT_EQ(ed->VScroll1.Value, -970);
+    ed->MoveEvents_ScrollTimer_Tick();
+    EXPECT_EQ(ed->VScroll1.Value, -970);  // 200 ms apart
+    ed->Label1_MouseUp(pressIndex, 1, 0, 0, 0);
+    // Near the container's bottom: down, to the end of the range.
+    ed->now += 201;
+    ed->VScroll1.Value = ed->VScroll1.Max + 10;
+    ed->NoteAreaTop = ed->VScroll1.Max + 10;
+    Press(*ed, a, 4, 5);
+    MoveBy(*ed, 0, 12);
+    MoveBy(*ed, 0, 2290 - (ed->LabelRect(Rec(*ed, a)).Y + 5 + 12));
+    ed->MoveEvents_ScrollTimer_Tick();
+    EXPECT_EQ(ed->VScroll1.Value, ed->VScroll1.Max);
+    ed->Label1_MouseUp(pressIndex, 1, 0, 0, 0);
 }
 
 TEST_F(DragTest, EventsOutsideTheViewMoveCopyAndResizeToo) {
