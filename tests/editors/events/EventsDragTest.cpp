@@ -514,6 +514,28 @@ TEST_F(DragTest, ARowMoveScrollsUpAndDownThirtyPixelsAStep) {
     ed->Label1_MouseUp(pressIndex, 1, 0, 0, 0);
 }
 
+TEST_F(DragTest, AGestureWhoseUndoStepCannotBeRecordedChangesNothing) {
+    const std::int32_t a = AddNoteEvent(2.0, 60, 2.0), b = AddNoteEvent(4.0, 62, 2.0);
+    Reload(*ed);
+    Select(*ed, {a, b});
+    FakeUndo refusing;
+    refusing.result.Recorded = false;
+    sent.clear();
+    Gesture(a, {{16, 0}, {12, 0}});                // a time move
+    Gesture(a, {{0, -12}, {0, -24}});              // a row move
+    Hover(*ed, a, 25);
+    Gesture(a, {{4, 0}, {10, 0}});                 // a resize
+    EXPECT_EQ(refusing.steps, (CallLog{"ChannelAndMaps(" + std::to_string(GetChannelIndex(channel)) + ",Move Events)",
+                                       "ChannelAndMaps(" + std::to_string(GetChannelIndex(channel)) + ",Move Events)",
+                                       "ChannelAndMaps(" + std::to_string(GetChannelIndex(channel)) + ",Resize events)"}));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_DOUBLE_EQ(StartOf(a), 2.0);
+    EXPECT_EQ(NoteNumber(a), 60);
+    EXPECT_DOUBLE_EQ(CC().GetEvent_Length(CC().GetEvent_I(a)), 2.0);
+    EXPECT_TRUE(Outlines().empty());
+    EXPECT_EQ(Selected(), Sorted({a, b}));
+}
+
 TEST_F(DragTest, EventsOutsideTheViewMoveCopyAndResizeToo) {
     const std::int32_t in = AddNoteEvent(2.0, 60, 2.0), out = AddNoteEvent(100.0, 62, 2.0);
     Reload(*ed);
