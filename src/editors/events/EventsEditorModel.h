@@ -23,6 +23,7 @@
 
 #include "editors/events/DrawnItem.h"
 #include "editors/events/EventViewRecord.h"
+#include "model/ModelGlobals.h"
 #include "model/ViewInterfaces.h"
 #include "transport/RunServices.h"
 
@@ -305,6 +306,36 @@ public:
     void EventPropertiesChanged(std::int32_t EventID) override;
     void UNDO_Create_SelectedIDs_List() override;
     void UNDO_Load_SelectedIDs_List() override;
+    std::vector<std::int32_t> UndoSelectedIDs;
+    std::int32_t UndoSelectedLast = -1;
+
+    // The commands. Each caller records its undo step first (the toolbar, the
+    // menus, the keys); the commands send their messages through EditorSendMsg.
+    void DeleteSelectedEvents();
+    // X in pixels of the note area's visible part, Y in note-area pixels.
+    void AddNoteAt(std::int32_t X, std::int32_t Y);
+    void AddQChordAt(std::int32_t X, std::int32_t Y);
+    // Copies the selected events into Clipboards[ClipboardIndex]; the earliest
+    // start among them (20000000 with nothing selected, the clipboard kept).
+    double Copy_SelectedEvents_To_Clipboard();
+    void Paste_Events_From_Clipboard(double AddStartTime);
+    void AlignSelectedToGrid(std::int32_t Division);
+    void ShowTimePropertiesDialog();
+    // The read-out of the toolbar row: X a song pixel, Y a note-area pixel.
+    void UpdateCursorReadout(std::int32_t X, std::int32_t Y);
+    std::string ReferenceCaption = "Time: Note:";
+    // Opens the time properties dialog with the selection's common length and
+    // earliest start (the window opens its dialog; headless the request is kept).
+    virtual void OpenTimePropertiesDialog(double Length, double StartTime);
+    struct TimePropertiesRequest {
+        double Length = 0.0, StartTime = 0.0;
+    };
+    std::vector<TimePropertiesRequest> TimePropertiesRequests;
+    // The channel's table slot for its undo steps.
+    std::int32_t UndoChannelIndex() const;
+    // The grid and the new-note length as the settings hold them now.
+    std::int32_t GridDivisionNow() const;
+    double NewNoteLengthNow() const;
 
     // ---- Selection and drag editing ----
     // A label's mouse: the window finds the label under the pointer (the topmost
@@ -328,6 +359,74 @@ public:
     std::int32_t PointerScreenX = 0, PointerScreenY = 0;
     // Where the note area's top-left corner lies on the screen.
     std::int32_t NoteAreaScreenX = 0, NoteAreaScreenY = 0;
+
+    void ClearSelection();
+    bool AutoScrollWhileDragging(std::int32_t X, std::int32_t Y, bool Horizontal, bool Vertical);
+    void HideMoveShapes();
+    void UpdateDragOutlines();
+
+    // The outlines of a move or a resize (element i of the pool; the window
+    // paints the visible ones over the labels, later ones on top).
+    struct OutlineShape {
+        bool Visible = false;
+        std::int32_t X = 0, Y = 0, W = 0, H = 0;  // note-area pixels
+        std::int32_t Tag = 0;  // label top before a row move; width before a resize
+        bool Red = false;      // red border (copy), else black
+    };
+    std::vector<OutlineShape> MoveShape;
+    // "Copy Mode", red and bold, at CopyModeLabelTop in the note area.
+    bool CopyModeLabelVisible = false;
+    std::int32_t CopyModeLabelTop = 0;
+    // The timers the window runs while these are on (ticks call the members above).
+    bool MoveEventsScrollTimerOn = false, ResizeEventsScrollTimerOn = false, CopyModeTimerOn = false;
+    // The west-east sizing pointer over the label under the mouse.
+    bool SizingPointer = false;
+    // The labels' geometry, as drawn: the item of record Index in the note area's
+    // list, or where ShowEventLabel puts it.
+    struct LabelBox {
+        std::int32_t X = 0, Y = 0, W = 0, H = 15;
+    };
+    LabelBox LabelRect(std::int32_t Index) const;
+
+    // The right click's decision: which menu opens, with which common volume
+    // (-1 differing) and whether "Volume" may be chosen. The window opens the
+    // menu; headless the decision is kept.
+    enum class EventMenu { None, Note, QChord, MCEvent, Various };
+    struct MenuDecision {
+        EventMenu Menu = EventMenu::None;
+        std::int32_t CommonVolume = Const_NoValue;
+        bool VolumeEnabled = true;
+    };
+    virtual void OpenEventMenu(const MenuDecision& Decision);
+    std::vector<MenuDecision> MenuRequests;
+    // The main window's hot keys pause after a cancelled drag.
+    virtual void DragCancelled() {}
+
+    // Gesture state (-1 true, 0 false for the Integer flags).
+    std::int16_t LabelPressed = 0;
+    std::int32_t PressViewIndex = -1;
+    std::int32_t PressX = 0, PressY = 0;
+    std::int32_t PictureOriginX = 0, PictureOriginY = 0;
+    std::int32_t PressScrollX = 0, PressPictureTop = 0;
+    std::int16_t DragStarted = 0, VerticalDrag = 0, MoveOutlinesShown = 0;
+    std::int32_t LastMoveOutline = -1, PressedOutline = -1;
+    std::int32_t LastDragX = 0, LastDragY = 0, LastRowOffset = 0;
+    std::int16_t CopyMode = 0, ResizeArmed = 0, Resizing = 0;
+    std::int32_t ResizePressX = 0, ResizePressScrollX = 0, ResizeOriginX = 0;
+    std::int32_t LastResizeX = 0, LastResizeOutline = -1, MinResizeDelta = 0;
+    std::int16_t ScrollLeftAllowed = -1, ClickAllowed = 0;
+    std::int32_t ReleaseButton = 0, ReleaseShift = 0;
+    std::int32_t MenuCursorPosX = 0, MenuCursorPosY = 0;
+    std::int32_t LastAutoScrollTime = 0;
+
+private:
+    void ShowOutline(std::int32_t Index, const OutlineShape& Shape);
+    void StopScrollTimers();
+    void SetOutlinesRed(bool Red);
+    bool CommitMove(std::int32_t sx, std::int32_t sy);
+    void CommitResize(std::int32_t sx);
+    void RightClick(std::int32_t Index);
+    std::int32_t FindRecord(std::int32_t EventID) const;
 };
 
 }  // namespace mvr

@@ -232,7 +232,10 @@ void EventsEditorModel::CView_ShowEvEditor(double pCurZoom, std::int32_t pCurPos
         } catch (const std::exception&) {
         }
     };
-    step([&] { CurZoom = pCurZoom; });
+    step([&] {
+        CurZoom = pCurZoom;
+        if (auto text = ZoomTextOf(pCurZoom); !text.empty()) ZoomComboText = text;
+    });
     step([&] {
         VScroll1.Value = std::clamp(pVScroll1Value, VScroll1.Min, std::max(VScroll1.Min, VScroll1.Max));
         VScroll1_Change();
