@@ -156,10 +156,44 @@ public:
     void Align_SetAlignForDrums() override;
 
     // ---- Overlay channels ----
+    // Other channels' events drawn as plain outlines behind the editor's own; the
+    // list of channels is Setup's overlay slots.
     void CView_AddChannel_wCondition(std::int32_t ChannelID) override;
     void CView_UpdateChannel(std::int32_t ChannelID) override;
     void CView_HideEventsFromChannel(std::int32_t ChannelID) override;
     std::int32_t CView_ShowSelChannels(std::int32_t StartI);
+    // Adds the channel unless a used slot holds it (the editor's own channel too:
+    // it is never drawn); with no free slot nothing happens.
+    void CView_AddChannel(std::int32_t ID);
+    // Frees the first used slot holding the channel.
+    void CView_RemoveChannel(std::int32_t ID);
+    // Redraws one overlaid channel's outlines; returns 0.
+    std::int32_t CView_ShowEventsFromChannel(std::int32_t wChannelID);
+    // The overlay chooser's answer: every outline hidden, the list made the
+    // chosen channels in their order, the view redrawn.
+    void CView_SetChannels(const std::vector<std::int32_t>& IDs);
+    // Takes over another editor's zoom and scroll positions.
+    void CView_ShowEvEditor(double pCurZoom, std::int32_t pCurPosX, std::int32_t pVScroll1Value);
+
+    // The pool of outlines. Hidden ones are free for the next drawing; new ones
+    // are appended when none is free and kept. The visible ones are listed in the
+    // note area's items (kind Outline, drawn as their border only: Opaque false),
+    // directly behind the shadows and labels, the one drawn last lowest.
+    struct OverlayOutline {
+        bool Visible = false;
+        std::int32_t Left = 0, Top = 0, Width = 0;  // note-area pixels of the view
+        std::int32_t Tag = 0;                       // the channel it belongs to
+        std::uint64_t BackOrder = 0;                // later ones lie behind earlier ones
+    };
+    static constexpr std::int32_t kOutlineHeight = 15;
+    static constexpr Rgb kOutlineBorder{124, 146, 175};
+    std::vector<OverlayOutline> Shape2 = std::vector<OverlayOutline>(1);
+    // The channel whose outline lies at (X, Y) of the note area, the topmost one
+    // first; -1 when none does.
+    std::int32_t OverlayChannelAt(std::int32_t X, std::int32_t Y) const;
+    // Lists the visible outlines in the note area's items again, behind the rest.
+    void SyncOutlineItems();
+    std::uint64_t OutlineBackCounter = 0;
 
     // ---- Change notifications and edit commands ----
     void EventDeleted(std::int32_t EventID) override;

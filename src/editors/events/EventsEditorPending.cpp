@@ -52,14 +52,6 @@ void EventsEditorModel::LoadMarks() {}
 
 void EventsEditorModel::Align_SetAlignForDrums() {}
 
-void EventsEditorModel::CView_AddChannel_wCondition(std::int32_t ChannelID) {}
-
-void EventsEditorModel::CView_UpdateChannel(std::int32_t ChannelID) {}
-
-void EventsEditorModel::CView_HideEventsFromChannel(std::int32_t ChannelID) {}
-
-std::int32_t EventsEditorModel::CView_ShowSelChannels(std::int32_t StartI) { return 0; }
-
 void EventsEditorModel::EventDeleted(std::int32_t EventID) {}
 
 void EventsEditorModel::EventMoved(std::int32_t EventID, double NewTime, double AddTime) {}

@@ -224,6 +224,9 @@ TEST_F(EventsWindowTest, AnOverlayJumpOpensTheOtherEditorOverThisOneAtItsView) {
     frmEventsEditor* source = WindowOf(from);
     frmEventsEditor* target = WindowOf(to);
 
+    // The other editor's scroll ranges, as its last resize and redraw left them.
+    CtrlOf(to)->HScroll1.Max = 1000;
+    CtrlOf(to)->VScroll1.Max = -1945;
     // From a maximised editor the other opens maximised.
     source->showMaximized();
     ASSERT_TRUE(source->windowState() & Qt::WindowMaximized);
@@ -236,6 +239,8 @@ TEST_F(EventsWindowTest, AnOverlayJumpOpensTheOtherEditorOverThisOneAtItsView) {
     EXPECT_EQ(other->CurZoom, 0.00357142859);
     EXPECT_EQ(other->HScroll1.Value, 240);
     EXPECT_EQ(other->VScroll1.Value, -500);
+    EXPECT_EQ(other->VScroll1Bar()->value(), 500);
+    EXPECT_EQ(other->HScroll1Bar()->Value(), 240);
     EXPECT_FALSE(other->SkipResizeRedraw);
 
     // From a normal one, exactly over it.

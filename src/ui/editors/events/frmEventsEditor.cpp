@@ -28,16 +28,6 @@ void IgnoringErrors(const char* step, F&& f) {
     }
 }
 
-// The other editor at this one's zoom and scroll positions.
-void ShowEditorAt(EventsEditorCtrl& editor, double Zoom, std::int32_t PosX, std::int32_t VScrollValue) {
-    editor.CurZoom = Zoom;
-    editor.VScroll1.Value = VScrollValue;
-    editor.VScroll1_Change();
-    editor.HScroll1.Value = PosX;
-    editor.HScroll1_Change();
-    editor.ItemsChanged();
-}
-
 EventsEditorCtrl* ControlOf(std::int32_t Slot) {
     if (Slot < 0 || Slot >= kUserChannelSlots) return nullptr;
     return dynamic_cast<EventsEditorCtrl*>(ChannelObjects[static_cast<std::size_t>(Slot)].EventsEditor.get());
@@ -147,7 +137,10 @@ void frmEventsEditor::EventsEditorCtrl1_ExtChannelEventClicked(double pCurZoom, 
         if (window && window->mdiArea()) window->mdiArea()->setActiveSubWindow(window);
         other->setFocus(Qt::OtherFocusReason);
     });
-    IgnoringErrors("view", [&] { ShowEditorAt(*other, pCurZoom, pCurPosX, pVScrollValue); });
+    IgnoringErrors("view", [&] {
+        other->CView_ShowEvEditor(pCurZoom, pCurPosX, pVScrollValue);
+        other->ItemsChanged();
+    });
     other->SkipResizeRedraw = false;
 }
 
