@@ -68,7 +68,7 @@
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/editors/events/frmEventsEditor.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecorder.h"
 #include "vst/VSTInstrumentServices.h"

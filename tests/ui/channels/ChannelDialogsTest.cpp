@@ -22,7 +22,7 @@
 #include "ui/channels/frmSelChannelsView.h"
 #include "ui/channels/frmTestChannelClass.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "vst/VSTInstrumentFakes.h"
 
 namespace mvr::test {

@@ -45,7 +45,7 @@
 #include "platform/text/Encoding.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
 #include "model/ViewInterfaces.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/program/SmallWindows.h"
