@@ -2,7 +2,9 @@
 """Checks that every #include "area/..." under a source root goes with the layers.
 
 Each folder may include folders at its own level or below, never above, and the folders must not include
-one another in a cycle. The table below is the one place the levels are written down.
+one another in a cycle. The table below is the one place the levels are written down. The folders of ui/
+share one level, and no two of them include each other in a cycle either (the main window includes the
+editors' windows, so an editor's window never includes the main window's).
 
 Usage: check-includes.py [SOURCE_ROOT]   (default: src/ beside this script's folder)
 Exit status 0 when every include is allowed, 1 otherwise (each offending line is printed).
@@ -25,6 +27,8 @@ LEVELS = [
     ("app", 6), ("tools", 6),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Areas whose sub-folders are nodes of their own in the cycle check.
+SPLIT_FOR_CYCLES = ("ui",)
 
 
 def area_of(path):
@@ -36,6 +40,16 @@ def area_of(path):
         if parts[:len(p)] == p and (best is None or len(p) > len(best[0].split("/"))):
             best = (prefix, level)
     return best
+
+
+def node_of(path, area):
+    """The folder a path counts as in the cycle check: its area, or for the areas split for cycles the
+    area's sub-folder the path lies in."""
+    if area not in SPLIT_FOR_CYCLES:
+        return area
+    parts = path.replace("\\", "/").split("/")
+    depth = len(area.split("/"))
+    return "/".join(parts[:depth + 1]) if len(parts) > depth + 1 else area
 
 
 def strongly_connected(graph):
@@ -96,9 +110,10 @@ def check(root):
                     where = f"{rel}:{lineno}: {src[0]} (level {src[1]}) includes \"{m.group(1)}\""
                     if dst[1] > src[1]:
                         errors.append(f"{where} of {dst[0]} (level {dst[1]}): against the layers")
-                    if dst[0] != src[0]:
-                        graph.setdefault(src[0], set()).add(dst[0])
-                        edges.setdefault((src[0], dst[0]), where)
+                    a, b = node_of(rel, src[0]), node_of(m.group(1), dst[0])
+                    if a != b:
+                        graph.setdefault(a, set()).add(b)
+                        edges.setdefault((a, b), where)
     for comp in strongly_connected(graph):
         members = set(comp)
         lines = [edges[(a, b)] for a in comp for b in sorted(graph.get(a, ())) if b in members]

@@ -85,6 +85,7 @@ void OpenOutputCurve(const MsgArgs& a, CurveKind kind) {
         ViewFactory* factory = Views().Factory;
         if (!factory) return;
         slot.Editor = factory->CreatePanVolEditor();
+        if (!slot.Editor) return;  // the factory makes no curve windows yet
         PanVolEditorView& e = *slot.Editor;
         const std::int32_t mode = kind == CurveKind::Pan ? 1 : 0;
         e.pv = &OutputCurve(out, kind);
@@ -130,6 +131,7 @@ void OpenChannelMap(const MsgArgs& a) {
     ViewFactory* factory = Views().Factory;
     if (!factory) return;
     *c.Editor = factory->CreatePanVolEditor();
+    if (!*c.Editor) return;  // the factory makes no curve windows yet
     PanVolEditorView& e = **c.Editor;
     e.pv = &RequireCurveObject(c.Curve);
     e.SetControlColors(curve);

@@ -60,6 +60,18 @@ public:
     // The millisecond clock the timers and the resize redraw read (the window's
     // timer clock; tests set their own).
     virtual std::int32_t TickMs() const;
+    // Raised to the window when the user double-clicks another channel's
+    // outline: that channel's editor opens at this zoom and these scroll
+    // positions. Headless it records the last request.
+    struct ExtChannelEventClickedArgs {
+        double CurZoom = 0.0;
+        std::int32_t VScrollValue = 0, CurPosX = 0, ChannelID = 0;
+    };
+    virtual void ExtChannelEventClicked(double pCurZoom, std::int32_t pVScrollValue, std::int32_t pCurPosX,
+                                        std::int32_t pChannelID) {
+        LastExtChannelEventClicked = {pCurZoom, pVScrollValue, pCurPosX, pChannelID};
+    }
+    ExtChannelEventClickedArgs LastExtChannelEventClicked;
 
     std::string Caption;
     bool Visible = false;

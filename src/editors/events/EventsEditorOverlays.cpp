@@ -237,7 +237,7 @@ void EventsEditorModel::CView_ShowEvEditor(double pCurZoom, std::int32_t pCurPos
         if (auto text = ZoomTextOf(pCurZoom); !text.empty()) ZoomComboText = text;
     });
     step([&] {
-        VScroll1.Value = std::clamp(pVScroll1Value, VScroll1.Min, std::max(VScroll1.Min, VScroll1.Max));
+        VScroll1.Value = std::clamp(pVScroll1Value, std::min(VScroll1.Min, VScroll1.Max), std::max(VScroll1.Min, VScroll1.Max));
         VScroll1_Change();
     });
     step([&] {

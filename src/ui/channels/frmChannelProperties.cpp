@@ -23,7 +23,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/channels/frmMidiOutChannelSelect.h"
 #include "ui/channels/frmPatchSelectionWin.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/output/frmFX_Config.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"

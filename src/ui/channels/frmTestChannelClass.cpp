@@ -14,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "project/MidiImport_Class.h"
 #include "project/ProjectState.h"
+#include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/program/CommandGuard.h"
 
 namespace mvr {
@@ -24,11 +25,11 @@ frmTestChannelClass::frmTestChannelClass(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* grid = new QGridLayout(this);
-    auto* editorArea = new QFrame(this);
-    editorArea->setObjectName(QStringLiteral("EventsEditorCtrl1"));
-    editorArea->setFrameShape(QFrame::StyledPanel);
-    editorArea->setMinimumSize(420, 200);
-    grid->addWidget(editorArea, 0, 0, 1, 4);
+    // The editor shows the window's own event list.
+    editor_ = new EventsEditorCtrl(this);
+    editor_->setMinimumSize(420, 200);
+    editor_->CC = &CC();
+    grid->addWidget(editor_, 0, 0, 1, 4);
 
     const char* const captions[16] = {"Add",
                                       "Delete",
@@ -76,12 +77,6 @@ frmTestChannelClass::frmTestChannelClass(QWidget* parent) : QWidget(parent) {
     }
     grid->addLayout(shapes, 9, 0, 1, 4);
 
-    // The editor shows the window's own event list.
-    if (ViewFactory* factory = Views().Factory) {
-        editor_ = factory->CreateEventsEditor(false);
-        if (editor_) editor_->CC = &CC();
-    }
-
     ConnectCommand(buttons[2], &QPushButton::clicked, this, [this] { LoadData(); });
     ConnectCommand(buttons[5], &QPushButton::clicked, this, [this] { QChordCopyTest(); });
     ConnectCommand(buttons[14], &QPushButton::clicked, this, [this] { ImportTest(); });
@@ -97,7 +92,6 @@ ChannelClass& frmTestChannelClass::CC() {
 }
 
 void frmTestChannelClass::LoadData() {
-    if (!editor_) return;
     editor_->LoadData_From_ChannelClass();
     editor_->Update_View();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A developer's window for the channel event list: its own event list shown in
-// an events editor (made through the view factory; none without one), a check
+// the events editor control it embeds, a check
 // that the list stores QChords without loss, and a MIDI-file import of
 // "temp.mid" from the temp folder. The debug-only "Test" button opens it.
 
@@ -15,6 +15,7 @@
 namespace mvr {
 
 class MidiImport_Class;
+class EventsEditorCtrl;
 
 class frmTestChannelClass : public QWidget {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     ~frmTestChannelClass() override;
 
     ChannelClass& CC();
-    // The embedded editor; nullptr without a view factory.
-    EventsEditorView* Editor() const { return editor_.get(); }
+    // The embedded editor control (EventsEditorCtrl1).
+    EventsEditorCtrl* Editor() const { return editor_; }
 
 private:
     void LoadData();
@@ -33,7 +34,7 @@ private:
 
     std::unique_ptr<ChannelClass> cc_;
     std::unique_ptr<MidiImport_Class> import_;
-    std::unique_ptr<EventsEditorView> editor_;
+    EventsEditorCtrl* editor_ = nullptr;
 };
 
 }  // namespace mvr

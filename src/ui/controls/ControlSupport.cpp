@@ -63,6 +63,37 @@ QFont CaptionSerifFont() {
     return f;
 }
 
+namespace {
+
+QFont DesignFace(const QStringList& families, QFont::StyleHint hint, double points, bool bold) {
+    QFont f(families.front());
+    f.setFamilies(families);
+    f.setStyleHint(hint, QFont::PreferMatch);
+    f.setPixelSize(Nearest(points * 96.0 / 72.0));
+    f.setBold(bold);
+    return f;
+}
+
+const QStringList& SansFaces() {
+    static const QStringList faces{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                   QStringLiteral("sans-serif")};
+    return faces;
+}
+
+const QStringList& SerifFaces() {
+    static const QStringList faces{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                                   QStringLiteral("Tinos"), QStringLiteral("serif")};
+    return faces;
+}
+
+}  // namespace
+
+QFont LabelSansFont() { return DesignFace(SansFaces(), QFont::SansSerif, 8.25, false); }
+
+QFont BoldLabelSansFont() { return DesignFace(SansFaces(), QFont::SansSerif, 8.25, true); }
+
+QFont MarkSerifFont() { return DesignFace(SerifFaces(), QFont::Serif, 9.75, false); }
+
 QFont DefaultControlFont() { return QApplication::font(); }
 
 QFont HostFont(const QWidget* control) {

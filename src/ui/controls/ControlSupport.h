@@ -27,6 +27,14 @@ QColor PlainQColor(std::uint32_t colour);
 // The captions' fixed font: "Times New Roman" 9.75 points bold, mapped by fontconfig to
 // the closest serif face the system has (Liberation Serif where installed), at 96 dots per inch.
 QFont CaptionSerifFont();
+// The editors' drawn captions, at 96 dots per inch: "Arial" 8.25 points (event
+// labels, rule captions), the bold 8.25-point sans-serif of tempo labels, and
+// "Times New Roman" 9.75 points (mark labels). Each names its design face first,
+// then the metric-compatible faces that stand in for it (Liberation, then the
+// Croscore fonts), then the generic family, so that text keeps its width.
+QFont LabelSansFont();
+QFont BoldLabelSansFont();
+QFont MarkSerifFont();
 // The platform's default control font, and the font of the window hosting a control
 // (the default font of the controls' "Font" properties).
 QFont DefaultControlFont();

@@ -3,7 +3,7 @@
 // design, to the Music Creator window: its chord popup (`mnuChordSelectionTop`)
 // and grouped pattern popup (`mnu_Shared_SubGrp_Top`). The menus of the hidden
 // host form (the function popup, the VST effects popup and the others) are in
-// ui/main/frmContainer.h. One instance each for the whole run, made at first
+// ui/support/frmContainer.h. One instance each for the whole run, made at first
 // use. A popup shows without blocking; a choice records its results and then
 // runs the handler given to Popup. Main thread only.
 

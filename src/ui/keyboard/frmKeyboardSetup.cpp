@@ -22,7 +22,7 @@
 #include "input/KeyMap.h"
 #include "input/KeyboardSetupLogic.h"
 #include "ui/input/SharedPopupMenus.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/input/frmPianoLayout.h"
 #include "ui/input/frmQChordConfig.h"
 #include "model/GlobalChannelsManager.h"

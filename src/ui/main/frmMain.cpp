@@ -67,7 +67,8 @@
 #include "ui/channels/frmTestChannelClass.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
-#include "ui/main/frmContainer.h"
+#include "ui/editors/events/frmEventsEditor.h"
+#include "ui/support/frmContainer.h"
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecorder.h"
 #include "vst/VSTInstrumentServices.h"
@@ -117,6 +118,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     SetProgramClosing(false);
     songWindows_ = std::make_unique<SongWindows>(*this);
     InstallRunWindows();
+    // The channels' editor windows open in the frame: installed before the
+    // start-up makes any channel.
+    InstallEditorWindows(mdi_);
     // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
     InstallKeyboardSetupWindow(this, mdi_);
     // The channel properties panel, hidden until the start-up places it; its
@@ -160,8 +164,8 @@ void frmMain::ChannelsList1_ChannelClicked(std::int32_t ID) {
                           ? dynamic_cast<QWidget*>(o.AudioEditor.get())
                           : dynamic_cast<QWidget*>(o.EventsEditor.get());
     if (!editor) return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
-    QWidget* frame = sub ? static_cast<QWidget*>(sub) : editor;
+    QWidget* frame = EditorFrameOf(editor);
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
     if (!frame->isVisible() || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
     if (sub) mdi_->setActiveSubWindow(sub);
     else editor->activateWindow();
@@ -182,6 +186,7 @@ void frmMain::ChannelsList1_UpdatePropertiesWindow(std::int32_t ID) { SendMsg(Ms
 
 frmMain::~frmMain() {
     InstallCommandRestore(nullptr);
+    RemoveEditorWindows();
     RemoveMainWindowHotKeys();
     if (!unloaded_) {
         FinishRunsNow();

@@ -29,7 +29,7 @@
 #include "ui/controls/CoolHBar.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/output/frmInstList.h"

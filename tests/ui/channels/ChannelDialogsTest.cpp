@@ -21,7 +21,8 @@
 #include "support/WindowControls.h"
 #include "ui/channels/frmSelChannelsView.h"
 #include "ui/channels/frmTestChannelClass.h"
-#include "ui/main/frmContainer.h"
+#include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/support/frmContainer.h"
 #include "vst/VSTInstrumentFakes.h"
 
 namespace mvr::test {
@@ -114,18 +115,12 @@ TEST_F(ChannelDialogsTest, TheDeveloperWindowShowsItsOwnListChecksQChordsAndImpo
     ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\n"), true));
     dir.Write("temp/temp.mid", OneNoteMidi());
 
-    // Without a view factory there is no editor, and "Load data" does nothing.
+    // The window embeds the editor control itself, with or without a view factory.
     Views().Factory = nullptr;
-    {
-        frmTestChannelClass bare;
-        EXPECT_EQ(bare.Editor(), nullptr);
-        Click(&bare, "Command3");
-    }
-    views.Install();
-    views.log.clear();
     frmTestChannelClass w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Channel Class Test"));
     ASSERT_NE(w.Editor(), nullptr);
+    EXPECT_EQ(w.findChild<EventsEditorCtrl*>(QStringLiteral("EventsEditorCtrl1")), w.Editor());
     EXPECT_EQ(w.Editor()->CC, &w.CC());
     EXPECT_EQ(Child<QLineEdit>(&w, "Text1_2")->text(), QStringLiteral("-2147483648"));
     EXPECT_EQ(Child<QPushButton>(&w, "Command6")->text(), QStringLiteral("Probar Copia de Qchords en Channel Class"));
@@ -135,9 +130,6 @@ TEST_F(ChannelDialogsTest, TheDeveloperWindowShowsItsOwnListChecksQChordsAndImpo
     Click(&w, "Command6");
     EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"49", "0", "49", "0"}));
     EXPECT_EQ(w.CC().GetStoreCount(1), 202);
-    views.log.clear();
-    Click(&w, "Command3");
-    EXPECT_EQ(views.log, (CallLog{"ev0.LoadData_From_ChannelClass()", "ev0.Update_View()"}));
 
     // "Test get vlength" imports temp.mid of the temp folder as channels.
     const std::int32_t before = CountChannels();

@@ -31,7 +31,7 @@
 #include "ui/channels/frmSetVol.h"
 #include "ui/channels/frmMidiOutChannelSelect.h"
 #include "ui/channels/frmPatchSelectionWin.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "vst/VSTInstrumentFakes.h"
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/CoolCheckBut.h"

@@ -33,7 +33,7 @@
 #include "input/KeyboardSetupLogic.h"
 #include "input/NotesStuff.h"
 #include "ui/input/SharedPopupMenus.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
 #include "ui/input/frmPianoLayout.h"
 #include "ui/input/frmQChordConfig.h"

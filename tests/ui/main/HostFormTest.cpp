@@ -17,7 +17,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "support/RecordingUi.h"
 #include "transport/RunServices.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "vst/VSTInstrumentFakes.h"
 
 namespace mvr::test {

@@ -66,7 +66,7 @@
 #include "ui/main/frmMain.h"
 #include "ui/program/frmList.h"
 #include "ui/program/frmStartUp.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/vst/frmVSTListSetup.h"
 #include "vst/LoadedVSTClass.h"
 #include "vst/VSTInstrumentFakes.h"

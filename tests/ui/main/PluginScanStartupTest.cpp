@@ -28,7 +28,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
 #include "vst/VSTList.h"

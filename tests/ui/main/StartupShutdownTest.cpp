@@ -39,9 +39,13 @@
 #include "support/TempDir.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmTestChannelClass.h"
+#include "ui/channels/ChannelsList.h"
+#include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/editors/events/frmEventsEditor.h"
+#include "platform/text/Encoding.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
 #include "model/ViewInterfaces.h"
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/program/SmallWindows.h"
@@ -216,6 +220,100 @@ TEST_F(StartupShutdown, TheCommandLineOpensAnExistingFileOnlyAndMouseStatusShows
 
 // The close request: a second close that arrives while the first one lets the
 // window events run waits for its answer; Cancel keeps the program.
+// The editors' factory and the runs' hook are in place before the start-up opens
+// the template, so each of its channels gets a hidden editor window in the frame;
+// the channel list and the Windows menu reach them; the close takes both back.
+TEST_F(StartupShutdown, TheEditorsFactoryAndRunHookServeTheStartUpsProjectUntilTheClose) {
+    WriteDefaultTemplate();
+    ResetSettings();
+    AppPaths().Clear();
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(CountChannels(), 3);
+    ASSERT_NE(Views().Factory, nullptr);
+    ASSERT_TRUE(RunViews().EventsEditorOf);
+    std::vector<frmEventsEditor*> windows;
+    for (int slot = 0; slot < 3; ++slot) {
+        auto* ctrl = dynamic_cast<EventsEditorCtrl*>(ChannelObjects[static_cast<std::size_t>(slot)].EventsEditor.get());
+        ASSERT_NE(ctrl, nullptr) << slot;
+        EXPECT_EQ(run::EventsEditorOf(slot), static_cast<RunEditorView*>(ctrl));
+        auto* w = qobject_cast<frmEventsEditor*>(EditorFrameOf(ctrl));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->mdiArea(), main->MdiArea());
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->windowTitle().toStdString(),
+                  "Midi events Editor [" + mvr::text::TrimBlanks(ChannelTable[static_cast<std::size_t>(slot)].Name) + "]");
+        windows.push_back(w);
+    }
+
+    // A double click on a row opens its channel's editor; the Windows menu lists it.
+    main->show();
+    QApplication::processEvents();
+    ChannelsList* list = main->ChannelsPane();
+    const std::int32_t row = 1;
+    const ChannelsListRowParts parts = list->Logic().RowParts(row);
+    const std::size_t slot = static_cast<std::size_t>(GetChannelIndex(parts.ChannelID));
+    frmEventsEditor* opened = qobject_cast<frmEventsEditor*>(
+        EditorFrameOf(dynamic_cast<QWidget*>(ChannelObjects[slot].EventsEditor.get())));
+    ASSERT_NE(opened, nullptr);
+    // A user's double click: press, release, the double click, release.
+    const QPoint number(parts.NumberBox.x + parts.NumberBox.w / 2, parts.NumberBox.y + parts.NumberBox.h / 2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, number);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, number);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, number);
+    QApplication::processEvents();
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), opened);
+    // The row menu's "Open Events Editor" shows another channel's editor.
+    const ChannelsListRowParts first = list->Logic().RowParts(0);
+    frmEventsEditor* second = qobject_cast<frmEventsEditor*>(EditorFrameOf(dynamic_cast<QWidget*>(
+        ChannelObjects[static_cast<std::size_t>(GetChannelIndex(first.ChannelID))].EventsEditor.get())));
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(list, Qt::RightButton, {}, QPoint(first.NumberBox.x + 2, first.NumberBox.y + 2));
+    QAction* open = list->RowMenuAction(RowMenuItem::EventsEditor);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Events Editor"));
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    list->ChannelPropertiesMenu()->hide();
+    QApplication::processEvents();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), second);
+    // A click on a row gives its shown, normal editor the focus; a minimised one keeps its place.
+    QTest::mouseClick(list, Qt::LeftButton, {}, number);
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), opened);
+    second->showMinimized();
+    main->MdiArea()->setActiveSubWindow(opened);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(first.NumberBox.x + 2, first.NumberBox.y + 2));
+    EXPECT_TRUE(second->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), opened);
+    second->showNormal();
+    main->MdiArea()->setActiveSubWindow(opened);
+    QMenu* menu = main->MenuTop(QStringLiteral("mnuWintdowsTop"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction* listed = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == opened->windowTitle()) listed = a;
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE(listed->isChecked());
+    // Choosing it from the list brings it to the front.
+    {
+        QMdiSubWindow* other = nullptr;
+        for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+            if (sub != opened && sub->isVisible()) other = sub;
+        if (other) main->MdiArea()->setActiveSubWindow(other);
+        listed->trigger();
+        EXPECT_EQ(main->MdiArea()->activeSubWindow(), opened);
+    }
+
+    main->close();
+    ASSERT_TRUE(main->Unloaded());
+    main.reset();
+    EXPECT_EQ(Views().Factory, nullptr);
+    EXPECT_FALSE(RunViews().EventsEditorOf);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(run::EventsEditorOf(s), nullptr);
+}
+
 TEST_F(StartupShutdown, ASecondCloseDuringTheCloseRequestIsNotAskedAgain) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);

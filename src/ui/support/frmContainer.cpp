@@ -1,4 +1,4 @@
-#include "ui/main/frmContainer.h"
+#include "ui/support/frmContainer.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -14,7 +14,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
-#include "ui/main/MainBarPictures.h"
+#include "ui/support/MainBarPictures.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 #include "vst/VSTInstrumentServices.h"

@@ -1,4 +1,4 @@
-#include "ui/main/MainBarPictures.h"
+#include "ui/support/MainBarPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
