@@ -16,7 +16,7 @@ namespace {
 
 // The start, length and top of an event as the outline shows it; false for kinds
 // that draw nothing (audio clips).
-bool OutlineShape(std::int32_t type, const EventData& data, double& length, std::int32_t& top) {
+bool OverlayOutlineShape(std::int32_t type, const EventData& data, double& length, std::int32_t& top) {
     constexpr std::int32_t row = 18;
     switch (type) {
         case EventType_Note:
@@ -142,7 +142,7 @@ std::int32_t EventsEditorModel::CView_ShowEventsFromChannel(std::int32_t wChanne
             if (start / CurZoom > viewEnd) break;
             double length = 0.0;
             std::int32_t top = 0;
-            if (OutlineShape(type, data, length, top)) {
+            if (OverlayOutlineShape(type, data, length, top)) {
                 const std::int32_t x1 = TimeToPixel(start);
                 const std::int32_t x2 = TimeToPixel(start + length);
                 const auto inView = [&](std::int32_t x) { return x >= ScrollX && x <= viewEnd; };
