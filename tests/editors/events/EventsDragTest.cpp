@@ -6,6 +6,10 @@
 namespace mvr::test {
 namespace {
 
+// The zoom levels are single-precision values, so a drag of whole pixels lands within this of the beat.
+constexpr double kBeatTolerance = 1e-6;
+
+
 class DragTest : public EditTest {
 protected:
     void SetUp() override {
@@ -318,7 +322,7 @@ TEST_F(DragTest, ATimeMoveBeforeTheSongStartAsksAndYesDeletes) {
     }
     EXPECT_EQ(CC().GetEvent_I(early), -1);
     EXPECT_EQ(Rec(*ed, early), -1);
-    EXPECT_DOUBLE_EQ(StartOf(late), 2.0);
+    EXPECT_NEAR(StartOf(late), 2.0, kBeatTolerance);
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo move events");
 }
 
@@ -337,8 +341,8 @@ TEST_F(DragTest, CtrlAtTheReleaseLeavesSelectedCopiesAndTheClipboardAlone) {
     ASSERT_EQ(outlines.size(), 2u);
     EXPECT_TRUE(outlines[0]->Red);
     Release(*ed, 1, 2);
-    EXPECT_DOUBLE_EQ(StartOf(a), 4.0);
-    EXPECT_DOUBLE_EQ(StartOf(b), 6.0);
+    EXPECT_NEAR(StartOf(a), 4.0, kBeatTolerance);
+    EXPECT_NEAR(StartOf(b), 6.0, kBeatTolerance);
     std::vector<double> copies;
     for (std::int32_t id : Selected()) copies.push_back(StartOf(id));
     std::sort(copies.begin(), copies.end());
@@ -393,7 +397,7 @@ TEST_F(DragTest, EscapeHidesTheOutlinesAndTheReleaseActsAsAClick) {
     EXPECT_EQ(Steps(), steps);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Selected(), std::vector<std::int32_t>{a});
-    EXPECT_DOUBLE_EQ(StartOf(a), 2.0);
+    EXPECT_NEAR(StartOf(a), 2.0, kBeatTolerance);
     EXPECT_FALSE(ed->Drag_KeyPress(27));
 }
 
@@ -441,7 +445,10 @@ TEST_F(DragTest, AResizeAtTheFourPixelLimitOf2000PercentKeepsRecordAndListTogeth
 }
 
 TEST_F(DragTest, AutoScrollStepsFiftyPixelsAtMostEvery200ms) {
+    // The scroll range follows this channel's events, long enough to scroll.
+    ed->Use_Global_Song_MaxLength = false;
     const std::int32_t a = AddNoteEvent(2.0, 60, 40.0);
+    AddNoteEvent(300.0, 40, 1.0);
     Reload(*ed);
     Select(*ed, {a});
     Press(*ed, a, 4, 5);
@@ -529,7 +536,7 @@ TEST_F(DragTest, AGestureWhoseUndoStepCannotBeRecordedChangesNothing) {
                                        "ChannelAndMaps(" + std::to_string(GetChannelIndex(channel)) + ",Move Events)",
                                        "ChannelAndMaps(" + std::to_string(GetChannelIndex(channel)) + ",Resize events)"}));
     EXPECT_TRUE(sent.empty());
-    EXPECT_DOUBLE_EQ(StartOf(a), 2.0);
+    EXPECT_NEAR(StartOf(a), 2.0, kBeatTolerance);
     EXPECT_EQ(NoteNumber(a), 60);
     EXPECT_DOUBLE_EQ(CC().GetEvent_Length(CC().GetEvent_I(a)), 2.0);
     EXPECT_TRUE(Outlines().empty());
@@ -541,11 +548,11 @@ TEST_F(DragTest, EventsOutsideTheViewMoveCopyAndResizeToo) {
     Reload(*ed);
     Select(*ed, {in, out});
     Gesture(in, {{16, 0}, {12, 0}});
-    EXPECT_DOUBLE_EQ(StartOf(in), 4.0);
-    EXPECT_DOUBLE_EQ(StartOf(out), 102.0);
+    EXPECT_NEAR(StartOf(in), 4.0, kBeatTolerance);
+    EXPECT_NEAR(StartOf(out), 102.0, kBeatTolerance);
     Gesture(in, {{16, 0}, {-30, 0}}, 2);  // back one beat, copying
-    EXPECT_DOUBLE_EQ(StartOf(in), 3.0);
-    EXPECT_DOUBLE_EQ(StartOf(out), 101.0);
+    EXPECT_NEAR(StartOf(in), 3.0, kBeatTolerance);
+    EXPECT_NEAR(StartOf(out), 101.0, kBeatTolerance);
     EXPECT_EQ(AllEvents(), 4u);
     Select(*ed, {in, out});
     Hover(*ed, in, 25);
@@ -553,8 +560,8 @@ TEST_F(DragTest, EventsOutsideTheViewMoveCopyAndResizeToo) {
     MoveBy(*ed, 4, 0);
     MoveBy(*ed, 10, 0);
     Release(*ed);
-    EXPECT_DOUBLE_EQ(CC().GetEvent_Length(CC().GetEvent_I(out)), 3.0);
-    EXPECT_DOUBLE_EQ(ed->ViewRecords[Rec(*ed, out)].Length, 3.0);
+    EXPECT_NEAR(CC().GetEvent_Length(CC().GetEvent_I(out)), 3.0, kBeatTolerance);
+    EXPECT_NEAR(ed->ViewRecords[Rec(*ed, out)].Length, 3.0, kBeatTolerance);
 }
 
 }  // namespace

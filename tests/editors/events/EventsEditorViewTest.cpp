@@ -332,16 +332,26 @@ TEST_F(EventsEditorViewTest, LabelsAreRedrawnUnderTheDragOutlinesAndOverEverySha
     ed->Items[DrawnPane::NoteArea].push_back(outline);
     Load();
     ed->AddEvent(0, Note(1.2, 60, 1.0), false, false);
+    // The grid, tempo, mark and reference lines lie under all of these; the order among these is what counts.
     std::vector<DrawnKind> order;
-    for (const DrawnItem& it : ed->Items[DrawnPane::NoteArea]) order.push_back(it.Kind);
+    const auto readOrder = [&] {
+        order.clear();
+        for (const DrawnItem& it : ed->Items[DrawnPane::NoteArea])
+            if (it.Kind == DrawnKind::Shadow || it.Kind == DrawnKind::EventLabel || it.Kind == DrawnKind::MoveShape)
+                order.push_back(it.Kind);
+    };
+    readOrder();
     const std::vector<DrawnKind> expected = {DrawnKind::Shadow,     DrawnKind::Shadow,     DrawnKind::Shadow,
                                              DrawnKind::EventLabel, DrawnKind::EventLabel, DrawnKind::EventLabel,
                                              DrawnKind::MoveShape};
     EXPECT_EQ(order, expected);
     ed->Update_View();
-    order.clear();
-    for (const DrawnItem& it : ed->Items[DrawnPane::NoteArea]) order.push_back(it.Kind);
+    readOrder();
     EXPECT_EQ(order, expected);
+    // Under every shadow and label: the bar lines.
+    const DrawnList& all = ed->Items[DrawnPane::NoteArea];
+    const auto firstShadow = std::find_if(all.begin(), all.end(), [](const DrawnItem& it) { return it.Kind == DrawnKind::Shadow; });
+    EXPECT_TRUE(std::none_of(firstShadow, all.end(), [](const DrawnItem& it) { return it.Kind == DrawnKind::BarLine; }));
     // In record order: the one added last took the next free slot.
     EXPECT_EQ(Listed(DrawnKind::EventLabel)[2].Tag, 2);
 }
