@@ -1,8 +1,8 @@
 // Quillon: rebuilds a SoundFont from its package of parts. Without arguments it
 // shows its window; with a command line (the path of an XML job file) it builds
 // once without a window and ends, with exit status 0 after a successful build
-// and 1 otherwise. With no display it runs offscreen and its messages go to
-// standard error, each taken as answered with OK.
+// and 1 otherwise. With no display it starts no user interface at all: its
+// messages go to standard error, each taken as answered with OK.
 
 #include <QApplication>
 #include <cstdlib>
@@ -36,13 +36,17 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
     const std::string commandLine = JoinArguments(argc, argv);
-    const bool unattended = !commandLine.empty() && !HasDisplay();
-    if (unattended) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!commandLine.empty() && !HasDisplay()) {
+        // Unattended: the console seam (no seam installed) writes each message to
+        // standard error and answers it; no window system is started.
+        mvr::ChDirToAppPath();
+        mvr::quillon::QuillonBuild build;
+        return mvr::quillon::RunJobFile(commandLine, build);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     mvr::QtUi ui;
     mvr::ui::InstallUi(&ui);
-    if (unattended) ui.DismissBoxes(true);
     mvr::InstallProgramIcon();
     mvr::ChDirToAppPath();
 
