@@ -115,11 +115,13 @@ void EventsEditorModel::DeleteSelectedEvents() {
     EvEditors_UpdateChannel(ChannelID);
 }
 
+EventsEditorModel::AddPoint EventsEditorModel::AddPointAt(std::int32_t X, std::int32_t Y) const {
+    const double time = std::max(0.0, (static_cast<double>(X) + ScrollX) * CurZoom);
+    return {SnapToGrid(time), (128 * RowHeight - Y) / RowHeight};
+}
+
 void EventsEditorModel::AddNoteAt(std::int32_t X, std::int32_t Y) {
-    double time = (static_cast<double>(X) + ScrollX) * CurZoom;
-    if (time < 0) time = 0;
-    const double start = SnapToGrid(time);
-    const std::int32_t row = (128 * RowHeight - Y) / RowHeight;
+    const auto [start, row] = AddPointAt(X, Y);
     NoteData note;
     note.Note = static_cast<std::uint8_t>(std::clamp(row, 12, 120));
     note.Velocity = 127;
@@ -129,10 +131,7 @@ void EventsEditorModel::AddNoteAt(std::int32_t X, std::int32_t Y) {
 }
 
 void EventsEditorModel::AddQChordAt(std::int32_t X, std::int32_t Y) {
-    double time = (static_cast<double>(X) + ScrollX) * CurZoom;
-    if (time < 0) time = 0;
-    const double start = SnapToGrid(time);
-    const std::int32_t row = (128 * RowHeight - Y) / RowHeight;
+    const auto [start, row] = AddPointAt(X, Y);
     const std::int32_t octave = std::clamp((row - 12) / 12, 1, 6);
     const std::int32_t root = std::abs(row % 12);
     QChordData chord;

@@ -343,6 +343,24 @@ bool EventsEditorModel::CommitMove(std::int32_t sx, std::int32_t sy) {
     if (!recorded) return false;
     const bool copy = (ReleaseShift & kCtrlBit) != 0;
     std::vector<std::int32_t> ids;
+    // Asks when events would be deleted, then (copying through clipboard 1 when
+    // Ctrl was held) sends one message per event and the closing done message.
+    const auto commit = [&](std::int32_t atRisk, const char* why, std::int32_t code, std::int32_t doneCode,
+                            const MsgArg& change) {
+        if (atRisk > 0 && ui::MsgBox(std::to_string(atRisk) + " event(s) will be deleted " + why + "\r\nContinue ?",
+                                     ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
+            return false;
+        double earliest = 0.0;
+        if (copy) {
+            ClipboardIndex = 1;
+            earliest = Copy_SelectedEvents_To_Clipboard();
+        }
+        for (std::int32_t id : ids) EditorSendMsg(code, ChannelID, id, std::int16_t{0}, change);
+        EditorSendMsg(doneCode, ChannelID);
+        if (copy) Paste_Events_From_Clipboard(earliest);
+        ClipboardIndex = 0;
+        return true;
+    };
 
     if (VerticalDrag != 0) {
         const std::int32_t y = sy - PictureOriginY - (NoteAreaTop - PressPictureTop);
@@ -362,21 +380,8 @@ bool EventsEditorModel::CommitMove(std::int32_t sx, std::int32_t sy) {
             const std::int32_t moved = base - rows;
             if (moved < 0 || moved > 127) ++atRisk;
         });
-        if (atRisk > 0 &&
-            ui::MsgBox(std::to_string(atRisk) +
-                           " event(s) will be deleted (the range of the notes\r\nmust be between 0-127)\r\nContinue ?",
-                       ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
-            return false;
-        double earliest = 0.0;
-        if (copy) {
-            ClipboardIndex = 1;
-            earliest = Copy_SelectedEvents_To_Clipboard();
-        }
-        for (std::int32_t id : ids) EditorSendMsg(Msg_SetEventNote, ChannelID, id, std::int16_t{0}, -rows);
-        EditorSendMsg(Msg_EventNoteDone, ChannelID);
-        if (copy) Paste_Events_From_Clipboard(earliest);
-        ClipboardIndex = 0;
-        return true;
+        return commit(atRisk, "(the range of the notes\r\nmust be between 0-127)", Msg_SetEventNote, Msg_EventNoteDone,
+                      MsgArg(-rows));
     }
 
     const std::int32_t pixels = (sx - PictureOriginX) + ScrollX - PressScrollX - PressX;
@@ -393,21 +398,8 @@ bool EventsEditorModel::CommitMove(std::int32_t sx, std::int32_t sy) {
         ids.push_back(r.EventID);
         if (r.StartTime + delta < 0) ++atRisk;
     });
-    if (atRisk > 0 &&
-        ui::MsgBox(std::to_string(atRisk) +
-                       " event(s) will be deleted (the start of the events\r\ncan't be less than 1:0:0)\r\nContinue ?",
-                   ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
-        return false;
-    double earliest = 0.0;
-    if (copy) {
-        ClipboardIndex = 1;
-        earliest = Copy_SelectedEvents_To_Clipboard();
-    }
-    for (std::int32_t id : ids) EditorSendMsg(Msg_SetEventStart, ChannelID, id, std::int16_t{0}, delta);
-    EditorSendMsg(Msg_EventStartDone, ChannelID);
-    if (copy) Paste_Events_From_Clipboard(earliest);
-    ClipboardIndex = 0;
-    return true;
+    return commit(atRisk, "(the start of the events\r\ncan't be less than 1:0:0)", Msg_SetEventStart, Msg_EventStartDone,
+                  MsgArg(delta));
 }
 
 void EventsEditorModel::CommitResize(std::int32_t sx) {

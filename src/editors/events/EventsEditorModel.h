@@ -325,6 +325,13 @@ public:
     // menus, the keys); the commands send their messages through EditorSendMsg.
     void DeleteSelectedEvents();
     // X in pixels of the note area's visible part, Y in note-area pixels.
+    // Where an event added at (X, Y) of the visible note area starts (snapped,
+    // never before the song) and the row it lies on.
+    struct AddPoint {
+        double Start;
+        std::int32_t Row;
+    };
+    AddPoint AddPointAt(std::int32_t X, std::int32_t Y) const;
     void AddNoteAt(std::int32_t X, std::int32_t Y);
     void AddQChordAt(std::int32_t X, std::int32_t Y);
     // Copies the selected events into Clipboards[ClipboardIndex]; the earliest
