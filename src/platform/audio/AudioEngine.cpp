@@ -775,6 +775,20 @@ std::int64_t GetData(Handle channel, void* buffer, std::uint32_t lengthBytes) {
     }
     auto* out = static_cast<std::int16_t*>(buffer);
     const std::size_t frames = lengthBytes / (chans * 2);
+    {
+        // A 16-bit source with nothing on its chain gives its samples as they are.
+        Pinned<Channel> c(E().handles, channel);
+        if (c && c->Decoding() && c->parent.load() == nullptr && frames > 0) {
+            std::lock_guard lock(c->renderLock);
+            RenderContext offline;
+            const std::size_t n = c->RenderInt16(out, frames, offline);
+            if (n != Channel::kNoDirect) {
+                if (n == 0) return FailWith<std::int64_t>(ErrorCode::Ended, -1);
+                Succeeded();
+                return static_cast<std::int64_t>(n) * chans * 2;
+            }
+        }
+    }
     const std::int64_t got = PullOffline(channel, frames, [out](const float* src, std::size_t at, std::size_t n, std::uint32_t ch) {
         FloatToInt16(src, out + at * ch, n * ch);
     });

@@ -253,6 +253,21 @@ std::size_t Channel::Render(float* out, std::size_t frames, const RenderContext&
     return n;
 }
 
+std::size_t Channel::RenderInt16(std::int16_t* out, std::size_t frames, const RenderContext& ctx) {
+    if (frames == 0 || !Chain().empty()) return kNoDirect;
+    renderSeq_.fetch_add(1, std::memory_order_seq_cst);
+    const std::size_t n = GenerateInt16(out, frames, ctx);
+    if (n != kNoDirect) {
+        produced.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed);
+        if (n < frames) {
+            ended.store(true, std::memory_order_release);
+            state.store(static_cast<int>(ChannelState::Stopped), std::memory_order_release);
+        }
+    }
+    renderSeq_.fetch_add(1, std::memory_order_release);
+    return n;
+}
+
 // ---- Callback streams ------------------------------------------------------------
 
 CallbackStream::CallbackStream(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags, StreamProc proc, void* user)

@@ -233,6 +233,16 @@ public:
     void WaitForRenderer() const;
 
     virtual std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) = 0;
+
+    // Renders 16-bit frames straight from a source that holds 16-bit samples,
+    // when nothing changes them on the way (an empty chain): the same samples
+    // Render gives, without the round trip through floating point. kNoDirect
+    // when the channel cannot. Caller holds renderLock.
+    static constexpr std::size_t kNoDirect = static_cast<std::size_t>(-1);
+    std::size_t RenderInt16(std::int16_t* out, std::size_t frames, const RenderContext& ctx);
+    virtual std::size_t GenerateInt16(std::int16_t* /*out*/, std::size_t /*frames*/, const RenderContext& /*ctx*/) {
+        return kNoDirect;
+    }
     // Moves to a frame; false when the channel cannot move.
     virtual bool SeekFrame(std::uint64_t frame) { return false; }
     virtual std::int64_t PositionFrames() const { return produced.load(std::memory_order_relaxed); }

@@ -15,6 +15,7 @@ namespace mvr::audio::core {
 namespace {
 
 constexpr std::size_t kRingFrames = 32768;
+constexpr std::size_t kReadBuffer = 1 << 18;
 // Floating-point files may hold any value; louder than this (or not a number) is
 // taken as damage and kept from the mix.
 constexpr float kLoudest = 16.0f;
@@ -53,7 +54,11 @@ sf_count_t Clamp(sf_count_t v, sf_count_t lo, sf_count_t hi) { return v < lo ? l
 
 class FileWindow final : public FileStream::Source {
 public:
-    FileWindow(std::FILE* f, sf_count_t base, sf_count_t length) : f_(f), base_(base), length_(length) {}
+    FileWindow(std::FILE* f, sf_count_t base, sf_count_t length) : f_(f), base_(base), length_(length) {
+        // The decoder asks for a few kilobytes at a time: a larger buffer saves a
+        // system call for each of them.
+        std::setvbuf(f_, nullptr, _IOFBF, kReadBuffer);
+    }
     ~FileWindow() override { std::fclose(f_); }
     sf_count_t Length() override { return length_; }
     sf_count_t Seek(sf_count_t offset, int whence) override {
@@ -66,9 +71,17 @@ public:
     sf_count_t Read(void* dst, sf_count_t count) override {
         count = Clamp(count, 0, length_ - pos_);
         if (count == 0) return 0;
-        if (std::fseek(f_, static_cast<long>(base_ + pos_), SEEK_SET) != 0) return 0;
+        // Seeking drops what the buffer holds: only when the decoder has moved.
+        if (filePos_ != pos_) {
+            if (std::fseek(f_, static_cast<long>(base_ + pos_), SEEK_SET) != 0) {
+                filePos_ = -1;
+                return 0;
+            }
+            filePos_ = pos_;
+        }
         const auto got = static_cast<sf_count_t>(std::fread(dst, 1, static_cast<std::size_t>(count), f_));
         pos_ += got;
+        filePos_ = got == count ? pos_ : -1;
         return got;
     }
     sf_count_t Tell() override { return pos_; }
@@ -78,6 +91,7 @@ private:
     sf_count_t base_;
     sf_count_t length_;
     sf_count_t pos_ = 0;
+    sf_count_t filePos_ = -1;  // where the file stands, relative to base_; -1 unknown
 };
 
 class MemoryBytes final : public FileStream::Source {
@@ -193,6 +207,7 @@ std::unique_ptr<FileStream> FileStream::OpenSource(std::unique_ptr<Source> sourc
                                                  static_cast<std::uint32_t>(info.channels), frames, flags));
     const int sub = info.format & SF_FORMAT_SUBMASK;
     s->floatData_ = sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+    s->pcm16_ = sub == SF_FORMAT_PCM_16;
     {
         std::lock_guard lock(s->decodeLock_);
         s->Fill(s->capacity_ / 2);
@@ -204,18 +219,22 @@ std::size_t FileStream::FreeFrames() const {
     return capacity_ - static_cast<std::size_t>(written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire));
 }
 
-std::size_t FileStream::Fill(std::size_t maxFrames) {
+bool FileStream::TakeJump() {
     const std::uint32_t request = requests_.load(std::memory_order_acquire);
-    if (request != moved_) {
-        // The ring still holds samples from before the jump until the renderer drops them.
-        if (acked_.load(std::memory_order_acquire) != request) return 0;
-        if (sf_seek(file_, target_.load(std::memory_order_relaxed), SEEK_SET) < 0) {
-            moved_ = request;
-            endedAt_.store(moved_, std::memory_order_release);
-            return 0;
-        }
+    if (request == moved_) return true;
+    // The ring still holds samples from before the jump until the renderer drops them.
+    if (acked_.load(std::memory_order_acquire) != request) return false;
+    if (sf_seek(file_, target_.load(std::memory_order_relaxed), SEEK_SET) < 0) {
         moved_ = request;
+        endedAt_.store(moved_, std::memory_order_release);
+        return false;
     }
+    moved_ = request;
+    return true;
+}
+
+std::size_t FileStream::Fill(std::size_t maxFrames) {
+    if (!TakeJump()) return 0;
     if (endedAt_.load(std::memory_order_relaxed) == moved_) return 0;
     std::size_t want = std::min(maxFrames, FreeFrames());
     std::size_t total = 0;
@@ -244,7 +263,7 @@ void FileStream::TopUp() {
     Fill(capacity_);
 }
 
-std::size_t FileStream::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
+void FileStream::AckJump() {
     const std::uint32_t request = requests_.load(std::memory_order_acquire);
     if (request != seen_) {
         read_.store(written_.load(std::memory_order_acquire), std::memory_order_release);
@@ -252,6 +271,42 @@ std::size_t FileStream::Generate(float* out, std::size_t frames, const RenderCon
         position_.store(target_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         acked_.store(request, std::memory_order_release);
     }
+}
+
+std::size_t FileStream::GenerateInt16(std::int16_t* out, std::size_t frames, const RenderContext& ctx) {
+    if (!pcm16_ || ctx.Realtime()) return kNoDirect;
+    AckJump();
+    std::lock_guard lock(decodeLock_);
+    // First what the ring holds (16-bit samples made floating point and back are
+    // the same samples), then from the file where the ring left it.
+    const std::uint64_t r = read_.load(std::memory_order_relaxed);
+    const std::size_t avail = static_cast<std::size_t>(written_.load(std::memory_order_acquire) - r);
+    std::size_t n = std::min(avail, frames);
+    const std::size_t at = static_cast<std::size_t>(r & (capacity_ - 1));
+    const std::size_t first = std::min(n, capacity_ - at);
+    FloatToInt16(ring_.data() + at * chans, out, first * chans);
+    if (n > first) FloatToInt16(ring_.data(), out + first * chans, (n - first) * chans);
+    read_.store(r + n, std::memory_order_release);
+    if (n < frames) {
+        const bool moved = TakeJump();
+        if (endedAt_.load(std::memory_order_relaxed) == moved_) {
+            // At the end: fewer frames than asked.
+        } else if (moved) {
+            const sf_count_t got = sf_readf_short(file_, out + n * chans, static_cast<sf_count_t>(frames - n));
+            n += got > 0 ? static_cast<std::size_t>(got) : 0;
+            if (n < frames) endedAt_.store(moved_, std::memory_order_release);
+        } else {
+            // A jump asked for since this pull began: silence until the next one takes it.
+            std::fill(out + n * chans, out + frames * chans, std::int16_t{0});
+            n = frames;
+        }
+    }
+    position_.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed);
+    return n;
+}
+
+std::size_t FileStream::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
+    AckJump();
     const std::uint64_t r = read_.load(std::memory_order_relaxed);
     std::size_t avail = static_cast<std::size_t>(written_.load(std::memory_order_acquire) - r);
     if (avail < frames && !ctx.Realtime()) {

@@ -34,6 +34,8 @@ public:
     ~FileStream() override;
 
     std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
+    // Pulled offline from a 16-bit file: what the ring holds, then straight from the file.
+    std::size_t GenerateInt16(std::int16_t* out, std::size_t frames, const RenderContext& ctx) override;
     bool SeekFrame(std::uint64_t frame) override;
     std::int64_t PositionFrames() const override { return position_.load(std::memory_order_relaxed); }
     std::int64_t LengthFrames() const override { return length_; }
@@ -48,8 +50,13 @@ private:
                std::int64_t length, std::uint32_t flags);
     static std::unique_ptr<FileStream> OpenSource(std::unique_ptr<Source> source, std::uint32_t flags, ErrorCode& error);
 
+    // Under decodeLock_: carries out a jump the renderer has taken; false while
+    // the ring still holds samples from before it.
+    bool TakeJump();
     // Under decodeLock_.
     std::size_t Fill(std::size_t maxFrames);
+    // The renderer's side of a jump: drops the ring once per request.
+    void AckJump();
     // Frames the ring can take now.
     std::size_t FreeFrames() const;
 
@@ -57,6 +64,7 @@ private:
     SNDFILE* file_ = nullptr;
     const std::int64_t length_;
     bool floatData_ = false;  // the file holds floating-point samples, which may be anything
+    bool pcm16_ = false;      // the file holds 16-bit integer samples
 
     std::mutex decodeLock_;
     std::vector<float> ring_;

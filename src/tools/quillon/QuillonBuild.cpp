@@ -19,7 +19,7 @@ namespace mvr::quillon {
 
 namespace {
 
-// How much decoded data is written to the output at once.
+// How much decoded data is written to the output at once, at most.
 constexpr std::size_t kWriteBytes = 1 << 20;
 
 void InfoError(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Error, kInfoTitle); }
@@ -145,19 +145,28 @@ bool StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std:
                    const std::function<bool(const unsigned char*, std::size_t)>& write,
                    const std::function<void(std::uint64_t)>& progress) {
     const std::uint64_t keep = samplesSize + (samplesSize & 1);
-    std::vector<unsigned char> block(kBlockBytes);
+    // The blocks are decoded one after the other into one buffer, which goes to
+    // `write` whenever it cannot take another block.
+    std::vector<unsigned char> buffer(kWriteBytes);
+    std::size_t filled = 0;
+    const auto flush = [&]() {
+        const bool ok = filled == 0 || write(buffer.data(), filled);
+        filled = 0;
+        return ok;
+    };
     std::uint64_t offset = 0;
     std::uint64_t written = 0;
     // Blocks at 0, 10000, ... up to the one starting at S + 10000, or until one
     // comes back short.
     while (offset <= samplesSize + kBlockBytes) {
-        std::fill(block.begin(), block.end(), 0);
-        const std::int64_t got = decoder.Read(block.data(), kBlockBytes);
+        if (buffer.size() - filled < kBlockBytes && !flush()) return false;
+        unsigned char* block = buffer.data() + filled;
+        const std::int64_t got = decoder.Read(block, kBlockBytes);
         const std::size_t have = got > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(got, kBlockBytes)) : 0;
         if (offset < keep && have > 0) {
             const std::size_t use = static_cast<std::size_t>(std::min<std::uint64_t>(have, keep - offset));
-            if (ranges != nullptr) ClearRanges(*ranges, offset, block.data(), use, keep);
-            if (!write(block.data(), use)) return false;
+            if (ranges != nullptr) ClearRanges(*ranges, offset, block, use, keep);
+            filled += use;
             written = offset + use;
         }
         offset += kBlockBytes;
@@ -165,13 +174,14 @@ bool StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std:
         if (have < kBlockBytes) break;
     }
     // A short stream is padded with zeros up to S'.
-    std::fill(block.begin(), block.end(), 0);
     while (written < keep) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, keep - written));
-        if (!write(block.data(), n)) return false;
+        if (filled == buffer.size() && !flush()) return false;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - filled, keep - written));
+        std::fill_n(buffer.data() + filled, n, static_cast<unsigned char>(0));
+        filled += n;
         written += n;
     }
-    return true;
+    return flush();
 }
 
 std::unique_ptr<SampleDecoder> MakeEngineDecoder() { return std::make_unique<EngineDecoder>(); }
@@ -223,24 +233,16 @@ bool QuillonBuild::DecodeSamples(fs::PendingFile& output) {
             return false;
     }
     const auto samplesSize = static_cast<std::uint64_t>(Info.samplesSize);
-    // The blocks are gathered and written a megabyte at a time.
-    std::string pending;
-    pending.reserve(kWriteBytes);
-    bool ok = StreamSamples(
+    const bool ok = StreamSamples(
         *decoder, samplesSize, clear ? &ranges : nullptr,
-        [&output, &pending](const unsigned char* bytes, std::size_t n) {
-            pending.append(reinterpret_cast<const char*>(bytes), n);
-            if (pending.size() < kWriteBytes - kBlockBytes) return true;
-            const bool written = output.Write(pending);
-            pending.clear();
-            return written;
+        [&output](const unsigned char* bytes, std::size_t n) {
+            return output.Write(std::string_view(reinterpret_cast<const char*>(bytes), n));
         },
         [this](std::uint64_t offset) {
             if (ShowProgress) ShowProgress("Extracting sample data: " + std::to_string(offset));
             ui::DoEvents();
         });
     decoder->Close();
-    if (ok && !pending.empty()) ok = output.Write(pending);
     if (!ok) PlainMessage("Error opening output file");
     return ok;
 }

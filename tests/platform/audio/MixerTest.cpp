@@ -388,6 +388,49 @@ TEST_F(MixerTest, SeekingASourceHeldByAMixer) {
     for (std::size_t i = 0; i < 100; ++i) ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>((20000 + i) % 30000) / 32768.0f) << i;
 }
 
+void KeepSamples(Handle, Handle, void*, std::uint32_t, void*) {}
+
+// 16-bit samples pulled as 16-bit data come out as they are in the file, in reads
+// of any size, across jumps and up to the end, as they do with a routine on the
+// chain (which takes them through floating point).
+TEST_F(MixerTest, SixteenBitDataReadsGiveTheFileSamples) {
+    std::vector<std::int16_t> ramp(3 * 44100 + 7);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768);
+    const std::string path = dir_.Write("ramp16.wav", WavBytes(44100, 1, ramp));
+    for (const bool withRoutine : {false, true}) {
+        SCOPED_TRACE(withRoutine ? "through a routine" : "plain");
+        const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamDecode);
+        ASSERT_NE(s, 0u);
+        if (withRoutine) ASSERT_NE(audio::SetDsp(s, &KeepSamples, nullptr, 0), 0u);
+        std::vector<std::int16_t> got;
+        std::vector<std::int16_t> buffer(40000);
+        std::size_t at = 0;
+        for (const std::uint32_t bytes : {10000u, 2u, 77778u, 10000u}) {
+            const std::int64_t n = audio::GetData(s, buffer.data(), bytes);
+            ASSERT_EQ(n, bytes);
+            for (std::int64_t i = 0; i < n / 2; ++i) ASSERT_EQ(buffer[static_cast<std::size_t>(i)], ramp[at + i]) << at + i;
+            at += static_cast<std::size_t>(n / 2);
+        }
+        // A jump back, then the rest of the file: the last read comes back short.
+        at = 1001;
+        ASSERT_TRUE(audio::SetPosition(s, 2 * at));
+        for (;;) {
+            const std::int64_t n = audio::GetData(s, buffer.data(), 80000);
+            if (n < 0) {
+                EXPECT_EQ(audio::LastError(), audio::ErrorCode::Ended);
+                break;
+            }
+            for (std::int64_t i = 0; i < n / 2; ++i) ASSERT_EQ(buffer[static_cast<std::size_t>(i)], ramp[at + i]) << at + i;
+            at += static_cast<std::size_t>(n / 2);
+            if (n < 80000) break;
+        }
+        EXPECT_EQ(at, ramp.size());
+        EXPECT_LT(audio::GetData(s, buffer.data(), 100), 0);
+        EXPECT_TRUE(audio::FreeStream(s));
+    }
+}
+
 TEST_F(MixerTest, FileStreamPlaysToItsEndAndFreesItself) {
     const std::string path = dir_.Write("short.wav", WavBytes(44100, 2, Constant(4410, 2)));  // 0.1 s
     const Handle s = audio::CreateFileStream(path, 0, 0, audio::kStreamFreeWhenDone);
