@@ -323,6 +323,12 @@ TEST_F(EventsMouseTest, TwoNotesDraggedUpTwoRowsAreOneMoveEventsStep) {
     QTest::mouseMove(ctrl, press + QPoint(0, -36));
     EXPECT_EQ(VisibleOutlines(), 2);
     EXPECT_TRUE(ctrl->RefLinesVisible);
+    // The outlines are painted as black borders two rows up, over an empty row.
+    const auto& outline = ctrl->MoveShape[0];
+    const QImage img = ctrl->grab().toImage();
+    const QPoint corner = ctrl->NoteAreaOrigin() + QPoint(outline.X, outline.Y);
+    EXPECT_EQ(img.pixelColor(corner + QPoint(outline.W / 2, 0)), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(corner + QPoint(outline.W / 2, 7)), ctrl->palette().color(QPalette::Base));
     QTest::mouseRelease(ctrl, Qt::LeftButton, {}, press + QPoint(0, -36));
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo move events");
@@ -423,6 +429,56 @@ TEST_F(EventsMouseTest, CtrlAtTheReleaseLeavesSelectedCopiesAndEscapeTurnsTheRel
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Selected(), std::vector<std::int32_t>{a});
     EXPECT_NEAR(StartOf(a), 4.0, kBeatTolerance);
+}
+
+TEST_F(EventsMouseTest, ARowMoveAtTheBottomEdgeScrollsThirtyPixelsAStepAndCountsTheScroll) {
+    const std::int32_t a = AddNoteEvent(2.0, 60);
+    Show({a});
+    QTimer* timer = ctrl->MoveEventsScrollTimer();
+    const QPoint press = At(a, 4, 5);
+    QTest::mousePress(ctrl, Qt::LeftButton, {}, press);
+    QTest::mouseMove(ctrl, press + QPoint(0, 11));
+    const QPoint edge(press.x(), ctrl->ContainerRect().bottom() - 10);
+    QTest::mouseMove(ctrl, edge);
+    ASSERT_TRUE(timer->isActive());
+    const std::int32_t top = ctrl->NoteAreaTop;
+    // The pointer held still: the steps go on, and the outline follows the rows
+    // scrolled under it.
+    const std::int32_t outlineY = ctrl->MoveShape[0].Y;
+    for (const auto& [advance, scrolled] : {std::pair{0, 30}, std::pair{200, 30}, std::pair{1, 60}}) {
+        clockMs += advance;
+        Fire(timer);
+        EXPECT_EQ(ctrl->NoteAreaTop, top - scrolled) << advance;
+        EXPECT_EQ(ctrl->VScroll1Bar()->value(), -(top - scrolled));
+    }
+    // Each tick first replays the step at the pointer: the outline is where the
+    // 60 px scrolled before this tick put the pointer.
+    clockMs += 201;
+    Fire(timer);
+    EXPECT_EQ(ctrl->NoteAreaTop, top - 90);
+    const std::int32_t dy = edge.y() - press.y();
+    EXPECT_EQ(ctrl->MoveShape[0].Y, outlineY + 18 * ((dy + 60) / 18 - dy / 18));
+    const std::int32_t rows = (dy + 90) / 18;
+    QTest::mouseRelease(ctrl, Qt::LeftButton, {}, edge);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(NoteNumber(a), 60 - rows);
+}
+
+TEST_F(EventsMouseTest, AMoveBeforeTheSongStartAsksYesDeletesAndEventsOutOfViewMoveToo) {
+    const std::int32_t a = AddNoteEvent(0.5, 60), b = AddNoteEvent(3.0, 62), far = AddNoteEvent(200.0, 64);
+    Show({a, b, far});
+    ASSERT_EQ(ctrl->ViewRecords.FindByID(far) >= 0, true);
+    ui.answers.push_back(ui::Answer::Yes);
+    // 14 px left: one beat.
+    Drag(At(b, 4, 5), {{-16, 0}, {2, 0}});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "1 event(s) will be deleted (the start of the events\r\ncan't be less than 1:0:0)\r\n"
+                              "Continue ?"});
+    EXPECT_LT(CC().GetEvent_I(a), 0);
+    EXPECT_EQ(ctrl->ViewRecords.FindByID(a), -1);
+    EXPECT_NEAR(StartOf(b), 2.0, kBeatTolerance);
+    EXPECT_NEAR(StartOf(far), 199.0, kBeatTolerance);
+    EXPECT_EQ(Events(), 2u);
 }
 
 TEST_F(EventsMouseTest, APressInTheGrabZoneResizesWhicheverWayTheMouseGoes) {

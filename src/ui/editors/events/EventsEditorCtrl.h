@@ -135,6 +135,8 @@ private:
     // Starts and stops the drag timers as the logic's flags ask; after a
     // buttonless move over a label, shows the sizing pointer in a grab zone.
     void FollowDragState(const QEvent* e = nullptr);
+    // The row move's drag step again, at the pointer's last place.
+    void ReplayRowMoveStep();
     // The move and resize outlines and the "Copy Mode" label, in note-area pixels.
     void PaintDragShapes(QPainter& p) const;
     QTimer moveScrollTimer_, resizeScrollTimer_, copyModeTimer_;

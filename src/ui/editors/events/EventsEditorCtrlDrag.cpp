@@ -61,10 +61,26 @@ void EventsEditorCtrl::SetUpDragTimers() {
             ItemsChanged();
         };
     };
-    ConnectCommand(&moveScrollTimer_, &QTimer::timeout, this, tick(&EventsEditorModel::MoveEvents_ScrollTimer_Tick));
+    ConnectCommand(&moveScrollTimer_, &QTimer::timeout, this, [this] {
+        // A row move works in the note area's pixels, which the last step may
+        // have scrolled under a pointer held still: the drag step runs again at
+        // the pointer's last place first, so the outlines and the edge test see
+        // where it lies now.
+        if (DragStarted != 0 && VerticalDrag != 0 && MoveOutlinesShown != 0) ReplayRowMoveStep();
+        MoveEvents_ScrollTimer_Tick();
+        FollowDragState();
+        ItemsChanged();
+    });
     ConnectCommand(&resizeScrollTimer_, &QTimer::timeout, this,
                    tick(&EventsEditorModel::ResizeEvents_ScrollTimer_Tick));
     ConnectCommand(&copyModeTimer_, &QTimer::timeout, this, tick(&EventsEditorModel::CopyModeTimer_Tick));
+}
+
+void EventsEditorCtrl::ReplayRowMoveStep() {
+    if (PressViewIndex < 0 || PressViewIndex >= ViewRecords.Size()) return;
+    const QPoint origin = mapToGlobal(NoteAreaOrigin());
+    const EventsEditorModel::LabelBox label = EventsEditorModel::LabelRect(PressViewIndex);
+    Label1_MouseMove(PressViewIndex, 1, 0, PointerScreenX - origin.x() - label.X, PointerScreenY - origin.y() - label.Y);
 }
 
 void EventsEditorCtrl::FollowDragState(const QEvent* e) {
