@@ -312,6 +312,40 @@ TEST_F(EventsMouseTest, ClicksSelectAddToggleAndARightClickSelectsAnUnselectedEv
     EXPECT_EQ(NoteNumber(c), 64);
 }
 
+TEST_F(EventsMouseTest, TheRightClickChoosesItsMenuByTheSelectedKinds) {
+    const std::int32_t n1 = AddNoteEvent(2.0, 60, 1.0, 90), n2 = AddNoteEvent(4.0, 61, 1.0, 90);
+    const std::int32_t n3 = AddNoteEvent(6.0, 59, 1.0, 70);
+    const std::int32_t q = AddQChordEvent(8.0, 62, 1.0, 90);
+    const std::int32_t mc = AddMCEvent(10.0, 7, 3);  // on row 55
+    using Menu = EventsEditorModel::EventMenu;
+    struct Case {
+        const char* what;
+        std::initializer_list<std::int32_t> selected;
+        std::int32_t clicked;
+        Menu menu;
+        std::int32_t volume;
+        bool volumeEnabled;
+    };
+    const Case cases[] = {
+        {"notes at one volume", {n1, n2}, n1, Menu::Note, 90, true},
+        {"notes at two volumes", {n1, n3}, n3, Menu::Note, -1, true},
+        {"a note and a QChord at one volume", {n1, q}, q, Menu::Various, 90, true},
+        {"a QChord alone, selected by the click", {n1}, q, Menu::QChord, 90, true},
+        {"a Music Creator event with a note", {n1, mc}, mc, Menu::Various, -1, false},
+        {"a Music Creator event alone", {}, mc, Menu::MCEvent, -1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Show(k.selected);
+        ctrl->MenuRequests.clear();
+        QTest::mouseClick(ctrl, Qt::RightButton, {}, At(k.clicked, 4, 5));
+        ASSERT_EQ(ctrl->MenuRequests.size(), 1u);
+        EXPECT_EQ(ctrl->MenuRequests[0].Menu, k.menu);
+        if (k.menu != Menu::MCEvent) EXPECT_EQ(ctrl->MenuRequests[0].CommonVolume, k.volume);
+        EXPECT_EQ(ctrl->MenuRequests[0].VolumeEnabled, k.volumeEnabled);
+    }
+}
+
 TEST_F(EventsMouseTest, TwoNotesDraggedUpTwoRowsAreOneMoveEventsStep) {
     const std::int32_t a = AddNoteEvent(2.0, 60), b = AddNoteEvent(3.0, 62), c = AddNoteEvent(5.0, 58);
     Show({a, b});
