@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "editors/events/EditTestSupport.h"
+#include "input/KeyAccessTable.h"
 #include "model/GlobalChannelsManager.h"
+#include "platform/time/Clock.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/LongScrollbar.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
@@ -455,8 +457,12 @@ TEST_F(EventsMouseTest, CtrlAtTheReleaseLeavesSelectedCopiesAndEscapeTurnsTheRel
     QTest::mouseMove(ctrl, press + QPoint(26, 0));
     ASSERT_EQ(VisibleOutlines(), 2);
     ASSERT_TRUE(ctrl->MoveEventsScrollTimer()->isActive());
+    KeyAccessRequest.DialogClosedTime = 0;
     QTest::keyClick(ctrl, Qt::Key_Escape);
     EXPECT_EQ(VisibleOutlines(), 0);
+    // The main window's hot keys pause from now on.
+    EXPECT_NE(KeyAccessRequest.DialogClosedTime, 0);
+    EXPECT_LE(std::abs(clock::TickCount32() - KeyAccessRequest.DialogClosedTime), 1000);
     EXPECT_FALSE(ctrl->MoveEventsScrollTimer()->isActive());
     QTest::mouseRelease(ctrl, Qt::LeftButton, {}, press + QPoint(26, 0));
     EXPECT_EQ(Steps(), steps);

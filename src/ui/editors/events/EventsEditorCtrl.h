@@ -100,6 +100,9 @@ public:
     QTimer* MoveEventsScrollTimer() { return &moveScrollTimer_; }
     QTimer* ResizeEventsScrollTimer() { return &resizeScrollTimer_; }
     QTimer* CopyModeTimer() { return &copyModeTimer_; }
+    // A move cancelled with Escape: the main window's hot keys pause, so the
+    // Escape does not reach them too.
+    void DragCancelled() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include "ui/controls/ControlSupport.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr {
 
@@ -44,6 +45,8 @@ std::int32_t EventsEditorCtrl::TextWidth(DrawnFont Font, const std::string& Capt
     const QFontMetrics metrics(DrawnQFont(Font));
     return metrics.horizontalAdvance(QString::fromStdString(Caption));
 }
+
+void EventsEditorCtrl::DragCancelled() { MarkDialogClosed(); }
 
 void EventsEditorCtrl::SetUpDragTimers() {
     moveScrollTimer_.setObjectName(QStringLiteral("MoveEvents_ScrollTimer"));
