@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTest>
 #include <filesystem>
+#include <set>
 
 #include "base/AppPaths_Class.h"
 #include "support/RecordingUi.h"
@@ -136,6 +137,54 @@ TEST_F(ChannelDialogsTest, TheDeveloperWindowShowsItsOwnListChecksQChordsAndImpo
     Click(&w, "Command15");
     EXPECT_GT(CountChannels(), before);
     AppPaths().Clear();
+}
+
+TEST_F(ChannelDialogsTest, LoadDataShowsEveryEventOfTheWindowsListInTheEmbeddedEditor) {
+    Views().Factory = nullptr;
+    frmTestChannelClass w;
+    w.show();
+    QApplication::processEvents();
+    ChannelClass& cc = w.CC();
+    // Notes in view and far right of it, a patch change and an audio clip (which has no record).
+    for (int i = 0; i < 6; ++i) {
+        const NoteData n{static_cast<std::uint8_t>(50 + i), 100, 1.0};
+        cc.AddNewEvent(EventType_Note, i * 3.0, &n, false);
+    }
+    const NoteData far{70, 90, 2.0};
+    cc.AddNewEvent(EventType_Note, 900.0, &far, false);
+    cc.AddNewEvent(EventType_PatchChange, 1.0, std::int32_t{5}, false);
+    // 202 QChords at random starts below 1000 beats.
+    Click(&w, "Command6");
+    Click(&w, "Command6");
+    EventsEditorCtrl& ed = *w.Editor();
+    EXPECT_EQ(ed.ViewRecords.UsedCount(), 0);
+
+    Click(&w, "Command3");
+    // A record for every event of the list, at its start.
+    std::int32_t events = 0;
+    for (std::int32_t slot : ChainSlots(cc)) {
+        ++events;
+        const std::int32_t index = ed.ViewRecords.FindByID(cc.GetEvent_ID(slot));
+        ASSERT_GE(index, 0) << "slot " << slot;
+        EXPECT_EQ(ed.ViewRecords[index].StartTime, cc.GetEventSlot(slot).StartTime);
+    }
+    EXPECT_EQ(events, 6 + 1 + 1 + 202);
+    EXPECT_EQ(ed.ViewRecords.UsedCount(), events);
+    // A label for each record in view, none for the others.
+    std::int32_t inView = 0;
+    ed.ViewRecords.ForEachUsed([&](std::int32_t, const EventViewRecord& r) {
+        const std::int32_t x1 = ed.TimeToPixel(r.StartTime), x2 = ed.TimeToPixel(r.StartTime + r.Length);
+        inView += x1 <= ed.ScrollX + ed.NoteAreaWidth() && x2 >= ed.ScrollX;
+    });
+    std::set<std::int32_t> shown;
+    for (const DrawnItem& it : ed.Items[DrawnPane::NoteArea])
+        if (it.Kind == DrawnKind::EventLabel) {
+            EXPECT_EQ(ed.ViewRecords[it.Tag].Used, -1);
+            shown.insert(it.Tag);
+        }
+    EXPECT_GE(inView, 7);  // the six notes and the patch change at least
+    EXPECT_LT(inView, events);  // the note at 900 lies far right
+    EXPECT_EQ(static_cast<std::int32_t>(shown.size()), inView);
 }
 
 TEST_F(ChannelDialogsTest, TheVstListPopupIsOneMenuThatHandsTheChoiceToItsCaller) {

@@ -143,6 +143,7 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
         MirrorScrollBars();
         update();
     });
+    SetUpDragTimers();
     resize(533, 320);
 }
 
@@ -274,6 +275,7 @@ void EventsEditorCtrl::paintEvent(QPaintEvent*) {
             if (look.Back.isValid()) p.fillRect(paneRect, look.Back);
             p.translate(o);
             for (const DrawnItem& item : Items[look.Pane]) DrawItem(p, item);
+            if (look.Pane == DrawnPane::NoteArea) PaintDragShapes(p);
             p.restore();
         }
     });
@@ -307,7 +309,10 @@ bool EventsEditorCtrl::event(QEvent* e) {
         else QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }
-    return QWidget::event(e);
+    const bool used = QWidget::event(e);
+    // A mouse or key event may have started or ended a drag's timers, or armed a resize.
+    FollowDragState(e);
+    return used;
 }
 
 // --- The label mouse ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 
 #include "editors/events/EventsEditorModel.h"
 
+class QPainter;
+
 namespace mvr {
 
 namespace controls {
@@ -86,6 +88,22 @@ public:
     QWidget* CoolToolBar1() const { return toolbar_; }
     QTimer* ResizeTimer() { return &resizeTimer_; }
 
+    // ---- Drag timers, text widths and drag shapes (EventsEditorCtrlDrag.cpp) ----
+    // The millisecond clock the drag timers and the resize redraw read; empty:
+    // the program's clock. Tests set their own.
+    std::function<std::int32_t()> TimerClock;
+    std::int32_t TickMs() const override;
+    // A caption's width in pixels in its drawn font.
+    std::int32_t TextWidth(DrawnFont Font, const std::string& Caption) const override;
+    // The timers a drag asks for: 200 ms auto-scroll of a move and of a resize,
+    // and the 2000 ms "Copy Mode" label. They run while the logic's flags are on.
+    QTimer* MoveEventsScrollTimer() { return &moveScrollTimer_; }
+    QTimer* ResizeEventsScrollTimer() { return &resizeScrollTimer_; }
+    QTimer* CopyModeTimer() { return &copyModeTimer_; }
+    // A move cancelled with Escape: the main window's hot keys pause, so the
+    // Escape does not reach them too.
+    void DragCancelled() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -115,6 +133,16 @@ private:
     QScrollBar* vscroll_ = nullptr;
     QToolButton* command1_ = nullptr;
     QTimer resizeTimer_;
+    // Drag timers, text widths and drag shapes (EventsEditorCtrlDrag.cpp).
+    void SetUpDragTimers();
+    // Starts and stops the drag timers as the logic's flags ask; after a
+    // buttonless move over a label, shows the sizing pointer in a grab zone.
+    void FollowDragState(const QEvent* e = nullptr);
+    // The row move's drag step again, at the pointer's last place.
+    void ReplayRowMoveStep();
+    // The move and resize outlines and the "Copy Mode" label, in note-area pixels.
+    void PaintDragShapes(QPainter& p) const;
+    QTimer moveScrollTimer_, resizeScrollTimer_, copyModeTimer_;
     bool mirroring_ = false;
     // The label a button went down on: its record and its rectangle at the press.
     std::int32_t pressedTag_ = -1;
