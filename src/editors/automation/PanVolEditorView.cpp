@@ -221,17 +221,27 @@ void PanVolEditorModel::BuildNoteLines() {
     // Without a channel (none chosen, or it was deleted) no notes show.
     if (!ShowCC || !CC) return;
     const double R = (ScrollX + AreaWidth) * CurZoom;
-    CC->ForEachEventInOrder([&](std::int32_t i, double start, std::int32_t, std::int32_t, const EventData&) {
-        if (start > R) return false;
-        const std::int32_t x1 = Round(start / CurZoom - ScrollX);
-        const std::int32_t x2 = Round(CC->GetEvent_Length(i) / CurZoom + x1);
-        // Notes that end left of the picture would lie outside it: they are not listed.
-        if (x2 >= 0) {
-            const std::int32_t y = 127 - CC->Get_Event_BaseNote(i);
-            noteLines_.push_back({x1, y, x2, y, i});
+    // The chain in start order, read straight from the slots: the walk stops at
+    // the first event that starts right of the view and takes at most one step a slot.
+    const std::int32_t upper = CC->GetEventsUpperBound();
+    std::int32_t steps = 0;
+    for (std::int32_t i = CC->FirstEventI; i >= 0 && i <= upper && steps <= upper; ++steps) {
+        const ChannelEvent& e = CC->GetEventSlot(i);
+        const std::int32_t next = e.NextI;
+        if (e.Valid != 0) {
+            if (e.StartTime > R) break;
+            const double length = CC->GetEvent_Length(i);
+            const double x1f = e.StartTime / CurZoom - ScrollX;
+            // Notes that end left of the picture would lie outside it: they are not listed.
+            if (x1f + length / CurZoom >= -1.0) {
+                const std::int32_t x1 = Round(x1f);
+                const std::int32_t x2 = Round(length / CurZoom + x1);
+                const std::int32_t y = 127 - CC->Get_Event_BaseNote(i);
+                if (x2 >= 0) noteLines_.push_back({x1, y, x2, y, i});
+            }
         }
-        return true;
-    });
+        i = next;
+    }
 }
 
 void PanVolEditorModel::DrawTimeRule() {
