@@ -9,6 +9,7 @@
 #include "base/TextRoutines.h"
 #include "transport/RunServices.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/editors/automation/frmPanVolEditor.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -156,7 +157,7 @@ std::unique_ptr<EventsEditorView> EditorWindowsFactory::CreateEventsEditor(bool 
 
 std::unique_ptr<AudioEditorView> EditorWindowsFactory::CreateAudioEditor(bool) { return nullptr; }
 
-std::unique_ptr<PanVolEditorView> EditorWindowsFactory::CreatePanVolEditor() { return nullptr; }
+std::unique_ptr<PanVolEditorView> EditorWindowsFactory::CreatePanVolEditor() { return CreatePanVolEditorWindow(frame_); }
 
 namespace {
 std::unique_ptr<EditorWindowsFactory> gFactory;
