@@ -431,6 +431,15 @@ TEST_F(MenusTest, TheBarMenuNamesTheKeysChordsAndSendsTheBarOperations) {
     ed->Mnu_BarRClick_Click(8);
     ed->Mnu_BarRClick_Click(11);
     EXPECT_EQ(sent, (std::vector<std::string>{"1500(3,i16:2,i16:1)", "1501(3,i16:1)", "1502(3,i16:1)"}));
+    // They end in the Music Creator window (a stand-in here), which records their steps.
+    const auto mcCalls = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : views.log)
+            if (c.rfind("mc.Bar", 0) == 0) out.push_back(c);
+        return out;
+    };
+    EXPECT_EQ(mcCalls(), (std::vector<std::string>{"mc.BarNotes_SetChord(3,2,1)", "mc.Bars_AddFreeBars(3,1)",
+                                                   "mc.Bars_DeleteBars(3,1)"}));
 
     struct Case {
         std::optional<std::string> answer;
@@ -449,7 +458,8 @@ TEST_F(MenusTest, TheBarMenuNamesTheKeysChordsAndSendsTheBarOperations) {
         EXPECT_EQ(sent, k.sends ? std::vector<std::string>{k.sends} : std::vector<std::string>{})
             << k.answer.value_or("<cancel>");
     }
-    // A left click opens nothing; a right click while busy nothing either.
+    EXPECT_EQ(mcCalls().back(), "mc.Bars_AddFreeBars(3,2)");
+    // A left click opens nothing.
     ed->Label3_MouseUp(4, 1);
     ed->Label3_Click(4);
     EXPECT_EQ(ed->EditorMenuRequests.size(), 1u);
