@@ -303,6 +303,35 @@ TEST_F(MenusWindowTest, TheRulesTheMarksAndTheEmptyAreaOpenTheirMenus) {
     EXPECT_EQ(ctrl->PopupMenu(), nullptr);
 }
 
+TEST_F(MenusWindowTest, AChordRuleLabelOpensTheBarMenuDisabledWithoutAMusicCreatorWindow) {
+    EventsEditorCtrl* ctrl = NewEditor();
+    ctrl->Update_View();
+    const auto rightClickBar = [&](std::int32_t bar) {
+        ClosePopups();
+        for (const DrawnItem& d : ctrl->Items[DrawnPane::BarRule])
+            if (d.Kind == DrawnKind::ChordLabel && d.Tag == bar) {
+                QTest::mouseClick(ctrl, Qt::RightButton, {},
+                                  ctrl->PaneOrigin(DrawnPane::BarRule) + QPoint(d.X + 5, d.Y + 4));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(rightClickBar(2));
+    ASSERT_NE(ctrl->PopupMenu(), nullptr);
+    EXPECT_EQ(ctrl->PopupMenu()->objectName(), QStringLiteral("PopMnu_BarRClick"));
+    EXPECT_EQ(Entry(ctrl, "Mnu_BarRClick_1")->text(), QStringLiteral("Dm"));
+    ASSERT_TRUE(Entry(ctrl, "Mnu_BarRClick_8")->isEnabled());
+    sent.clear();
+    Entry(ctrl, "Mnu_BarRClick_8")->trigger();
+    EXPECT_EQ(sent, std::vector<std::string>{"1501(2,i16:1)"});
+
+    Views().MusicCreator = nullptr;
+    ASSERT_TRUE(rightClickBar(2));
+    ASSERT_NE(ctrl->PopupMenu(), nullptr);
+    for (QAction* a : ctrl->PopupMenu()->actions())
+        if (!a->isSeparator()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
 TEST_F(MenusWindowTest, TheVolumeDialogOfADeletedChannelsEditorChangesNothing) {
     EventsEditorCtrl* ctrl = NewEditor();
     const std::int32_t a = AddNote(0, 100, 64);
