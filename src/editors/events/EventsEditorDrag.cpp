@@ -475,7 +475,10 @@ void EventsEditorModel::RightClick(std::int32_t Index) {
     OpenEventMenu(d);
 }
 
-void EventsEditorModel::OpenEventMenu(const MenuDecision& Decision) { MenuRequests.push_back(Decision); }
+void EventsEditorModel::OpenEventMenu(const MenuDecision& Decision) {
+    MenuRequests.push_back(Decision);
+    PrepareEventMenu(Decision);
+}
 
 // ---- Keys and timers during a drag ----
 

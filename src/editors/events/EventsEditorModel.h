@@ -18,11 +18,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "editors/events/DrawnItem.h"
 #include "editors/events/EventViewRecord.h"
+#include "model/EventRecords.h"
 #include "model/ModelGlobals.h"
 #include "model/ViewInterfaces.h"
 #include "transport/RunServices.h"
@@ -420,6 +422,134 @@ public:
     std::vector<MenuDecision> MenuRequests;
     // The main window's hot keys pause after a cancelled drag.
     virtual void DragCancelled() {}
+
+    // ---- Context menus (EventsEditorMenus.cpp) ----
+    // Each menu is one indexed list of entries ("-" a separator; an entry that is
+    // not Visible is no entry at all). The window builds its popups from these
+    // lists at each opening and calls the menu's handler with the chosen index.
+    enum class EditorMenu { Note, QChord, MCEvent, Various, NoteArea, Bar, TimeRule, Mark };
+    static MenuArray MenuOf(std::initializer_list<const char*> Captions);
+    MenuArray Mnu_NoteProp = MenuOf({"Note Properties...", "Time Properties...", "Volume", "-", "Cut", "Copy", "-",
+                                     "Delete", "-", "Align to beats"});
+    MenuArray Mnu_QchordProp = MenuOf({"Chord Properties...", "Chord type", "Time Properties...", "Volume", "-",
+                                       "Cut", "Copy", "-", "Delete", "-", "Align to beats"});
+    // Index 2 is no entry.
+    MenuArray Mnu_MCEventProp = MenuOf({"Properties...", "Time Properties...", "", "-", "Cut", "Copy", "-", "Delete",
+                                        "-", "Align to beats"});
+    MenuArray Mnu_VariousProp = MenuOf({"Time Properties...", "Volume", "-", "Cut", "Copy", "-", "Delete", "-",
+                                        "Align to beats"});
+    MenuArray Mnu_PictureRClick = MenuOf({"Add Note", "Add Qchord", "-", "Play from here", "-",
+                                          "Set start of mark (recording area)", "Set end of mark (recording area)",
+                                          "-", "Paste"});
+    MenuArray Mnu_BarRClick = MenuOf({"C", "Dm", "Em", "F", "G", "Am", "Bm", "-", "Insert free bar",
+                                      "Insert multiple free bars...", "-", "Delete Bar"});
+    MenuArray Mnu_TimeRuleRClick = MenuOf({"Add new Tempo change..."});
+    MenuArray mnuMarkClick = MenuOf({"Set mark color...", "-", "Delete"});
+    // The align submenus of the four event menus (mnuAlignToBeats1..4) are alike.
+    MenuArray mnuAlignToBeats = MenuOf({"1/1 beats", "1/2 beats", "1/4 beats", "1/8 beats", "1/16 beats"});
+    MenuArray& MenuEntries(EditorMenu Which);
+    // Pops a menu up at the pointer without waiting; headless the request is kept.
+    virtual void ShowEditorMenu(EditorMenu Which) { EditorMenuRequests.push_back(Which); }
+    std::vector<EditorMenu> EditorMenuRequests;
+    // Fills the submenus of the event menu the right click chose (volume, chord
+    // type, "Volume" enabled) and shows it.
+    void PrepareEventMenu(const MenuDecision& Decision);
+
+    // The handlers, by the chosen entry's index.
+    void Mnu_NoteProp_Click(std::int32_t Index);
+    void Mnu_QchordProp_Click(std::int32_t Index);
+    void Mnu_MCEventProp_Click(std::int32_t Index);
+    void Mnu_VariousProp_Click(std::int32_t Index);
+    void Mnu_SetVol_Click(std::int32_t Index);   // the QChord menu's volumes
+    void Mnu_SetVol2_Click(std::int32_t Index);  // the note menu's
+    void Mnu_SetVol3_Click(std::int32_t Index);  // the mixed menu's
+    // "..." opens the Volume dialog, a number sets every selected event's volume.
+    void SetSelectedEventsVolume(const std::string& Caption);
+    void Mnu_Sub_ChordType_Click(std::int32_t Index);
+    void mnuAlignToBeats1_Click(std::int32_t Index);
+    void Mnu_PictureRClick_Click(std::int32_t Index);
+    void Mnu_BarRClick_Click(std::int32_t Index);
+    void Mnu_TimeRuleRClick_Click(std::int32_t Index);
+    void mnuMarkClick_Click(std::int32_t Index);
+
+    // The right clicks that open the menus. Positions in visible pixels of the
+    // pane (the note area: x from the view's left edge, y in note-area pixels).
+    // The empty note area: its menu, unless recording.
+    void NoteArea_RightClick(std::int32_t X, std::int32_t Y);
+    // The bar rule (bar numbers and tempo labels) and its bar-number labels: a
+    // right click opens the tempo-change menu; left clicks do nothing here.
+    void Picture3_MouseUp(std::int32_t Button, std::int32_t X);
+    void Picture3_Click();
+    // A tempo label (Tag: the tempo change's ID): the shared tempo menu.
+    void TempoLabel_MouseUp(std::int32_t Tag, std::int32_t Button);
+    void TempoLabel_Click(std::int32_t Tag);
+    // A chord-rule label (Tag: its bar): the bar menu, not while busy.
+    void Label3_MouseUp(std::int32_t Tag, std::int32_t Button);
+    void Label3_Click(std::int32_t Tag);
+    // A mark label (Tag: its MarksTable slot): the mark menu.
+    void MarkAreaLabel_MouseUp(std::int32_t Tag, std::int32_t Button);
+    void MarkAreaLabel_Click(std::int32_t Tag);
+    std::int32_t MenuAreaX = 0, MenuAreaY = 0;  // where the note-area menu was opened
+    std::int32_t RuleUpX = 0, RuleButton = 0;
+    std::int32_t TempoLabelButton = 0, ChordRuleButton = 0, MarkLabelButton = 0;
+    std::int32_t ClickedBar = 0, ClickedMark = 0;
+
+    // The shared tempo menu for a tempo change; headless the ID is kept.
+    virtual void OpenTempoLabelMenu(std::int32_t TempoID) { TempoMenuRequests.push_back(TempoID); }
+    std::vector<std::int32_t> TempoMenuRequests;
+    // "Play from here": the transport plays from the play position.
+    virtual void PlayFromPlayPos();
+    // Whether the bar menu's entries can be chosen (a Music Creator window exists).
+    static bool BarMenuEnabled();
+
+    // The dialogs the menus open. The window creates them; headless the request
+    // is kept.
+    struct NotePropertiesRequest {
+        std::int32_t TestOutputChannel = 0, Note = 64, Velocity = 127;
+    };
+    virtual void OpenNotePropertiesDialog(const NotePropertiesRequest& Request) {
+        NotePropertiesRequests.push_back(Request);
+    }
+    std::vector<NotePropertiesRequest> NotePropertiesRequests;
+    struct QChordPropertiesRequest {
+        std::int32_t TestOutputChannel = 0;
+        QChordData Work;
+    };
+    virtual void OpenQChordPropertiesDialog(const QChordPropertiesRequest& Request) {
+        QChordPropertiesRequests.push_back(Request);
+    }
+    std::vector<QChordPropertiesRequest> QChordPropertiesRequests;
+    struct MCEventPropertiesRequest {
+        std::int32_t ChannelI = 0, StyleN = 0, Note = -1, ChordType = -1;
+        MCEventData Record;  // the last selected event's; the dialog edits its settings block
+    };
+    virtual void OpenMCEventPropertiesDialog(const MCEventPropertiesRequest& Request) {
+        MCEventPropertiesRequests.push_back(Request);
+    }
+    std::vector<MCEventPropertiesRequest> MCEventPropertiesRequests;
+    struct VolumeDialogRequest {
+        std::int32_t Volume = 100;  // the last selected note's or QChord's, 100 with none
+        std::int32_t CursorX = 0, CursorY = 0;  // the pointer when the event menu opened (screen pixels)
+    };
+    virtual void OpenVolumeDialog(const VolumeDialogRequest& Request) { VolumeDialogRequests.push_back(Request); }
+    std::vector<VolumeDialogRequest> VolumeDialogRequests;
+
+    // ---- The edit dialogs' answers (EventsEditorDialogAnswers.cpp) ----
+    // The first argument is 1 when the user confirmed. Each enables the main
+    // window again, then records one undo step and sends one message per
+    // selected event and the done message.
+    void frmVolumeObj_Closed(std::int32_t CloseMode, std::int32_t Volume);
+    void frmQChordConfigOBJ_Closed(std::int32_t Exitvalue, const QChordData& Work);
+    // Chord: the piano layout's picked notes, element 0 their count.
+    void frmPianoLayoutObj_Closed(std::int32_t Exitvalue, const std::vector<std::uint8_t>& Chord,
+                                  std::int32_t Volume);
+    // dataoffset: the dialog's 200-byte settings block; nullptr when it showed no
+    // part box, and then only the chord changes.
+    void frmMCEventPropOBJ_Closed(std::int32_t CloseMode, std::int32_t Note, std::int32_t ChordType,
+                                  const std::uint8_t* dataoffset);
+    // The main window takes input again (after an edit dialog); headless counted.
+    virtual void EnableMainWindow() { ++MainWindowEnables; }
+    std::int32_t MainWindowEnables = 0;
 
     // Gesture state (-1 true, 0 false for the Integer flags).
     std::int16_t LabelPressed = 0;

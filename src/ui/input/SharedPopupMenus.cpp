@@ -65,6 +65,53 @@ void ChordSelectionMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
     menu_->popup(At);
 }
 
+NoteSelectionMenu& NoteSelectionMenu::Instance() {
+    // The menu has no parent and lives as long as the program.
+    static NoteSelectionMenu instance;
+    return instance;
+}
+
+NoteSelectionMenu::NoteSelectionMenu()
+    : mnu_SelectedNote(ChordSelectionMenu::Instance().mnu_SelectedNote),
+      mnu_SelectedChordType(ChordSelectionMenu::Instance().mnu_SelectedChordType) {
+    menu_ = new QMenu();
+    menu_->setObjectName(QStringLiteral("mnuNoteSelectionTop"));
+    const char* design[7] = {"C", "D", "E", "F", "G", "A", "B"};
+    for (int i = 0; i < 7; ++i) {
+        QAction* item = menu_->addAction(QString::fromLatin1(design[i]));
+        item->setObjectName(QStringLiteral("mnuNoteSelection_%1").arg(i));
+        items_[static_cast<std::size_t>(i)] = item;
+        ConnectCommand(item, &QAction::triggered, menu_, [this, i] {
+            mnu_SelectedNote = i;
+            if (chosen_) chosen_();
+        });
+    }
+    menu_->addSeparator();
+    allNotes_ = menu_->addMenu(QStringLiteral("..."));
+    allNotes_->setObjectName(QStringLiteral("mnuAllNotesSelectionTop"));
+    for (int n = 0; n < 12; ++n) {
+        QAction* note = allNotes_->addAction(QString());
+        note->setObjectName(QStringLiteral("mnuAllNotesSelection_%1").arg(n));
+        ConnectCommand(note, &QAction::triggered, menu_, [this, n] {
+            mnu_SelectedNote = n;
+            mnu_SelectedChordType = 0;
+            if (chosen_) chosen_();
+        });
+    }
+    SetNoteCaptions();
+}
+
+void NoteSelectionMenu::SetNoteCaptions() {
+    const QList<QAction*> notes = allNotes_->actions();
+    for (int n = 0; n < notes.size() && n < 12; ++n)
+        notes[n]->setText(Q(NoteNameTable[CurrentNotation()][static_cast<std::size_t>(n)]));
+}
+
+void NoteSelectionMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
+    chosen_ = std::move(Chosen);
+    menu_->popup(At);
+}
+
 SharedPatternMenu& SharedPatternMenu::Instance() {
     // The menu has no parent and lives as long as the program.
     static SharedPatternMenu instance;

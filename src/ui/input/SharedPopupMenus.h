@@ -1,7 +1,8 @@
 #pragma once
 // The popup menus the keyboard window opens that belong, in the program's
-// design, to the Music Creator window: its chord popup (`mnuChordSelectionTop`)
-// and grouped pattern popup (`mnu_Shared_SubGrp_Top`). The menus of the hidden
+// design, to the Music Creator window: its chord popup (`mnuChordSelectionTop`),
+// its note popup (`mnuNoteSelectionTop`) and grouped pattern popup
+// (`mnu_Shared_SubGrp_Top`). The menus of the hidden
 // host form (the function popup, the VST effects popup and the others) are in
 // ui/support/frmContainer.h. One instance each for the whole run, made at first
 // use. A popup shows without blocking; a choice records its results and then
@@ -42,6 +43,33 @@ private:
     QPointer<QMenu> menu_;
     std::array<QAction*, 7> items_{};
     std::array<QMenu*, 12> types_{};
+    std::function<void()> chosen_;
+};
+
+// Items 0..6 (captions set by the caller: the roots of its seven chords of the
+// key), a separator and "..." with the twelve note names. A click on item i sets
+// mnu_SelectedNote = i; a click on note n of "..." sets mnu_SelectedNote = n and
+// mnu_SelectedChordType = 0. It shares its two results with the chord popup (the
+// Music Creator window keeps one pair for both).
+class NoteSelectionMenu {
+public:
+    static NoteSelectionMenu& Instance();
+    NoteSelectionMenu(const NoteSelectionMenu&) = delete;
+    NoteSelectionMenu& operator=(const NoteSelectionMenu&) = delete;
+    QMenu* Menu() const { return menu_; }
+    QAction* Item(std::int32_t Index) const { return items_[static_cast<std::size_t>(Index)]; }
+    QMenu* AllNotesMenu() const { return allNotes_; }
+    // Names the twelve notes of "..." in the current notation.
+    void SetNoteCaptions();
+    std::int32_t& mnu_SelectedNote;
+    std::int32_t& mnu_SelectedChordType;
+    void Popup(const QPoint& At, std::function<void()> Chosen);
+
+private:
+    NoteSelectionMenu();
+    QPointer<QMenu> menu_;
+    std::array<QAction*, 7> items_{};
+    QMenu* allNotes_ = nullptr;
     std::function<void()> chosen_;
 };
 

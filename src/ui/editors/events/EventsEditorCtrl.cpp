@@ -404,6 +404,7 @@ void EventsEditorCtrl::mouseMoveEvent(QMouseEvent* e) {
 void EventsEditorCtrl::mouseReleaseEvent(QMouseEvent* e) {
     RunGuarded(QStringLiteral("the events editor"), [&] {
         SeePointer(e->globalPosition());
+        if (pressedTag_ < 0 && MenuMouseRelease(e)) return;
         if (pressedTag_ < 0) return;
         const std::int32_t tag = pressedTag_;
         QRect r = pressedRect_;

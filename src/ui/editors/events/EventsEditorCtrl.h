@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -26,6 +27,10 @@ namespace mvr {
 namespace controls {
 class LongScrollbar;
 }
+class frmEvEd_SetVol;
+class frmPianoLayout;
+class frmQChordConfig;
+class frmEvEd_MCEventProperties;
 
 class EventsEditorCtrl : public QWidget, public EventsEditorModel {
     Q_OBJECT
@@ -104,6 +109,21 @@ public:
     // Escape does not reach them too.
     void DragCancelled() override;
 
+    // ---- Context menus and the dialogs they open (EventsEditorCtrlMenus.cpp) ----
+    // A menu pops up without blocking; choosing an entry runs its handler.
+    void ShowEditorMenu(EditorMenu Which) override;
+    void OpenTempoLabelMenu(std::int32_t TempoID) override;
+    void OpenNotePropertiesDialog(const NotePropertiesRequest& Request) override;
+    void OpenQChordPropertiesDialog(const QChordPropertiesRequest& Request) override;
+    void OpenMCEventPropertiesDialog(const MCEventPropertiesRequest& Request) override;
+    void OpenVolumeDialog(const VolumeDialogRequest& Request) override;
+    // The menu shown last (nullptr once it is gone) and the dialogs opened last.
+    QMenu* PopupMenu() const { return popup_; }
+    QPointer<frmEvEd_SetVol> frmVolumeObj;
+    QPointer<frmPianoLayout> frmPianoLayoutObj;
+    QPointer<frmQChordConfig> frmQChordConfigOBJ;
+    QPointer<frmEvEd_MCEventProperties> frmMCEventPropOBJ;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -115,6 +135,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A release of a mouse button on the rules, a mark label or (the right one)
+    // the empty note area: passed on to the menus; true when it was.
+    bool MenuMouseRelease(QMouseEvent* event);
+    QPointer<QMenu> popup_;
     // The scroll bars from the logic's state, without raising their changes.
     void MirrorScrollBars();
     void PlaceControls();
