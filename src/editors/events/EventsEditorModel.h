@@ -146,6 +146,14 @@ public:
     // Moving the vertical scroll bar moves the note area's top.
     void VScroll1_Change();
 
+    // ---- Markers as drawn items (EventsEditorMarkers.cpp) ----
+    // Lists the visible recording-area markers and, over them, the play line in
+    // the container's items (4-pixel hatched shapes and a not-xor line over the
+    // container's height), replacing the ones listed before. The window calls it
+    // whenever the items change.
+    void PlaceMarkerItems();
+    static constexpr std::int32_t kRecMarkerWidth = 4;
+
     std::int32_t LabelsUsed = 0;  // event labels listed by the last redraw (and AddEvent since)
     // The tag (record index) of the label a drag holds, -1 without a drag: a
     // redraw keeps that label as it is, with its shadow, instead of listing the

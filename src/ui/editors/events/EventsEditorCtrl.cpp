@@ -49,7 +49,8 @@ void DrawItem(QPainter& p, const DrawnItem& item) {
     switch (item.Style) {
         case DrawnStyle::Filled:
             if (item.W <= 0 || item.H <= 0) return;
-            p.fillRect(r, ToColor(item.Fill));
+            // Outlines and the note area's mark bands are their borders only.
+            if (item.Opaque) p.fillRect(r, ToColor(item.Fill));
             if (item.Bordered) {
                 p.setPen(QPen(ToColor(item.Border), 1));
                 p.setBrush(Qt::NoBrush);
@@ -178,6 +179,7 @@ void EventsEditorCtrl::ShowEditor() {
 bool EventsEditorCtrl::IsVisible() const { return host_.IsVisible ? host_.IsVisible() : isVisible(); }
 
 void EventsEditorCtrl::ItemsChanged() {
+    PlaceMarkerItems();
     MirrorScrollBars();
     update();
 }

@@ -1,0 +1,527 @@
+// The events editor as a user finds it: Melvora2's start-up on a private X
+// server (Qt's xcb platform), driven with real clicks and keys. A MIDI file is
+// imported from the File menu; a double click on a channel's row opens its
+// editor with the notes; a note dragged up two rows comes back with Edit > Undo;
+// playback turns the editor's pages; keys recorded with "Scroll events editor"
+// off, then "Rewind", put the play line at beat 0 in this editor and in a
+// hidden played channel's one; the editor closed and opened again from the row
+// menu is as it was; the project saved, a new one made and the saved one opened
+// again brings back the overlays and the grid.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "input/KeyboardClass.h"
+#include "input/KeyMap.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/UndoModule.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "platform/vst/Melvora.h"
+#include "program/ChannelsListLogic.h"
+#include "project/ProjectState.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/WindowControls.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
+#include "transport/RunServices.h"
+#include "ui/channels/ChannelsList.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/controls/LongScrollbar.h"
+#include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/editors/events/frmEventsEditor.h"
+#include "ui/input/frmREC_PianoLayout.h"
+#include "ui/main/frmMain.h"
+#include "ui/program/frmStartUp.h"
+#include "ui/project/frmNewFile.h"
+
+using namespace mvr;
+
+namespace {
+
+test::PrivateXServer* gX = nullptr;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A variable-length quantity of a MIDI file.
+void Vlq(Bytes& out, std::uint32_t v) {
+    Bytes rev{static_cast<std::uint8_t>(v & 0x7F)};
+    while ((v >>= 7) != 0) rev.push_back(static_cast<std::uint8_t>(0x80 | (v & 0x7F)));
+    out.insert(out.end(), rev.rbegin(), rev.rend());
+}
+void Chunk(Bytes& out, const char* id, const Bytes& body) {
+    out.insert(out.end(), id, id + 4);
+    const std::uint32_t n = static_cast<std::uint32_t>(body.size());
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(n >> s));
+    out.insert(out.end(), body.begin(), body.end());
+}
+struct MidiNote {
+    double start, length;
+    std::uint8_t key;
+};
+// A track of notes on one MIDI channel, 192 ticks a beat.
+Bytes NoteTrack(std::uint8_t channel, std::vector<MidiNote> notes) {
+    struct Ev {
+        std::uint32_t tick;
+        bool on;
+        std::uint8_t key;
+    };
+    std::vector<Ev> evs;
+    for (const MidiNote& n : notes) {
+        evs.push_back({static_cast<std::uint32_t>(n.start * 192), true, n.key});
+        evs.push_back({static_cast<std::uint32_t>((n.start + n.length) * 192), false, n.key});
+    }
+    std::stable_sort(evs.begin(), evs.end(), [](const Ev& a, const Ev& b) {
+        return a.tick != b.tick ? a.tick < b.tick : (!a.on && b.on);
+    });
+    Bytes body;
+    std::uint32_t at = 0;
+    for (const Ev& e : evs) {
+        Vlq(body, e.tick - at);
+        at = e.tick;
+        body.push_back(static_cast<std::uint8_t>((e.on ? 0x90 : 0x80) | channel));
+        body.push_back(e.key);
+        body.push_back(e.on ? 100 : 0);
+    }
+    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return body;
+}
+// Two channels at 240 beats a minute: a melody (with a last note at beat 60, so
+// that playback turns pages) and a bass.
+std::string SmallMidiFile() {
+    Bytes file;
+    Chunk(file, "MThd", {0, 1, 0, 3, 0, 192});
+    const std::uint32_t us = 60000000u / 240u;
+    Chunk(file, "MTrk",
+          {0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
+           static_cast<std::uint8_t>(us), 0x00, 0xFF, 0x2F, 0x00});
+    Chunk(file, "MTrk", NoteTrack(0, {{0.0, 1.0, 60}, {1.0, 1.0, 64}, {2.0, 2.0, 67}, {60.0, 1.0, 72}}));
+    Chunk(file, "MTrk", NoteTrack(1, {{0.0, 4.0, 48}, {8.0, 4.0, 55}}));
+    return std::string(file.begin(), file.end());
+}
+
+// The notes of a channel: (start, key) pairs.
+std::multiset<std::pair<double, int>> NotesOf(std::int32_t slot) {
+    std::multiset<std::pair<double, int>> out;
+    const ChannelClass& cc = *ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass;
+    for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
+        double start = 0;
+        std::int32_t type = 0, id = 0;
+        EventData data;
+        cc.ReadEvent(i, start, type, id, data);
+        if (type == EventType_Note) out.insert({start, std::get<const NoteData*>(data)->Note});
+    }
+    return out;
+}
+// The slot of the channel holding a note of this key; -1 for none.
+std::int32_t SlotWithKey(int key) {
+    for (std::int32_t s = 0; s < kUserChannelSlots; ++s)
+        if (ChannelSlotInUse(s) && ChannelObjects[static_cast<std::size_t>(s)].ChannelClass)
+            for (const auto& n : NotesOf(s))
+                if (n.second == key) return s;
+    return -1;
+}
+EventsEditorCtrl* EditorOf(std::int32_t slot) {
+    if (slot < 0) return nullptr;
+    return dynamic_cast<EventsEditorCtrl*>(ChannelObjects[static_cast<std::size_t>(slot)].EventsEditor.get());
+}
+frmEventsEditor* WindowOf(std::int32_t slot) {
+    EventsEditorCtrl* c = EditorOf(slot);
+    return c ? qobject_cast<frmEventsEditor*>(EditorFrameOf(c)) : nullptr;
+}
+// The label the editor draws for the record of this event, or nullptr.
+const DrawnItem* LabelOf(const EventsEditorCtrl& ed, std::int32_t eventID) {
+    const std::int32_t rec = ed.ViewRecords.FindByID(eventID);
+    for (const DrawnItem& d : ed.Items[DrawnPane::NoteArea])
+        if (d.Kind == DrawnKind::EventLabel && d.Tag == rec) return &d;
+    return nullptr;
+}
+std::set<std::int32_t> SelectedIDs(const EventsEditorCtrl& ed) {
+    std::set<std::int32_t> ids;
+    ed.ViewRecords.ForEachUsed([&](std::int32_t, const EventViewRecord& r) {
+        if (r.Selected != 0) ids.insert(r.EventID);
+    });
+    return ids;
+}
+bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
+
+struct EventsEditorSession : ::testing::Test {
+    test::TempDir dir;
+    test::UserFolders user{dir};  // VST_PATH: the test's own, empty plug-in folder
+    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    test::RecordingUi ui;
+    std::unique_ptr<frmMain> main;
+
+    void SetUp() override {
+        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+        test::UseProgramFolder(dir);
+        ASSERT_FALSE(test::CopyShippedKeyboardData(dir).empty());
+        std::string shipped;
+        ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/default.mvr", shipped));
+        dir.Write("prog/templates/default.mvr", shipped);
+        test::WriteSettingsAfterFirstRun(dir);
+        test::WriteSystemSoundFont(dir);
+        SetSystemDir(test::SystemSoundFontFolder(dir));
+        AppPaths().Clear();
+        ResetSettings();
+        ResetKeyMap();
+        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+    }
+    void TearDown() override {
+        if (main) {
+            if (Recording() || IsPlaying) test::ClickToolButton(main->CoolToolBar3(), 5);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
+            ProjectChanged = false;
+            main->close();
+            main.reset();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+        SetSystemDir("");
+    }
+
+    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
+    // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
+    void Choose(const std::vector<QMenu*>& chain, QAction* item) {
+        ASSERT_NE(item, nullptr);
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
+            QTest::mouseMove(chain[i - 1], at);
+            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
+        }
+        QMenu* last = chain.back();
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        QTest::mouseMove(last, last->actionGeometry(item).center());
+        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
+        QApplication::processEvents();
+    }
+    // The row of the channel list showing this channel; -1 for none.
+    std::int32_t RowOf(std::int32_t channelID) {
+        ChannelsList* list = main->ChannelsPane();
+        for (std::int32_t row = 0; row < 20; ++row) {
+            const ChannelsListRowParts parts = list->Logic().RowParts(row);
+            if (parts.Visible && parts.ChannelID == channelID) return row;
+        }
+        return -1;
+    }
+    QPoint RowPoint(std::int32_t channelID) {
+        const ChannelsListRowParts parts = main->ChannelsPane()->Logic().RowParts(RowOf(channelID));
+        return QPoint(parts.NumberBox.x + parts.NumberBox.w / 2, parts.NumberBox.y + parts.NumberBox.h / 2);
+    }
+    // A click on a child window's close box, where its style draws it.
+    static void ClickCloseBox(QMdiSubWindow* w) {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(w);
+        opt.titleBarFlags = w->windowFlags();
+        opt.titleBarState = static_cast<int>(w->windowState());
+        opt.subControls = QStyle::SC_All;
+        opt.text = w->windowTitle();
+        const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
+        const int height = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, w);
+        opt.rect = QRect(border, border, w->width() - 2 * border, height);
+        const QRect box = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, w);
+        ASSERT_TRUE(box.isValid());
+        QTest::mouseMove(w, box.center());
+        QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
+    }
+    // Holds a key down across the keyboard's polls, then lets it go.
+    void Press(unsigned long keysym) {
+        gX->Key(keysym, true);
+        QTest::qWait(150);
+        gX->Key(keysym, false);
+        QTest::qWait(150);
+    }
+};
+
+TEST_F(EventsEditorSession, ImportEditPlayRecordReopenAndReload) {
+    main.reset(Main(""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ui.messages.clear();
+
+    // File > Import > "Midi file...".
+    const std::string midi = dir.Write("songs/tune.mid", SmallMidiFile());
+    ui.fileAnswers = {midi};
+    Choose({main->FileMenu(), main->ImportMenu()}, main->ImportMenu()->findChild<QAction*>("mnu_ImportMidi"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return SlotWithKey(72) >= 0 && SlotWithKey(48) >= 0; }, 10000))
+        << testing::PrintToString(ui.Texts());
+    const std::int32_t melody = SlotWithKey(72), bass = SlotWithKey(48);
+    ASSERT_NE(melody, bass);
+    const std::int32_t melodyID = ChannelTable[static_cast<std::size_t>(melody)].ChannelID;
+    const std::int32_t bassID = ChannelTable[static_cast<std::size_t>(bass)].ChannelID;
+    EventsEditorCtrl* ed = EditorOf(melody);
+    frmEventsEditor* window = WindowOf(melody);
+    ASSERT_TRUE(ed && window);
+    EXPECT_FALSE(window->isVisible());  // an import makes them hidden
+    ASSERT_TRUE(EditorOf(bass) && WindowOf(bass));
+    EXPECT_FALSE(WindowOf(bass)->isVisible());
+
+    // A double click on the melody's row opens its editor with its notes.
+    ChannelsList* list = main->ChannelsPane();
+    ASSERT_GE(RowOf(melodyID), 0);
+    const QPoint row = RowPoint(melodyID);
+    QTest::mouseClick(list, Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, row);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), window);
+    window->showNormal();
+    window->setGeometry(10, 10, 520, 420);
+    // The resize redraw comes half a second after the last size change.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ed->ResizeRedrawPending; }, 5000));
+    const ChannelClass& cc = *ChannelObjects[static_cast<std::size_t>(melody)].ChannelClass;
+    std::int32_t e64 = 0;
+    bool found64 = false;
+    for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
+        double start = 0;
+        std::int32_t type = 0, id = 0;
+        EventData data;
+        cc.ReadEvent(i, start, type, id, data);
+        if (type == EventType_Note && std::get<const NoteData*>(data)->Note == 64) {
+            e64 = id;
+            found64 = true;
+        }
+    }
+    ASSERT_TRUE(found64);
+    // The note's row brought into view with the vertical bar, as a user scrolls.
+    const int rowTop = (127 - 64) * 18;
+    ed->VScroll1Bar()->setFocus();
+    while (ed->VScroll1Bar()->value() < rowTop - 150 && ed->VScroll1Bar()->value() < ed->VScroll1Bar()->maximum())
+        QTest::keyClick(ed->VScroll1Bar(), Qt::Key_PageDown);
+    while (ed->VScroll1Bar()->value() > rowTop - 60 && ed->VScroll1Bar()->value() > 0)
+        QTest::keyClick(ed->VScroll1Bar(), Qt::Key_Up);
+    ASSERT_EQ(ed->NoteAreaTop, -ed->VScroll1Bar()->value());
+    std::int32_t labels = 0;
+    for (const DrawnItem& d : ed->Items[DrawnPane::NoteArea]) labels += d.Kind == DrawnKind::EventLabel;
+    EXPECT_EQ(labels, 3);  // the last note lies beyond the view
+    const DrawnItem* label = LabelOf(*ed, e64);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Tooltip, "E4 Vol: 100");
+    EXPECT_EQ(label->Y, rowTop);
+    {
+        const QImage shown = ed->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(ed->NoteAreaOrigin() + QPoint(label->X + 1, label->Y + 1)),
+                  QColor(255, 192, 255));
+    }
+
+    // The note dragged up two rows with the mouse: one undo step; Edit > Undo puts it back.
+    const std::int32_t steps = UndoModule::UndoCount();
+    const QPoint press = ed->NoteAreaOrigin() + QPoint(label->X + 4, label->Y + 7);
+    QTest::mouseMove(ed, press);
+    QTest::mouseClick(ed, Qt::LeftButton, {}, press);  // selected first
+    ASSERT_EQ(SelectedIDs(*ed), std::set<std::int32_t>{e64});
+    QTest::mousePress(ed, Qt::LeftButton, {}, press);
+    for (int dy = 4; dy <= 36; dy += 4) QTest::mouseMove(ed, press - QPoint(0, dy));
+    QTest::mouseRelease(ed, Qt::LeftButton, {}, press - QPoint(0, 36));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NotesOf(melody).count({1.0, 66}) == 1; }, 5000))
+        << "down " << ed->LastDown.Index << "," << ed->LastDown.X << "," << ed->LastDown.Y << " move " << ed->LastMove.Index << "," << ed->LastMove.Button << "," << ed->LastMove.Y << " up " << ed->LastUp.Index << "," << ed->LastUp.Y << " w " << label->W << " " << testing::PrintToString(NotesOf(melody)) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(NotesOf(melody).count({1.0, 64}), 0u);
+    EXPECT_EQ(UndoModule::UndoCount(), steps + 1);
+    ASSERT_NE(LabelOf(*ed, e64), nullptr);
+    EXPECT_EQ(LabelOf(*ed, e64)->Y, (127 - 66) * 18);
+    Choose({main->findChild<QMenu*>("mnuEditTop")}, Item("mnuEdit_0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NotesOf(melody).count({1.0, 64}) == 1; }, 5000))
+        << testing::PrintToString(NotesOf(melody));
+    EXPECT_EQ(UndoModule::UndoCount(), steps);
+    ASSERT_NE(LabelOf(*ed, e64), nullptr);
+    EXPECT_EQ(LabelOf(*ed, e64)->Y, rowTop);
+
+    // Play with "Scroll events editor" on: the editor turns its page.
+    if (!RecordingOptions().ScrollEventsEditor) test::ClickToolButton(main->CoolToolBar6(), 3);
+    ASSERT_TRUE(RecordingOptions().ScrollEventsEditor);
+    const std::int32_t page = ed->ContainerWidth - 50;
+    test::ClickToolButton(main->CoolToolBar3(), 4);  // Play
+    ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 10000)) << testing::PrintToString(ui.Texts());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ed->ScrollX >= page; }, 30000)) << ed->ScrollX;
+    EXPECT_EQ(ed->ScrollX % page, 0);
+    EXPECT_TRUE(ed->TimePosLine.Visible);
+    EXPECT_GE(ed->TimePosLine.X, 0);
+    EXPECT_LE(ed->TimePosLine.X, ed->ContainerWidth);
+    test::ClickToolButton(main->CoolToolBar3(), 5);  // Stop
+    ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying && !IsBusy(); }, 10000));
+
+    // Back to the song's start in the editor (its scroll bar's Home key), the
+    // play position a few beats on, then keys recorded with "Scroll events
+    // editor" off into the melody's channel.
+    QScrollBar* hbar = ed->HScroll1Bar()->HScroll1();
+    for (int click = 0; click < 60 && ed->ScrollX > 0; ++click) {
+        // Pages left on the track while far, then steps with the left arrow.
+        const QPoint at(ed->ScrollX > 100 ? hbar->width() / 4 : 4, hbar->height() / 2);
+        QTest::mouseClick(hbar, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ed->ScrollX == 0; }, 5000)) << ed->ScrollX;
+    test::ClickToolButton(main->CoolToolBar3(), 8);  // Foward
+    ASSERT_TRUE(QTest::qWaitFor([] { return PlayPos > 0.0; }, 5000));
+    const double from = PlayPos;
+    test::ClickToolButton(main->CoolToolBar6(), 3);
+    ASSERT_FALSE(RecordingOptions().ScrollEventsEditor);
+    QTest::mouseClick(list, Qt::LeftButton, {}, RowPoint(melodyID));  // the channel recorded
+    const std::size_t before = NotesOf(melody).size();
+    test::ClickToolButton(main->CoolToolBar3(), 3);  // Rec
+    ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
+    ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    for (unsigned long key : {XK_q, XK_w, XK_e}) Press(key);
+    // The recording keyboard stands over the main window: out of the toolbar's way.
+    if (QWidget* piano = main->RecPianoLayout())
+        piano->move(main->frameGeometry().left(), main->frameGeometry().top() + 400);
+    QApplication::processEvents();
+    test::ClickToolButton(main->CoolToolBar3(), 5);  // Stop
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return NotesOf(melody).size() >= before + 3; }, 5000))
+        << NotesOf(melody).size() << " notes after recording, " << before << " before";
+    EventsEditorCtrl* hidden = EditorOf(bass);
+    EXPECT_FALSE(WindowOf(bass)->isVisible());
+    for (EventsEditorCtrl* e : {ed, hidden}) {
+        EXPECT_EQ(e->TimePosActive, 0);
+        EXPECT_DOUBLE_EQ(e->SongPos, from);
+    }
+    // "Rewind": the line goes to beat 0 here and in the hidden played channel's editor.
+    test::ClickToolButton(main->CoolToolBar3(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PlayPos == 0.0; }, 5000));
+    for (EventsEditorCtrl* e : {ed, hidden}) {
+        EXPECT_DOUBLE_EQ(e->SongPos, 0.0);
+        EXPECT_TRUE(e->TimePosLine.Visible);
+        EXPECT_EQ(e->TimePosLine.X, e->TimeToViewX(0.0));
+        EXPECT_EQ(e->ScrollX, 0);
+    }
+    EXPECT_EQ(ed->Items[DrawnPane::Container].back().Kind, DrawnKind::PlayLine);
+    EXPECT_EQ(ed->Items[DrawnPane::Container].back().X, 0);
+
+    // A note selected with a click and the view scrolled down a step; the
+    // close box hides the editor; the row menu's "Open Events Editor" brings it
+    // back as it was.
+    const DrawnItem* first = nullptr;
+    for (const DrawnItem& d : ed->Items[DrawnPane::NoteArea])
+        if (d.Kind == DrawnKind::EventLabel && ed->ViewRecords[d.Tag].StartTime == 2.0) first = &d;
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(ed, Qt::LeftButton, {}, ed->NoteAreaOrigin() + QPoint(first->X + 5, first->Y + 7));
+    QTest::keyClick(ed->VScroll1Bar(), Qt::Key_Down);
+    const std::set<std::int32_t> selected = SelectedIDs(*ed);
+    EXPECT_EQ(selected.size(), 1u);
+    const double zoom = ed->CurZoom;
+    const std::int32_t scrollX = ed->ScrollX, top = ed->NoteAreaTop;
+    ClickCloseBox(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isHidden(); }, 5000));
+    ASSERT_EQ(WindowOf(melody), window) << "the close box closed the editor for good";
+    QTest::mouseClick(list, Qt::RightButton, {}, RowPoint(melodyID));
+    QMenu* rowMenu = list->ChannelPropertiesMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowMenu->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rowMenu));
+    QAction* open = list->RowMenuAction(RowMenuItem::EventsEditor);
+    ASSERT_EQ(open->text(), QStringLiteral("Open Events Editor"));
+    QTest::mouseMove(rowMenu, rowMenu->actionGeometry(open).center());
+    QTest::mouseClick(rowMenu, Qt::LeftButton, {}, rowMenu->actionGeometry(open).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    EXPECT_EQ(EditorOf(melody), ed);
+    EXPECT_EQ(ed->CurZoom, zoom);
+    EXPECT_EQ(ed->ScrollX, scrollX);
+    EXPECT_EQ(ed->NoteAreaTop, top);
+    EXPECT_EQ(ed->VScroll1Bar()->value(), -top);
+    EXPECT_EQ(SelectedIDs(*ed), selected);
+
+    // The bass overlaid and a grid of 1/8 (the overlay chooser's answer and the
+    // grid setting as the toolbar will give them), saved with File > Save.
+    ed->CView_SetChannels({bassID});
+    ed->Settings().GridDivision = 8;
+    const std::string saved = (dir / "songs") + "/tune.mvr";
+    ui.fileAnswers = {saved};
+    Choose({main->FileMenu()}, Item("mnu_File_2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !ProjectChanged; }, 10000))
+        << testing::PrintToString(ui.Texts());
+
+    // File > New with the default template: the editors go.
+    const QPointer<frmEventsEditor> gone = window;
+    Choose({main->FileMenu()}, Item("mnu_File_0"));
+    frmNewFile* newFile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
+    auto* templates = newFile->findChild<QListWidget*>("File1");
+    ASSERT_NE(templates, nullptr);
+    ASSERT_GT(templates->count(), 0);
+    const QRect item = templates->visualItemRect(templates->item(0));
+    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseClick(newFile->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 10000)) << "the new project kept the old editors";
+    EXPECT_EQ(SlotWithKey(72), -1);
+
+    // File > Open of the saved project: its editors (hidden) draw the bass's
+    // outlines and snap to 1/8.
+    ui.fileAnswers = {saved};
+    Choose({main->FileMenu()}, Item("mnu_File_1"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return SlotWithKey(72) >= 0 && SlotWithKey(48) >= 0; }, 10000))
+        << testing::PrintToString(ui.Texts());
+    const std::int32_t reloaded = SlotWithKey(72);
+    EventsEditorCtrl* again = EditorOf(reloaded);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Setup->CView_GetTotalChannels(), 1);
+    std::int16_t used = 0;
+    std::int32_t overlaid = 0;
+    for (std::int32_t i = 0; i < kOverlaySlots && used == 0; ++i) again->Setup->CView_GetData(i, used, overlaid);
+    EXPECT_EQ(overlaid, ChannelTable[static_cast<std::size_t>(SlotWithKey(48))].ChannelID);
+    EXPECT_EQ(again->GridDivisionNow(), 8);
+    EXPECT_DOUBLE_EQ(again->SnapToGrid(1.2), 1.125);
+    // Opened with a double click on its row, it shows the bass's notes as outlines.
+    const std::int32_t againID = ChannelTable[static_cast<std::size_t>(reloaded)].ChannelID;
+    ASSERT_GE(RowOf(againID), 0);
+    const QPoint againRow = RowPoint(againID);
+    QTest::mouseClick(list, Qt::LeftButton, {}, againRow);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, againRow);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, againRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowOf(reloaded) && WindowOf(reloaded)->isVisible(); }, 5000));
+    const auto outlines = [&] {
+        std::int32_t n = 0;
+        for (const DrawnItem& d : again->Items[DrawnPane::NoteArea]) n += d.Kind == DrawnKind::Outline;
+        return n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outlines() == 2; }, 5000)) << outlines();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<test::PrivateXServer> server;
+    if (!::testing::GTEST_FLAG(list_tests) && test::PrivateXServer::Available())
+        server = std::make_unique<test::PrivateXServer>();
+    gX = server.get();
+    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
