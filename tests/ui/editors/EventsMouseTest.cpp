@@ -515,6 +515,11 @@ TEST_F(EventsMouseTest, ANoteAuditionSoundsAtItsVelocityNotLiveAndEndsAfter1500m
     Advance(c, 2000);
     EXPECT_TRUE(Heard().empty());
     EXPECT_FALSE(c->TimersRunning());
+
+    // The program ending (the frame's windows going) ends a note still sounding.
+    DoubleClick(c, OnLabel(c, first));
+    frame.reset();
+    EXPECT_EQ(Heard(), (Strings{"on 60 90", "off 60 100"}));
 }
 
 TEST_F(EventsMouseTest, QChordAndMusicCreatorAuditionsEndOnTimeAndEndBeforeTheyAreReplaced) {
