@@ -100,5 +100,34 @@ TEST_F(EventsBandTest, TheModesAddInvertOrReplaceAndAReleaseNearThePressDoesNotR
     EXPECT_EQ(Selected(ed), Ids{b});
 }
 
+TEST_F(EventsBandTest, ABandHeldAtTheEdgeScrollsOnItsTimerAndKeepsItsStartOnTheSong) {
+    TestEditor& ed = NewEditor();
+    const std::int32_t far = AddNoteEvent(50.0, 115);  // x 700, past the first view; top 216
+    Reload(ed);
+    ed.HScroll1.Enabled = true;
+    ed.HScroll1.Max = 100000;
+    const std::int32_t edge = ed.NoteAreaWidth() - 5;
+    ed.Picture1_MouseDown(1, 0, 300, 200);
+    ed.Picture1_MouseMove(1, 0, edge, 230);
+    EXPECT_EQ(ed.ScrollX, 50);
+    EXPECT_TRUE(ed.selMoveTimer.Enabled);
+    ASSERT_TRUE(ed.selShape.Visible);
+    EXPECT_EQ(ed.selShape.X, 250);  // the press's song pixel 300, seen 50 px further on
+    EXPECT_EQ(ed.selShape.W, edge - 250);
+    const auto band = std::count_if(ed.Items[DrawnPane::NoteArea].begin(), ed.Items[DrawnPane::NoteArea].end(),
+                                    [](const DrawnItem& d) { return d.Kind == DrawnKind::SelShape; });
+    EXPECT_EQ(band, 1);
+    ed.now += 199;
+    ed.RunDueTimers();
+    EXPECT_EQ(ed.ScrollX, 50);
+    ed.now += 2;
+    ed.RunDueTimers();
+    EXPECT_EQ(ed.ScrollX, 100);
+    ed.Picture1_MouseUp(1, 0, edge, 230);
+    EXPECT_FALSE(ed.selMoveTimer.Enabled);
+    EXPECT_FALSE(ed.selShape.Visible);
+    EXPECT_EQ(Selected(ed), std::vector<std::int32_t>{far});
+}
+
 }  // namespace
 }  // namespace mvr::test
