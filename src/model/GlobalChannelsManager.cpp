@@ -323,9 +323,9 @@ void RemoveChannel(std::int32_t ChannelID) {
     if (slot < 0) return;
     --ChannelCount;
     ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
-    r.InUse = 0;
     // Every step runs: releasing a window cannot fail, and a curve editor that
-    // fails to redraw does not stop ForgetEventList.
+    // fails to redraw does not stop ForgetEventList. The editors go while the
+    // slot is still in use, so that what they still sound ends on its output.
     ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
     if (!IsAudioChannel(r)) {
         o.EventsEditor.reset();
@@ -344,6 +344,7 @@ void RemoveChannel(std::int32_t ChannelID) {
             s.PanCurve.reset();
         }
     }
+    r.InUse = 0;
     ForgetEventList(o.ChannelClass.get());
     o.ChannelClass.reset();
 }

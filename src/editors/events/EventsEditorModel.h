@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@
 #include "transport/RunServices.h"
 
 namespace mvr {
+
+class QChordPlayer;
+class MCPartPlayer;
+class VGetTickCount;
 
 // A scroll bar's state as the logic keeps it; the window mirrors it.
 struct ScrollBarState {
@@ -575,6 +580,103 @@ public:
     std::int32_t ReleaseButton = 0, ReleaseShift = 0;
     std::int32_t MenuCursorPosX = 0, MenuCursorPosY = 0;
     std::int32_t LastAutoScrollTime = 0;
+
+    // ---- Note-area mouse, keys and auditions (EventsEditorMouse.cpp) ----
+    // A timer of the editor, run on TickMs: started, it ticks every Interval
+    // milliseconds until stopped. The window calls RunDueTimers every 10 ms while
+    // one runs (TimersChanged tells it when that changes); tests move the clock
+    // and call it themselves.
+    struct EditorTimer {
+        std::int32_t Interval = 0;
+        bool Enabled = false;
+        std::int32_t Due = 0;
+    };
+    EditorTimer SetNewPlayPosTimer{200}, selMoveTimer{200}, KeyPressTimer{50}, NoteOffTimer{1500},
+        QchordOffTimer{10}, MCPlayerTimer{10};
+    void StartTimer(EditorTimer& Timer);
+    void StopTimer(EditorTimer& Timer);
+    bool TimersRunning() const;
+    // Runs the tick of every running timer whose time has come, once each.
+    void RunDueTimers();
+    virtual void TimersChanged() {}
+
+    // The empty note area (Picture1): X and Y in note-area pixels of the
+    // visible part (X from the visible left edge, Y from the area's top).
+    void Picture1_MouseDown(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y);
+    void Picture1_MouseMove(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y);
+    void Picture1_MouseUp(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y);
+    void Picture1_Click();
+    void Picture1_DblClick();
+    // The rubber band (a SelShape item over the note area's items while shown).
+    struct BandShape {
+        bool Visible = false;
+        std::int32_t X = 0, Y = 0, W = 0, H = 0;
+    };
+    BandShape selShape;
+    static constexpr Rgb kBandBorder{0, 0, 128};
+    void DrawSelectionRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+    // X in song pixels, Y in note-area pixels. Mode 0 selects what lies inside
+    // and clears the rest, 1 adds what lies inside, 2 inverts it.
+    void SelectEventsInRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t Mode);
+    std::int16_t BandArmed = 0;
+    std::int32_t BandStartX = 0, BandStartY = 0, BandCurX = 0, BandCurY = 0;
+    std::int32_t AreaButton = 0, AreaUpX = 0, AreaUpY = 0;
+    std::int16_t AreaClick = 0;
+    void selMoveTimer_Tick();
+    void SetNewPlayPosTimer_Tick();
+
+    // Keys: a release not used by a drag waits 50 ms, then runs its shortcut or
+    // goes to the main window's hot keys.
+    void Control_KeyUp(std::int32_t KeyCode, std::int32_t Shift);
+    void KeyPressTimer_Tick();
+    void HandleShortcutKey(std::int32_t KeyCode, std::int32_t Shift);
+    std::int32_t PendingKeyCode = 0, PendingShift = 0;
+    // The main window's hot-key timer stops (the editor handles the key), or
+    // runs the pending hot key at once. Headless they are counted.
+    virtual void StopMainHotKeyTimer() { MainHotKeyTimerStops++; }
+    virtual void RunMainHotKey() { MainHotKeyRuns++; }
+    std::int32_t MainHotKeyTimerStops = 0, MainHotKeyRuns = 0;
+    // The toolbar's commands by button (MouseButton 2: the right button).
+    void CoolToolBar1_ButtonClicked(std::int32_t Button_Index, std::int32_t MouseButton = 1);
+
+    // Auditions by double click on a label: a note for 1500 ms, a QChord for
+    // 2000 ms, a Music Creator part for at most 8000 ms, through the channel's
+    // output and never live. They end on their own, when replaced by the next
+    // of their kind, and when the editor goes.
+    void Label1_DblClick(std::int32_t Index);
+    void NoteOffTimer_Tick();
+    void QchordOffTimer_Tick();
+    void MCPlayerTimer_Tick();
+    // Ends every audition still sounding.
+    void EndAuditions();
+    struct AuditionState {
+        AuditionState();
+        ~AuditionState();  // ends what still sounds
+        AuditionState(const AuditionState&) = delete;
+        AuditionState& operator=(const AuditionState&) = delete;
+        void EndNote();
+        void EndQChord();
+        void EndMCPart();
+        std::int32_t ChannelI = -1;  // the channel's table slot at the audition's start
+        std::int32_t AuditionNote = 0;
+        bool NoteSounding = false;
+        std::unique_ptr<QChordPlayer> AuditionQChord;
+        bool QChordSounding = false;
+        std::unique_ptr<MCPartPlayer> AuditionMCPlayer;
+        bool MCSounding = false;
+        std::unique_ptr<VGetTickCount> AuditionClock;
+    };
+    AuditionState Audition;
+    std::int32_t QChordAuditionEnd = 0, MCAuditionEnd = 0;
+    bool QChordEndNow = false;
+
+private:
+    void ScrollBarTo(std::int32_t Value);
+    void PlaceSelShape();
+    std::int32_t AuditionChannelIndex() const;
+    VGetTickCount& AuditionClockAt(double Start);
+
+public:
 
 private:
     void ShowOutline(std::int32_t Index, const OutlineShape& Shape);

@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/KeyAccessTable.h"
+#include "platform/ui/VirtualKeys.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/LongScrollbar.h"
+#include "ui/input/HotKeyWindows.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr {
 
@@ -145,11 +149,18 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
         update();
     });
     SetUpDragTimers();
+    timerPump_.setObjectName(QStringLiteral("EditorTimers"));
+    timerPump_.setInterval(10);
+    ConnectCommand(&timerPump_, &QTimer::timeout, this, [this] {
+        RunDueTimers();
+        update();
+    });
     resize(533, 320);
 }
 
 EventsEditorCtrl::~EventsEditorCtrl() {
     resizeTimer_.stop();
+    timerPump_.stop();
     // Released by its owner: the window that holds it goes too.
     if (host_.Released) {
         auto released = std::move(host_.Released);
@@ -361,9 +372,17 @@ void EventsEditorCtrl::mousePressEvent(QMouseEvent* e) {
     RunGuarded(QStringLiteral("the events editor"), [&] {
         SeePointer(e->globalPosition());
         const QPoint pos = e->position().toPoint();
+        doubleClickRelease_ = false;
         if (pressedTag_ < 0) {
-            const int i = LabelItemAt(pos);
-            if (i < 0) return;
+            const int i = areaPressed_ ? -1 : LabelItemAt(pos);
+            if (i < 0) {
+                if (!areaPressed_ && !InNoteArea(pos)) return;
+                areaPressed_ = true;
+                const QPoint p = NoteAreaPoint(pos);
+                Picture1_MouseDown(controls::ButtonCode(e->button()), controls::ShiftCode(e->modifiers()), p.x(),
+                                   p.y());
+                return;
+            }
             const DrawnItem& item = Items[DrawnPane::NoteArea][static_cast<std::size_t>(i)];
             pressedTag_ = item.Tag;
             pressedRect_ = LabelRect(item);
@@ -382,6 +401,15 @@ void EventsEditorCtrl::mouseMoveEvent(QMouseEvent* e) {
         const QPoint pos = e->position().toPoint();
         std::int32_t tag = pressedTag_;
         QRect r = pressedRect_;
+        if (areaPressed_ || (tag < 0 && LabelItemAt(pos) < 0 && InNoteArea(pos))) {
+            // The empty note area: the rubber band, or the read-out alone.
+            unsetCursor();
+            const QPoint p = NoteAreaPoint(pos);
+            Picture1_MouseMove(areaPressed_ ? controls::ButtonsCode(e->buttons()) : 0,
+                               controls::ShiftCode(e->modifiers()), p.x(), p.y());
+            referenceLabel_->setText(QString::fromStdString(ReferenceCaption));
+            return;
+        }
         if (tag >= 0) {
             // A pressed label keeps the mouse until the buttons are up.
             if (const DrawnItem* item = LabelOfRecord(tag)) r = LabelRect(*item);
@@ -407,6 +435,15 @@ void EventsEditorCtrl::mouseReleaseEvent(QMouseEvent* e) {
     RunGuarded(QStringLiteral("the events editor"), [&] {
         SeePointer(e->globalPosition());
         if (pressedTag_ < 0 && MenuMouseRelease(e)) return;
+        const bool afterDoubleClick = doubleClickRelease_;
+        if (e->buttons() == Qt::NoButton) doubleClickRelease_ = false;
+        if (areaPressed_) {
+            if (e->buttons() == Qt::NoButton) areaPressed_ = false;
+            const QPoint p = NoteAreaPoint(e->position().toPoint());
+            Picture1_MouseUp(controls::ButtonCode(e->button()), controls::ShiftCode(e->modifiers()), p.x(), p.y());
+            if (!afterDoubleClick) Picture1_Click();
+            return;
+        }
         if (pressedTag_ < 0) return;
         const std::int32_t tag = pressedTag_;
         QRect r = pressedRect_;
@@ -418,12 +455,70 @@ void EventsEditorCtrl::mouseReleaseEvent(QMouseEvent* e) {
                   local.y()};
         Label1_MouseUp(LastUp.Index, LastUp.Button, LastUp.Shift, LastUp.X, LastUp.Y);
         // The click follows a release over the label the button went down on.
-        if (r.contains(pos) || pressedRect_.contains(pos)) {
+        if (!afterDoubleClick && (r.contains(pos) || pressedRect_.contains(pos))) {
             LastClick = {'C', tag, LastUp.Button, LastUp.Shift, LastUp.X, LastUp.Y};
             Label1_Click(tag);
         }
     });
     update();
+}
+
+void EventsEditorCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
+    RunGuarded(QStringLiteral("the events editor"), [&] {
+        SeePointer(e->globalPosition());
+        const QPoint pos = e->position().toPoint();
+        if (pressedTag_ >= 0 || areaPressed_) return;
+        // The second press raises the double click alone; its release follows.
+        const int i = LabelItemAt(pos);
+        if (i >= 0) {
+            const DrawnItem& item = Items[DrawnPane::NoteArea][static_cast<std::size_t>(i)];
+            pressedTag_ = item.Tag;
+            pressedRect_ = LabelRect(item);
+            doubleClickRelease_ = true;
+            Label1_DblClick(item.Tag);
+            return;
+        }
+        if (!InNoteArea(pos)) return;
+        areaPressed_ = true;
+        doubleClickRelease_ = true;
+        Picture1_DblClick();
+    });
+    update();
+}
+
+bool EventsEditorCtrl::InNoteArea(const QPoint& pos) const {
+    const QRect c = ContainerRect();
+    if (!c.contains(pos)) return false;
+    for (DrawnPane pane : {DrawnPane::TimeRule, DrawnPane::BarRule, DrawnPane::MarksStrip}) {
+        const int h = pane == DrawnPane::TimeRule ? kTimeRuleHeight
+                      : pane == DrawnPane::BarRule ? kBarRuleHeight
+                                                   : kMarksStripHeight;
+        const int top = PaneOrigin(pane).y();
+        if (pos.y() >= top && pos.y() < top + h) return false;
+    }
+    return true;
+}
+
+// --- Timers --------------------------------------------------------------------------------------
+
+
+void EventsEditorCtrl::TimersChanged() {
+    if (!TimersRunning()) timerPump_.stop();
+    else if (!timerPump_.isActive()) timerPump_.start();
+}
+
+void EventsEditorCtrl::StopMainHotKeyTimer() {
+    EventsEditorModel::StopMainHotKeyTimer();
+    StopHotKeyTimer();
+}
+
+void EventsEditorCtrl::RunMainHotKey() {
+    EventsEditorModel::RunMainHotKey();
+    // The key the editor held back, whatever was released after it.
+    KeyAccessRequest.KeyCode = PendingKeyCode;
+    KeyAccessRequest.Shift = PendingShift;
+    KeyAccessRequest.EntryI = -1;
+    GlobalKeyPressTimer_Timer();
 }
 
 // --- Keys --------------------------------------------------------------------------------------
@@ -443,7 +538,12 @@ void EventsEditorCtrl::keyPressEvent(QKeyEvent* e) {
 void EventsEditorCtrl::keyReleaseEvent(QKeyEvent* e) {
     bool used = false;
     RunGuarded(QStringLiteral("the events editor"), [&] {
-        used = Drag_KeyUp(controls::KeyCodeOf(e->key()), controls::ShiftCode(e->modifiers()));
+        const std::int32_t shift = controls::ShiftCode(e->modifiers());
+        used = Drag_KeyUp(controls::KeyCodeOf(e->key()), shift);
+        if (!used && !e->isAutoRepeat()) {
+            Control_KeyUp(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), shift);
+            used = true;
+        }
     });
     update();
     if (!used) QWidget::keyReleaseEvent(e);

@@ -123,8 +123,19 @@ public:
     QPointer<frmPianoLayout> frmPianoLayoutObj;
     QPointer<frmQChordConfig> frmQChordConfigOBJ;
     QPointer<frmEvEd_MCEventProperties> frmMCEventPropOBJ;
+    // ---- Note-area mouse, keys and auditions ----
+    // The editor's timers run on TimerClock and are pumped every 10 ms while one runs.
+    void TimersChanged() override;
+    QTimer* TimerPump() { return &timerPump_; }
+    void StopMainHotKeyTimer() override;
+    void RunMainHotKey() override;
+    // Whether a point of the control lies on the note area (not on the rules or
+    // the marks strip), and its note-area pixels.
+    bool InNoteArea(const QPoint& pos) const;
+    QPoint NoteAreaPoint(const QPoint& pos) const { return pos - NoteAreaOrigin(); }
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -171,6 +182,11 @@ private:
     // The label a button went down on: its record and its rectangle at the press.
     std::int32_t pressedTag_ = -1;
     QRect pressedRect_;
+    // A press on the empty note area holds the mouse until the buttons are up;
+    // the release that ends a double click raises no click.
+    bool areaPressed_ = false;
+    bool doubleClickRelease_ = false;
+    QTimer timerPump_;
 };
 
 }  // namespace mvr

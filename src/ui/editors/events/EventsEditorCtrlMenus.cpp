@@ -187,11 +187,8 @@ bool EventsEditorCtrl::MenuMouseRelease(QMouseEvent* e) {
         }
         return true;
     }
-    if (inPane(DrawnPane::BarRule, kBarRuleHeight)) return true;
-    if (e->button() != Qt::RightButton || LabelItemAt(pos) >= 0) return false;
-    const QPoint area = pos - NoteAreaOrigin();
-    NoteArea_RightClick(area.x(), area.y());
-    return true;
+    // The note area's own right click comes with its click (the note-area mouse).
+    return inPane(DrawnPane::BarRule, kBarRuleHeight);
 }
 
 // ---- The dialogs ----
