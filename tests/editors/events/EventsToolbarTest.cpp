@@ -6,7 +6,11 @@
 #include "EditTestSupport.h"
 
 #include <cstring>
+#include <random>
+#include <map>
+#include <set>
 
+#include "model/ModelTestSupport.h"
 #include "model/UndoModule.h"
 #include "support/RecordingUi.h"
 #include "transport/Player_Recorder.h"
@@ -70,6 +74,15 @@ protected:
     ToolbarFactory toolbarFactory{views.log};
     RecordingUi ui;
 };
+
+// Empty when equal, else where the bytes part.
+std::string Differ(const std::string& a, const std::string& b) {
+    if (a == b) return {};
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(i);
+}
 
 // What the editor and the program show of a command having run.
 struct Trace {
@@ -531,6 +544,135 @@ TEST_F(ToolbarTest, TheMusicCreatorAnswerRebuildsEachEventFromItsOwnRecord) {
     ed.frmMCEventPropOBJ_Closed(1, -1, -1, nullptr);
     EXPECT_EQ(read(b).ChordNote, 9);
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo change event properties");
+}
+
+// Random toolbar commands, menu choices and dialog answers on a channel of a few
+// hundred events: after every step the records equal a rebuild from the list;
+// undo of a step gives back the channel's bytes before it, redo those after it,
+// under the step's caption.
+TEST_F(ToolbarTest, RandomToolbarScriptsKeepTheRecordsAndUndoEachStep) {
+    const auto bytes = [this] {
+        io::BinaryWriter w;
+        CC().UNDO_SaveData_To_File(w);
+        std::string b = w.Data();
+        b.replace(8, 8, 8, '\0');  // the cached channel length, which a length update refills
+        return b;
+    };
+    const auto checkRecords = [this](const TestEditor& ed, const std::string& where) {
+        TestEditor fresh;
+        fresh.CC = &CC();
+        fresh.ChannelID = channel;
+        fresh.LoadData_From_ChannelClass();
+        std::int32_t shown = 0;
+        for (std::int32_t s : ChainSlots(CC())) {
+            EventViewRecord want;
+            if (!HandRecord(CC(), s, want)) continue;
+            ++shown;
+            const std::int32_t i = ed.ViewRecords.FindByID(want.EventID);
+            ASSERT_GE(i, 0) << where << ": no record for event " << want.EventID;
+            const EventViewRecord& got = ed.ViewRecords[i];
+            ASSERT_EQ(got.Kind, want.Kind) << where;
+            ASSERT_DOUBLE_EQ(got.StartTime, want.StartTime) << where << " event " << want.EventID;
+            ASSERT_DOUBLE_EQ(got.Length, want.Length) << where << " event " << want.EventID;
+            ASSERT_EQ(got.Top, want.Top) << where << " event " << want.EventID;
+            ASSERT_EQ(got.VolumeOrStyle, want.VolumeOrStyle) << where << " event " << want.EventID;
+        }
+        ASSERT_EQ(ed.ViewRecords.UsedCount(), shown) << where;
+    };
+    std::map<std::string, int> captions;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const auto R = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+        UndoModule::ClearAllSteps();
+        ResetClipboards();
+        ToolbarEditor& ed = NewToolbarEditor();
+        ed.Use_Global_Song_MaxLength = false;
+        for (int i = 0; i < 300; ++i) {
+            const double start = R(400) / 4.0;
+            if (R(6) == 0) AddQChordEvent(start, static_cast<std::uint8_t>(36 + R(40)), 0.5 + R(8) / 2.0, 90);
+            else AddNoteEvent(start, static_cast<std::uint8_t>(30 + R(60)), 0.25 + R(12) / 4.0,
+                              static_cast<std::uint8_t>(40 + R(80)));
+        }
+        Reload(ed);
+        ed.Update_HScrollBar();
+        checkRecords(ed, "loaded");
+        for (int step = 0; step < 120; ++step) {
+            const std::string where = "step " + std::to_string(step);
+            // A random selection of a few records and a random view.
+            ed.ClearSelection();
+            std::vector<std::int32_t> used;
+            ed.ViewRecords.ForEachUsed([&](std::int32_t i, const EventViewRecord&) { used.push_back(i); });
+            for (int k = R(6); k > 0 && !used.empty(); --k)
+                ed.ViewRecords.Edit(used[static_cast<std::size_t>(R(static_cast<int>(used.size())))]).Selected = -1;
+            if (ed.HScroll1.Enabled) {
+                ed.HScroll1.Value = R(ed.HScroll1.Max + 1);
+                ed.HScroll1_Change();
+            }
+            const std::string before = bytes();
+            const std::int32_t undoBefore = UndoModule::UndoCount();
+            switch (R(12)) {
+                case 0: ed.CoolToolBar1_ButtonClicked(0); break;
+                case 1: ed.CoolToolBar1_ButtonClicked(1); break;
+                case 2: ed.CoolToolBar1_ButtonClicked(3); break;
+                case 3: ed.CoolToolBar1_ButtonClicked(4); break;
+                case 4: ed.CoolToolBar1_ButtonClicked(5); break;
+                case 5: ed.CoolToolBar1_ButtonClicked(6); break;
+                case 6:
+                    ed.CoolToolBar1_ButtonClicked(R(2), 2);
+                    ed.NoteLengthMenu_Chosen(R(8) - 1);
+                    break;
+                case 7:
+                    ed.CoolToolBar1_ButtonClicked(10);
+                    ed.GridMenu_Chosen(R(8) - 1);
+                    break;
+                case 8: ed.frmVolumeObj_Closed(R(3) ? 1 : 0, R(128)); break;
+                case 9:
+                    ui.answers = {R(2) ? ui::Answer::Yes : ui::Answer::No};
+                    ed.frmTimePropertiesOBJ_Closed(1, (R(16) - 8) / 2.0, R(2), R(2));
+                    break;
+                case 10: {
+                    QChordData work;
+                    work.Count = 3;
+                    work.SetNameText("G");
+                    work.Octave = 3;
+                    work.Root = 7;
+                    work.Notes = {55, 59, 62, 0, 0, 0};
+                    work.Volume = static_cast<std::uint8_t>(R(128));
+                    std::vector<std::int32_t> chords;
+                    ed.ClearSelection();
+                    ed.ViewRecords.ForEachUsed([&](std::int32_t i, const EventViewRecord& r) {
+                        if (r.Kind == EventType_QChord && R(8) == 0) chords.push_back(i);
+                    });
+                    for (std::int32_t i : chords) ed.ViewRecords.Edit(i).Selected = -1;
+                    ed.frmQChordConfigOBJ_Closed(1, work);
+                    break;
+                }
+                default: ed.Combo1_Click(R(static_cast<int>(ed.ZoomComboItems.size()) + 1) - 1); break;
+            }
+            checkRecords(ed, where);
+            if (UndoModule::UndoCount() == undoBefore) {
+                ASSERT_EQ(Differ(bytes(), before), "") << where << ": changed without an undo step";
+                continue;
+            }
+            ASSERT_EQ(UndoModule::UndoCount(), undoBefore + 1) << where;
+            const std::string after = bytes();
+            const std::string caption = UndoModule::UndoCaptionText();
+            ++captions[caption];
+            UndoModule::Undo();
+            ASSERT_EQ(Differ(bytes(), before), "") << where << " undo of " << caption;
+            checkRecords(ed, where + " undone");
+            UndoModule::Redo();
+            ASSERT_EQ(Differ(bytes(), after), "") << where << " redo of " << caption;
+            ASSERT_EQ(UndoModule::UndoCaptionText(), caption) << where;
+            checkRecords(ed, where + " redone");
+        }
+    }
+    // Every kind of step came up.
+    for (const char* c : {"Undo add note", "Undo add chord", "Undo cut events", "Undo paste events",
+                          "Undo delete events", "Undo change events volume", "Undo change events time properties",
+                          "Undo change qchord properties"})
+        EXPECT_GT(captions[c], 0) << c;
 }
 
 }  // namespace
