@@ -547,23 +547,6 @@ public:
     virtual void OpenVolumeDialog(const VolumeDialogRequest& Request) { VolumeDialogRequests.push_back(Request); }
     std::vector<VolumeDialogRequest> VolumeDialogRequests;
 
-    // ---- The edit dialogs' answers (EventsEditorDialogAnswers.cpp) ----
-    // The first argument is 1 when the user confirmed. Each enables the main
-    // window again, then records one undo step and sends one message per
-    // selected event and the done message.
-    void frmVolumeObj_Closed(std::int32_t CloseMode, std::int32_t Volume);
-    void frmQChordConfigOBJ_Closed(std::int32_t Exitvalue, const QChordData& Work);
-    // Chord: the piano layout's picked notes, element 0 their count.
-    void frmPianoLayoutObj_Closed(std::int32_t Exitvalue, const std::vector<std::uint8_t>& Chord,
-                                  std::int32_t Volume);
-    // dataoffset: the dialog's 200-byte settings block; nullptr when it showed no
-    // part box, and then only the chord changes.
-    void frmMCEventPropOBJ_Closed(std::int32_t CloseMode, std::int32_t Note, std::int32_t ChordType,
-                                  const std::uint8_t* dataoffset);
-    // The main window takes input again (after an edit dialog); headless counted.
-    virtual void EnableMainWindow() { ++MainWindowEnables; }
-    std::int32_t MainWindowEnables = 0;
-
     // Gesture state (-1 true, 0 false for the Integer flags).
     std::int16_t LabelPressed = 0;
     std::int32_t PressViewIndex = -1;
@@ -636,8 +619,6 @@ public:
     virtual void StopMainHotKeyTimer() { MainHotKeyTimerStops++; }
     virtual void RunMainHotKey() { MainHotKeyRuns++; }
     std::int32_t MainHotKeyTimerStops = 0, MainHotKeyRuns = 0;
-    // The toolbar's commands by button (MouseButton 2: the right button).
-    void CoolToolBar1_ButtonClicked(std::int32_t Button_Index, std::int32_t MouseButton = 1);
 
     // Auditions by double click on a label: a note for 1500 ms, a QChord for
     // 2000 ms, a Music Creator part for at most 8000 ms, through the channel's
@@ -677,6 +658,76 @@ private:
     VGetTickCount& AuditionClockAt(double Start);
 
 public:
+
+    // ---- Toolbar, zoom and marks boxes, scroll thumb, overlay chooser, dialog answers ----
+    // (EventsEditorToolbar.cpp)
+    // The toolbar's buttons by index: 0 add note, 1 add QChord, 2 Time
+    // Properties, 3 cut, 4 copy, 5 paste, 6 delete, 7 record, 8 play from the
+    // current position, 9 stop, 10 grid menu, 11 help, 12 undo, 13 redo.
+    // MouseButton 2 is the right button (buttons 0 and 1 then open the
+    // default-length menu). Commands that change the events do nothing while the
+    // main recorder records; record, play, undo and redo nothing while busy.
+    void CoolToolBar1_ButtonClicked(std::int32_t Button_Index, std::int32_t MouseButton = 1);
+    // The default-length menu's values, entry by entry ("4 beats" .. "1/16 beats").
+    static constexpr std::array<double, 7> NoteLengthChoices{4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625};
+    // Where the toolbar adds a note or a QChord: 50 px right of the visible left
+    // edge (visible x), on the row in the middle of what is shown (note-area y).
+    struct ToolbarPoint {
+        std::int32_t X = 0, Y = 0;
+    };
+    ToolbarPoint ToolbarAddPoint() const;
+    // Whether a song position (beats) lies in the visible part; -1 never does.
+    bool TimeInView(double Pos) const;
+    // The menus the toolbar opens. The window pops the shared menu up with these
+    // check marks and reports the chosen entry (-1 when dismissed) to the
+    // _Chosen call; headless the requests are kept.
+    virtual void OpenNoteLengthMenu(const std::array<bool, 7>& Checked) { NoteLengthMenuRequests.push_back(Checked); }
+    void NoteLengthMenu_Chosen(std::int32_t Index);
+    std::vector<std::array<bool, 7>> NoteLengthMenuRequests;
+    // CheckedIndex: 0 "None" .. 6 "1/16 beats".
+    virtual void OpenGridMenu(std::int32_t CheckedIndex) { GridMenuRequests.push_back(CheckedIndex); }
+    void GridMenu_Chosen(std::int32_t Index);
+    std::vector<std::int32_t> GridMenuRequests;
+    // 0 snap off (the division kept), 2..6 snap on with 1, 2, 4, 8, 16 steps a beat.
+    void SetGridFromMenuIndex(std::int32_t Index);
+    // The zoom box's entry (ZoomComboItems) and the marks box's row
+    // (MarksComboItems) chosen; -1 for none.
+    void Combo1_Click(std::int32_t Entry);
+    void Combo2_Click(std::int32_t Entry);
+    // The scroll bar's thumb dragged to Value: the view follows at most once per 50 ms.
+    void HScroll1_Scroll(std::int32_t Value);
+    std::int32_t LastScrollRedraw = 0;
+    // The overlay-channels button: opens the chooser (not while busy) without the
+    // shown channel, with the overlaid channels marked.
+    void Command1_Click();
+    virtual void OpenOverlayChooser(const std::vector<std::int32_t>& Marked) { OverlayChooserRequests.push_back(Marked); }
+    std::vector<std::vector<std::int32_t>> OverlayChooserRequests;
+    // The chooser confirmed (Exitvalue 1) with these channels chosen.
+    void frmSelChannelsViewOBJ_Closed(std::int32_t Exitvalue, const std::vector<std::int32_t>& Chosen);
+    // The answers of the edit dialogs; the first argument is 1 when the user
+    // confirmed. Each enables the main window again, then records one undo step
+    // and sends one message per selected event and the done message.
+    void frmTimePropertiesOBJ_Closed(std::int32_t CloseMode, double Value, std::int32_t AddMode,
+                                     std::int32_t PropertyI);
+    void frmVolumeObj_Closed(std::int32_t CloseMode, std::int32_t Volume);
+    void frmQChordConfigOBJ_Closed(std::int32_t Exitvalue, const QChordData& Work);
+    // Chord: the piano layout's picked notes, element 0 their count.
+    void frmPianoLayoutObj_Closed(std::int32_t Exitvalue, const std::vector<std::uint8_t>& Chord,
+                                  std::int32_t Volume);
+    // dataoffset: the dialog's 200-byte settings block; nullptr when it showed no
+    // part box, and then only the chord changes.
+    void frmMCEventPropOBJ_Closed(std::int32_t CloseMode, std::int32_t Note, std::int32_t ChordType,
+                                  const std::uint8_t* dataoffset);
+    // The main window takes input again (after an edit dialog); headless counted.
+    virtual void EnableMainWindow() { ++MainWindowEnables; }
+    std::int32_t MainWindowEnables = 0;
+    // The transport's record, play and stop (the transport's commands), and the
+    // help page; headless the help request is kept.
+    virtual void RunRecord();
+    virtual void RunPlay();
+    virtual void RunStop();
+    virtual void ShowHelp(const std::string& Page) { HelpRequests.push_back(Page); }
+    std::vector<std::string> HelpRequests;
 
 private:
     void ShowOutline(std::int32_t Index, const OutlineShape& Shape);

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
@@ -67,6 +68,21 @@ frmSelChannelsView* ShowSelChannelsView(std::int32_t SkipChannelID) {
     auto* window = new frmSelChannelsView(MainWindowWidget(), SkipChannelID);
     window->ShowApplicationModal();
     return window;
+}
+
+void InstallEditorOverlayChooser() {
+    EventsEditorCtrl::OverlayChooser() =
+        [](std::int32_t SkipChannelID, const std::vector<std::int32_t>& Marked,
+           std::function<void(std::int32_t, const std::vector<std::int32_t>&)> Closed) -> QWidget* {
+        frmSelChannelsView* window = ShowSelChannelsView(SkipChannelID);
+        for (std::int32_t id : Marked) window->SelectChannel(id);
+        ConnectCommand(window, &frmSelChannelsView::Closed, window, [window, Closed](int Exitvalue) {
+            std::vector<std::int32_t> chosen;
+            for (std::int32_t i = 0; i <= window->TotalSelected(); ++i) chosen.push_back(window->GetSelectedID(i));
+            if (Closed) Closed(Exitvalue, chosen);
+        });
+        return window;
+    };
 }
 
 }  // namespace mvr

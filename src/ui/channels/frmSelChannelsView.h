@@ -44,4 +44,8 @@ private:
 // A chooser over the main windows for an editor of channel SkipChannelID.
 frmSelChannelsView* ShowSelChannelsView(std::int32_t SkipChannelID);
 
+// The events editors show this chooser for their overlay button: installed by
+// the main window as it loads.
+void InstallEditorOverlayChooser();
+
 }  // namespace mvr

@@ -16,6 +16,7 @@
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "ui/channels/frmSelChannelsView.h"
 #include "model/GlobalChannelsManager.h"
 #include "program/MsgManager.h"
 #include <QMdiSubWindow>
@@ -121,6 +122,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // The channels' editor windows open in the frame: installed before the
     // start-up makes any channel.
     InstallEditorWindows(mdi_);
+    InstallEditorOverlayChooser();
     // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
     InstallKeyboardSetupWindow(this, mdi_);
     // The channel properties panel, hidden until the start-up places it; its

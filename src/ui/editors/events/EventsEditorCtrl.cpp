@@ -98,9 +98,6 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    toolbar_ = new QWidget(this);
-    toolbar_->setObjectName(QStringLiteral("CoolToolBar1"));
-    toolbar_->setGeometry(0, 0, 384, kToolbarHeight);
     combo2_ = new QComboBox(this);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->setEditable(true);
@@ -155,6 +152,8 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
         RunDueTimers();
         update();
     });
+
+    BuildToolbar();
     resize(533, 320);
 }
 
@@ -192,6 +191,7 @@ bool EventsEditorCtrl::IsVisible() const { return host_.IsVisible ? host_.IsVisi
 void EventsEditorCtrl::ItemsChanged() {
     PlaceMarkerItems();
     MirrorScrollBars();
+    MirrorBoxes();
     update();
 }
 

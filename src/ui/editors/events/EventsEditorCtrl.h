@@ -8,6 +8,7 @@
 // the logic. Main thread only.
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -17,6 +18,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "editors/events/EventsEditorModel.h"
 
@@ -26,6 +29,7 @@ namespace mvr {
 
 namespace controls {
 class LongScrollbar;
+class CoolToolBar;
 }
 class frmEvEd_SetVol;
 class frmPianoLayout;
@@ -134,6 +138,32 @@ public:
     bool InNoteArea(const QPoint& pos) const;
     QPoint NoteAreaPoint(const QPoint& pos) const { return pos - NoteAreaOrigin(); }
 
+    // ---- Toolbar, boxes, overlay chooser and dialogs (EventsEditorToolbarCtrl.cpp) ----
+    // The toolbar's 14 buttons (each 20 x 20 with its picture and tooltip; a
+    // click runs CoolToolBar1_ButtonClicked with the mouse button), the zoom and
+    // marks boxes, the scroll bar's thumb and the overlay button reach the logic;
+    // the logic's menus and dialogs open here.
+    controls::CoolToolBar* ToolBar() const { return coolToolBar_; }
+    void OpenNoteLengthMenu(const std::array<bool, 7>& Checked) override;
+    void OpenGridMenu(std::int32_t CheckedIndex) override;
+    void OpenOverlayChooser(const std::vector<std::int32_t>& Marked) override;
+    void OpenTimePropertiesDialog(double Length, double StartTime) override;
+    void EnableMainWindow() override;
+    void ShowHelp(const std::string& Page) override;
+    // How an editor shows the overlay chooser (the channel list's dialog, which
+    // the main window installs): for channel SkipChannelID with the Marked
+    // channels selected, Closed(1, chosen IDs) when confirmed. Returns the
+    // dialog; unset, nothing opens.
+    using OverlayChooserOpener = std::function<QWidget*(
+        std::int32_t SkipChannelID, const std::vector<std::int32_t>& Marked,
+        std::function<void(std::int32_t Exitvalue, const std::vector<std::int32_t>& Chosen)> Closed)>;
+    static OverlayChooserOpener& OverlayChooser();
+    // The open Time Properties dialog and overlay chooser (nullptr when none).
+    QWidget* frmTimePropertiesOBJ() const { return timeProperties_; }
+    QWidget* frmSelChannelsViewOBJ() const { return overlayChooser_; }
+    // The toolbar's pictures, drawn here (button index 0..13).
+    static QImage ToolbarPicture(std::int32_t Button);
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -179,6 +209,12 @@ private:
     void PaintDragShapes(QPainter& p) const;
     QTimer moveScrollTimer_, resizeScrollTimer_, copyModeTimer_;
     bool mirroring_ = false;
+    // Toolbar and boxes (EventsEditorToolbarCtrl.cpp).
+    void BuildToolbar();
+    void MirrorBoxes();
+    controls::CoolToolBar* coolToolBar_ = nullptr;
+    QPointer<QWidget> timeProperties_;
+    QPointer<QWidget> overlayChooser_;
     // The label a button went down on: its record and its rectangle at the press.
     std::int32_t pressedTag_ = -1;
     QRect pressedRect_;
