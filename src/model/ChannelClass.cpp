@@ -145,7 +145,13 @@ std::int32_t ChannelClass::NewEventID() {
     return static_cast<std::int32_t>(candidate);
 }
 
+void ChannelClass::Touch() {
+    static std::uint64_t revisions = 0;
+    revision_ = ++revisions;
+}
+
 void ChannelClass::AddMod(std::int32_t ID, std::int32_t ModType) {
+    Touch();
     if (!TrackChannelMods) return;
     Channel_Was_Modified = true;
     ++TotalMods;
@@ -300,6 +306,7 @@ EventData ChannelClass::DataAddress(std::int32_t type, std::int32_t index) const
 // --- The order index --------------------------------------------------------------
 
 void ChannelClass::ResetOrder(OrderState state) {
+    Touch();
     order_.clear();
     orderPool_->release();
     orderState_ = state;

@@ -141,6 +141,10 @@ public:
     std::int32_t GetStoreCount(std::int32_t EventType) const;
     std::int32_t GetStoreUpperBound(std::int32_t EventType) const;
     std::int32_t GetRecCount() const { return recCount_; }
+    // Changes whenever an event may have come, gone, moved, or changed its
+    // length or data, and differs between lists: a reader that keeps what it
+    // worked out from the list (a view's shapes) knows whether it still holds.
+    std::uint64_t Revision() const { return revision_; }
     // Whether the chain, counts and stores hold the list's invariants: the chain
     // from FirstEventI visits every valid event once, in start order (unless
     // moves are pending a re-sort), and ends with -1; every data index lies
@@ -249,7 +253,13 @@ private:
     // an audio clip, whose end depends on the tempo map.
     double endMemo_ = 0.0;
     bool endMemoValid_ = false;
-    void ForgetEnd() { endMemoValid_ = false; }
+    void ForgetEnd() {
+        endMemoValid_ = false;
+        Touch();
+    }
+    // A new revision, never given to any list before.
+    void Touch();
+    std::uint64_t revision_ = 0;
     // A start or length changed, or an event came or went: LengthCache is -1.
     void LengthChanged() {
         lengthCache_ = -1.0;

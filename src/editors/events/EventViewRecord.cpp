@@ -1,5 +1,7 @@
 #include "editors/events/EventViewRecord.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace mvr {
@@ -8,16 +10,36 @@ void ViewRecordTable::Reset(std::int32_t Slots) {
     ++generation_;
     records_.clear();
     byId_.clear();
-    free_.clear();
+    freeBits_.clear();
+    freeHint_ = 0;
+    freeCount_ = 0;
     EnsureSize(Slots);
 }
 
 void ViewRecordTable::EnsureSize(std::int32_t Slots) {
     ++generation_;
-    for (std::int32_t i = Size(); i < Slots; ++i) {
-        records_.emplace_back();
-        free_.insert(free_.end(), i);
-    }
+    const std::int32_t from = Size();
+    if (Slots <= from) return;
+    records_.resize(static_cast<std::size_t>(Slots));
+    freeBits_.resize((static_cast<std::size_t>(Slots) + 63) / 64, 0);
+    for (std::int32_t i = from; i < Slots; ++i) MarkFree(i);
+}
+
+void ViewRecordTable::MarkFree(std::int32_t Index) {
+    std::uint64_t& word = freeBits_[static_cast<std::size_t>(Index) / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (Index % 64);
+    if (word & bit) return;
+    word |= bit;
+    ++freeCount_;
+    freeHint_ = std::min(freeHint_, Index);
+}
+
+void ViewRecordTable::MarkUsed(std::int32_t Index) {
+    std::uint64_t& word = freeBits_[static_cast<std::size_t>(Index) / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (Index % 64);
+    if (!(word & bit)) return;
+    word &= ~bit;
+    --freeCount_;
 }
 
 void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
@@ -29,7 +51,7 @@ void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
     // An ID shown twice keeps its newest slot; the older one is freed.
     if (auto it = byId_.find(Record.EventID); it != byId_.end()) Free(it->second);
     byId_[Record.EventID] = Index;
-    free_.erase(Index);
+    MarkUsed(Index);
     records_[static_cast<std::size_t>(Index)] = std::move(Record);
 }
 
@@ -39,7 +61,7 @@ void ViewRecordTable::Free(std::int32_t Index) {
     if (r.Used == 0) return;
     if (auto it = byId_.find(r.EventID); it != byId_.end() && it->second == Index) byId_.erase(it);
     r.Used = 0;
-    free_.insert(Index);
+    MarkFree(Index);
 }
 
 std::int32_t ViewRecordTable::FindByID(std::int32_t EventID) const {
@@ -48,8 +70,14 @@ std::int32_t ViewRecordTable::FindByID(std::int32_t EventID) const {
 }
 
 std::int32_t ViewRecordTable::LowestFreeSlot() {
-    if (free_.empty()) EnsureSize(Size() + kGrowStep);
-    return *free_.begin();
+    if (freeCount_ == 0) EnsureSize(Size() + kGrowStep);
+    // The hint only lies at or below the lowest free slot: the words below it are full.
+    for (std::size_t w = static_cast<std::size_t>(freeHint_) / 64; w < freeBits_.size(); ++w) {
+        if (freeBits_[w] == 0) continue;
+        freeHint_ = static_cast<std::int32_t>(w * 64) + std::countr_zero(freeBits_[w]);
+        return freeHint_;
+    }
+    return Size();  // not reached: a free slot exists
 }
 
 }  // namespace mvr

@@ -7,7 +7,6 @@
 // Main thread only.
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,10 +74,36 @@ public:
             if (records_[static_cast<std::size_t>(i)].Used != 0) f(i, records_[static_cast<std::size_t>(i)]);
     }
 
+    // ---- Records by start time, so that a redraw visits only what may be in view ----
+    // Events this long or shorter are found by their start; longer ones (patch
+    // and data-block markers, odd lengths) are always offered.
+    static constexpr double kShortLength = 32.0;
+    // The used slots, in index order, whose label may lie between the times From
+    // and To (beats): every slot starting in [From - kShortLength, To] and every
+    // slot of a longer, negative or odd length or start. May offer more; the
+    // caller tests each. The index is built again after any change.
+    void SlotsBetween(double From, double To, std::vector<std::int32_t>& Out) const;
+
 private:
+    struct TimeIndex {
+        std::uint64_t Generation = ~std::uint64_t{0};
+        double Origin = 0.0, Width = 1.0;          // bucket b holds starts in [Origin + b Width, ...)
+        std::vector<std::int32_t> Offsets;         // bucket b: Slots[Offsets[b] .. Offsets[b + 1])
+        std::vector<std::int32_t> Slots;           // short records, by bucket, in index order
+        std::vector<std::int32_t> Others;          // the rest, in index order
+        std::int32_t Bucket(double Start) const;
+    };
+    mutable TimeIndex timeIndex_;
+    void BuildTimeIndex() const;
+
     std::vector<EventViewRecord> records_;
     std::unordered_map<std::int32_t, std::int32_t> byId_;  // EventID -> slot
-    std::set<std::int32_t> free_;
+    // The free slots as set bits, and a slot at or below the lowest free one.
+    std::vector<std::uint64_t> freeBits_;
+    std::int32_t freeHint_ = 0;
+    std::int32_t freeCount_ = 0;
+    void MarkFree(std::int32_t Index);
+    void MarkUsed(std::int32_t Index);
     std::uint64_t generation_ = 0;
 };
 

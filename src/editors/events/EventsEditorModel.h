@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,6 +325,26 @@ public:
     // Lists the visible outlines in the note area's items again, behind the rest.
     void SyncOutlineItems();
     std::uint64_t OutlineBackCounter = 0;
+
+    // ---- Overlaid channels' shapes, kept between redraws ----
+    // What an overlaid channel's outlines are made of, read from its list in the
+    // list's order and read again once the list changed (its Revision), so that
+    // a redraw of a long channel starts near the view instead of at its start.
+    struct OverlayShapes {
+        struct Shape {
+            double Start = 0.0, Length = 0.0;
+            std::int32_t Top = 0;
+            bool Drawn = false;  // audio clips show none, yet end the walk like the others
+        };
+        const ChannelClass* List = nullptr;
+        std::uint64_t Revision = 0;
+        std::vector<Shape> Items;
+        std::vector<double> Reach;  // the latest start or end up to each shape
+        // The first shape from which on one may start or end at or after Pixel.
+        std::size_t FirstReaching(double Pixel, double Zoom) const;
+    };
+    std::map<std::int32_t, OverlayShapes> OverlayShapeCache;  // by channel ID
+    const OverlayShapes& OverlayShapesOf(std::int32_t wChannelID, const ChannelClass& cc);
 
     // ---- Change notifications and edit commands ----
     void EventDeleted(std::int32_t EventID) override;

@@ -2,7 +2,9 @@
 // list of channels an editor overlays.
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include "editors/events/EventsEditorModel.h"
 #include "model/ChannelClass.h"
@@ -53,6 +55,46 @@ bool OverlayOutlineShape(std::int32_t type, const EventData& data, double& lengt
 
 }  // namespace
 
+// ---- The overlaid channels' shapes ----
+
+std::size_t EventsEditorModel::OverlayShapes::FirstReaching(double Pixel, double Zoom) const {
+    // Reach[i] never falls, so every shape before the first one reaching the
+    // pixel starts and ends before it.
+    const auto it = std::partition_point(Reach.begin(), Reach.end(), [&](double r) { return r / Zoom < Pixel; });
+    return static_cast<std::size_t>(it - Reach.begin());
+}
+
+const EventsEditorModel::OverlayShapes& EventsEditorModel::OverlayShapesOf(std::int32_t wChannelID,
+                                                                          const ChannelClass& cc) {
+    OverlayShapes& s = OverlayShapeCache[wChannelID];
+    if (s.List == &cc && s.Revision == cc.Revision()) return s;
+    s.List = &cc;
+    s.Revision = cc.Revision();
+    s.Items.clear();
+    s.Reach.clear();
+    // The walk of the chain as the list keeps it, at most one step per event.
+    double reach = -std::numeric_limits<double>::infinity();
+    std::int32_t eventI = cc.FirstEventI;
+    for (std::int32_t step = 0; step <= cc.GetTotalEvents(); ++step) {
+        if (!cc.ExistsEventI(eventI)) break;
+        double start = 0.0;
+        std::int32_t type = -1, id = 0;
+        EventData data;
+        if (cc.ReadEvent(eventI, start, type, id, data) >= 0) {
+            OverlayShapes::Shape e;
+            e.Start = start;
+            e.Drawn = OverlayOutlineShape(type, data, e.Length, e.Top);
+            const double last = e.Drawn ? std::max(start, start + e.Length) : start;
+            // A start or length that is not a number reaches everywhere.
+            reach = std::isnan(last) ? std::numeric_limits<double>::infinity() : std::max(reach, last);
+            s.Items.push_back(e);
+            s.Reach.push_back(reach);
+        }
+        eventI = cc.Get_NextEventI(eventI);
+    }
+    return s;
+}
+
 void EventsEditorModel::CView_AddChannel(std::int32_t ID) {
     if (Setup) Setup->CView_AddChannel(ID);
 }
@@ -71,6 +113,7 @@ void EventsEditorModel::CView_RemoveChannel(std::int32_t ID) {
     for (OverlaySlot& slot : Setup->Overlays) {
         if (slot.Used != 0 && slot.ChannelID == ID) {
             slot.Used = 0;
+            OverlayShapeCache.erase(ID);
             return;
         }
     }
@@ -81,6 +124,7 @@ void EventsEditorModel::CView_SetChannels(const std::vector<std::int32_t>& IDs) 
     for (const OverlaySlot& slot : Setup->Overlays)
         if (slot.Used != 0) CView_HideEventsFromChannel(slot.ChannelID);
     Setup->Overlays.fill(OverlaySlot{});
+    OverlayShapeCache.clear();
     for (std::int32_t id : IDs) CView_AddChannel(id);
     Update_View();
 }
@@ -131,42 +175,38 @@ std::int32_t EventsEditorModel::CView_ShowEventsFromChannel(std::int32_t wChanne
     bool search = true;
     std::size_t lowestFree = 0;  // hidden outlines are only taken from here on
     const std::int32_t viewEnd = ScrollX + W;
-    std::int32_t eventI = cc->FirstEventI;
-    for (std::int32_t step = 0; step <= cc->GetTotalEvents(); ++step) {
-        if (!cc->ExistsEventI(eventI)) break;
-        double start = 0.0;
-        std::int32_t type = -1, id = 0;
-        EventData data;
-        if (cc->ReadEvent(eventI, start, type, id, data) >= 0) {
-            // The list runs in start order: the events after this one start later still.
-            if (start / CurZoom > viewEnd) break;
-            double length = 0.0;
-            std::int32_t top = 0;
-            if (OverlayOutlineShape(type, data, length, top)) {
-                const std::int32_t x1 = TimeToPixel(start);
-                const std::int32_t x2 = TimeToPixel(start + length);
-                const auto inView = [&](std::int32_t x) { return x >= ScrollX && x <= viewEnd; };
-                if (inView(x1) || inView(x2) || (x1 < ScrollX && x2 > viewEnd)) {
-                    std::size_t k = Shape2.size();
-                    if (search) {
-                        while (lowestFree < Shape2.size() && Shape2[lowestFree].Visible) ++lowestFree;
-                        if (lowestFree < Shape2.size())
-                            k = lowestFree;
-                        else
-                            search = false;
-                    }
-                    if (k == Shape2.size()) Shape2.emplace_back();
-                    OverlayOutline& o = Shape2[k];
-                    o.Left = x1 - ScrollX;
-                    o.Width = ClampToLong(RoundHalfEven(length / CurZoom));
-                    o.Top = std::max(top, 0);
-                    o.Tag = wChannelID;
-                    o.Visible = true;
-                    o.BackOrder = ++OutlineBackCounter;
+    // The channel's shapes in the list's order, read again only after the list
+    // changed; the walk starts at the first one that may reach the view.
+    const OverlayShapes& shapes = OverlayShapesOf(wChannelID, *cc);
+    for (std::size_t i = shapes.FirstReaching(ScrollX - 1.0, CurZoom); i < shapes.Items.size(); ++i) {
+        const OverlayShapes::Shape& e = shapes.Items[i];
+        const double start = e.Start, length = e.Length;
+        // The list runs in start order: the events after this one start later still.
+        if (start / CurZoom > viewEnd) break;
+        // Ending well before the view: no rounding needed to tell.
+        if (e.Drawn && !(std::max(start, start + length) / CurZoom < ScrollX - 1.0)) {
+            const std::int32_t x1 = TimeToPixel(start);
+            const std::int32_t x2 = TimeToPixel(start + length);
+            const auto inView = [&](std::int32_t x) { return x >= ScrollX && x <= viewEnd; };
+            if (inView(x1) || inView(x2) || (x1 < ScrollX && x2 > viewEnd)) {
+                std::size_t k = Shape2.size();
+                if (search) {
+                    while (lowestFree < Shape2.size() && Shape2[lowestFree].Visible) ++lowestFree;
+                    if (lowestFree < Shape2.size())
+                        k = lowestFree;
+                    else
+                        search = false;
                 }
+                if (k == Shape2.size()) Shape2.emplace_back();
+                OverlayOutline& o = Shape2[k];
+                o.Left = x1 - ScrollX;
+                o.Width = ClampToLong(RoundHalfEven(length / CurZoom));
+                o.Top = std::max(e.Top, 0);
+                o.Tag = wChannelID;
+                o.Visible = true;
+                o.BackOrder = ++OutlineBackCounter;
             }
         }
-        eventI = cc->Get_NextEventI(eventI);
     }
     SyncOutlineItems();
     ItemsChanged();

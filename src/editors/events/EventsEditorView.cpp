@@ -269,6 +269,9 @@ bool EventsEditorModel::MakeEventLabel(std::int32_t Index, DrawnItem& Label, Dra
     if (Index < 0 || Index >= ViewRecords.Size()) return false;
     const EventViewRecord& r = ViewRecords[Index];
     if (r.Used == 0) return false;
+    // Far out of view: no rounding needed to tell.
+    if (r.StartTime / CurZoom > ScrollX + NoteAreaWidth() + 1.0 || (r.StartTime + r.Length) / CurZoom < ScrollX - 1.0)
+        return false;
     const std::int32_t x1 = TimeToPixel(r.StartTime);
     const std::int32_t x2 = TimeToPixel(r.StartTime + r.Length);
     if (x1 > ScrollX + NoteAreaWidth() || x2 < ScrollX) return false;
@@ -342,17 +345,23 @@ void EventsEditorModel::Update_View() {
         LabelsUsed += static_cast<std::int32_t>(keptLabel.size());
         keptPlaced = true;
     };
-    ViewRecords.ForEachUsed([&](std::int32_t i, const EventViewRecord&) {
+    // Only the records near the view (and the one a drag holds), in index order.
+    std::vector<std::int32_t> near;
+    ViewRecords.SlotsBetween((ScrollX - 2) * CurZoom, (ScrollX + NoteAreaWidth() + 2) * CurZoom, near);
+    if (DragLabelIndex >= 0 && DragLabelIndex < ViewRecords.Size() && ViewRecords[DragLabelIndex].Used != 0 &&
+        !std::binary_search(near.begin(), near.end(), DragLabelIndex))
+        near.insert(std::lower_bound(near.begin(), near.end(), DragLabelIndex), DragLabelIndex);
+    for (const std::int32_t i : near) {
         if (i == DragLabelIndex && !keptPlaced) {
             placeKept();
-            return;
+            continue;
         }
         DrawnItem label, shadow;
-        if (!MakeEventLabel(i, label, shadow)) return;
+        if (!MakeEventLabel(i, label, shadow)) continue;
         labels.push_back(std::move(label));
         if (withShadows) shadows.push_back(std::move(shadow));
         ++LabelsUsed;
-    });
+    }
     if (!keptPlaced) placeKept();
     auto at = list.begin() + static_cast<std::ptrdiff_t>(FirstOf(list, kOverLabels));
     at = list.insert(at, std::make_move_iterator(shadows.begin()), std::make_move_iterator(shadows.end()));

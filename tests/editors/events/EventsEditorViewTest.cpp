@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "editors/events/EventsEditorModel.h"
@@ -306,6 +308,44 @@ TEST_F(EventsEditorViewTest, WhatLiesInViewIncludesBothEdges) {
         }
         EXPECT_EQ(ed->LabelsUsed, c.shown ? 1 : 0);
     }
+}
+
+TEST_F(EventsEditorViewTest, AFarScrolledViewOfALongChannelListsExactlyTheRecordsInViewAfterEveryChange) {
+    // Short notes every half beat, a patch change (500 beats long) and a note of 300 beats.
+    for (int k = 0; k < 4000; ++k) Note(k * 0.5, 40 + k % 40, 0.25 + (k % 7) * 0.5);
+    cc.AddNewEvent(EventType_PatchChange, 100.0, std::int32_t{3});
+    Note(50.0, 90, 300.0);
+    ed->LoadData_From_ChannelClass();
+    // Every used record MakeEventLabel shows, in index order.
+    const auto expected = [&] {
+        std::vector<std::int32_t> tags;
+        DrawnItem label, shadow;
+        ed->ViewRecords.ForEachUsed([&](std::int32_t i, const EventViewRecord&) {
+            if (ed->MakeEventLabel(i, label, shadow)) tags.push_back(i);
+        });
+        return tags;
+    };
+    const auto listed = [&] {
+        std::vector<std::int32_t> tags;
+        for (const DrawnItem& it : Listed(DrawnKind::EventLabel)) tags.push_back(it.Tag);
+        return tags;
+    };
+    for (const std::int32_t x : {0, 1400, 4200, 8393, 27000}) {
+        SCOPED_TRACE(x);
+        ed->ScrollX = x;
+        ed->Update_View();
+        EXPECT_EQ(listed(), expected());
+        EXPECT_FALSE(listed().empty());
+    }
+    // A record moved into the view, one resized across it and one freed.
+    ed->ViewRecords.Edit(5).StartTime = 27000 * ed->CurZoom + 3.0;
+    ed->ViewRecords.Edit(7).Length = 2000.0;
+    ed->ViewRecords.Free(ed->ViewRecords.FindByID(cc.GetEvent_ID(cc.FirstEventI)));
+    ed->Update_View();
+    const std::vector<std::int32_t> now = listed();
+    EXPECT_EQ(now, expected());
+    EXPECT_NE(std::find(now.begin(), now.end(), 5), now.end());
+    EXPECT_NE(std::find(now.begin(), now.end(), 7), now.end());
 }
 
 TEST_F(EventsEditorViewTest, ACaptionShowsOnlyAboveSixteenPixelsAndASelectedLabelIsWhite) {

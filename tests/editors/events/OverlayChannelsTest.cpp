@@ -204,6 +204,23 @@ TEST_F(OverlayChannelsTest, OnlyEventsReachingIntoTheViewAreOutlinedALongNoteAcr
     EXPECT_GT(wide.X + wide.W, ed.NoteAreaWidth());
 }
 
+TEST_F(OverlayChannelsTest, ALongChannelScrolledFarInFindsALongNoteFromItsStartAndFollowsItsChanges) {
+    Note(6, 0.0, 40, 2000.0);  // from the song's start across the view
+    for (int b = 0; b < 1000; ++b) Note(6, b, 60, 0.5);
+    ed.ScrollX = 14 * 500;  // beats 500..550
+    ed.CView_AddChannel(6);
+    ed.CView_ShowSelChannels(0);
+    ASSERT_EQ(Outlines().size(), 52u);  // the long note and the notes at beats 500..550
+    EXPECT_EQ(Outlines().back().X, -7000);
+    // Redrawn again after the list changed, the new note is there.
+    Note(6, 520.25, 70, 1.0);
+    ed.CView_ShowSelChannels(0);
+    EXPECT_EQ(Outlines().size(), 53u);
+    ed.ScrollX = 14 * 990;
+    ed.CView_ShowSelChannels(0);
+    EXPECT_EQ(Outlines().size(), 11u);  // the long note and beats 990..999
+}
+
 TEST_F(OverlayChannelsTest, TheWalkStopsAtTheFirstEventStartingPastTheView) {
     // The list in start order, but for one event moved back and not yet re-sorted:
     // the walk trusts the order and stops at the event past the view.

@@ -302,7 +302,12 @@ TEST_F(EventsCtrlTest, ThePanesAndItemsArePaintedInStackingOrderWithThePlayLineV
     shadow.Fill = {192, 192, 192};
     shadow.Border = {160, 160, 160};
     const Rgb pink{255, 192, 255};
-    ctrl->Items[DrawnPane::NoteArea] = {shadow, Label(0, 28, 1206, 14, pink),
+    DrawnItem outline;  // another channel's event: its border only
+    outline.Kind = DrawnKind::Outline;
+    outline.X = 300, outline.Y = 1206, outline.W = 40, outline.H = 15;
+    outline.Border = {124, 146, 175};
+    outline.Opaque = false;
+    ctrl->Items[DrawnPane::NoteArea] = {outline, shadow, Label(0, 28, 1206, 14, pink),
                                         Label(1, 100, 1206, 90, {255, 255, 255}, "C4 Vol: 100"),
                                         Label(2, 200, 1001, 40, pink)};  // under the time rule
     DrawnItem line;
@@ -318,6 +323,9 @@ TEST_F(EventsCtrlTest, ThePanesAndItemsArePaintedInStackingOrderWithThePlayLineV
     EXPECT_EQ(At(img, 28, Y(1213)), QColor(0, 0, 0));        // its border
     EXPECT_EQ(At(img, 44, Y(1222)), QColor(192, 192, 192));  // the shadow, 4 px right and below
     EXPECT_EQ(At(img, 60, Y(1213)), back);
+    EXPECT_EQ(At(img, 300, Y(1213)), QColor(124, 146, 175));
+    EXPECT_EQ(At(img, 339, Y(1220)), QColor(124, 146, 175));
+    EXPECT_EQ(At(img, 320, Y(1213)), back);
     // The play line: its own colour on the background, a contrasting one over a label.
     const auto NotXor = [](QColor src, QColor dst) {
         return QColor(255 - (src.red() ^ dst.red()), 255 - (src.green() ^ dst.green()),

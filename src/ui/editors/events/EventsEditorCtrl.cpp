@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <algorithm>
@@ -24,14 +25,35 @@ namespace {
 
 QColor ToColor(const Rgb& c) { return QColor(c.R, c.G, c.B); }
 
-QFont FontOf(DrawnFont f) {
+// The fonts are made once: a redraw sets them for every caption.
+const QFont& FontOf(DrawnFont f) {
+    static const QFont label = controls::LabelSansFont();
+    static const QFont bold = controls::BoldLabelSansFont();
+    static const QFont mark = controls::MarkSerifFont();
     switch (f) {
-        case DrawnFont::BoldLabel: return controls::BoldLabelSansFont();
-        case DrawnFont::Mark: return controls::MarkSerifFont();
+        case DrawnFont::BoldLabel: return bold;
+        case DrawnFont::Mark: return mark;
         case DrawnFont::Label:
         case DrawnFont::None: break;
     }
-    return controls::LabelSansFont();
+    return label;
+}
+
+// Whether anything of the item may show in `visible` (pane pixels). Lines are
+// widened by their pen, captions by a margin for text that leaves its rectangle.
+bool MayShow(const DrawnItem& item, const QRect& visible) {
+    constexpr int kCaptionMargin = 64;
+    int pad = 0;
+    switch (item.Style) {
+        case DrawnStyle::Line:
+        case DrawnStyle::InvertLine: pad = std::max(1, item.LineWidth) + 1; break;
+        case DrawnStyle::Text: pad = kCaptionMargin; break;
+        case DrawnStyle::Filled:
+        case DrawnStyle::Hatched: pad = item.Caption.empty() ? 1 : kCaptionMargin; break;
+    }
+    const int left = std::min(item.X, item.X + item.W) - pad, right = std::max(item.X, item.X + item.W) + pad;
+    const int top = std::min(item.Y, item.Y + item.H) - pad, bottom = std::max(item.Y, item.Y + item.H) + pad;
+    return right >= visible.left() && left <= visible.right() && bottom >= visible.top() && top <= visible.bottom();
 }
 
 Qt::Alignment AlignmentOf(std::int8_t align) {
@@ -47,19 +69,27 @@ void DrawCaption(QPainter& p, const DrawnItem& item, const QRect& r) {
     p.drawText(r, AlignmentOf(item.Align) | Qt::TextSingleLine, QString::fromStdString(item.Caption));
 }
 
+// The one-pixel border just inside r (what a one-pixel pen draws around
+// r.adjusted(0, 0, -1, -1)), filled edge by edge: no pen to set for each item.
+void FillBorder(QPainter& p, const QRect& r, const QColor& c) {
+    const int x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    p.fillRect(x, y, w, 1, c);
+    if (h > 1) p.fillRect(x, y + h - 1, w, 1, c);
+    if (h > 2) {
+        p.fillRect(x, y + 1, 1, h - 2, c);
+        if (w > 1) p.fillRect(x + w - 1, y + 1, 1, h - 2, c);
+    }
+}
+
 // One item in its pane's pixels.
 void DrawItem(QPainter& p, const DrawnItem& item) {
     const QRect r(item.X, item.Y, item.W, item.H);
     switch (item.Style) {
         case DrawnStyle::Filled:
             if (item.W <= 0 || item.H <= 0) return;
-            // Outlines and the note area's mark bands are their borders only.
+            // An item that is not opaque (an outline, a mark's frame) is its border only.
             if (item.Opaque) p.fillRect(r, ToColor(item.Fill));
-            if (item.Bordered) {
-                p.setPen(QPen(ToColor(item.Border), 1));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(r.adjusted(0, 0, -1, -1));
-            }
+            if (item.Bordered) FillBorder(p, r, ToColor(item.Border));
             DrawCaption(p, item, r);
             return;
         case DrawnStyle::Line:
@@ -263,10 +293,13 @@ void EventsEditorCtrl::MirrorScrollBars() {
 void EventsEditorCtrl::paintEvent(QPaintEvent*) {
     RunGuarded(QStringLiteral("the events editor"), [this] {
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Button));
         const QRect c = ContainerRect();
+        // Each pixel filled once: the frame around the container, the container
+        // where the note area does not cover it, then the panes.
+        const QRect noteArea = QRect(PaneOrigin(DrawnPane::NoteArea), QSize(c.width() + 2, kNoteAreaHeight)).intersected(c);
+        for (const QRect& r : QRegion(rect()).subtracted(c)) p.fillRect(r, palette().color(QPalette::Button));
         p.setClipRect(c);
-        p.fillRect(c, Qt::white);
+        for (const QRect& r : QRegion(c).subtracted(noteArea)) p.fillRect(r, Qt::white);
 
         struct PaneLook {
             DrawnPane Pane;
@@ -287,7 +320,9 @@ void EventsEditorCtrl::paintEvent(QPaintEvent*) {
             p.setClipRect(paneRect.intersected(c));
             if (look.Back.isValid()) p.fillRect(paneRect, look.Back);
             p.translate(o);
-            for (const DrawnItem& item : Items[look.Pane]) DrawItem(p, item);
+            const QRect visible = paneRect.intersected(c).translated(-o);
+            for (const DrawnItem& item : Items[look.Pane])
+                if (MayShow(item, visible)) DrawItem(p, item);
             if (look.Pane == DrawnPane::NoteArea) PaintDragShapes(p);
             p.restore();
         }
