@@ -235,7 +235,7 @@ TEST_F(ChannelsListModelTest, AReadOfADamagedSectionMendsTheList) {
         ChannelsListModel second;
         ASSERT_TRUE(second.LoadData_From_File_V1(r2, 1));
         EXPECT_EQ(second.LastLoadRepairs, 0) << c.what;
-        if (c.repairs == 0) EXPECT_EQ(again.Data(), bytes);
+        if (c.repairs == 0) { EXPECT_EQ(again.Data(), bytes); }
     }
     // The appended channel takes its name from the table.
     ChannelsListModel read;

@@ -1001,7 +1001,6 @@ TEST_F(MainWindowFixture, TheSongWindowsAreReachedFromTheMenus) {
 TEST_F(MainWindowFixture, TheMarksListsAndTheHotKeysThatOpenWindows) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
-    SongWindows& song = main->SongWindowSet();
     for (std::int32_t j = 0; j < kMarksSlots; ++j) MarksTable[static_cast<std::size_t>(j)].InUse = 0;
     MarksCount = 0;
     SendMsg(Msg_AddMark, 8.0, 12.0, std::string("Verse"));

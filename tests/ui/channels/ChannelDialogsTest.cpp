@@ -215,7 +215,7 @@ TEST_F(ChannelDialogsTest, TheVstListPopupIsOneMenuThatHandsTheChoiceToItsCaller
         popup.Menu()->hide();
         EXPECT_EQ(Shared_mnuEventClick_ClickedI, c.clicked);
         EXPECT_EQ(handled, c.handled);
-        if (c.handled) EXPECT_EQ(seen, c.clicked);
+        if (c.handled) { EXPECT_EQ(seen, c.clicked); }
     }
     EXPECT_EQ(popup.Tag(1), "5");
     EXPECT_FALSE(popup.Menu()->actions()[2]->isEnabled());

@@ -247,7 +247,7 @@ TEST_F(ChannelsListTest, RowsShowTheirChannelsByKind) {
         EXPECT_EQ(p.VolBar, (ListRect{56, r * kPitch + 22, 125, 13}));
         EXPECT_EQ(p.Vol, ProjectChannelsList().Entries[static_cast<std::size_t>(r)].Vol);
         EXPECT_EQ(p.PatchShown, w.id != audio) << r;
-        if (w.id != audio) EXPECT_EQ(p.PatchText, GetPatchNameWithNumber(w.id)) << r;
+        if (w.id != audio) { EXPECT_EQ(p.PatchText, GetPatchNameWithNumber(w.id)) << r; }
     }
     EXPECT_EQ(Row(0).NameText, "Piano");
     EXPECT_EQ(Row(1).PatchText, "--");

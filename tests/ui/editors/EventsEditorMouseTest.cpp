@@ -343,7 +343,7 @@ TEST_F(EventsMouseTest, TheRightClickChoosesItsMenuByTheSelectedKinds) {
         QTest::mouseClick(ctrl, Qt::RightButton, {}, At(k.clicked, 4, 5));
         ASSERT_EQ(ctrl->MenuRequests.size(), 1u);
         EXPECT_EQ(ctrl->MenuRequests[0].Menu, k.menu);
-        if (k.menu != Menu::MCEvent) EXPECT_EQ(ctrl->MenuRequests[0].CommonVolume, k.volume);
+        if (k.menu != Menu::MCEvent) { EXPECT_EQ(ctrl->MenuRequests[0].CommonVolume, k.volume); }
         EXPECT_EQ(ctrl->MenuRequests[0].VolumeEnabled, k.volumeEnabled);
     }
 }

@@ -329,7 +329,7 @@ TEST_F(MenusWindowTest, AChordRuleLabelOpensTheBarMenuDisabledWithoutAMusicCreat
     ASSERT_TRUE(rightClickBar(2));
     ASSERT_NE(ctrl->PopupMenu(), nullptr);
     for (QAction* a : ctrl->PopupMenu()->actions())
-        if (!a->isSeparator()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        if (!a->isSeparator()) { EXPECT_FALSE(a->isEnabled()) << a->text().toStdString(); }
 }
 
 TEST_F(MenusWindowTest, TheVolumeDialogOfADeletedChannelsEditorChangesNothing) {

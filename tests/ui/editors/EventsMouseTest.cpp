@@ -610,7 +610,7 @@ TEST_F(EventsMouseTest, QChordAndMusicCreatorAuditionsEndOnTimeAndEndBeforeTheyA
     EXPECT_NE(std::find(ended.begin(), ended.end(), "off 72 100"), ended.end());
     EXPECT_NE(std::find(ended.begin(), ended.end(), "off 42 100"), ended.end());
     for (const auto& m : loop->Sent())
-        if ((m.message & 0xF0) == 0x80) EXPECT_EQ(m.message & 0x0F, midiChannel);
+        if ((m.message & 0xF0) == 0x80) { EXPECT_EQ(m.message & 0x0F, midiChannel); }
     EXPECT_NE(std::find(parts.begin(), parts.end(), "mute 42"), parts.end());
     loop->ClearSent();
     ms += 10000;

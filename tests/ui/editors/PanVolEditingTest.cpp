@@ -233,10 +233,12 @@ TEST_P(PanVolKindTest, TheFirstPointDraggedTenRowsUpSendsItsValueAndStart) {
     EXPECT_TRUE(ctrl->MapViewPoints[0].Selected);       // the reload kept the selection
     EXPECT_EQ(UndoModule::UndoCount(), undoBefore + 1);
     EXPECT_EQ(UndoModule::UndoCaptionText(), Caption(CurveEdit::Move));
-    if (GetParam() == CurveTarget::AudioPan)
+    if (GetParam() == CurveTarget::AudioPan) {
         EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(audioID))].Pan, v0 + d);
-    if (GetParam() == CurveTarget::AudioVolume)
+    }
+    if (GetParam() == CurveTarget::AudioVolume) {
         EXPECT_EQ(ChannelTable[static_cast<std::size_t>(GetChannelIndex(audioID))].Intensity, v0 + d);
+    }
     UndoModule::Undo();
     EXPECT_EQ(curve->Points()[0].Value, v0);
 }

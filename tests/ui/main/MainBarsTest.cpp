@@ -176,7 +176,7 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
         QWidget* w = TopChild(p.name);
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->pos(), p.rect.topLeft()) << p.name;
-        if (p.rect.width() >= 0) EXPECT_EQ(w->size(), p.rect.size()) << p.name;
+        if (p.rect.width() >= 0) { EXPECT_EQ(w->size(), p.rect.size()) << p.name; }
     }
     const Place left[] = {
         {"CoolToolBar1", {92, 2, 133, 23}},  {"CoolToolBar2", {92, 30, 133, 23}},
