@@ -243,6 +243,19 @@ private:
         std::int32_t X1, Y1, X2, Y2, Tag;
     };
     std::vector<Line> segments_, noteLines_, barLines_;
+    // The drawn channel's events in chain order (start, length, slot), read again
+    // when the channel changes; a redraw looks only at those that can reach the view
+    // (all of them when the chain is out of start order).
+    struct NoteSpan {
+        double Start, Length;
+        std::int32_t Slot;
+    };
+    void ReadNoteSpans();
+    std::vector<NoteSpan> spans_;
+    const ChannelClass* spansOf_ = nullptr;
+    std::uint64_t spansRevision_ = 0;
+    double spansLongest_ = 0.0;
+    bool spansSorted_ = true;
     std::vector<std::pair<std::int32_t, std::int32_t>> handleXY_;
     std::int32_t timerElapsed_ = 0;
     bool panelVisible_ = false;

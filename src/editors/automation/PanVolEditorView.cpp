@@ -216,31 +216,53 @@ void PanVolEditorModel::UpdateEventsView() {
     Compose();
 }
 
-void PanVolEditorModel::BuildNoteLines() {
-    noteLines_.clear();
-    // Without a channel (none chosen, or it was deleted) no notes show.
-    if (!ShowCC || !CC) return;
-    const double R = (ScrollX + AreaWidth) * CurZoom;
-    // The chain in start order, read straight from the slots: the walk stops at
-    // the first event that starts right of the view and takes at most one step a slot.
+void PanVolEditorModel::ReadNoteSpans() {
+    spansOf_ = CC;
+    spansRevision_ = CC->Revision();
+    spans_.clear();
+    spansLongest_ = 0.0;
+    spansSorted_ = true;
+    // The chain in start order, read straight from the slots, at most one step a slot.
     const std::int32_t upper = CC->GetEventsUpperBound();
     std::int32_t steps = 0;
     for (std::int32_t i = CC->FirstEventI; i >= 0 && i <= upper && steps <= upper; ++steps) {
         const ChannelEvent& e = CC->GetEventSlot(i);
         const std::int32_t next = e.NextI;
         if (e.Valid != 0) {
-            if (e.StartTime > R) break;
             const double length = CC->GetEvent_Length(i);
-            const double x1f = e.StartTime / CurZoom - ScrollX;
-            // Notes that end left of the picture would lie outside it: they are not listed.
-            if (x1f + length / CurZoom >= -1.0) {
-                const std::int32_t x1 = Round(x1f);
-                const std::int32_t x2 = Round(length / CurZoom + x1);
-                const std::int32_t y = 127 - CC->Get_Event_BaseNote(i);
-                if (x2 >= 0) noteLines_.push_back({x1, y, x2, y, i});
-            }
+            if (!spans_.empty() && !(spans_.back().Start <= e.StartTime)) spansSorted_ = false;
+            spans_.push_back({e.StartTime, length, i});
+            if (length > spansLongest_) spansLongest_ = length;
         }
         i = next;
+    }
+}
+
+void PanVolEditorModel::BuildNoteLines() {
+    noteLines_.clear();
+    // Without a channel (none chosen, or it was deleted) no notes show.
+    if (!ShowCC || !CC) return;
+    if (spansOf_ != CC || spansRevision_ != CC->Revision()) ReadNoteSpans();
+    const double L = ScrollX * CurZoom;
+    const double R = (ScrollX + AreaWidth) * CurZoom;
+    // Events starting more than the longest length (and two pixels) left of the
+    // view end left of it; the walk stops at the first event right of the view.
+    const double from = L - spansLongest_ - 2.0 * CurZoom;
+    auto it = spans_.begin();
+    if (spansSorted_)
+        it = std::lower_bound(spans_.begin(), spans_.end(), from,
+                              [](const NoteSpan& s, double t) { return s.Start < t; });
+    for (; it != spans_.end(); ++it) {
+        if (it->Start > R) break;
+        const double length = it->Length;
+        const double x1f = it->Start / CurZoom - ScrollX;
+        // Notes that end left of the picture would lie outside it: they are not listed.
+        if (x1f + length / CurZoom >= -1.0) {
+            const std::int32_t x1 = Round(x1f);
+            const std::int32_t x2 = Round(length / CurZoom + x1);
+            const std::int32_t y = 127 - CC->Get_Event_BaseNote(it->Slot);
+            if (x2 >= 0) noteLines_.push_back({x1, y, x2, y, it->Slot});
+        }
     }
 }
 

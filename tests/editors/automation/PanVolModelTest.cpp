@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "editors/automation/PanVolEditorModel.h"
 #include "model/ChannelClass.h"
@@ -266,6 +267,37 @@ TEST_F(PanVolModelTest, NotesBehindOnlyWithShowCCAndHiddenOnceTheChannelIsGone) 
     EXPECT_TRUE(Of(m.AreaItems, CurveItemKind::NoteLine).empty());
     m.HScroll_Change(10);
     EXPECT_TRUE(Of(m.AreaItems, CurveItemKind::NoteLine).empty());
+}
+
+// Scrolled far into a long channel: the notes in view and a long note from the
+// song's start are drawn, the ones that ended before the view are not, and an
+// event added afterwards shows at the next redraw.
+TEST_F(PanVolModelTest, NotesBehindAFarScrolledViewFollowTheChannel) {
+    SongEndTime = 300.0;
+    ChannelClass cc;
+    const NoteData shortNote{60, 100, 0.5}, longNote{40, 100, 150.0}, added{70, 100, 1.0};
+    cc.AddNewEvent(EventType_Note, 0.0, &longNote, false);
+    for (int b = 0; b < 200; ++b) cc.AddNewEvent(EventType_Note, b, &shortNote, false);
+    PanVol_Class curve;
+    PanVolEditorModel m;
+    Open(m, curve, 0);
+    m.CC = &cc;
+    m.ShowCC = true;
+    const std::int32_t scroll = static_cast<std::int32_t>(std::lround(100.0 / m.CurZoom));
+    m.HScroll_Change(scroll);
+    ASSERT_EQ(m.ScrollX, scroll);
+    const auto count = [&](std::int32_t y) {
+        const auto lines = Of(m.AreaItems, CurveItemKind::NoteLine);
+        return std::count_if(lines.begin(), lines.end(), [y](const CurveItem* it) { return it->Y == y; });
+    };
+    const double right = (m.ScrollX + m.AreaWidth) * m.CurZoom;
+    const auto inView = static_cast<std::ptrdiff_t>(std::floor(right)) - 100 + 1;  // beats 100 .. right
+    EXPECT_EQ(count(127 - 40), 1);
+    EXPECT_EQ(count(127 - 60), inView);
+    cc.AddNewEvent(EventType_Note, 120.0, &added, false);
+    m.UpdateEventsView();
+    EXPECT_EQ(count(127 - 70), 1);
+    EXPECT_EQ(count(127 - 60), inView);
 }
 
 TEST_F(PanVolModelTest, PlayLineShownInsideTheView) {
