@@ -190,7 +190,11 @@ void PanVolEditorModel::UpdateView() {
         const MapViewPoint& p = MapViewPoints[static_cast<std::size_t>(i)];
         if (!p.Used) continue;
         if (first < 0 && p.TimePos >= L) first = i - 1;
-        if (last < 0 && p.TimePos > R) last = i;
+        if (p.TimePos > R) {
+            // Points are in time order: the first one past the view ends the search.
+            last = i;
+            break;
+        }
     }
     if (first < 0) first = 0;
     if (last < 0) last = LastPointIndex;
