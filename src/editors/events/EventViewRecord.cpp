@@ -20,7 +20,11 @@ void ViewRecordTable::EnsureSize(std::int32_t Slots) {
     ++generation_;
     const std::int32_t from = Size();
     if (Slots <= from) return;
-    records_.resize(static_cast<std::size_t>(Slots));
+    // The slots grow in steps of 100, the storage by half again at least, so that
+    // many small steps move the records only a few times.
+    const std::size_t want = static_cast<std::size_t>(Slots);
+    if (want > records_.capacity()) records_.reserve(std::max(want, records_.capacity() + records_.capacity() / 2));
+    records_.resize(want);
     freeBits_.resize((static_cast<std::size_t>(Slots) + 63) / 64, 0);
     for (std::int32_t i = from; i < Slots; ++i) MarkFree(i);
 }
