@@ -29,6 +29,12 @@ void ViewRecordTable::EnsureSize(std::int32_t Slots) {
     for (std::int32_t i = from; i < Slots; ++i) MarkFree(i);
 }
 
+void ViewRecordTable::Reserve(std::int32_t Slots) {
+    if (Slots <= 0) return;
+    records_.reserve(static_cast<std::size_t>(Slots));
+    freeBits_.reserve((static_cast<std::size_t>(Slots) + 63) / 64);
+}
+
 void ViewRecordTable::MarkFree(std::int32_t Index) {
     std::uint64_t& word = freeBits_[static_cast<std::size_t>(Index) / 64];
     const std::uint64_t bit = std::uint64_t{1} << (Index % 64);

@@ -42,6 +42,9 @@ public:
     std::int32_t Size() const { return static_cast<std::int32_t>(records_.size()); }
     // Grows (never shrinks) to at least `Slots` slots; the new ones are free.
     void EnsureSize(std::int32_t Slots);
+    // Makes room for `Slots` slots without adding any, so that growing up to
+    // them moves no record.
+    void Reserve(std::int32_t Slots);
 
     // Read access to any slot; an index outside the array throws std::out_of_range.
     const EventViewRecord& operator[](std::int32_t Index) const { return records_.at(Index); }

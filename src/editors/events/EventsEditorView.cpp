@@ -184,6 +184,7 @@ void EventsEditorModel::LoadData_From_ChannelClass() {
     if (CC) {
         std::int32_t eventI = CC->FirstEventI, i = 0;
         const std::int32_t passes = CC->GetTotalEvents() + 1;
+        ViewRecords.Reserve(passes + 201);
         for (std::int32_t pass = 0; pass < passes; ++pass) {
             if (!CC->ExistsEventI(eventI)) continue;
             BuildViewRecord(i, eventI, false);
