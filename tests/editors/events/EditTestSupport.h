@@ -168,6 +168,15 @@ public:
     std::vector<TestEditor*> made;
 };
 
+// Every message an editor sends goes on to the dispatcher and, described, into `sent`.
+inline void RecordEditorMessages(std::vector<std::string>& sent) {
+    auto real = EditorHooks().SendMsg;
+    EditorHooks().SendMsg = [&sent, real](std::int32_t code, std::span<const MsgArg> args) {
+        sent.push_back(Describe(code, std::vector<MsgArg>(args.begin(), args.end())));
+        return real(code, args);
+    };
+}
+
 class EditTest : public UndoDispatcherTest {
 protected:
     void SetUp() override {
@@ -176,11 +185,7 @@ protected:
         InitNoteNames();
         Global_Notation = 0;
         ResetClipboards();
-        auto real = EditorHooks().SendMsg;
-        EditorHooks().SendMsg = [this, real](std::int32_t code, std::span<const MsgArg> args) {
-            sent.push_back(Describe(code, std::vector<MsgArg>(args.begin(), args.end())));
-            return real(code, args);
-        };
+        RecordEditorMessages(sent);
     }
     void TearDown() override {
         ResetClipboards();

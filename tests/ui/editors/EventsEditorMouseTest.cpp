@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "EditorFrame.h"
 #include "editors/events/EditTestSupport.h"
 #include "input/KeyAccessTable.h"
 #include "model/GlobalChannelsManager.h"
@@ -39,12 +40,7 @@ class EventsMouseTest : public EditTest {
 protected:
     void SetUp() override {
         EditTest::SetUp();
-        frame = std::make_unique<QMainWindow>();
-        area = new QMdiArea;
-        frame->setCentralWidget(area);
-        frame->resize(1100, 800);
-        frame->show();
-        InstallEditorWindows(area);
+        area = OpenEditorFrame(frame);
         channel = NewChannel();
         ctrl = dynamic_cast<EventsEditorCtrl*>(
             ChannelObjects[static_cast<std::size_t>(GetChannelIndex(channel))].EventsEditor.get());

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <memory>
 
+#include "EditorFrame.h"
+#include "editors/events/EditTestSupport.h"
 #include "base/NoteNames.h"
 #include "editors/EditorServices.h"
 #include "input/NotesStuff.h"
@@ -104,17 +106,8 @@ protected:
         InitChordTypes();
         Global_Notation = 0;
         ResetMusicCreatorSong();
-        frame = std::make_unique<QMainWindow>();
-        area = new QMdiArea;
-        frame->setCentralWidget(area);
-        frame->resize(1100, 800);
-        frame->show();
-        InstallEditorWindows(area);
-        auto real = EditorHooks().SendMsg;
-        EditorHooks().SendMsg = [this, real](std::int32_t code, std::span<const MsgArg> args) {
-            sent.push_back(Describe(code, std::vector<MsgArg>(args.begin(), args.end())));
-            return real(code, args);
-        };
+        area = OpenEditorFrame(frame);
+        RecordEditorMessages(sent);
     }
     void TearDown() override {
         MCPartBoxes() = nullptr;

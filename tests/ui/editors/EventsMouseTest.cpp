@@ -12,6 +12,8 @@
 #include <QTest>
 #include <memory>
 
+#include "EditorFrame.h"
+#include "editors/events/EditTestSupport.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "editors/EditorServices.h"
@@ -77,17 +79,8 @@ protected:
         InitNoteNames();
         Global_Notation = 0;
         ResetClipboards();
-        frame = std::make_unique<QMainWindow>();
-        area = new QMdiArea;
-        frame->setCentralWidget(area);
-        frame->resize(1100, 800);
-        frame->show();
-        InstallEditorWindows(area);
-        auto real = EditorHooks().SendMsg;
-        EditorHooks().SendMsg = [this, real](std::int32_t code, std::span<const MsgArg> args) {
-            sent.push_back(Describe(code, std::vector<MsgArg>(args.begin(), args.end())));
-            return real(code, args);
-        };
+        area = OpenEditorFrame(frame);
+        RecordEditorMessages(sent);
         // What sounds reaches a loopback MIDI device.
         loop = std::make_unique<midi::LoopbackMidi>(1, 0);
         use = std::make_unique<midi::ScopedBackend>(*loop);

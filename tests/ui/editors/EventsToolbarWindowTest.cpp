@@ -21,6 +21,7 @@
 #include <QToolTip>
 #include <memory>
 
+#include "EditorFrame.h"
 #include "model/UndoModule.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
 #include "support/RecordingUi.h"
@@ -41,12 +42,7 @@ class EventsToolbarWindowTest : public UndoDispatcherTest {
 protected:
     void SetUp() override {
         UndoDispatcherTest::SetUp();
-        frame = std::make_unique<QMainWindow>();
-        area = new QMdiArea;
-        frame->setCentralWidget(area);
-        frame->resize(1100, 800);
-        frame->show();
-        InstallEditorWindows(area);
+        area = OpenEditorFrame(frame);
         InstallEditorOverlayChooser();
         channel = NewChannel();
         ctrl = dynamic_cast<EventsEditorCtrl*>(

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <memory>
 
+#include "EditorFrame.h"
 #include "input/KeyAccessTable.h"
 #include "model/ChannelViewFakes.h"
 #include "model/GlobalChannelsManager.h"
@@ -37,12 +38,7 @@ class EventsWindowTest : public ChannelTableTest {
 protected:
     void SetUp() override {
         ChannelTableTest::SetUp();
-        frame = std::make_unique<QMainWindow>();
-        area = new QMdiArea;
-        frame->setCentralWidget(area);
-        frame->resize(1100, 800);
-        frame->show();
-        InstallEditorWindows(area);
+        area = OpenEditorFrame(frame);
         KeyAccessRequest = KeyAccessRequestRecord{};
     }
     void TearDown() override {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 
+#include "EditorFrame.h"
 #include "editors/EditorServices.h"
 #include "input/KeyAccessTable.h"
 #include "model/ClipboardClass.h"
@@ -50,12 +51,7 @@ class PanVolGuiTest : public UndoDispatcherTest {
 protected:
     void SetUp() override {
         UndoDispatcherTest::SetUp();
-        frame = std::make_unique<QMainWindow>();
-        area = new QMdiArea;
-        frame->setCentralWidget(area);
-        frame->resize(1100, 800);
-        frame->show();
-        InstallEditorWindows(area);
+        area = OpenEditorFrame(frame);
         ResetClipboards();
         KeyAccessRequest = KeyAccessRequestRecord{};
         auto real = EditorHooks().SendMsg;
