@@ -32,4 +32,23 @@ struct AudioClipFile {
 // extension compared without regard to case), in name order.
 std::vector<AudioClipFile> ListAudioClipFiles(std::int32_t ProjectID, std::string_view Extension);
 
+// ---- The clip numbers of the current project (ProjectID) ----------------------------
+
+// The ".wav" and ".snp" paths of clip number FileN.
+std::string Get_AudioFilePath(std::int32_t FileN);
+std::string Get_SnapshotPath(std::int32_t FileN);
+// The first number from StartN up whose ".wav" file does not exist (the ".snp"
+// alone does not take a number).
+std::int32_t Get_FreeAudioFileN(std::int32_t StartN);
+// Notes clip number FileN as used by a clip; called back for every clip of a
+// channel's list while the list of used numbers is built.
+void Mark_AudioFileUsed(std::int32_t FileN);
+// Rebuilds the list of the numbers the project's clips use (with IncludeUndo,
+// also those only an undo or redo step holds).
+void Build_UsedAudioFileList(bool IncludeUndo);
+// Whether the list built last holds FileN.
+bool AudioFileUsed(std::int32_t FileN);
+// Rebuilds the list and deletes the project's clip files no clip uses.
+void Delete_UnusedAudioFiles(bool IncludeUndo);
+
 }  // namespace mvr
