@@ -7,7 +7,9 @@
 //       against writing the same pieces to a file with one plain write each.
 //       Only the polls and the writes are timed (the device's filling of its
 //       ring is the device thread's work). Goal <= 2.
-// Also printed: each side's time (the median of five rounds).
+// The figure is the median over seven rounds of each round's ratio (a round
+// runs both sides back to back, so that a load on the machine that comes and
+// goes weighs on both). Also printed: each side's median time.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,7 +34,7 @@ namespace stdfs = std::filesystem;
 constexpr int kPolls = 600 * 1000 / 80;  // 10 minutes
 constexpr std::size_t kPollFrames = 3528;  // 80 ms at 44,100 Hz
 constexpr int kPieces = 16;                // distinct pieces, fed in turn
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 // Pieces of a stereo signal at a middle level: two tones and a little noise.
 std::vector<std::vector<std::int16_t>> MakePieces() {
@@ -112,12 +114,13 @@ int main() {
     const std::string plain = (dir / "plain.raw").string();
     const auto pieces = MakePieces();
 
-    std::vector<double> recorder, writes;
+    std::vector<double> recorder, writes, ratios;
     for (int round = 0; round < kRounds; ++round) {
         recorder.push_back(RecorderRound(take, pieces));
         stdfs::remove(take);
         writes.push_back(WriteRound(plain, pieces));
         stdfs::remove(plain);
+        ratios.push_back(recorder.back() / writes.back());
     }
     stdfs::remove_all(dir);
 
@@ -125,6 +128,6 @@ int main() {
     const double w = bench::Median(writes);
     std::printf("recorder_poll_ms: %.1f ms\n", r);
     std::printf("plain_write_ms: %.1f ms\n", w);
-    std::printf("recorder_poll_vs_write_ratio: %.2f x\n", r / w);
+    std::printf("recorder_poll_vs_write_ratio: %.2f x\n", bench::Median(ratios));
     return 0;
 }

@@ -138,21 +138,58 @@ void FreeDevice() {
     RecStream.reset();
 }
 
+// s x gain to the nearest integer (halves to even), clamped to 16 bits.
 std::int16_t Amplified(std::int16_t s, double gain) {
     const double v = std::clamp(static_cast<double>(s) * gain, -32768.0, 32767.0);
-#if defined(__SSE2__)
-    return static_cast<std::int16_t>(_mm_cvtsd_si32(_mm_set_sd(v)));  // to nearest, halves to even
-#else
     return static_cast<std::int16_t>(std::nearbyint(v));
+}
+
+// The gain over a block. With SSE2 eight samples at a time: the products in
+// double precision, converted to the nearest integer (halves to even, the
+// processor's rounding mode) and packed to 16 bits with saturation, which is
+// the clamp; the same results as Amplified.
+void ApplyGain(std::int16_t* s, std::size_t count, double gain) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d g = _mm_set1_pd(gain);
+    const auto scale4 = [&](__m128i v) {
+        const __m128i low = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(v), g));
+        const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)), g));
+        return _mm_unpacklo_epi64(low, high);
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packs_epi32(scale4(lo), scale4(hi)));
+    }
 #endif
+    for (; i < count; ++i) s[i] = Amplified(s[i], gain);
 }
 
 // The level in dBFS of a block, -60 .. 0 (the floor also for silence).
 std::int32_t LevelOf(const std::int16_t* s, std::size_t count) {
     if (count == 0) return kLevelFloor;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < count; ++i) sum += static_cast<double>(s[i]) * s[i];
-    const double rms = std::sqrt(sum / static_cast<double>(count));
+    // The sum of squares, exact: a square is at most 2^30.
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: pairs of squares summed (at most 2^31, unsigned), then
+    // widened into two 64-bit sums.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i pairs = _mm_madd_epi16(x, x);
+        acc = _mm_add_epi64(acc, _mm_unpacklo_epi32(pairs, zero));
+        acc = _mm_add_epi64(acc, _mm_unpackhi_epi32(pairs, zero));
+    }
+    alignas(16) std::uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), acc);
+    sum = halves[0] + halves[1];
+#endif
+    for (; i < count; ++i) sum += static_cast<std::uint64_t>(static_cast<std::int32_t>(s[i]) * s[i]);
+    const double rms = std::sqrt(static_cast<double>(sum) / static_cast<double>(count));
     if (rms <= 0.0) return kLevelFloor;
     const double level = std::nearbyint(20.0 * std::log10(rms / 32768.0));
     return static_cast<std::int32_t>(std::clamp(level, static_cast<double>(kLevelFloor), 0.0));
@@ -240,10 +277,7 @@ std::int32_t Poll_AudioRecording() {
     const std::size_t n = RecStream->Take(RecBuffer.data(), available);
     const std::size_t count = n / 2;
 
-    if (AudioInputGain != 1.0) {
-        const double gain = AudioInputGain;
-        for (std::size_t i = 0; i < count; ++i) RecBuffer[i] = Amplified(RecBuffer[i], gain);
-    }
+    if (AudioInputGain != 1.0) ApplyGain(RecBuffer.data(), count, AudioInputGain);
     if (InputLevelMeterOn) {
         RecInputLevel = LevelOf(RecBuffer.data(), count);
         if (Services().UpdateLevelView) Services().UpdateLevelView(RecInputLevel + kLevelRange, RecInputLevel);

@@ -167,13 +167,21 @@ TEST_F(AudioRecorderTest, TheGainRoundsHalvesToEvenAndClipsTo16Bits) {
         {2.0, {20000, -20000, 16383, 0}, {32767, -32768, 32766, 0}},
         {1.5, {3, 5, -3, -5}, {4, 8, -4, -8}},
         {0.5, {-3, 3, 1, -32768}, {-2, 2, 0, -16384}},
+        {3.0, {-32768, 32767, 10923, -10923}, {-32768, 32767, 32767, -32768}},
         {1.0, {-32768, 32767, 1, -1}, {-32768, 32767, 1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gain);
         AudioInputGain = c.gain;
-        RecordExactly(1, c.in);
-        EXPECT_EQ(ReadRecordedWav(path).samples, c.out);
+        // Nine times over, so that every sample takes both the block-wise and
+        // the sample-wise path.
+        std::vector<std::int16_t> in, out;
+        for (int k = 0; k < 9; ++k) {
+            in.insert(in.end(), c.in.begin(), c.in.end());
+            out.insert(out.end(), c.out.begin(), c.out.end());
+        }
+        RecordExactly(1, in);
+        EXPECT_EQ(ReadRecordedWav(path).samples, out);
     }
 }
 
