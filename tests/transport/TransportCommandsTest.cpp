@@ -141,11 +141,13 @@ TEST_F(TransportCommandsTest, ARecordingBecomesAClipAtTheStartOfTheRecordingArea
     SendMsg(Msg_SetRecStart, 6.0);
     SendMsg(Msg_SetMetronome, 1);
     AudioRecStopRequest = true;  // an earlier stop does not end this recording
+    InputLevelMeterOn = false;
     Transport_Record();
     EXPECT_EQ(audio.log, (Log{"free 0", "start 1 1 /clips/0-4.wav", "record 2 6 1 1"}));
     EXPECT_EQ(undo.log, Log{"2 Recording"});
     EXPECT_EQ(windows, (Log{"level shown Recording [Voice]", "level max 60"}));
     EXPECT_TRUE(AudioRecordingActive);
+    EXPECT_TRUE(InputLevelMeterOn);  // the recorder feeds the level window
     EXPECT_FALSE(AudioRecStopRequest);
 
     // The stop reaches the audio recording; its end makes the clip.
