@@ -15,9 +15,7 @@ struct Avx2Ops {
     static constexpr std::size_t kSamples = 16;
     static V Zero() { return _mm256_setzero_si256(); }
     static V Ones() { return _mm256_set1_epi16(1); }
-    static V Alternate() {
-        return _mm256_set_epi16(-1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1);
-    }
+    static V Alternate() { return _mm256_set_epi16(-1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1); }
     static V Load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static V Min(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }

@@ -37,14 +37,15 @@ constexpr char kOverviewTag[] = "Snap01";
 // The overview goes to its file in pieces of this size, the samples come in
 // pieces of about this size, and pending window events run once per this much work.
 constexpr std::size_t kOutputPieceBytes = 400000;
-constexpr std::size_t kReadPieceSamples = 128 * 1024;
+constexpr std::size_t kReadPieceSamples = 32 * 1024;
 constexpr std::int64_t kYieldEveryMs = 10;
 
 // a / b rounded to the nearest whole number, halves to even.
-std::uint64_t DivideRounded(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t q = a / b;
-    const std::uint64_t r = a % b;
-    if (2 * r > b || (2 * r == b && (q & 1) != 0)) ++q;
+template <class U>
+U DivideRounded(U a, U b) {
+    U q = a / b;
+    const U r = a - q * b;
+    if (r > b - r || (r == b - r && (q & 1) != 0)) ++q;
     return q;
 }
 
@@ -56,10 +57,34 @@ void AppendInt32(std::string& out, std::int32_t v) {
 // The mean of `total` over `count` samples (over 1 when there are none), divided
 // by 256 and rounded; 255 at most.
 std::uint8_t Level(std::int64_t total, std::int64_t count) {
-    const std::uint64_t v = DivideRounded(static_cast<std::uint64_t>(total),
-                                          256u * static_cast<std::uint64_t>(std::max<std::int64_t>(count, 1)));
+    const auto sum = static_cast<std::uint64_t>(total);
+    const std::uint64_t divisor = 256u * static_cast<std::uint64_t>(std::max<std::int64_t>(count, 1));
+    // The blocks of every usual rate fit 32 bits, where division is quicker.
+    const std::uint64_t v = (sum | divisor) <= 0xFFFFFFFFu
+                                ? DivideRounded(static_cast<std::uint32_t>(sum), static_cast<std::uint32_t>(divisor))
+                                : DivideRounded(sum, divisor);
     return static_cast<std::uint8_t>(std::min<std::uint64_t>(v, 255));
 }
+
+// The first frame of block k, floor(k x F) with F = rate x MsPerBlock / 1000,
+// for k = 0, 1, 2, ... in turn, without a division per block.
+class BlockStarts {
+public:
+    explicit BlockStarts(std::uint64_t framesPerBlockTimes1000)
+        : whole_(framesPerBlockTimes1000 / 1000), part_(framesPerBlockTimes1000 % 1000) {}
+    std::uint64_t Current() const { return frame_; }
+    std::uint64_t Next() const { return frame_ + whole_ + (thousandths_ + part_ >= 1000 ? 1 : 0); }
+    void Advance() {
+        frame_ = Next();
+        thousandths_ = (thousandths_ + part_) % 1000;
+    }
+
+private:
+    std::uint64_t whole_;
+    std::uint64_t part_;
+    std::uint64_t frame_ = 0;
+    std::uint64_t thousandths_ = 0;  // of k x F's fraction
+};
 
 // Reads a 16-bit PCM file's samples piece by piece.
 class SampleReader {
@@ -144,10 +169,6 @@ bool Create_WavSnapshot(const std::string& WavPath, const std::string& SnpPath, 
     const int channels = f.Channels;
     const std::uint64_t frameBytes = 2u * static_cast<std::uint64_t>(channels);
     const std::uint64_t dataSize = f.DataSize;
-    // The first frame of block k: floor(k x F).
-    const auto firstFrame = [framesPerBlockTimes1000](std::uint64_t k) {
-        return static_cast<std::uint64_t>(static_cast<unsigned __int128>(k) * framesPerBlockTimes1000 / 1000);
-    };
 
     std::string out;
     out.reserve(kOutputPieceBytes + 4);
@@ -161,10 +182,10 @@ bool Create_WavSnapshot(const std::string& WavPath, const std::string& SnpPath, 
     Yielder yielder;
     std::uint64_t blocks = 0;
     std::uint64_t pieces = 0;
-    for (std::uint64_t k = 0;; ++k) {
-        const std::uint64_t start = firstFrame(k) * frameBytes;
+    for (BlockStarts block(framesPerBlockTimes1000);; block.Advance()) {
+        const std::uint64_t start = block.Current() * frameBytes;
         const std::uint64_t remaining = start < dataSize ? dataSize - start : 0;
-        std::uint64_t bytes = (firstFrame(k + 1) - firstFrame(k)) * frameBytes;
+        std::uint64_t bytes = (block.Next() - block.Current()) * frameBytes;
         if (remaining < bytes) {
             if (remaining <= 4) break;
             bytes = remaining & ~std::uint64_t{1};  // the whole samples left
@@ -203,7 +224,7 @@ bool Create_WavSnapshot(const std::string& WavPath, const std::string& SnpPath, 
     if (!snp.Write(count, 10) || !snp.Commit()) return refuse();
 
     const std::uint64_t frames = DivideRounded(dataSize, frameBytes);
-    const std::uint64_t ms = DivideRounded(frames * 1000, f.SampleRate);
+    const std::uint64_t ms = DivideRounded(frames * 1000, std::uint64_t{f.SampleRate});
     LengthMS = static_cast<std::int32_t>(std::min<std::uint64_t>(ms, std::numeric_limits<std::int32_t>::max()));
     return true;
 }
