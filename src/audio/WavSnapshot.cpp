@@ -37,7 +37,7 @@ constexpr char kOverviewTag[] = "Snap01";
 // The overview goes to its file in pieces of this size, the samples come in
 // pieces of about this size, and pending window events run once per this much work.
 constexpr std::size_t kOutputPieceBytes = 400000;
-constexpr std::size_t kReadPieceSamples = 32 * 1024;
+constexpr std::size_t kReadPieceSamples = 128 * 1024;
 constexpr std::int64_t kYieldEveryMs = 10;
 
 // a / b rounded to the nearest whole number, halves to even.
@@ -221,7 +221,10 @@ bool Create_WavSnapshot(const std::string& WavPath, const std::string& SnpPath, 
     if (!out.empty() && !snp.Write(out)) return refuse();
     std::string count;
     AppendInt32(count, static_cast<std::int32_t>(static_cast<std::int64_t>(blocks) - 2));
-    if (!snp.Write(count, 10) || !snp.Commit()) return refuse();
+    // The overview only describes its WAV file: it is put in place whole but not
+    // flushed to disk, a wait as long as a good part of building it (only a
+    // failure of the whole system may leave it empty).
+    if (!snp.Write(count, 10) || !snp.CommitUnflushed()) return refuse();
 
     const std::uint64_t frames = DivideRounded(dataSize, frameBytes);
     const std::uint64_t ms = DivideRounded(frames * 1000, std::uint64_t{f.SampleRate});
