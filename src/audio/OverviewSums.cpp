@@ -34,10 +34,12 @@ struct Sse2Ops {
     static V IsNegative(V a) { return _mm_cmpgt_epi16(_mm_setzero_si128(), a); }
     static V Madd(V a, V b) { return _mm_madd_epi16(a, b); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
-    static std::int64_t Total(V v) {
-        alignas(16) std::int32_t lane[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
-        return std::int64_t{lane[0]} + lane[1] + lane[2] + lane[3];
+    static void Totals(V a, V b, V c, V d, std::int32_t out[4]) {
+        // Transposed, so that one addition gives all four totals.
+        const V ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+        const V cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd)));
     }
 };
 

@@ -22,12 +22,10 @@ struct Avx2Ops {
     static V IsNegative(V a) { return _mm256_cmpgt_epi16(_mm256_setzero_si256(), a); }
     static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    static std::int64_t Total(V v) {
-        alignas(32) std::int32_t lane[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), v);
-        std::int64_t t = 0;
-        for (std::int32_t x : lane) t += x;
-        return t;
+    static void Totals(V a, V b, V c, V d, std::int32_t out[4]) {
+        const V all = _mm256_hadd_epi32(_mm256_hadd_epi32(a, b), _mm256_hadd_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_add_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
     }
 };
 

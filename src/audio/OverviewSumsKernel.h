@@ -4,7 +4,8 @@
 // vector type V, the samples a vector holds (kSamples), and Zero, Ones,
 // Alternate (+1 at even, -1 at odd positions), Load, Min, Sub16, IsNegative (-1
 // where below zero), Madd (pairs of 16-bit products summed into 32-bit lanes),
-// Add32 and Total (the 32-bit lanes summed).
+// Add32 and Totals (the 32-bit lanes of four vectors summed, each vector's total
+// in one of four 32-bit numbers).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +16,12 @@ namespace mvr::overview {
 
 // Adds whole vectors of samples from s[i] on and moves i past them; fewer than
 // Ops::kSamples samples remain after it. The 32-bit lanes are handed on to the
-// 64-bit sums after at most 16384 vectors: by then a lane holds at most
-// 2 x 32768 x 16384 = 2^30, a 16-bit count 16384.
+// 64-bit sums after at most 2048 vectors: a lane gains at most 2 x 32768 a
+// vector, so that even the 8 lanes of a vector together stay below 2^31.
 template <class Ops>
 void AddSampleVectors(const std::int16_t* s, std::size_t n, std::size_t& i, ParitySums& sums) {
     using V = typename Ops::V;
-    constexpr std::size_t kRunVectors = 16384;
+    constexpr std::size_t kRunVectors = 2048;
     const V zero = Ops::Zero();
     const V ones = Ops::Ones();
     const V alternate = Ops::Alternate();
@@ -38,10 +39,12 @@ void AddSampleVectors(const std::int16_t* s, std::size_t n, std::size_t& i, Pari
             belowDifference = Ops::Add32(belowDifference, Ops::Madd(low, alternate));
         }
         // Even = (all + difference) / 2, odd = (all - difference) / 2.
-        const std::int64_t all = Ops::Total(sum), diff = Ops::Total(difference);
-        const std::int64_t allBelow = Ops::Total(below), diffBelow = Ops::Total(belowDifference);
-        const std::int64_t allNegative = Ops::Total(Ops::Madd(negative, ones));
-        const std::int64_t diffNegative = Ops::Total(Ops::Madd(negative, alternate));
+        std::int32_t t[4];
+        std::int32_t c[4];
+        Ops::Totals(sum, difference, below, belowDifference, t);
+        Ops::Totals(Ops::Madd(negative, ones), Ops::Madd(negative, alternate), zero, zero, c);
+        const std::int64_t all = t[0], diff = t[1], allBelow = t[2], diffBelow = t[3];
+        const std::int64_t allNegative = c[0], diffNegative = c[1];
         sums.Sum[0] += (all + diff) / 2;
         sums.Sum[1] += (all - diff) / 2;
         sums.BelowZero[0] += (allBelow + diffBelow) / 2;
