@@ -122,6 +122,13 @@ TEST_F(WavSnapshotTest, OverviewBytesLengthAndSlicing) {
     placeholder.DataSizeField = 1234;
     WavLayout stereo;
     stereo.Channels = 2;
+    // The data chunk first, an 18-byte "fmt " chunk and a LIST chunk after it.
+    WavLayout reordered;
+    reordered.DataFirst = true;
+    reordered.FmtBytes = 18;
+    reordered.ChunksBeforeData = test::ChunkBytes("LIST", "INFO");
+    const std::string reorderedSquare = WavFileBytes(
+        reordered, test::PcmBytes(std::vector<std::int16_t>{16384, -16384, 16384, -16384, 16384, -16384}));
 
     const std::vector<SnapshotCase> cases = {
         {"1000 ms mono square wave", test::SquareWav(44100, 1, 44100), 1000, 1, 98, 44100,
@@ -152,6 +159,7 @@ TEST_F(WavSnapshotTest, OverviewBytesLengthAndSlicing) {
         {"placeholder size", WavFileBytes(placeholder, test::PcmBytes(std::vector<std::int16_t>(500, -16384))), 11, 1,
          0, 44100, std::string("\x40\x00\x40\x00", 4)},
         {"cut off", cutOff, 113, 1, 10, 44100, ExpectedBlocks(12, 1, square)},
+        {"data before fmt", reorderedSquare, 0, 1, -1, 44100, ExpectedBlocks(1, 1, square)},
     };
     for (const SnapshotCase& c : cases) {
         SCOPED_TRACE(c.name);
