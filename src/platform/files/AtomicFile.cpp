@@ -125,9 +125,13 @@ bool PendingFile::Write(std::string_view bytes, long long offset) {
     return fd_ >= 0 && WriteAll(fd_, bytes, offset);
 }
 
-bool PendingFile::Commit(std::string* error) {
+bool PendingFile::Commit(std::string* error) { return Finish(true, error); }
+
+bool PendingFile::CommitUnflushed(std::string* error) { return Finish(false, error); }
+
+bool PendingFile::Finish(bool flush, std::string* error) {
     if (fd_ < 0) return Fail(error, "no file to complete for " + target_);
-    if (::fsync(fd_) != 0) {
+    if (flush && ::fsync(fd_) != 0) {
         Fail(error, "cannot flush " + temp_);
         Discard();
         return false;
@@ -139,9 +143,10 @@ bool PendingFile::Commit(std::string* error) {
         return false;
     }
     temp_.clear();
-    // The bytes are on disk already; closing only drops the lock.
+    // The bytes are on disk already (or need not be); closing only drops the lock.
     ::close(fd_);
     fd_ = -1;
+    if (!flush) return true;
     // Make the rename itself durable.
     int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {

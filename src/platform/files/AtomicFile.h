@@ -39,10 +39,17 @@ public:
     // Writes all of `bytes` at the end, or at `offset` when it is not negative.
     bool Write(std::string_view bytes, long long offset = -1);
     bool Commit(std::string* error = nullptr);
+    // Renames the temporary file over the target without flushing it to disk:
+    // for a file the program can build again from others (a clip's overview from
+    // its WAV file). A crash of the program still never leaves it half-written;
+    // only a failure of the whole system can leave it short or empty.
+    bool CommitUnflushed(std::string* error = nullptr);
     // Removes the temporary file.
     void Discard();
 
 private:
+    bool Finish(bool flush, std::string* error);
+
     std::string target_;
     std::string folder_;
     std::string temp_;
