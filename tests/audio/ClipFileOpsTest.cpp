@@ -41,6 +41,10 @@ WavLayout WithDataSize(WavLayout l, std::uint32_t sizeField) {
     l.DataSizeField = sizeField;
     return l;
 }
+WavLayout WithFmtBytes(WavLayout l, std::uint32_t fmtBytes) {
+    l.FmtBytes = fmtBytes;
+    return l;
+}
 WavLayout WithChunk(WavLayout l, const std::string& chunkBeforeData) {
     l.ChunksBeforeData = chunkBeforeData;
     return l;
@@ -228,7 +232,10 @@ TEST_F(ClipFileOpsTest, SplitWavFileRefusesWhatIsNoPcmWav) {
     for (const auto& [what, content] : std::vector<std::pair<std::string, std::string>>{
              {"a float file", WavFileBytes(Layout(2, 16, 3), Ramp(100, 2))},
              {"no WAV at all", "not a wav file"},
-             {"no data chunk", pcm.substr(0, 36)}}) {
+             {"no data chunk", pcm.substr(0, 36)},
+             {"a 12-byte fmt chunk", WavFileBytes(WithFmtBytes(Layout(2), 12), Ramp(100, 2))},
+             {"a rate of 50 Hz", WavFileBytes(Layout(2, 16, 1, 50), Ramp(100, 2))},
+             {"a rate of 0", WavFileBytes(Layout(2, 16, 1, 0), Ramp(100, 2))}}) {
         SCOPED_TRACE(what);
         const std::string source = dir.Write("audio/source.wav", content);
         EXPECT_FALSE(Split_WavFile(source, target1, target2, 1));
@@ -236,6 +243,36 @@ TEST_F(ClipFileOpsTest, SplitWavFileRefusesWhatIsNoPcmWav) {
         EXPECT_FALSE(std::filesystem::exists(target2));
     }
     EXPECT_FALSE(Split_WavFile(Audio() + "/missing.wav", target1, target2, 1));
+}
+
+// The recorder's placeholder size and a file cut short: the split takes the
+// whole frames present.
+TEST_F(ClipFileOpsTest, ASplitTakesTheDataThatIsThere) {
+    const std::string samples = Ramp(1000, 2);
+    const struct {
+        const char* what;
+        std::string source;
+        std::int32_t splitMS;
+        std::size_t first, second;
+    } cases[] = {
+        {"the placeholder size 1234", WavFileBytes(WithDataSize(Layout(2), 1234), samples), 5, 880, 352},
+        {"a file cut inside a frame", WavFileBytes(Layout(2), samples).substr(0, 44 + 3001), 10, 1764, 1236},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = dir.Write("audio/source.wav", c.source);
+        ASSERT_TRUE(Split_WavFile(source, Audio() + "/a.wav", Audio() + "/b.wav", c.splitMS));
+        const std::string a = dir.Read("audio/a.wav");
+        const std::string b = dir.Read("audio/b.wav");
+        EXPECT_EQ(a.size(), 44 + c.first);
+        EXPECT_EQ(b.size(), 44 + c.second);
+        EXPECT_EQ(LE32(a, 40), c.first);
+        EXPECT_EQ(LE32(b, 40), c.second);
+        EXPECT_EQ(LE32(a, 4), a.size() - 8);
+        EXPECT_EQ(LE32(b, 4), b.size() - 8);
+        EXPECT_EQ(a.substr(44), samples.substr(0, c.first));
+        EXPECT_EQ(b.substr(44), samples.substr(c.first, c.second));
+    }
 }
 
 // --- Gain ---------------------------------------------------------------------------------
@@ -323,6 +360,9 @@ TEST_F(ClipFileOpsTest, AGainChangeThatCannotBeCompletedLeavesTheClipAndItsFile)
         {"the clip's file is missing", "", false, {"Error creating file"}, ui::Icon::Error},
         {"the overview cannot be written", good, true, {"Error creating file"}, ui::Icon::Error},
         {"an 8-bit file", WavFileBytes(Layout(1, 8), std::string(1000, '\x80')), false, {"Error creating file"}, ui::Icon::Error},
+        {"a 12-byte fmt chunk", WavFileBytes(WithFmtBytes(Layout(2), 12), Ramp(100, 2)), false, {"Error creating file"},
+         ui::Icon::Error},
+        {"a rate of 0", WavFileBytes(Layout(2, 16, 1, 0), Ramp(100, 2)), false, {"Error creating file"}, ui::Icon::Error},
         {"no WAV file", "RIFX and more", false, {"Invalid file"}, ui::Icon::None},
     };
     for (const auto& c : cases) {
