@@ -1,7 +1,10 @@
 // One input as a clip's WAV file through the readers of clip files: the format
-// reader and the overview builder. Whatever the bytes, the reader's sizes lie in
-// the file, an overview is written exactly for the 16-bit PCM files it accepts,
-// its size agrees with its block count, and a refused file leaves no overview.
+// reader, the overview builder, the import, the gain change and the split.
+// Whatever the bytes, the reader's sizes lie in the file; an overview is written
+// exactly for the 16-bit PCM files it accepts, its size agrees with its block
+// count, and a refused file leaves no overview; the import takes what the
+// overview builder takes; every file the gain and the split write reads back as
+// 16-bit PCM whose data size field holds its data, and a refused one leaves none.
 
 #include <unistd.h>
 
@@ -12,9 +15,13 @@
 #include <optional>
 #include <string>
 
+#include "audio/AudioFiles.h"
+#include "audio/ClipFileOps.h"
 #include "audio/WavClipFormat.h"
 #include "audio/WavSnapshot.h"
+#include "base/Settings.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 
@@ -22,7 +29,15 @@ void Require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-// A folder of its own for the run's files, removed at the end.
+// Message boxes answer without a word.
+class QuietUi final : public mvr::ui::UiSeam {
+public:
+    mvr::ui::Answer ShowMessage(const mvr::ui::Message&) override { return mvr::ui::Answer::OK; }
+    std::optional<std::string> AskText(const mvr::ui::InputRequest&) override { return std::nullopt; }
+};
+
+// A folder of its own for the run's files (the projects audio folder of project
+// 1 as well), removed at the end.
 struct RunFolder {
     std::string path;
     RunFolder() {
@@ -40,6 +55,18 @@ struct RunFolder {
 const std::string& Folder() {
     static const RunFolder folder;
     return folder.path;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// A file a clip operation wrote: PCM of its source's format, with a data size
+// field that holds its data, in whole frames.
+std::uint32_t WrittenDataSize(const std::string& path, const mvr::WavClipFormat& source) {
+    const std::optional<mvr::WavClipFormat> f = mvr::ReadWavClipFormat(path);
+    Require(f && f->FormatTag == source.FormatTag && f->Channels == source.Channels &&
+            f->SampleRate == source.SampleRate && f->BitsPerSample == source.BitsPerSample);
+    Require(f->DataSizeField == f->DataSize);
+    return f->DataSize;
 }
 
 // The overview's checks: its size is the header and two bytes per channel of
@@ -91,11 +118,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         Require(lengthMS == -1 && !std::filesystem::exists(snpPath));
 
-    // ---- Clip file operations (ClipFileOps.h): the import's checks, the gain change
-    // and the split on the same file go here, each target file read back through
-    // ReadWavClipFormat. ----
+    // The import: a new clip file of project 1 with its overview, for exactly the
+    // files the overview builder takes.
+    static QuietUi quiet;
+    mvr::ui::InstallUi(&quiet);
+    mvr::Projects_AudioPath = Folder();
+    mvr::ProjectID = 1;
+    std::int32_t fileN = -1;
+    std::int32_t importMS = -1;
+    const bool imported = mvr::Import_WavFile(wavPath, fileN, importMS);
+    Require(imported == written);
+    if (imported) {
+        Require(importMS == lengthMS);
+        Require(std::filesystem::file_size(mvr::Get_AudioFilePath(fileN)) == size);
+        Require(Exists(mvr::Get_SnapshotPath(fileN)));
+    } else {
+        Require(!Exists(mvr::Get_AudioFilePath(fileN)) && !Exists(mvr::Get_SnapshotPath(fileN)));
+    }
+
+    // The gain (16-bit PCM only) and the split (any PCM) in the middle of the
+    // data, each on the whole frames of the data.
+    const std::string gained = Folder() + "/gain.wav";
+    const std::string part1 = Folder() + "/part1.wav";
+    const std::string part2 = Folder() + "/part2.wav";
+    const std::uint64_t frame = format ? std::uint64_t{format->BitsPerSample} / 8 * format->Channels : 0;
+    const std::uint64_t wholeFrames = frame > 0 ? format->DataSize / frame * frame : 0;
+    if (mvr::Apply_WavGain(wavPath, gained, 0.5)) {
+        Require(format && format->Is16BitPcm());
+        Require(WrittenDataSize(gained, *format) == wholeFrames);
+    } else {
+        Require(!Exists(gained));
+    }
+    const std::int32_t middleMS =
+        frame > 0 ? static_cast<std::int32_t>(wholeFrames / 2 / frame * 1000 / format->SampleRate) : 0;
+    if (mvr::Split_WavFile(wavPath, part1, part2, middleMS)) {
+        Require(format && format->FormatTag == 1);
+        const std::uint32_t first = WrittenDataSize(part1, *format);
+        const std::uint32_t second = WrittenDataSize(part2, *format);
+        Require(first > 0 && second > 0 && first % frame == 0 && first + second == wholeFrames);
+    } else {
+        Require(!Exists(part1) && !Exists(part2));
+    }
 
     std::error_code ignored;
-    std::filesystem::remove(snpPath, ignored);
+    for (const std::string& made :
+         {snpPath, mvr::Get_AudioFilePath(fileN), mvr::Get_SnapshotPath(fileN), gained, part1, part2})
+        std::filesystem::remove(made, ignored);
     return 0;
 }
