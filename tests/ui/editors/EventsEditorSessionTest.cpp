@@ -337,9 +337,7 @@ struct EventsEditorSession : ::testing::Test {
         QTest::mouseMove(box, arrow);
         QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
         QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000))
-            << box->objectName().toStdString() << " " << box->geometry().x() << "," << box->geometry().y() << " "
-            << box->width() << "x" << box->height() << " in " << box->parentWidget()->width();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000)) << box->objectName().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
         // The list takes no release for a double click's time after it opens.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
