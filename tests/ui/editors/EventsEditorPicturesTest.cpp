@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -652,6 +653,15 @@ TEST_F(EventsEditorPictures, TheMusicCreatorEventDialog) {
             ASSERT_TRUE(b->isVisible());
             const QRect r(b->mapTo(&dialog, QPoint(0, 0)), b->size());
             EXPECT_EQ(shot.copy(r), b->grab().toImage().convertToFormat(shot.format())) << b->text().toStdString();
+        }
+        // The caption beside the chord button shows whole, and the button lies right of it.
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+            const QRect r(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+            EXPECT_LE(r.right(), dialog.Command1()->geometry().left()) << label->text().toStdString();
+            EXPECT_LE(dialog.Command1()->geometry().right(), dialog.width() - 1);
         }
         // The part area shows the box (moved 22 pixels up), or the window's ground.
         QWidget* area = dialog.Picture1();
