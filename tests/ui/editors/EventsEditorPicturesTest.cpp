@@ -569,10 +569,10 @@ TEST_F(EventsEditorPictures, TheMenus) {
         SCOPED_TRACE(c.menu);
         ClosePopups();
         if (std::string(c.menu) == "PopMnu_Various") {
-            // A note and the QChord selected: the menu of mixed events.
+            // A note and the QChord alone selected: the menu of mixed events, with "Volume".
             ctrl->ViewRecords.ForEachUsed([&](std::int32_t i, const EventViewRecord& r) {
-                if (r.Kind == EventType_QChord || (r.Kind == EventType_Note && r.StartTime == 12.0))
-                    ctrl->ViewRecords.Edit(i).Selected = -1;
+                const bool chosen = r.Kind == EventType_QChord || (r.Kind == EventType_Note && r.StartTime == 12.0);
+                if ((r.Selected != 0) != chosen) ctrl->ViewRecords.Edit(i).Selected = chosen ? -1 : 0;
             });
         }
         QCursor::setPos(ctrl->mapToGlobal(c.at));
@@ -607,6 +607,13 @@ TEST_F(EventsEditorPictures, TheMenus) {
         EXPECT_FALSE(r.enabled) << r.text.toStdString();
         EXPECT_GT(r.darkest, enabledDarkest + 40) << r.text.toStdString();
     }
+    // A note with a QChord: "Volume" is offered, drawn as the other entries.
+    const auto& various = pictures["PopMnu_Various"];
+    const auto volumeRow =
+        std::find_if(various.begin(), various.end(), [](const MenuRow& r) { return r.text == "Volume"; });
+    ASSERT_NE(volumeRow, various.end());
+    EXPECT_TRUE(volumeRow->enabled);
+    EXPECT_LT(volumeRow->darkest, 100);
     // A tempo change's label opens the shared tempo menu.
     ClosePopups();
     QTest::mouseClick(ctrl, Qt::RightButton, {}, onItem(DrawnPane::TimeRule, DrawnKind::TempoLabel));
