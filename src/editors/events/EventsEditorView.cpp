@@ -452,7 +452,11 @@ void EventsEditorModel::Update_HScrollBar() {
     } else {
         HScroll1.Enabled = true;
         HScroll1.Max = max;
-        HScroll1.Value = std::min(HScroll1.Value, max);
+        if (HScroll1.Value > max) {
+            // The song got shorter under the view: the view comes back with the bar.
+            HScroll1.Value = max;
+            HScroll1_Change();
+        }
     }
     ItemsChanged();
 }

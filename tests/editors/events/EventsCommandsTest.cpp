@@ -49,6 +49,28 @@ TEST_F(CommandsTest, DeletingFiveEventsSendsFiveDeletionsAndUpdatesTheSongLength
     }
 }
 
+TEST_F(CommandsTest, ASongGrownShorterTakesTheViewBackWithTheScrollBar) {
+    TestEditor& ed = NewEditor();
+    ed.Use_Global_Song_MaxLength = false;  // the range ends with the last event
+    AddNoteEvent(60.0, 60);
+    const std::int32_t last = AddNoteEvent(100.0, 60, 4.0);
+    Reload(ed);
+    ed.Update_HScrollBar();
+    ASSERT_TRUE(ed.HScroll1.Enabled);
+    const std::int32_t end = ed.HScroll1.Max;
+    ed.HScroll1.Value = end;
+    ed.HScroll1_Change();
+    ASSERT_EQ(ed.ScrollX, end);
+    // The last note gone, the range ends earlier: the bar and the view stand at its new end.
+    Select(ed, {last});
+    ed.DeleteSelectedEvents();
+    ed.Update_HScrollBar();
+    ASSERT_TRUE(ed.HScroll1.Enabled);
+    ASSERT_LT(ed.HScroll1.Max, end);
+    EXPECT_EQ(ed.HScroll1.Value, ed.HScroll1.Max);
+    EXPECT_EQ(ed.ScrollX, ed.HScroll1.Max);
+}
+
 TEST_F(CommandsTest, AnAddedNoteIsClampedToItsRowsAndSnappedDown) {
     TestEditor& ed = NewEditor();
     ed.Setup->GridDivision = 4;

@@ -1,24 +1,34 @@
-// Pictures of the events editor window at 100 % and 1000 % and of its Time
-// Properties and Volume dialogs, written to the build folder (editor-pictures/)
+// Pictures of the events editor window at 100 % and 1000 %, of its Time
+// Properties and Volume dialogs, of its context menus (events, the note area,
+// bars, the time rule, tempo changes and marks), of the Music Creator event
+// dialog (with a stand-in part box and without one) and of the curve windows of
+// a volume and a pan curve, written to the build folder (editor-pictures/)
 // for a person to look at: every kind of event, an overlaid channel, tempo
 // changes, marks, the recording area and the play line. Each picture is checked
-// against the drawn items it was painted from. The same pictures are written on
+// against the drawn items, entries or child widgets it was painted from. The same pictures are written on
 // a real X server (Xvfb) by this program run again there; the file names end
 // with the platform's name ("-offscreen", "-xcb").
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <cmath>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "base/NoteNames.h"
@@ -30,13 +40,19 @@
 #include "model/GlobalChannelsManager.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "project/ProjectState.h"
+#include "program/dispatcher/DispatcherTestSupport.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
 #include "support/Xvfb.h"
+#include "ui/editors/automation/PanVolCtrl.h"
+#include "ui/editors/automation/frmPanVolEditor.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/editors/events/frmEvEd_MCEventProperties.h"
 #include "ui/editors/events/frmEvEd_SetVol.h"
 #include "ui/editors/events/frmEvEd_TimePosProperties.h"
 #include "ui/editors/events/frmEventsEditor.h"
+#include "ui/support/MCPartBox.h"
+#include "ui/support/frmContainer.h"
 
 namespace mvr::test {
 namespace {
@@ -54,6 +70,85 @@ QString PictureFile(const QString& name) {
     QDir().mkpath(dir);
     return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
 }
+
+// What a shown menu's picture holds on the row of each of its entries: the
+// darkest pixel's lightness and the count of pixels that stand out from the
+// row's ground, right of the column where a tick goes; and that column itself.
+struct MenuRow {
+    QString text;
+    bool enabled = true;
+    bool checked = false;
+    int darkest = 255;
+    int ink = 0;
+    QImage tickColumn;
+};
+constexpr int kTickColumn = 22;
+std::vector<MenuRow> TakeMenu(QMenu* menu, const QString& name) {
+    std::vector<MenuRow> rows;
+    EXPECT_TRUE(menu->isVisible()) << name.toStdString();
+    if (!menu->isVisible()) return rows;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(nullptr);  // no entry highlighted under a pointer left there
+    const QImage shot = menu->grab().toImage();
+    EXPECT_EQ(shot.size(), menu->size());
+    EXPECT_TRUE(shot.save(PictureFile(name))) << PictureFile(name).toStdString();
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        const QRect r = menu->actionGeometry(a);
+        MenuRow row;
+        row.text = a->text();
+        row.enabled = a->isEnabled();
+        row.checked = a->isChecked();
+        // The row's ground: its most frequent colour.
+        std::map<QRgb, int> counts;
+        for (int x = r.left() + kTickColumn; x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) ++counts[shot.pixel(x, y)];
+        QRgb ground = 0;
+        int most = 0;
+        for (const auto& [c, n] : counts)
+            if (n > most) {
+                most = n;
+                ground = c;
+            }
+        const int groundLight = QColor(ground).lightness();
+        for (int x = r.left() + kTickColumn; x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const int l = shot.pixelColor(x, y).lightness();
+                row.darkest = std::min(row.darkest, l);
+                row.ink += std::abs(l - groundLight) > 30;
+            }
+        row.tickColumn = shot.copy(QRect(r.left(), r.top(), kTickColumn, r.height()));
+        rows.push_back(row);
+    }
+    // Every entry shows its caption.
+    for (const MenuRow& row : rows) EXPECT_GT(row.ink, 3) << name.toStdString() << ": " << row.text.toStdString();
+    return rows;
+}
+
+// Closes the open popups, as a click elsewhere does.
+void ClosePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A part box that fills itself with one colour.
+class PaintedBox : public QWidget, public MCPartBox {
+public:
+    static constexpr QRgb kColour = qRgb(40, 160, 90);
+    explicit PaintedBox(QWidget* parent) : QWidget(parent) {}
+    QWidget* Widget() override { return this; }
+    void LoadData(const MCCtrlBlock& b) override { block = b; }
+    const MCCtrlBlock& GetDataOffset() const override { return block; }
+    void UpdateView() override { update(); }
+    void UserControl_Click() override {}
+    void UserControl_MouseDown(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void UserControl_MouseMove(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void UserControl_MouseUp(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    MCCtrlBlock block{};
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(kColour)); }
+};
 
 class EventsEditorPictures : public ChannelTableTest {
 protected:
@@ -428,6 +523,343 @@ TEST_F(EventsEditorPictures, BothDialogs) {
     EXPECT_EQ(volume.GetVolume(), 100);
 }
 
+TEST_F(EventsEditorPictures, TheMenus) {
+    Show("100 %", 0, 960);
+    EventsEditorCtrl* ctrl = CtrlOf(lead);
+    // A label of the kind, in the open note area.
+    const QRect container = ctrl->ContainerRect();
+    const QRect open = container.adjusted(0, EventsEditorCtrl::kBarRuleTop + EventsEditorCtrl::kBarRuleHeight, 0,
+                                          -EventsEditorCtrl::kMarksStripHeight);
+    const auto labelOf = [&](std::uint8_t kind) -> QPoint {
+        const DrawnList& list = ctrl->Items[DrawnPane::NoteArea];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const DrawnItem& d = list[i];
+            if (d.Kind != DrawnKind::EventLabel || ctrl->ViewRecords[d.Tag].Kind != kind) continue;
+            const QRect shown = QRect(ctrl->NoteAreaOrigin() + QPoint(d.X, d.Y), QSize(d.W, d.H)) & open;
+            if (shown.width() < 6 || shown.height() < 6) continue;
+            const QPoint p = shown.topLeft() + QPoint(3, 3);
+            if (ctrl->LabelItemAt(p) == static_cast<int>(i)) return p;
+        }
+        ADD_FAILURE() << "no label of kind " << int(kind);
+        return {};
+    };
+    const auto onItem = [&](DrawnPane pane, DrawnKind kind) -> QPoint {
+        for (const DrawnItem& d : ctrl->Items[pane])
+            if (d.Kind == kind && d.X > 2 && d.X + 10 < ctrl->ContainerWidth)
+                return ctrl->PaneOrigin(pane) + QPoint(d.X + 5, d.Y + 4);
+        ADD_FAILURE() << "no item of kind " << int(kind);
+        return {};
+    };
+    struct Case {
+        const char* menu;  // the popup's name
+        QPoint at;         // where the right click goes
+    };
+    const Case cases[] = {
+        {"PopMnu_Note", labelOf(EventType_Note)},
+        {"PopMnu_Qchord", labelOf(EventType_QChord)},
+        {"PopMnu_MCEventProp", labelOf(EventType_MCEvent)},
+        {"PopMnu_Various", labelOf(EventType_QChord)},  // with a note selected too
+        {"PopMnu_PictureRClick", QPoint(container.left() + 520, container.top() + 300)},
+        {"PopMnu_BarRClick", onItem(DrawnPane::BarRule, DrawnKind::ChordLabel)},
+        {"PopMnu_TimeRuleRClick", ctrl->PaneOrigin(DrawnPane::TimeRule) + QPoint(14 * 30 + 3, 6)},
+        {"mnuMarkClickTop", onItem(DrawnPane::MarksStrip, DrawnKind::MarkLabel)},
+    };
+    std::map<std::string, std::vector<MenuRow>> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ClosePopups();
+        if (std::string(c.menu) == "PopMnu_Various") {
+            // A note and the QChord alone selected: the menu of mixed events, with "Volume".
+            ctrl->ViewRecords.ForEachUsed([&](std::int32_t i, const EventViewRecord& r) {
+                const bool chosen = r.Kind == EventType_QChord || (r.Kind == EventType_Note && r.StartTime == 12.0);
+                if ((r.Selected != 0) != chosen) ctrl->ViewRecords.Edit(i).Selected = chosen ? -1 : 0;
+            });
+        }
+        QCursor::setPos(ctrl->mapToGlobal(c.at));
+        QTest::mouseClick(ctrl, Qt::RightButton, {}, c.at);
+        QMenu* menu = ctrl->PopupMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->objectName().toStdString(), c.menu);
+        pictures[c.menu] = TakeMenu(menu, QStringLiteral("events-menu-") + c.menu);
+        EXPECT_FALSE(pictures[c.menu].empty());
+        if (std::string(c.menu) != "PopMnu_Note") continue;
+        // The note's volume submenu ticks its velocity, 100: the tick shows in
+        // its column, which the other entries leave empty.
+        QMenu* volume = menu->findChild<QMenu*>("Mnu_SetVol2");
+        ASSERT_NE(volume, nullptr);
+        volume->popup(menu->mapToGlobal(menu->actionGeometry(volume->menuAction()).topRight()));
+        const std::vector<MenuRow> rows = TakeMenu(volume, "events-menu-Mnu_SetVol2");
+        const auto ticked = std::find_if(rows.begin(), rows.end(), [](const MenuRow& r) { return r.checked; });
+        ASSERT_NE(ticked, rows.end());
+        EXPECT_EQ(ticked->text, QStringLiteral("100"));
+        for (const MenuRow& r : rows)
+            if (!r.checked) { EXPECT_NE(r.tickColumn, ticked->tickColumn) << r.text.toStdString(); }
+    }
+    // Enabled entries are drawn dark; the bar menu's, disabled without a Music
+    // Creator window, are greyed, and read C, Dm, Em, ... in C major.
+    int enabledDarkest = 0;
+    for (const MenuRow& r : pictures["PopMnu_Note"])
+        if (r.enabled) enabledDarkest = std::max(enabledDarkest, r.darkest);
+    EXPECT_LT(enabledDarkest, 100);
+    ASSERT_GE(pictures["PopMnu_BarRClick"].size(), 7u);
+    EXPECT_EQ(pictures["PopMnu_BarRClick"][1].text, QStringLiteral("Dm"));
+    for (const MenuRow& r : pictures["PopMnu_BarRClick"]) {
+        EXPECT_FALSE(r.enabled) << r.text.toStdString();
+        EXPECT_GT(r.darkest, enabledDarkest + 40) << r.text.toStdString();
+    }
+    // A note with a QChord: "Volume" is offered, drawn as the other entries.
+    const auto& various = pictures["PopMnu_Various"];
+    const auto volumeRow =
+        std::find_if(various.begin(), various.end(), [](const MenuRow& r) { return r.text == "Volume"; });
+    ASSERT_NE(volumeRow, various.end());
+    EXPECT_TRUE(volumeRow->enabled);
+    EXPECT_LT(volumeRow->darkest, 100);
+    // A tempo change's label opens the shared tempo menu.
+    ClosePopups();
+    QTest::mouseClick(ctrl, Qt::RightButton, {}, onItem(DrawnPane::TimeRule, DrawnKind::TempoLabel));
+    QMenu* tempo = frmContainer::Instance().Menu(frmContainer::SharedMenu::TempoProperties_Top);
+    const std::vector<MenuRow> rows = TakeMenu(tempo, "events-menu-mnuTempoProperties_Top");
+    EXPECT_FALSE(rows.empty());
+    for (const MenuRow& r : rows)
+        if (r.enabled) { EXPECT_LT(r.darkest, 100) << r.text.toStdString(); }
+    ClosePopups();
+}
+
+TEST_F(EventsEditorPictures, TheMusicCreatorEventDialog) {
+    MCPartBoxes() = [](std::int32_t style, QWidget* parent) -> MCPartBox* {
+        return style == 3 ? new PaintedBox(parent) : nullptr;
+    };
+    MCSong.KeyNote = 7;  // G major
+    MCSong.KeyMode = 0;
+    struct Case {
+        const char* name;
+        std::int32_t style, note;
+        const char* button;
+        bool box;
+    };
+    const Case cases[] = {
+        {"mc-event-bass", 3, 7, "G", true},
+        {"mc-event-differing-chords", 3, -1, "--", true},
+        {"mc-event-without-box", 99, 2, "D", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The dialog goes when it closes.
+        QPointer<frmEvEd_MCEventProperties> alive = new frmEvEd_MCEventProperties;
+        frmEvEd_MCEventProperties& dialog = *alive;
+        dialog.Set_Properties(c.style, c.note, c.note < 0 ? -1 : 0, MCCtrlBlock{});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.Command1()->text().toStdString(), c.button);
+        EXPECT_EQ(dialog.PartBox() != nullptr, c.box);
+        const QImage shot = dialog.grab().toImage();
+        ASSERT_EQ(shot.size(), dialog.size());
+        EXPECT_TRUE(shot.save(PictureFile(c.name))) << PictureFile(c.name).toStdString();
+        // The buttons are drawn over the window's ground, the chord's with its caption.
+        for (QPushButton* b : {dialog.Command1(), dialog.Command2(), dialog.Command3()}) {
+            ASSERT_TRUE(b->isVisible());
+            const QRect r(b->mapTo(&dialog, QPoint(0, 0)), b->size());
+            EXPECT_EQ(shot.copy(r), b->grab().toImage().convertToFormat(shot.format())) << b->text().toStdString();
+        }
+        // The caption beside the chord button shows whole, and the button lies right of it.
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+            const QRect r(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+            EXPECT_LE(r.right(), dialog.Command1()->geometry().left()) << label->text().toStdString();
+            EXPECT_LE(dialog.Command1()->geometry().right(), dialog.width() - 1);
+        }
+        // The part area shows the box (moved 22 pixels up), or the window's ground.
+        QWidget* area = dialog.Picture1();
+        const QPoint middle = area->mapTo(&dialog, QPoint(area->width() / 2, area->height() / 2));
+        const QPoint corner = area->mapTo(&dialog, QPoint(2, 2));
+        if (c.box) {
+            EXPECT_EQ(shot.pixel(middle), PaintedBox::kColour);
+            EXPECT_EQ(shot.pixel(corner), PaintedBox::kColour);
+        } else {
+            EXPECT_NE(shot.pixel(middle), PaintedBox::kColour);
+            EXPECT_EQ(shot.pixel(middle), shot.pixel(corner));
+        }
+        dialog.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        delete alive.data();
+    }
+    MCPartBoxes() = nullptr;
+}
+
+// The curve windows of an output's volume and pan curves, opened through the
+// dispatcher as the channel list opens them, with a channel's notes behind.
+class PanVolEditorPictures : public UndoDispatcherTest {
+protected:
+    void SetUp() override {
+        UndoDispatcherTest::SetUp();
+        ShowBars = true;
+        frame = std::make_unique<QMainWindow>();
+        auto* area = new QMdiArea;
+        frame->setCentralWidget(area);
+        frame->resize(1000, 600);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        InstallEditorWindows(area);
+    }
+    void TearDown() override {
+        ResetGlobalChannels();
+        RemoveEditorWindows();
+        frame.reset();
+        UndoDispatcherTest::TearDown();
+    }
+    std::unique_ptr<QMainWindow> frame;
+};
+
+// A later item whose bounds (a line's grown by its width) hold the point.
+bool CoveredAfter(const CurveItemList& items, std::size_t index, QPoint p) {
+    for (std::size_t j = index + 1; j < items.size(); ++j) {
+        const CurveItem& it = items[j];
+        QRect r;
+        switch (it.Kind) {
+            case CurveItemKind::Handle:
+            case CurveItemKind::EndPanel:
+            case CurveItemKind::RubberBand: r = QRect(it.X, it.Y, it.W + 1, it.H + 1); break;
+            case CurveItemKind::Caption:
+            case CurveItemKind::RuleNumber: r = QRect(it.X, it.Y, 40, 16); break;
+            default: {
+                // A line: within its width and a pixel of the segment between its ends.
+                const double dx = it.X2 - it.X, dy = it.Y2 - it.Y, len2 = dx * dx + dy * dy;
+                const double t = len2 > 0 ? std::clamp(((p.x() - it.X) * dx + (p.y() - it.Y) * dy) / len2, 0.0, 1.0) : 0.0;
+                const double ex = it.X + t * dx - p.x(), ey = it.Y + t * dy - p.y();
+                if (std::sqrt(ex * ex + ey * ey) <= it.LineWidth + 1.5) return true;
+                continue;
+            }
+        }
+        if (r.contains(p)) return true;
+    }
+    return false;
+}
+
+TEST_F(PanVolEditorPictures, TheVolumeAndPanCurves) {
+    const std::int32_t output = 2;
+    const std::int32_t channel = NewChannel();
+    ChannelClass& cc = CCOf(channel);
+    for (const auto& [start, note, length] :
+         {std::tuple{1.0, 100, 3.0}, std::tuple{6.0, 70, 2.0}, std::tuple{13.0, 40, 6.0}, std::tuple{22.0, 90, 1.0}}) {
+        const NoteData n{static_cast<std::uint8_t>(note), 100, length};
+        cc.AddNewEvent(EventType_Note, start, &n, false);
+    }
+    SongEndTime = 30.0;
+    struct Case {
+        const char* name;
+        bool pan;
+        Rgb background, segment;
+    };
+    const Case cases[] = {
+        {"panvol-volume", false, {208, 210, 223}, {99, 105, 114}},
+        {"panvol-pan", true, {172, 198, 181}, {0, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMsg(c.pan ? Msg_OpenPanMap : Msg_OpenVolumeMap, output);
+        SendMsg(c.pan ? Msg_ShowChannelInPanMap : Msg_ShowChannelInVolumeMap, output, channel);
+        CurveEditorSlot& slot = (c.pan ? OutputPanEditors : OutputVolumeEditors)[output];
+        auto* ctrl = dynamic_cast<PanVolCtrl*>(slot.Editor.get());
+        ASSERT_NE(ctrl, nullptr);
+        auto* window = qobject_cast<frmPanVolEditor*>(EditorFrameOf(ctrl));
+        ASSERT_NE(window, nullptr);
+        window->setGeometry(10, 10, 720, 171);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        PanVol_Class& curve = (c.pan ? OutputPanMaps : OutputVolumeMaps)[output];
+        for (const auto& [t, v] : {std::pair{4.0, 110}, std::pair{10.0, 20}, std::pair{18.0, 64}}) curve.Add_Point(t, v);
+        ctrl->LoadData_From_Class();
+        ctrl->MapViewPoints[2].Selected = true;
+        ctrl->Update_HScrollBar();
+        ctrl->UpdateView();
+        ctrl->ShowTimeLine(7.5);
+        QApplication::processEvents();
+        EXPECT_EQ(ctrl->AreaBackground, c.background);
+        EXPECT_EQ(ctrl->SegmentColour, c.segment);
+        EXPECT_EQ(ctrl->CentreLineVisible, c.pan);
+
+        const QImage shot = window->grab().toImage();
+        ASSERT_EQ(shot.size(), window->size());
+        EXPECT_TRUE(shot.save(PictureFile(c.name))) << PictureFile(c.name).toStdString();
+        const QPoint area = ctrl->mapTo(window, QPoint(0, PanVolEditorModel::kAreaTop));
+        const auto at = [&](int x, int y) { return shot.pixelColor(area + QPoint(x, y)); };
+        // Every kind of item shows its colour where no later item lies over it.
+        std::map<CurveItemKind, int> checked;
+        const CurveItemList& items = ctrl->AreaItems;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const CurveItem& it = items[i];
+            QPoint probe;
+            QColor want;
+            switch (it.Kind) {
+                case CurveItemKind::Handle:
+                    probe = QPoint(it.X + it.W / 2, it.Y + it.H / 2);
+                    want = ToQColor(it.Colour);
+                    if (it.X >= 0 && !CoveredAfter(items, i, QPoint(it.X, it.Y + it.H / 2))) {
+                        EXPECT_EQ(at(it.X, it.Y + it.H / 2), ToQColor(it.Border)) << "handle " << it.Tag;
+                    }
+                    break;
+                case CurveItemKind::EndPanel:
+                    probe = QPoint(it.X + 10, it.Y + it.H / 2);
+                    want = ToQColor(it.Colour);
+                    break;
+                case CurveItemKind::Caption:
+                case CurveItemKind::RuleNumber:
+                case CurveItemKind::RubberBand: continue;
+                default: {
+                    // A line: a point between its ends, away from them and from later items,
+                    // shows its colour; a wide or sloped line's within a pixel or two across.
+                    for (int k = 1; k < 8 && probe.isNull(); ++k) {
+                        const QPoint p(it.X + (it.X2 - it.X) * k / 8, it.Y + (it.Y2 - it.Y) * k / 8);
+                        if (!CoveredAfter(items, i, p) && p.x() >= 2 && p.x() < ctrl->AreaWidth - 2 && p.y() >= 2 &&
+                            p.y() < PanVolEditorModel::kAreaHeight - 2)
+                            probe = p;
+                    }
+                    if (probe.isNull()) continue;
+                    const int across = it.X != it.X2 && it.Y != it.Y2 ? 2 : it.LineWidth > 1 ? 1 : 0;
+                    bool found = false;
+                    for (int dx = -across; dx <= across; ++dx)
+                        for (int dy = -across; dy <= across; ++dy)
+                            found = found || at(probe.x() + dx, probe.y() + dy) == ToQColor(it.Colour);
+                    EXPECT_TRUE(found) << "item " << i << " kind " << int(it.Kind) << " at " << probe.x() << ","
+                                       << probe.y();
+                    ++checked[it.Kind];
+                    continue;
+                }
+            }
+            if (probe.isNull() || CoveredAfter(items, i, probe)) continue;
+            EXPECT_EQ(at(probe.x(), probe.y()), want) << "item " << i << " kind " << int(it.Kind);
+            ++checked[it.Kind];
+        }
+        for (CurveItemKind k : {CurveItemKind::Segment, CurveItemKind::BarLine, CurveItemKind::NoteLine,
+                                CurveItemKind::Handle, CurveItemKind::PlayLine, CurveItemKind::EndPanel})
+            EXPECT_GT(checked[k], 0) << "kind " << int(k);
+        EXPECT_EQ(checked[CurveItemKind::CentreLine], c.pan ? 1 : 0);
+        // The selected point's handle is white, the others their blue.
+        int white = 0, blue = 0;
+        for (const CurveItem& it : items)
+            if (it.Kind == CurveItemKind::Handle) {
+                white += it.Colour == PanVolEditorModel::kSelectedHandle;
+                blue += it.Colour == PanVolEditorModel::kHandle;
+            }
+        EXPECT_EQ(white, 1);
+        EXPECT_GE(blue, 3);
+        // The ground shows where nothing is drawn: left of the first note, under the captions' rows.
+        EXPECT_EQ(at(40, 60), ToQColor(c.background));
+        // The time rule's ticks.
+        const QPoint rule = ctrl->mapTo(window, QPoint(0, 0));
+        int ticks = 0;
+        for (const CurveItem& it : ctrl->RuleItems)
+            if (it.Kind == CurveItemKind::RuleTick && it.X > 0 && it.X < ctrl->RuleWidth) {
+                EXPECT_EQ(shot.pixelColor(rule + QPoint(it.X, 18)), ToQColor(it.Colour));
+                ++ticks;
+            }
+        EXPECT_GT(ticks, 2);
+        window->hide();
+    }
+}
+
 // The same pictures on a real X server (Xvfb), this program run again there on
 // the X platform.
 TEST(EventsEditorPicturesOnXvfb, TheSamePicturesOnAnXServer) {
@@ -439,11 +871,15 @@ TEST(EventsEditorPicturesOnXvfb, TheSamePicturesOnAnXServer) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     int status = -1;
     const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
-                                           "' --gtest_filter='EventsEditorPictures.*' 2>&1",
+                                           "' --gtest_filter='EventsEditorPictures.*:PanVolEditorPictures.*' 2>&1",
                                        &status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 3 tests."), std::string::npos) << out;
-    for (const char* name : {"events-editor-100", "events-editor-1000", "time-properties", "volume"}) {
+    EXPECT_NE(out.find("[  PASSED  ] 6 tests."), std::string::npos) << out;
+    for (const char* name : {"events-editor-100", "events-editor-1000", "time-properties", "volume",
+                             "events-menu-PopMnu_Note", "events-menu-Mnu_SetVol2", "events-menu-PopMnu_BarRClick",
+                             "events-menu-PopMnu_TimeRuleRClick", "events-menu-mnuMarkClickTop",
+                             "events-menu-mnuTempoProperties_Top", "mc-event-bass", "mc-event-without-box",
+                             "panvol-volume", "panvol-pan"}) {
         const QString file = QStringLiteral(MELVORA_PICTURES_DIR) + "/" + name + "-xcb.png";
         EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
     }

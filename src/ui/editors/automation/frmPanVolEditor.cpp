@@ -9,6 +9,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "platform/numeric/ParseNumber.h"
 #include "platform/numeric/Rounding.h"
+#include "ui/editors/ReleasedControlWindow.h"
 #include "ui/editors/automation/PanVolCtrl.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
@@ -60,15 +61,8 @@ frmPanVolEditor::frmPanVolEditor(QWidget* parent) : QMdiSubWindow(parent) {
         if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
         raise();
     };
-    // Released by its slot: the window goes with it, without taking the
-    // control (already being destroyed) along.
-    host.Released = [this] {
-        PanVolCtrl* ctrl = ctrl_;
-        ctrl_ = nullptr;
-        if (ctrl) ctrl->setParent(nullptr);
-        hide();
-        delete this;
-    };
+    // Released by its slot: the window goes with it.
+    host.Released = [this] { CloseWindowOfReleasedControl(this, ctrl_); };
     ctrl_->SetHost(std::move(host));
     new KeyPreview(this);
     setGeometry(4, 20, 491, 171);

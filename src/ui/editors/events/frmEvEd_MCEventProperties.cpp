@@ -41,10 +41,14 @@ frmEvEd_MCEventProperties::frmEvEd_MCEventProperties(QWidget* owner)
 
     label1_ = new QLabel(QStringLiteral("Chord/Note:"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(4, 5, 60, 16);
+    // A font wider than the label's 60 pixels widens the window by the rest,
+    // the chord button moving right with it, so that the caption shows whole.
+    const int wider = std::max(0, label1_->fontMetrics().horizontalAdvance(label1_->text()) + 2 - 60);
+    setFixedSize(124 + wider, 167);
+    label1_->setGeometry(4, 5, 60 + wider, 16);
     command1_ = new QPushButton(QStringLiteral("--"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(66, 2, 54, 21);
+    command1_->setGeometry(66 + wider, 2, 54, 21);
     command1_->setAutoDefault(false);
     picture1_ = new QWidget(this);
     picture1_->setObjectName(QStringLiteral("Picture1"));

@@ -8,6 +8,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "base/TextRoutines.h"
 #include "transport/RunServices.h"
+#include "ui/editors/ReleasedControlWindow.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/automation/frmPanVolEditor.h"
 #include "ui/program/KeyPreview.h"
@@ -57,15 +58,8 @@ frmEventsEditor::frmEventsEditor(QWidget* parent) : QMdiSubWindow(parent) {
     host.ExtChannelEventClicked = [this](double Zoom, std::int32_t VScroll, std::int32_t PosX, std::int32_t ID) {
         EventsEditorCtrl1_ExtChannelEventClicked(Zoom, VScroll, PosX, ID);
     };
-    // Released by the channel: the window goes with it, without taking the
-    // control (already being destroyed) along.
-    host.Released = [this] {
-        EventsEditorCtrl* ctrl = ctrl_;
-        ctrl_ = nullptr;
-        if (ctrl) ctrl->setParent(nullptr);
-        hide();
-        delete this;
-    };
+    // Released by the channel: the window goes with it.
+    host.Released = [this] { CloseWindowOfReleasedControl(this, ctrl_); };
     ctrl_->SetHost(std::move(host));
     // Keys released here become the main window's hot keys.
     new KeyPreview(this);
