@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "audio/AudioRecorder.h"
 #include "audio/AudioFiles.h"
+#include "audio/AudioRecorder.h"
 #include "audio/ClipFileOps.h"
 #include "base/TempoMapReader.h"
 #include "base/VGetTickCount.h"
