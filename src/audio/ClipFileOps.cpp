@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -37,6 +38,8 @@ constexpr std::size_t kGainPieceSamples = 40000;
 constexpr std::size_t kCopyPieceBytes = 100000;
 // Offsets of the two size fields a target's header is given afresh.
 constexpr std::uint64_t kRiffSizeOffset = 4;
+// "RIFF" size "WAVE", "fmt " 16 and its block, "data" size.
+constexpr std::size_t kPlainHeaderBytes = 44;
 constexpr std::uint64_t kSmallestDataOffset = 20;  // "RIFF" size "WAVE", "data" size
 
 // The status window shown over the main window while an operation works, and
@@ -74,6 +77,11 @@ private:
     bool disabled_ = false;
     bool hidden_ = false;
 };
+
+void PutLE16(char* at, std::uint16_t v) {
+    at[0] = static_cast<char>(v & 0xFF);
+    at[1] = static_cast<char>(v >> 8);
+}
 
 void PutLE32(char* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -145,6 +153,28 @@ bool CompleteWav(TargetFile& Target, std::uint64_t DataOffset, std::uint64_t Dat
     if (riffSize > std::numeric_limits<std::uint32_t>::max()) return false;
     return Target.WriteLE32At(kRiffSizeOffset, static_cast<std::uint32_t>(riffSize)) &&
            Target.WriteLE32At(DataOffset - 4, static_cast<std::uint32_t>(DataBytes)) && Target.Commit();
+}
+
+// Starts a target with Source's header: its bytes up to the samples where they
+// hold the format, else (a "fmt " chunk after the data) a plain header of the
+// same format. Gives where the target's samples start; nullopt when it cannot
+// be written.
+std::optional<std::uint64_t> StartTarget(SourceFile& Source, const WavClipFormat& Format, TargetFile& Target) {
+    if (Format.FormatOffset < Format.DataOffset) {
+        if (!CopyBytes(Source, 0, Format.DataOffset, Target)) return std::nullopt;
+        return Format.DataOffset;
+    }
+    char h[kPlainHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    PutLE32(h + 16, 16);
+    PutLE16(h + 20, Format.FormatTag);
+    PutLE16(h + 22, Format.Channels);
+    PutLE32(h + 24, Format.SampleRate);
+    PutLE32(h + 28, Format.BytesPerSec);
+    PutLE16(h + 32, Format.BlockAlign);
+    PutLE16(h + 34, Format.BitsPerSample);
+    std::memcpy(h + 36, "data", 4);
+    if (!Target.Append(h, sizeof h)) return std::nullopt;
+    return kPlainHeaderBytes;
 }
 
 // The format of a WAV file whose header a target can take: the data chunk's
@@ -252,7 +282,9 @@ bool Apply_WavGain(const std::string& Source, const std::string& Target, double 
 
     SourceFile in;
     TargetFile out;
-    if (!in.Open(Source) || !out.Open(Target) || !CopyBytes(in, 0, format->DataOffset, out)) return false;
+    if (!in.Open(Source) || !out.Open(Target)) return false;
+    const std::optional<std::uint64_t> targetData = StartTarget(in, *format, out);
+    if (!targetData) return false;
     std::vector<char> piece(kGainPieceSamples * 2);
     for (std::uint64_t done = 0; done < dataBytes;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(dataBytes - done, piece.size()));
@@ -265,7 +297,7 @@ bool Apply_WavGain(const std::string& Source, const std::string& Target, double 
         if (!out.Append(piece.data(), n)) return false;
         done += n;
     }
-    return CompleteWav(out, format->DataOffset, dataBytes);
+    return CompleteWav(out, *targetData, dataBytes);
 }
 
 void Change_AudioClipVolume(std::int32_t ChannelID, std::int32_t EventID, double Factor) {
@@ -319,12 +351,13 @@ bool Split_WavFile(const std::string& Source, const std::string& Target1, const 
     SourceFile in;
     TargetFile out1;
     TargetFile out2;
-    if (!in.Open(Source) || !out1.Open(Target1) || !out2.Open(Target2) ||
-        !CopyBytes(in, 0, format->DataOffset, out1) || !CopyBytes(in, 0, format->DataOffset, out2) ||
-        !CopyBytes(in, format->DataOffset, first, out1) || !CopyBytes(in, format->DataOffset + first, second, out2) ||
-        !CompleteWav(out1, format->DataOffset, first))
+    if (!in.Open(Source) || !out1.Open(Target1) || !out2.Open(Target2)) return false;
+    const std::optional<std::uint64_t> targetData1 = StartTarget(in, *format, out1);
+    const std::optional<std::uint64_t> targetData2 = targetData1 ? StartTarget(in, *format, out2) : std::nullopt;
+    if (!targetData2 || !CopyBytes(in, format->DataOffset, first, out1) ||
+        !CopyBytes(in, format->DataOffset + first, second, out2) || !CompleteWav(out1, *targetData1, first))
         return false;
-    if (!CompleteWav(out2, format->DataOffset, second)) {
+    if (!CompleteWav(out2, *targetData2, second)) {
         KillFileQuiet(Target1);  // no half of a split alone
         return false;
     }

@@ -46,6 +46,7 @@ std::optional<WavClipFormat> ReadWavClipFormat(const std::string& Path) {
     if (f.SampleRate < kLowestRate || f.SampleRate > kHighestRate) return std::nullopt;
 
     const io::RiffChunk& data = riff.Chunk(dataI);
+    f.FormatOffset = static_cast<std::uint64_t>(fmt.DataPos - 1);
     f.DataOffset = static_cast<std::uint64_t>(data.DataPos - 1);
     f.DataSizeField = static_cast<std::uint32_t>(data.DeclaredSize);
     f.DataSize = static_cast<std::uint32_t>(data.DataSize);

@@ -16,6 +16,7 @@ struct WavClipFormat {
     std::uint32_t BytesPerSec = 0;
     std::uint16_t BlockAlign = 0;
     std::uint16_t BitsPerSample = 0;
+    std::uint64_t FormatOffset = 0;   // where the "fmt " block starts in the file
     std::uint64_t DataOffset = 0;     // where the samples start in the file
     std::uint32_t DataSizeField = 0;  // the data chunk's size as written
     std::uint32_t DataSize = 0;       // the bytes of samples really present (the field cut to the file)

@@ -13,6 +13,7 @@
 
 #include "audio/AudioFiles.h"
 #include "audio/ClipFileOps.h"
+#include "audio/WavClipFormat.h"
 #include "audio/WavTestFiles.h"
 #include "model/TempoChangeClass.h"
 #include "project/ProjectTestSupport.h"
@@ -43,6 +44,10 @@ WavLayout WithDataSize(WavLayout l, std::uint32_t sizeField) {
 }
 WavLayout WithFmtBytes(WavLayout l, std::uint32_t fmtBytes) {
     l.FmtBytes = fmtBytes;
+    return l;
+}
+WavLayout DataFirst(WavLayout l) {
+    l.DataFirst = true;
     return l;
 }
 WavLayout WithChunk(WavLayout l, const std::string& chunkBeforeData) {
@@ -257,6 +262,7 @@ TEST_F(ClipFileOpsTest, ASplitTakesTheDataThatIsThere) {
     } cases[] = {
         {"the placeholder size 1234", WavFileBytes(WithDataSize(Layout(2), 1234), samples), 5, 880, 352},
         {"a file cut inside a frame", WavFileBytes(Layout(2), samples).substr(0, 44 + 3001), 10, 1764, 1236},
+        {"the format after the data: plain headers", WavFileBytes(DataFirst(Layout(2)), samples), 5, 880, 3120},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,6 +278,12 @@ TEST_F(ClipFileOpsTest, ASplitTakesTheDataThatIsThere) {
         EXPECT_EQ(LE32(b, 4), b.size() - 8);
         EXPECT_EQ(a.substr(44), samples.substr(0, c.first));
         EXPECT_EQ(b.substr(44), samples.substr(c.first, c.second));
+        for (const char* half : {"/a.wav", "/b.wav"}) {
+            const std::optional<WavClipFormat> format = ReadWavClipFormat(Audio() + half);
+            ASSERT_TRUE(format);
+            EXPECT_TRUE(format->Is16BitPcm());
+            EXPECT_EQ(format->Channels, 2);
+        }
     }
 }
 
@@ -334,6 +346,7 @@ TEST_F(ClipFileOpsTest, AGainTargetHoldsTheDataThatIsThereAndTheSizeItHas) {
         {"a size past the end of the file", WavFileBytes(WithDataSize(Layout(2), 100000), samples), 4000},
         {"a file cut inside a frame", WavFileBytes(Layout(2), samples).substr(0, 44 + 3001), 3000},
         {"a chunk after the data", WavFileBytes(Layout(2), samples) + ChunkBytes("LIST", "abcd"), 4000},
+        {"the format after the data: a plain header", WavFileBytes(DataFirst(Layout(2)), samples), 4000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,6 +358,10 @@ TEST_F(ClipFileOpsTest, AGainTargetHoldsTheDataThatIsThereAndTheSizeItHas) {
         EXPECT_EQ(LE32(out, 40), c.dataBytes);
         EXPECT_EQ(LE32(out, 4), out.size() - 8);
         EXPECT_EQ(out.substr(44), samples.substr(0, c.dataBytes));
+        const std::optional<WavClipFormat> format = ReadWavClipFormat(target);
+        ASSERT_TRUE(format);
+        EXPECT_TRUE(format->Is16BitPcm());
+        EXPECT_EQ(format->Channels, 2);
     }
 }
 
