@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "audio/AudioChannelPlayer.h"
+#include "audio/AudioFiles.h"
 #include "base/TempoMapReader.h"
 #include "base/VGetTickCount.h"
 #include "editors/EditorServices.h"
@@ -35,6 +37,7 @@
 #include "project/ProjectState.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
+#include "transport/AudioRunMixers.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
@@ -64,7 +67,6 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
@@ -230,6 +232,8 @@ void InstallRuns() {
     RunHooks().Player = &EventPlayerRunCalls();
     RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    RunHooks().NewRunMixer = NewAudioRunMixer;
+    AudioClipFileOf() = [](std::int32_t FileN) { return AudioClipPath(ProjectID, FileN, kAudioClipExtension); };
     RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
     RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
     ChannelServices().IsRecording = MainRecorderRecording;
@@ -311,6 +315,7 @@ void ResetProgramWiring() {
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
+    AudioClipFileOf() = nullptr;
     EditorHooks() = EditorServices{};
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
