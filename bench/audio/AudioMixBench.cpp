@@ -7,8 +7,9 @@
 //       libsndfile in the same blocks and summing them with the same gains into
 //       16-bit samples in a plain loop. Both from the page cache (a first round
 //       of each reads the files in); the median of 3 rounds of each. Goal <= 1.5.
-// Also printed: each side's time for the minute of song, and the largest
-// difference between the two results (in 16-bit steps).
+// Also printed: each side's time for the minute of song, the ratio with the
+// engine rendering on the pulling thread alone, and the largest difference
+// between the two results (in 16-bit steps).
 
 #include <sndfile.h>
 
@@ -31,6 +32,7 @@
 #include "model/PanVol_Class.h"
 #include "model/TempoChangeClass.h"
 #include "output/midiapi.h"
+#include "platform/audio/AudioEngine.h"
 #include "support/Timing.h"
 #include "transport/AudioRunMixers.h"
 #include "vst/VstDsp.h"
@@ -176,6 +178,15 @@ int main() {
         b = RenderLoop(paths, ms);
         loops.push_back(ms);
     }
+    // The same on the pulling thread alone (the engine renders a mixer's sources
+    // side by side by default).
+    audio::SetOfflineRenderThreads(1);
+    std::vector<double> single;
+    for (int round = 0; round < kRounds; ++round) {
+        RenderPlayers(ms);
+        single.push_back(ms);
+    }
+    audio::SetOfflineRenderThreads(0);
     long worst = 0;
     for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::labs(static_cast<long>(a[i]) - b[i]));
 
@@ -184,6 +195,7 @@ int main() {
     std::printf("audio_mix_loop_ms: %.1f ms\n", l);
     std::printf("audio_mix_largest_difference: %ld steps\n", worst);
     std::printf("audio_mix_cores: %u cores\n", std::thread::hardware_concurrency());
+    std::printf("audio_mix_one_thread_vs_loop_ratio: %.3f x\n", bench::Median(single) / l);
     std::printf("audio_mix_vs_loop_ratio: %.3f x\n", p / l);
 
     NewFxChainCollection();

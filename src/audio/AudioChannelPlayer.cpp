@@ -1,5 +1,6 @@
 #include "audio/AudioChannelPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 #include <vector>

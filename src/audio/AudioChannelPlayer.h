@@ -78,13 +78,6 @@ public:
     bool Play(std::int32_t CurTimeMS, double CurTimeBeats);
     void SetMuteStatus(bool NewStatus);
 
-    // Read access for the loops' tests.
-    std::int16_t GetTake() const { return Take; }
-    bool IsMuted() const { return Muted; }
-    std::int32_t GetCurVolume() const { return CurVolume; }
-    std::int32_t GetCurPan() const { return CurPan; }
-    const AudioVoice& Voice(std::int32_t h) const { return Voices[static_cast<std::size_t>(h)]; }
-
 private:
     // The next clip of the take from event I (I itself counting when IncludeI);
     // -1 at the list's end. Sets NextEndBeats to the clip's end.
