@@ -140,7 +140,7 @@ int main() {
     TempoMap.Clear();
     SongBPM = 120;
     Projects_AudioPath = dir.string();
-    AudioClipFileOf() = [](std::int32_t n) { return AudioClipPath(0, n, kAudioClipExtension); };
+    ProjectID = 0;
     OpenOutputDevice(DirectXDeviceID, true);
     if (DirectXOutputActive == 0) {
         std::fprintf(stderr, "the synthesizer output did not open\n");

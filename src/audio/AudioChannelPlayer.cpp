@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/AudioFiles.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/PanVol_Class.h"
@@ -33,11 +34,6 @@ const AudioClipData* ClipOf(const EventData& Data) {
 }
 
 }  // namespace
-
-std::function<std::string(std::int32_t)>& AudioClipFileOf() {
-    static std::function<std::string(std::int32_t)> locate;
-    return locate;
-}
 
 AudioChannelPlayerClass::~AudioChannelPlayerClass() {
     StopVoices(-1);
@@ -197,8 +193,7 @@ void AudioChannelPlayerClass::StartClip(std::int32_t CurTimeMS, const AudioClipD
     v.EventID = EventID;
 
     // A clip whose file is missing or unreadable keeps its voice, silent, for its length.
-    const std::string path = AudioClipFileOf() ? AudioClipFileOf()(Clip.FileN) : std::string();
-    v.Stream = path.empty() ? 0 : AudioLib::StreamCreateFile(false, path, 0, 0, AudioLib::kStreamDecode);
+    v.Stream = AudioLib::StreamCreateFile(false, Get_AudioFilePath(Clip.FileN), 0, 0, AudioLib::kStreamDecode);
 
     const std::int32_t m = TimePos_To_TimeMS(StartBeats);
     v.StartMS = m;

@@ -19,9 +19,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 
 #include "model/EventRecords.h"
 #include "output/AudioLibraryCalls.h"
@@ -29,10 +27,6 @@
 namespace mvr {
 
 class ChannelClass;
-
-// Where the players find clip number FileN's WAV file: the project's clip file,
-// installed by the program's wiring. Unset, no file is found (clips are silent).
-std::function<std::string(std::int32_t FileN)>& AudioClipFileOf();
 
 // One clip sounding (or due to start on the next pass).
 struct AudioVoice {

@@ -92,7 +92,6 @@ protected:
         UseProjectTempoMap();
         Projects_AudioPath = dir.Path();
         ProjectID = 0;
-        AudioClipFileOf() = [](std::int32_t n) { return AudioClipPath(ProjectID, n, kAudioClipExtension); };
         OpenOutputDevice(DirectXDeviceID, true);
         ASSERT_NE(DirectXOutputActive, 0);
         ASSERT_EQ(AddChannel(kChannelID, true, 0, true, ""), 0);
@@ -104,7 +103,6 @@ protected:
     }
     void TearDown() override {
         TrackChannelMods = false;
-        AudioClipFileOf() = nullptr;
         players.clear();
         mixer.reset();
         ResetExportServices();
