@@ -38,6 +38,7 @@
 #include "project/ProjectState.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
+#include "transport/AudioRunMixers.h"
 #include "transport/RecorderClass.h"
 #include "transport/ExportServices.h"
 #include "transport/RunServices.h"
@@ -64,7 +65,6 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
 };
@@ -229,6 +229,7 @@ void InstallRuns() {
     RunHooks().Player = &EventPlayerRunCalls();
     RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    RunHooks().NewRunMixer = NewAudioRunMixer;
     RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
     RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
     // The recorder's input level goes to the level window that stands during a recording.
