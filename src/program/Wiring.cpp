@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "audio/AudioRecorder.h"
 #include "base/TempoMapReader.h"
 #include "base/VGetTickCount.h"
 #include "editors/EditorServices.h"
@@ -232,6 +233,10 @@ void InstallRuns() {
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
     RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
     RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
+    // The recorder's input level goes to the level window that stands during a recording.
+    RecorderServices().UpdateLevelView = [](std::int32_t Curvalue, std::int32_t ShowValue) {
+        if (RecordingLevelView* level = RunViews().RecordingLevel) level->UpdateView(Curvalue, ShowValue);
+    };
     ChannelServices().IsRecording = MainRecorderRecording;
     ChannelServices().IsSongPlaying = [] { return IsPlaying; };
     MidiServices().ShowNote = [](std::int32_t Note) {

@@ -117,6 +117,7 @@ void RecordAudioChannel(std::int32_t ChannelID, std::int32_t Slot) {
         level->ShowFor("Recording [" + text::TrimBlanks(ChannelTable[static_cast<std::size_t>(Slot)].Name) + "]");
         level->SetMaxValue(kLevelMaxValue);
     }
+    InputLevelMeterOn = true;
     AudioRecordingActive = true;
     // A stop asked for before this recording does not end it.
     AudioRecStopRequest = false;

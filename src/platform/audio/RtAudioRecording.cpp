@@ -2,14 +2,17 @@
 // with the inputs of an ALSA sound card read and switched through its mixer: an
 // enumerated capture source gives its items (one of them on), otherwise every
 // element with a capture switch is an input. A device without a card (the sound
-// server, ALSA's "default") has one input, which is on.
+// server, ALSA's "default") has one input, which is on. The same device numbers
+// open capture streams: 16-bit input whose callback fills the stream's ring.
 
 #include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <cstdlib>
+#include <new>
 #include <mutex>
 
+#include "platform/audio/CaptureStream.h"
 #include "platform/audio/RecordingDevices.h"
 #include "platform/audio/RtAudioDevices.h"
 
@@ -19,16 +22,18 @@ namespace {
 
 struct FoundInput {
     RtAudio::Api api = RtAudio::UNSPECIFIED;
+    unsigned int id = 0;  // RtAudio's device number in its sound system
     std::string name;
     RecordingFormats formats;
 };
 
 std::vector<FoundInput> ProbeInputs() {
     std::vector<FoundInput> out;
-    ForEachRtAudioDevice([&](RtAudio::Api api, unsigned int, const RtAudio::DeviceInfo& info) {
+    ForEachRtAudioDevice([&](RtAudio::Api api, unsigned int id, const RtAudio::DeviceInfo& info) {
         if (info.inputChannels < 1) return;
         FoundInput f;
         f.api = api;
+        f.id = id;
         f.name = info.name;
         for (unsigned int rate : info.sampleRates) f.formats.rates.push_back(rate);
         // RtAudio converts any sample format; a native 16-bit format is asked
@@ -145,7 +150,76 @@ snd_mixer_t* OpenMixer(int card) {
     return mixer;
 }
 
-class RtAudioRecording final : public RecordingSystem {
+// An input stream opened paused; its callback only copies into the ring.
+class RtAudioCapture final : public CaptureStream {
+public:
+    RtAudioCapture(std::unique_ptr<CaptureRing> ring, RtAudio::Api api)
+        : ring_(std::move(ring)), rt_(std::make_unique<RtAudio>(api)) {
+        rt_->showWarnings(false);
+    }
+    ~RtAudioCapture() override {
+        try {
+            if (rt_->isStreamRunning()) rt_->stopStream();
+            if (rt_->isStreamOpen()) rt_->closeStream();
+        } catch (const RtAudioError&) {
+        }
+    }
+
+    // Throws RtAudioError.
+    void Open(unsigned int id) {
+        RtAudio::StreamParameters params;
+        params.deviceId = id;
+        params.nChannels = static_cast<unsigned int>(ring_->Channels());
+        RtAudio::StreamOptions options;
+        options.streamName = "Melvora recording";
+        unsigned int frames = kCallbackFrames;
+        rt_->openStream(nullptr, &params, RTAUDIO_SINT16, kCaptureRate, &frames, &RtAudioCapture::Callback, this,
+                        &options);
+    }
+
+    bool Start(ErrorCode& error) override {
+        try {
+            if (!rt_->isStreamRunning()) rt_->startStream();
+            return true;
+        } catch (const RtAudioError&) {
+            error = ErrorCode::Driver;
+            return false;
+        }
+    }
+    void Stop() override {
+        try {
+            if (rt_->isStreamRunning()) rt_->stopStream();
+        } catch (const RtAudioError&) {
+        }
+    }
+    std::size_t BytesAvailable() const override { return ring_->AvailableBytes(); }
+    std::size_t Take(void* into, std::size_t bytes) override { return ring_->Read(into, bytes); }
+    std::uint64_t DroppedBytes() const override { return ring_->DroppedFrames() * ring_->FrameBytes(); }
+    int Channels() const override { return ring_->Channels(); }
+
+private:
+    static constexpr unsigned int kCallbackFrames = 512;
+
+    static int Callback(void*, void* in, unsigned int frames, double, RtAudioStreamStatus, void* user) {
+        if (in) static_cast<RtAudioCapture*>(user)->ring_->Write(static_cast<const std::int16_t*>(in), frames);
+        return 0;
+    }
+
+    std::unique_ptr<CaptureRing> ring_;
+    std::unique_ptr<RtAudio> rt_;
+};
+
+ErrorCode CaptureErrorOf(const RtAudioError& e) {
+    switch (e.getType()) {
+        case RtAudioError::INVALID_DEVICE:
+        case RtAudioError::NO_DEVICES_FOUND: return ErrorCode::NoDevice;
+        case RtAudioError::INVALID_PARAMETER: return ErrorCode::BadFormat;
+        case RtAudioError::MEMORY_ERROR: return ErrorCode::OutOfMemory;
+        default: return ErrorCode::Driver;
+    }
+}
+
+class RtAudioRecording final : public RecordingSystem, public CaptureSystem {
 public:
     std::optional<std::string> DeviceDescription(int device) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -166,6 +240,38 @@ public:
         return std::make_unique<CardSession>(f.formats, OpenMixer(CardOf(f)));
     }
 
+    std::unique_ptr<CaptureStream> OpenCapture(int device, int channels, ErrorCode& error) override {
+        if (channels != 1 && channels != 2) {
+            error = ErrorCode::BadFormat;
+            return nullptr;
+        }
+        FoundInput f;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (found_.empty()) found_ = ProbeInputs();
+            if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) {
+                error = ErrorCode::NoDevice;
+                return nullptr;
+            }
+            f = found_[static_cast<std::size_t>(device)];
+        }
+        std::unique_ptr<CaptureRing> ring;
+        try {
+            ring = std::make_unique<CaptureRing>(static_cast<std::size_t>(kCaptureRate) * kCaptureRingSeconds, channels);
+        } catch (const std::bad_alloc&) {
+            error = ErrorCode::OutOfMemory;
+            return nullptr;
+        }
+        try {
+            auto stream = std::make_unique<RtAudioCapture>(std::move(ring), f.api);
+            stream->Open(f.id);
+            return stream;
+        } catch (const RtAudioError& e) {
+            error = CaptureErrorOf(e);
+            return nullptr;
+        }
+    }
+
 private:
     std::mutex mutex_;
     std::vector<FoundInput> found_;
@@ -173,9 +279,14 @@ private:
 
 }  // namespace
 
-RecordingSystem& SystemRecording() {
+namespace {
+RtAudioRecording& TheSystem() {
     static RtAudioRecording system;
     return system;
 }
+}  // namespace
+
+RecordingSystem& SystemRecording() { return TheSystem(); }
+CaptureSystem& SystemCapture() { return TheSystem(); }
 
 }  // namespace mvr::audio

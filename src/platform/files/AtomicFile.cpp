@@ -180,6 +180,32 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
     return true;
 }
 
+bool InPlaceFile::Create(std::string_view path, std::string* error) {
+    Close();
+    const std::string target = Resolve(path);
+    ::unlink(target.c_str());
+    fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return Fail(error, "cannot create " + target);
+    return true;
+}
+
+bool InPlaceFile::Write(std::string_view bytes, long long offset) {
+    // Writes at an offset leave the file's position where the last write at the
+    // end put it.
+    return fd_ >= 0 && WriteAll(fd_, bytes, offset);
+}
+
+long long InPlaceFile::Length() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+void InPlaceFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 bool WriteWorkFile(std::string_view path, std::string_view bytes, bool append, std::string* error) {
     const std::string target = Resolve(path);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);

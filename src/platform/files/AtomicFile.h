@@ -56,6 +56,31 @@ private:
 // `name` in `folder`; the temporary files of live writers stay.
 void RemoveAbandonedTemps(std::string_view folder, std::string_view name);
 
+// A file written in place, piece by piece, each write handed to the system at
+// once (nothing waits in a buffer of the program), so that a program that dies
+// leaves every byte it wrote: for a file that must stay readable while it grows.
+class InPlaceFile {
+public:
+    InPlaceFile() = default;
+    ~InPlaceFile() { Close(); }
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+    // Removes any file at `path` and creates it empty; false when it cannot.
+    bool Create(std::string_view path, std::string* error = nullptr);
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // Writes all of `bytes` at the end, or at `offset` when it is not negative.
+    // On failure the bytes that did go out stay.
+    bool Write(std::string_view bytes, long long offset = -1);
+    // The file's length now; -1 when none is open or it cannot be read.
+    long long Length() const;
+    void Close();
+
+private:
+    int fd_ = -1;
+};
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& bytes);
 

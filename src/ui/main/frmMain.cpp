@@ -297,7 +297,7 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     };
     Step("Load.4 CoolHBar3.RaiseOnMouseMove");
     if (CoolHBar* amplification = CoolHBar3()) amplification->RaiseOnMouseMove = true;
-    VolumeAmplification = 1.0;
+    AudioInputGain = 1.0;
     Step("Load.5 Disable");
     setEnabled(false);
 

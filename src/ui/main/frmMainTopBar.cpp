@@ -309,7 +309,7 @@ void frmMain::CoolHBar2_Changed(std::int32_t NewValue) { SetMasterVolume(MasterV
 void frmMain::CoolHBar3_Changed(std::int32_t NewValue) {
     const double gain = mainbars::AmplificationGain(NewValue);
     label15_->setText(QString::fromStdString(mainbars::AmplificationLabel(gain)));
-    VolumeAmplification = gain;
+    AudioInputGain = gain;
 }
 
 void frmMain::Label14_Click() {

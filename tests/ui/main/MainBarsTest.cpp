@@ -413,7 +413,7 @@ TEST_F(MainBarsTest, TheAmplificationBarSetsTheRecordingGainAndItsLabel) {
         else
             ReleaseBarAt(main->CoolHBar3(), c.value);
         EXPECT_EQ(main->Label15()->text(), c.label) << c.value;
-        EXPECT_DOUBLE_EQ(VolumeAmplification, c.gain) << c.value;
+        EXPECT_DOUBLE_EQ(AudioInputGain, c.gain) << c.value;
     }
 }
 

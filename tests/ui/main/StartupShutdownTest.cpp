@@ -123,7 +123,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnload) {
     for (auto& c : Clipboards) c.reset();
-    VolumeAmplification = 0.25;
+    AudioInputGain = 0.25;
     CloseDrumsEdClipFile();
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
@@ -145,7 +145,7 @@ TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnloa
     EXPECT_EQ(DrumsEdClipFilePath(), dir / "cfg/Melvora/temp/drumsedclip.dat");
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "cfg/Melvora/temp/drumsedclip.dat"));
     *DrumsEdClipFile() << "clip";
-    EXPECT_EQ(VolumeAmplification, 1.0);
+    EXPECT_EQ(AudioInputGain, 1.0);
     // The record options' toolbar shows the host form's pictures, "off" or, as
     // the project's options answer, "on".
     ASSERT_NE(main->CoolToolBar6(), nullptr);
