@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "audio/AudioChannelPlayer.h"
+#include "audio/AudioFiles.h"
 #include "audio/AudioRecorder.h"
 #include "base/TempoMapReader.h"
 #include "base/VGetTickCount.h"
@@ -36,6 +38,7 @@
 #include "project/ProjectState.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
+#include "transport/AudioRunMixers.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
@@ -65,7 +68,6 @@ constexpr std::array kPending = {
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
     PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
@@ -231,6 +233,8 @@ void InstallRuns() {
     RunHooks().Player = &EventPlayerRunCalls();
     RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    RunHooks().NewRunMixer = NewAudioRunMixer;
+    AudioClipFileOf() = [](std::int32_t FileN) { return AudioClipPath(ProjectID, FileN, kAudioClipExtension); };
     RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
     RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
     // The recorder's input level goes to the level window that stands during a recording.
@@ -316,6 +320,7 @@ void ResetProgramWiring() {
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
+    AudioClipFileOf() = nullptr;
     EditorHooks() = EditorServices{};
     HotKeyHooks() = HotKeyServices{};
     corvane::SetInstrumentSink(nullptr);
