@@ -1,12 +1,38 @@
 #include "audio/AudioFiles.h"
 
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <unordered_set>
+
 #include "base/Settings.h"
+#include "base/TextRoutines.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/UndoModule.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 
 namespace mvr {
 
+std::int32_t ProjectID = 0;
 std::int32_t AudioFilesCreated = 0;
+
+namespace {
+
+// The bound of the clean-up before any number is marked.
+constexpr std::int64_t kFirstBound = 10;
+// How far above a marked number the bound goes when that number raises it.
+constexpr std::int64_t kBoundMargin = 50;
+
+// The numbers the clips use, as the last list built holds them, and the largest
+// number the clean-up looks at. The bound follows the marks in their order, as
+// a list that grows to hold each number (and 50 more) would: a set keeps the
+// numbers, so a damaged number near 2^31 costs no memory.
+std::unordered_set<std::int32_t> gUsed;
+std::int64_t gBound = kFirstBound;
+
+}  // namespace
 
 std::string AudioClipPath(std::int32_t ProjectID, std::int32_t ClipN, std::string_view Extension) {
     return fs::Join(Projects_AudioPath, std::to_string(ProjectID) + "-" + std::to_string(ClipN) + std::string(Extension));
@@ -27,6 +53,68 @@ std::vector<AudioClipFile> ListAudioClipFiles(std::int32_t ProjectID, std::strin
         files.push_back(std::move(f));
     }
     return files;
+}
+
+std::string Get_AudioFilePath(std::int32_t FileN) { return AudioClipPath(ProjectID, FileN, kAudioClipExtension); }
+
+std::string Get_SnapshotPath(std::int32_t FileN) { return AudioClipPath(ProjectID, FileN, kAudioOverviewExtension); }
+
+std::int32_t Get_FreeAudioFileN(std::int32_t StartN) {
+    std::int32_t n = StartN;
+    // The largest number is taken as free rather than wrapped round to negative ones.
+    while (n < std::numeric_limits<std::int32_t>::max() && fs::IsFile(Get_AudioFilePath(n))) ++n;
+    return n;
+}
+
+void Mark_AudioFileUsed(std::int32_t FileN) {
+    if (FileN < 0) return;
+    if (FileN > gBound) gBound = static_cast<std::int64_t>(FileN) + kBoundMargin;
+    gUsed.insert(FileN);
+}
+
+void Build_UsedAudioFileList(bool IncludeUndo) {
+    gUsed.clear();
+    gBound = kFirstBound;
+    for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+        const ChannelRecord& rec = ChannelTable[static_cast<std::size_t>(slot)];
+        if (!ChannelSlotInUse(slot) || !IsAudioChannel(rec)) continue;
+        if (const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get())
+            cc->wGen_CC_UsedWav_List();
+    }
+    if (!IncludeUndo) return;
+    // The steps from the newest (slot 0) to the oldest (the stack's "count").
+    for (std::int32_t i = 0; i <= UndoModule::UndoCount(); ++i)
+        if (const UndoClass* step = UndoModule::UndoStep(i)) step->wGen_CC_UsedWav_List();
+    for (std::int32_t i = 0; i <= UndoModule::RedoCount(); ++i)
+        if (const UndoClass* step = UndoModule::RedoStep(i)) step->wGen_CC_UsedWav_List();
+}
+
+bool AudioFileUsed(std::int32_t FileN) { return gUsed.count(FileN) != 0; }
+
+void Delete_UnusedAudioFiles(bool IncludeUndo) {
+    // Without the list of used numbers every file would look unused.
+    if (!Services().Mark_AudioFileUsed) {
+        ConsoleLog("The unused audio files were kept: no clip can be marked as used");
+        return;
+    }
+    try {
+        Build_UsedAudioFileList(IncludeUndo);
+    } catch (const std::exception& e) {
+        ConsoleLog(std::string("The unused audio files were kept: ") + e.what());
+        return;
+    }
+    // The files of the numbers 0 to the bound that exist: the project's ".wav"
+    // files, whatever their number, rather than every number up to the bound.
+    for (const AudioClipFile& f : ListAudioClipFiles(ProjectID, kAudioClipExtension)) {
+        if (!f.ClipN || *f.ClipN > gBound || AudioFileUsed(*f.ClipN)) continue;
+        const std::int32_t n = *f.ClipN;
+        // Only the file of the number itself ("7-3.wav", not "7-03.wav").
+        const std::string name = std::filesystem::path(f.Path).filename().string();
+        const std::string own = std::filesystem::path(fs::ToNative(Get_AudioFilePath(n))).filename().string();
+        if (text::ToLower(name) != text::ToLower(own)) continue;
+        KillFileQuiet(f.Path);
+        KillFileQuiet(fs::Resolve(Get_SnapshotPath(n)));
+    }
 }
 
 }  // namespace mvr

@@ -12,6 +12,11 @@
 
 namespace mvr {
 
+// The project's ID for its audio clip files; 0 until it is first saved with an
+// audio channel. IDs run from 1 to kMaxProjectID.
+extern std::int32_t ProjectID;
+inline constexpr std::int32_t kMaxProjectID = 1000000;
+
 inline constexpr const char* kAudioClipExtension = ".wav";
 inline constexpr const char* kAudioOverviewExtension = ".snp";
 
@@ -40,15 +45,21 @@ std::string Get_SnapshotPath(std::int32_t FileN);
 // The first number from StartN up whose ".wav" file does not exist (the ".snp"
 // alone does not take a number).
 std::int32_t Get_FreeAudioFileN(std::int32_t StartN);
-// Notes clip number FileN as used by a clip; called back for every clip of a
-// channel's list while the list of used numbers is built.
+// Notes clip number FileN as used by a clip; called back (through the model's
+// Mark_AudioFileUsed hook) for every clip of a channel's list while the list of
+// used numbers is built. A negative number names no file and is not noted.
 void Mark_AudioFileUsed(std::int32_t FileN);
 // Rebuilds the list of the numbers the project's clips use (with IncludeUndo,
-// also those only an undo or redo step holds).
+// also those only an undo or redo step holds). Throws what reading an undo
+// step's file throws.
 void Build_UsedAudioFileList(bool IncludeUndo);
 // Whether the list built last holds FileN.
 bool AudioFileUsed(std::int32_t FileN);
-// Rebuilds the list and deletes the project's clip files no clip uses.
+// Rebuilds the list and deletes the project's clip files (the ".wav" and its
+// ".snp") that no clip uses, among the numbers from 0 to the list's bound: 10,
+// raised to n + 50 by each used number n marked above the bound as it stood.
+// A stray file above the bound stays, and so does every file when the list
+// cannot be built (no Mark_AudioFileUsed hook, an unreadable undo step).
 void Delete_UnusedAudioFiles(bool IncludeUndo);
 
 }  // namespace mvr

@@ -7,6 +7,7 @@
 #include "audio/AudioChannelPlayer.h"
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorder.h"
+#include "audio/ClipFileOps.h"
 #include "base/TempoMapReader.h"
 #include "base/VGetTickCount.h"
 #include "editors/EditorServices.h"
@@ -40,6 +41,7 @@
 #include "transport/ProjectTempoMap.h"
 #include "transport/AudioRunMixers.h"
 #include "transport/RecorderClass.h"
+#include "transport/ExportServices.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "vst/ChannelFxChains.h"
@@ -55,22 +57,17 @@ namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kAudioClips = "the audio clip editing";
 constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
     PendingHook{"ModelServices.MCEventData_SetDefaults", kMusicCreator},
-    PendingHook{"ModelServices.Mark_AudioFileUsed", "the audio channels' file table"},
     PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
-    PendingHook{"DispatcherServices.ChangeAudioClipVolume", kAudioClips},
-    PendingHook{"DispatcherServices.SplitAudioClip", kAudioClips},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
     PendingHook{"RunServices.AudioRecording", kAudioTracks},
-    PendingHook{"ProjectServices.Delete_UnusedAudioFiles", "the audio channels' file table"},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -286,6 +283,24 @@ void InstallVSTChains() {
     OutputServices.InstrumentStream = InstrumentWrapperStream;
 }
 
+// The project's clip files: the numbers its clips use, the clean-up after a
+// load, and the gain changes and splits that write new files, which show the
+// progress window and switch the main windows off as the exports do.
+void InstallAudioClips() {
+    Services().Mark_AudioFileUsed = Mark_AudioFileUsed;
+    ProjectHooks().Delete_UnusedAudioFiles = Delete_UnusedAudioFiles;
+    MsgServices().ChangeAudioClipVolume = Change_AudioClipVolume;
+    MsgServices().SplitAudioClip = Split_AudioClip;
+    ClipFileServices& clips = ClipFileHooks();
+    clips.DisableMainWindows = exporting::DisableMainWindows;
+    clips.EnableMainWindows = exporting::EnableMainWindows;
+    clips.SendAddClip = [](std::int32_t ChannelID, double Start, const AudioClipData& Clip) {
+        SendMsg(Msg_AddEvent, ChannelID, EventType_AudioClip, Start, &Clip);
+    };
+    clips.SendDeleteEvent = SendDeleteEvent;
+    clips.SendAddEventsDone = [](std::int32_t ChannelID) { SendMsg(Msg_AddEventsDone, ChannelID); };
+}
+
 // The dispatcher and the undo steps tell the project's channel list of each
 // change; the list is the model's, with or without a window to draw it.
 void InstallChannelsList() { Views().ChannelsList = &ProjectChannelsList(); }
@@ -304,6 +319,7 @@ void InstallProgramWiring() {
     InstallHotKeys();
     InstallChannelsList();
     InstallVSTChains();
+    InstallAudioClips();
 }
 
 void ResetProgramWiring() {
@@ -323,6 +339,7 @@ void ResetProgramWiring() {
     AudioClipFileOf() = nullptr;
     EditorHooks() = EditorServices{};
     HotKeyHooks() = HotKeyServices{};
+    ClipFileHooks() = ClipFileServices{};
     corvane::SetInstrumentSink(nullptr);
     if (InstalledPluginHost() == &VSTProjectHost()) InstallPluginHost(nullptr);
     if (InstalledChainEffectLoader() == &LoadedEffectsForChains()) InstallChainEffectLoader(nullptr);
@@ -349,6 +366,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "EditorServices", EditorHooks(), kEditorServiceHooks);
     hooks::AppendStates(out, "ProjectServices", ProjectHooks(), kProjectServiceHooks);
     hooks::AppendStates(out, "HotKeyServices", HotKeyHooks(), kHotKeyServiceHooks);
+    hooks::AppendStates(out, "ClipFileServices", ClipFileHooks(), kClipFileServiceHooks);
     hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
     hooks::AppendStates(out, "VSTLoadingServices", VSTLoadingHooks(), kVSTLoadingHooks);
     out.push_back({"LoadedVST.Windows", InstalledVSTWindows() != nullptr});

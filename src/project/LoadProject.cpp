@@ -26,6 +26,7 @@
 #include "project/ProjectSectionTable.h"
 #include "project/ProjectSections.h"
 #include "project/ProjectState.h"
+#include "project/SaveProject.h"
 #include "vst/VSTProjectSections.h"
 
 namespace mvr {
@@ -169,8 +170,12 @@ void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state
 
     ProjectPath = keepPath ? Path : std::string();
     // Clips this project does not use are deleted, unless the file comes from
-    // another installation: its project ID then names another project's clips.
-    if (!otherInstallation && ProjectHooks().Delete_UnusedAudioFiles) ProjectHooks().Delete_UnusedAudioFiles(false);
+    // another installation (its project ID then names another project's clips)
+    // or its ID's marker names another file: a copy of this file made outside the
+    // program shares the ID, and what only the other copy uses would go.
+    ProjectIDBorrowed = ProjectID != 0 && !ProjectIDMarkerNames(ProjectID, Path);
+    if (!otherInstallation && !ProjectIDBorrowed && ProjectHooks().Delete_UnusedAudioFiles)
+        ProjectHooks().Delete_UnusedAudioFiles(false);
     if (AddToRecent) {
         Update_MainCaption();
         LRU_Add(Path);

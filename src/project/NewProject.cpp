@@ -114,6 +114,7 @@ void NewProject() {
     ProjectChannelsList().UpdateChannelsView();
 
     ProjectID = 0;
+    ProjectIDBorrowed = false;
     KeyboardTuning = 0;
     SongBPM = 80;
     MetronomeVolume = 70;

@@ -2,7 +2,7 @@
 
 namespace mvr {
 
-std::int32_t ProjectID = 0;
+bool ProjectIDBorrowed = false;
 std::string ProjectPath;
 ProjectInfoRecord ProjectInfo;
 bool ShowMCBarNotes = true;
@@ -19,6 +19,7 @@ ProjectServices& ProjectHooks() { return g_services; }
 
 void ResetProjectState() {
     ProjectID = 0;
+    ProjectIDBorrowed = false;
     ProjectPath.clear();
     ProjectInfo = ProjectInfoRecord{};
     ShowMCBarNotes = true;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "audio/AudioFiles.h"
 #include "base/ServiceHooks.h"
 
 namespace mvr {
@@ -17,10 +18,13 @@ struct ProjectInfoRecord {
     std::string Comment;
 };
 
-// The project's ID for its audio clip files; 0 until it is first saved with an
-// audio channel. IDs run from 1 to kMaxProjectID.
-extern std::int32_t ProjectID;
-inline constexpr std::int32_t kMaxProjectID = 1000000;
+// ProjectID, the project's ID for its audio clip files, is declared with them
+// (audio/AudioFiles.h).
+// Set when the project was loaded from a file whose ID's marker names another
+// file (a copy of a project file made outside the program, or a moved one):
+// the clips of that ID are the other file's too, so the load deleted none of
+// them and the next save takes a new ID with copies of the clips.
+extern bool ProjectIDBorrowed;
 // The project file's path; empty for an untitled project (the next Save asks
 // for a name).
 extern std::string ProjectPath;

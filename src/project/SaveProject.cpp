@@ -110,6 +110,16 @@ std::int32_t Find_FreeProjectID() {
     return -1;
 }
 
+bool ProjectIDMarkerNames(std::int32_t ID, const std::string& Path) {
+    std::string marker;
+    if (!fs::ReadWholeFile(fs::Resolve(MarkerPath(ID)), marker)) return false;
+    const std::string named = marker.substr(0, marker.find_first_of("\r\n"));
+    if (named.empty()) return false;
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(fs::ToPath(fs::Resolve(named)), fs::ToPath(fs::Resolve(Path)), ec);
+    return same && !ec;
+}
+
 namespace {
 
 // An upper bound of the file's size for the project as it stands: the sections
@@ -206,11 +216,12 @@ bool SaveProjectCopy_To_File(const std::string& Path) {
 }
 
 bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption) {
-    // The ID to save: the project's own unless a new one is asked for; a project
-    // with audio channels takes the first free ID, reserved by its marker file.
-    // A save that fails leaves none of what it made (the marker, the copied clips).
+    // The ID to save: the project's own unless a new one is asked for or the ID
+    // is another file's; a project with audio channels takes the first free ID,
+    // reserved by its marker file. A save that fails leaves none of what it made
+    // (the marker, the copied clips).
     SaveLeftovers made;
-    const bool idStays = ProjectID != 0 && !NewIDFlag;
+    const bool idStays = ProjectID != 0 && !NewIDFlag && !ProjectIDBorrowed;
     std::int32_t saveID = ProjectID;
     if (!idStays && !TakeNewProjectID(Path, saveID, made)) return false;
 
@@ -235,6 +246,7 @@ bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCap
     // its clips (copy mode); a project that had no ID leaves no clips behind.
     const std::int32_t oldID = ProjectID;
     ProjectID = saveID;
+    ProjectIDBorrowed = false;
     if (moveClips && oldID == 0) {
         for (const std::int32_t k : clips) {
             RemoveQuietly(AudioClipPath(oldID, k, kAudioClipExtension));

@@ -31,6 +31,11 @@ bool SaveProjectCopy_To_File(const std::string& Path);
 // projects audio folder; -1 when all exist.
 std::int32_t Find_FreeProjectID();
 
+// Whether the marker file of project ID (which the save that took the ID wrote)
+// names the file at Path: the same file on disk, whatever name reaches it.
+// False when the marker is missing or names a file that is not there.
+bool ProjectIDMarkerNames(std::int32_t ID, const std::string& Path);
+
 // The project file's bytes as SaveProject_To_File writes them, for SaveID, with
 // the synthesizer-only sections when SynthOutput; false (with the message of the
 // section that failed shown) when a section writer failed.

@@ -1,0 +1,394 @@
+#include "audio/ClipFileOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "audio/AudioFiles.h"
+#include "audio/WavClipFormat.h"
+#include "audio/WavSnapshot.h"
+#include "base/TextRoutines.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/TempoChangeClass.h"
+#include "model/ViewInterfaces.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
+#include "platform/files/RiffParserClass.h"
+#include "platform/ui/Ui.h"
+
+namespace mvr {
+namespace {
+
+ClipFileServices gServices;
+
+constexpr const char* kInvalidFile = "Invalid file";
+constexpr const char* kErrorCreatingFile = "Error creating file";
+constexpr const char* kErrorSplitting = "Error spliting file";
+
+// The overviews of clips have one peak per 10 ms.
+constexpr std::int32_t kOverviewMsPerBlock = 10;
+// The pieces data is processed in.
+constexpr std::size_t kGainPieceSamples = 40000;
+constexpr std::size_t kCopyPieceBytes = 100000;
+// Offsets of the two size fields a target's header is given afresh.
+constexpr std::uint64_t kRiffSizeOffset = 4;
+constexpr std::uint64_t kSmallestDataOffset = 20;  // "RIFF" size "WAVE", "data" size
+
+// The status window shown over the main window while an operation works, and
+// the main windows switched off meanwhile; whatever is still on when the
+// operation ends, by any path, is taken back.
+class Working {
+public:
+    explicit Working(const std::string& Text) {
+        if (MainFrameView* frame = Views().Frame) frame->ShowStatus(Text, "", true);
+    }
+    ~Working() {
+        HideStatus();
+        EnableMainWindows();
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+    void DisableMainWindows() {
+        if (disabled_) return;
+        disabled_ = true;
+        if (gServices.DisableMainWindows) gServices.DisableMainWindows();
+    }
+    void EnableMainWindows() {
+        if (!disabled_) return;
+        disabled_ = false;
+        if (gServices.EnableMainWindows) gServices.EnableMainWindows();
+    }
+    void HideStatus() {
+        if (hidden_) return;
+        hidden_ = true;
+        if (MainFrameView* frame = Views().Frame) frame->UnloadStatus();
+    }
+
+private:
+    bool disabled_ = false;
+    bool hidden_ = false;
+};
+
+void PutLE32(char* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::int16_t LoadInt16LE(const char* at) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(at[0])) |
+                                     static_cast<std::uint16_t>(static_cast<unsigned char>(at[1]) << 8));
+}
+
+// A file read piece by piece at the positions asked for.
+class SourceFile {
+public:
+    bool Open(const std::string& Path) {
+        in_.open(fs::ToPath(fs::Resolve(Path)), std::ios::binary);
+        return in_.is_open();
+    }
+    // Exactly Count bytes from Pos into To.
+    bool Read(std::uint64_t Pos, char* To, std::size_t Count) {
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(Pos));
+        in_.read(To, static_cast<std::streamsize>(Count));
+        return in_.gcount() == static_cast<std::streamsize>(Count);
+    }
+
+private:
+    std::ifstream in_;
+};
+
+// A target written at its end and put in place only when complete.
+class TargetFile {
+public:
+    bool Open(const std::string& Path) { return file_.Open(fs::ToNative(Path)); }
+    bool Append(const char* Bytes, std::size_t Count) {
+        if (!file_.Write(std::string_view(Bytes, Count))) return false;
+        length_ += Count;
+        return true;
+    }
+    bool WriteLE32At(std::uint64_t Pos, std::uint32_t Value) {
+        char b[4];
+        PutLE32(b, Value);
+        return file_.Write(std::string_view(b, 4), static_cast<long long>(Pos));
+    }
+    std::uint64_t Length() const { return length_; }
+    bool Commit() { return file_.Commit(); }
+
+private:
+    fs::PendingFile file_;
+    std::uint64_t length_ = 0;
+};
+
+// Copies Count bytes of Source from From to the end of Target, in pieces.
+bool CopyBytes(SourceFile& Source, std::uint64_t From, std::uint64_t Count, TargetFile& Target) {
+    std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(Count, kCopyPieceBytes)));
+    while (Count > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Count, kCopyPieceBytes));
+        if (!Source.Read(From, piece.data(), n) || !Target.Append(piece.data(), n)) return false;
+        From += n;
+        Count -= n;
+    }
+    return true;
+}
+
+// Gives a target written as Source's header followed by DataBytes of samples the
+// sizes of what it holds (the RIFF size and the data chunk's), and puts it in
+// place.
+bool CompleteWav(TargetFile& Target, std::uint64_t DataOffset, std::uint64_t DataBytes) {
+    const std::uint64_t riffSize = Target.Length() - 8;
+    if (riffSize > std::numeric_limits<std::uint32_t>::max()) return false;
+    return Target.WriteLE32At(kRiffSizeOffset, static_cast<std::uint32_t>(riffSize)) &&
+           Target.WriteLE32At(DataOffset - 4, static_cast<std::uint32_t>(DataBytes)) && Target.Commit();
+}
+
+// The format of a WAV file whose header a target can take: the data chunk's
+// header lies inside the file before the data.
+std::optional<WavClipFormat> ReadSourceFormat(const std::string& Path) {
+    std::optional<WavClipFormat> format = ReadWavClipFormat(Path);
+    if (format && format->DataOffset < kSmallestDataOffset) return std::nullopt;
+    return format;
+}
+
+// Whether the file is a RIFF file of form "WAVE" at all (what a gain change
+// tells the user about, as against a WAVE file it cannot take).
+bool IsRiffWave(const std::string& Path) {
+    io::RiffParserClass riff;
+    if (!riff.OpenFile(fs::Resolve(Path))) return false;
+    riff.ParseFile();
+    return riff.FindChunk(0, "RIFF", "WAVE", io::RiffParserClass::kAnywhere) >= 0;
+}
+
+// A 16-bit sample times Factor, rounded to the nearest (halves to even) and
+// clipped to 16 bits.
+std::int16_t ScaledSample(std::int16_t Sample, double Factor) {
+    const double v = std::nearbyint(static_cast<double>(Sample) * Factor);
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+}
+
+// The channel's event list (by its ID among the user channels) and the clip the
+// event is; nullopt when either is not there.
+struct ClipEvent {
+    ChannelClass* Events = nullptr;
+    double Start = 0.0;
+    AudioClipData Clip;
+};
+std::optional<ClipEvent> FindClip(std::int32_t ChannelID, std::int32_t EventID) {
+    const std::int32_t slot = GetChannelIndex(ChannelID);
+    if (slot < 0) return std::nullopt;
+    ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get();
+    if (!cc) return std::nullopt;
+    const std::int32_t index = cc->GetEvent_I(EventID);
+    double start = 0.0;
+    std::int32_t type = 0;
+    std::int32_t id = 0;
+    EventData data;
+    if (index < 0 || cc->ReadEvent(index, start, type, id, data) < 0 || type != EventType_AudioClip) return std::nullopt;
+    const AudioClipData* const* clip = std::get_if<const AudioClipData*>(&data);
+    if (!clip || !*clip) return std::nullopt;
+    return ClipEvent{cc, start, **clip};
+}
+
+// Removes the files made under a clip number an operation did not complete.
+void RemoveClipFiles(std::int32_t FileN) {
+    KillFileQuiet(Get_AudioFilePath(FileN));
+    KillFileQuiet(Get_SnapshotPath(FileN));
+}
+
+}  // namespace
+
+ClipFileServices& ClipFileHooks() { return gServices; }
+
+// --- Import --------------------------------------------------------------------------------
+
+bool Import_WavFile(const std::string& Source, std::int32_t& FileN, std::int32_t& LengthMS) {
+    const std::int32_t n = Get_FreeAudioFileN(0);
+    FileN = n;
+    Working working("Loading wav file");
+    ui::DoEvents();
+
+    if (!Create_WavSnapshot(Source, Get_SnapshotPath(n), kOverviewMsPerBlock, LengthMS)) {
+        ui::ShowError(kInvalidFile);
+        return false;
+    }
+
+    working.DisableMainWindows();
+    SourceFile in;
+    TargetFile out;
+    std::error_code ec;
+    const std::uintmax_t length = std::filesystem::file_size(fs::ToPath(fs::Resolve(Source)), ec);
+    if (ec || !in.Open(Source) || !out.Open(Get_AudioFilePath(n)) || !CopyBytes(in, 0, length, out) ||
+        !out.Commit()) {
+        KillFileQuiet(Get_SnapshotPath(n));
+        working.HideStatus();
+        ui::ShowError(kErrorCreatingFile);
+        return false;
+    }
+    ++AudioFilesCreated;
+    return true;
+}
+
+// --- Gain ----------------------------------------------------------------------------------
+
+bool Apply_WavGain(const std::string& Source, const std::string& Target, double Factor) {
+    if (!fs::IsFile(Source)) return false;
+    const std::optional<WavClipFormat> format = ReadSourceFormat(Source);
+    if (!format) {
+        if (!IsRiffWave(Source)) ui::MsgBox(kInvalidFile);
+        return false;
+    }
+    // Only 16-bit samples can be scaled as such; a factor that is no number
+    // would give none.
+    if (!format->Is16BitPcm() || !std::isfinite(Factor)) return false;
+
+    // Whole frames of the samples really present.
+    const std::uint64_t frame = 2u * format->Channels;
+    const std::uint64_t dataBytes = format->DataSize / frame * frame;
+
+    SourceFile in;
+    TargetFile out;
+    if (!in.Open(Source) || !out.Open(Target) || !CopyBytes(in, 0, format->DataOffset, out)) return false;
+    std::vector<char> piece(kGainPieceSamples * 2);
+    for (std::uint64_t done = 0; done < dataBytes;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(dataBytes - done, piece.size()));
+        if (!in.Read(format->DataOffset + done, piece.data(), n)) return false;
+        for (std::size_t i = 0; i + 1 < n; i += 2) {
+            const auto s = static_cast<std::uint16_t>(ScaledSample(LoadInt16LE(&piece[i]), Factor));
+            piece[i] = static_cast<char>(s & 0xFF);
+            piece[i + 1] = static_cast<char>(s >> 8);
+        }
+        if (!out.Append(piece.data(), n)) return false;
+        done += n;
+    }
+    return CompleteWav(out, format->DataOffset, dataBytes);
+}
+
+void Change_AudioClipVolume(std::int32_t ChannelID, std::int32_t EventID, double Factor) {
+    Working working("Changing volume");
+    working.DisableMainWindows();
+    ui::DoEvents();
+
+    std::optional<ClipEvent> found = FindClip(ChannelID, EventID);
+    if (!found) return;
+    AudioClipData clip = found->Clip;
+    const std::int32_t n = Get_FreeAudioFileN(0);
+    const std::uint64_t messagesBefore = ui::MessagesShown();
+    // The clip keeps its length: the overview's is not taken.
+    std::int32_t lengthMS = 0;
+    const bool written = Apply_WavGain(Get_AudioFilePath(clip.FileN), Get_AudioFilePath(n), Factor);
+    if (!written || !Create_WavSnapshot(Get_AudioFilePath(n), Get_SnapshotPath(n), kOverviewMsPerBlock, lengthMS)) {
+        // The clip keeps the file it has; the file written for it goes (a
+        // failed overview removes itself).
+        if (written) KillFileQuiet(Get_AudioFilePath(n));
+        working.HideStatus();
+        if (ui::MessagesShown() == messagesBefore) ui::ShowError(kErrorCreatingFile);
+        return;
+    }
+    clip.FileN = n;
+    found->Events->Set_Event_Properties(EventID, EventData(&clip));
+    ++AudioFilesCreated;
+}
+
+// --- Split ---------------------------------------------------------------------------------
+
+bool Split_WavFile(const std::string& Source, const std::string& Target1, const std::string& Target2,
+                   std::int32_t SplitMS) {
+    if (!fs::IsFile(Source)) return false;
+    const std::optional<WavClipFormat> format = ReadSourceFormat(Source);
+    if (!format || format->FormatTag != 1) return false;
+    const std::uint64_t frame = static_cast<std::uint64_t>(format->BitsPerSample / 8) * format->Channels;
+    if (frame == 0) return false;
+
+    // The split's byte offset: the time's bytes rounded to a whole byte, then
+    // down to a whole frame.
+    const double bytesPerMs =
+        static_cast<double>(format->BitsPerSample / 8) * format->Channels * format->SampleRate / 1000.0;
+    const double at = std::nearbyint(bytesPerMs * static_cast<double>(SplitMS));
+    const std::uint64_t dataBytes = format->DataSize / frame * frame;
+    // Each part must hold data.
+    if (!(at > 0.0) || at >= static_cast<double>(dataBytes)) return false;
+    const std::uint64_t first = static_cast<std::uint64_t>(at) / frame * frame;
+    if (first == 0) return false;
+    const std::uint64_t second = dataBytes - first;
+
+    SourceFile in;
+    TargetFile out1;
+    TargetFile out2;
+    if (!in.Open(Source) || !out1.Open(Target1) || !out2.Open(Target2) ||
+        !CopyBytes(in, 0, format->DataOffset, out1) || !CopyBytes(in, 0, format->DataOffset, out2) ||
+        !CopyBytes(in, format->DataOffset, first, out1) || !CopyBytes(in, format->DataOffset + first, second, out2) ||
+        !CompleteWav(out1, format->DataOffset, first))
+        return false;
+    if (!CompleteWav(out2, format->DataOffset, second)) {
+        KillFileQuiet(Target1);  // no half of a split alone
+        return false;
+    }
+    return true;
+}
+
+void Split_AudioClip(std::int32_t ChannelID, std::int32_t EventID, std::int32_t SplitMS) {
+    Working working("Splitting file");
+    working.DisableMainWindows();
+    ui::DoEvents();
+
+    const std::optional<ClipEvent> found = FindClip(ChannelID, EventID);
+    if (!found) return;
+    const AudioClipData& clip = found->Clip;
+    // Neither file exists yet: the second number is looked for past the first.
+    const std::int32_t d = Get_FreeAudioFileN(0);
+    const std::int32_t e = Get_FreeAudioFileN(d + 1);
+
+    std::int32_t length1 = 0;
+    std::int32_t length2 = 0;
+    const bool split = Split_WavFile(Get_AudioFilePath(clip.FileN), Get_AudioFilePath(d), Get_AudioFilePath(e), SplitMS);
+    if (!split || !Create_WavSnapshot(Get_AudioFilePath(e), Get_SnapshotPath(e), kOverviewMsPerBlock, length2) ||
+        !Create_WavSnapshot(Get_AudioFilePath(d), Get_SnapshotPath(d), kOverviewMsPerBlock, length1)) {
+        // The clip stays whole; the files written for its parts go.
+        if (split) {
+            RemoveClipFiles(d);
+            RemoveClipFiles(e);
+        }
+        ui::ShowError(kErrorSplitting);
+        return;
+    }
+
+    AudioClipData head;
+    head.Used = 0;
+    head.LengthMS = length1;
+    head.FadeInEndMS = clip.FadeInEndMS;
+    head.FadeOutStartMS = -1;
+    head.Take = clip.Take;
+    head.FileN = d;
+    AudioClipData tail;
+    tail.Used = 0;
+    tail.LengthMS = length2;
+    tail.FadeInEndMS = -1;
+    // A fade-out that began before the split covers the whole second part.
+    tail.FadeOutStartMS = clip.FadeOutStartMS == -1 ? -1 : std::max(clip.FadeOutStartMS - SplitMS, 0);
+    tail.Take = clip.Take;
+    tail.FileN = e;
+    const double tailStart = TimeMS_To_TimePos(TimePos_To_TimeMS(found->Start) + SplitMS);
+    if (gServices.SendAddClip) {
+        gServices.SendAddClip(ChannelID, found->Start, head);
+        gServices.SendAddClip(ChannelID, tailStart, tail);
+    }
+    AudioFilesCreated += 2;
+
+    // One song-length update for the whole change, at the end.
+    struct SongLengthOff {
+        SongLengthOff() { UpdateSongLength_Enabled = false; }
+        ~SongLengthOff() { UpdateSongLength_Enabled = true; }
+    };
+    {
+        const SongLengthOff off;
+        if (gServices.SendDeleteEvent) gServices.SendDeleteEvent(ChannelID, EventID);
+    }
+    if (gServices.SendAddEventsDone) gServices.SendAddEventsDone(ChannelID);
+}
+
+}  // namespace mvr
