@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "audio/AudioChannelPlayer.h"
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorder.h"
 #include "audio/ClipFileOps.h"
@@ -36,6 +37,7 @@
 #include "program/KeyboardSetupCommands.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
+#include "transport/AudioRecordingRun.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
 #include "transport/AudioRunMixers.h"
@@ -56,17 +58,14 @@ namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
     PendingHook{"ModelServices.MCEventData_SetDefaults", kMusicCreator},
-    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
-    PendingHook{"RunServices.AudioRecording", kAudioTracks},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -223,7 +222,7 @@ void InstallOutput() {
     VSTLoadingHooks().BuildLoadedVSTiMenu = [] { BuildLoadedVSTiMenu(); };
 }
 
-// The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
+// The recording runs and song playback: the event player, the audio tracks' recording and the program's busy state; the notes the bridge shows go to the recording
 // keyboard display when it is there.
 void InstallRuns() {
     RunHooks().Player = &EventPlayerRunCalls();
@@ -238,6 +237,8 @@ void InstallRuns() {
     };
     ChannelServices().IsRecording = MainRecorderRecording;
     ChannelServices().IsSongPlaying = [] { return IsPlaying; };
+    ChannelServices().IsRecordingWithPlayback = [] { return AudioRunActive; };
+    RunHooks().AudioRecording = &AudioTracksRecording();
     MidiServices().ShowNote = [](std::int32_t Note) {
         if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->ShowNote(Note);
     };
