@@ -11,6 +11,7 @@ void ViewRecordTable::Reset(std::int32_t Slots) {
     records_.clear();
     slotByID_.clear();
     slotByOtherID_.clear();
+    denseIDs_ = kMinDenseIDs;
     usedCount_ = 0;
     freeBits_.clear();
     freeHint_ = 0;
@@ -32,7 +33,10 @@ void ViewRecordTable::EnsureSize(std::int32_t Slots) {
 }
 
 void ViewRecordTable::Reserve(std::int32_t Slots, std::int32_t IDs) {
-    if (IDs > 0) slotByID_.reserve(static_cast<std::size_t>(std::min(IDs, kDenseIDs)));
+    if (IDs > 0 && usedCount_ == 0 && slotByOtherID_.empty()) {
+        denseIDs_ = std::clamp(IDs, kMinDenseIDs, kMaxDenseIDs);
+        slotByID_.reserve(static_cast<std::size_t>(std::min(IDs, denseIDs_)));
+    }
     if (Slots <= 0) return;
     records_.reserve(static_cast<std::size_t>(Slots));
     freeBits_.reserve((static_cast<std::size_t>(Slots) + 63) / 64);
@@ -80,28 +84,29 @@ void ViewRecordTable::Free(std::int32_t Index) {
 }
 
 std::int32_t ViewRecordTable::FindByID(std::int32_t EventID) const {
-    if (EventID >= 0 && EventID < kDenseIDs)
-        return static_cast<std::size_t>(EventID) < slotByID_.size() ? slotByID_[static_cast<std::size_t>(EventID)] : -1;
+    if (const std::int32_t k = DenseIndex(EventID); k >= 0)
+        return static_cast<std::size_t>(k) < slotByID_.size() ? slotByID_[static_cast<std::size_t>(k)] : -1;
     auto it = slotByOtherID_.find(EventID);
     return it == slotByOtherID_.end() ? -1 : it->second;
 }
 
 void ViewRecordTable::SetSlotOf(std::int32_t EventID, std::int32_t Index) {
-    if (EventID < 0 || EventID >= kDenseIDs) {
+    const std::int32_t k = DenseIndex(EventID);
+    if (k < 0) {
         slotByOtherID_[EventID] = Index;
         return;
     }
-    const auto id = static_cast<std::size_t>(EventID);
-    if (id >= slotByID_.size()) {
-        if (id >= slotByID_.capacity()) slotByID_.reserve(std::max(id + 1, slotByID_.capacity() * 3 / 2));
-        slotByID_.resize(id + 1, -1);
+    const auto at = static_cast<std::size_t>(k);
+    if (at >= slotByID_.size()) {
+        if (at >= slotByID_.capacity()) slotByID_.reserve(std::max(at + 1, slotByID_.capacity() * 3 / 2));
+        slotByID_.resize(at + 1, -1);
     }
-    slotByID_[id] = Index;
+    slotByID_[at] = Index;
 }
 
 void ViewRecordTable::ForgetSlotOf(std::int32_t EventID) {
-    if (EventID >= 0 && EventID < kDenseIDs) {
-        if (static_cast<std::size_t>(EventID) < slotByID_.size()) slotByID_[static_cast<std::size_t>(EventID)] = -1;
+    if (const std::int32_t k = DenseIndex(EventID); k >= 0) {
+        if (static_cast<std::size_t>(k) < slotByID_.size()) slotByID_[static_cast<std::size_t>(k)] = -1;
     } else {
         slotByOtherID_.erase(EventID);
     }

@@ -6,6 +6,7 @@
 // found without a walk, so large selections and edits cost no quadratic time.
 // Main thread only.
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -44,7 +45,7 @@ public:
     // Grows (never shrinks) to at least `Slots` slots; the new ones are free.
     void EnsureSize(std::int32_t Slots);
     // Makes room for `Slots` slots without adding any, so that growing up to
-    // them moves no record, and for the event IDs below `IDs`.
+    // them moves no record, and for the first `IDs` event IDs.
     void Reserve(std::int32_t Slots, std::int32_t IDs = 0);
 
     // Read access to any slot; an index outside the array throws std::out_of_range.
@@ -105,10 +106,18 @@ private:
     void BuildTimeIndex() const;
 
     std::vector<EventViewRecord> records_;
-    // EventID -> slot. The event lists number their events from 1 up, so IDs
-    // below kDenseIDs index a plain array (-1: no slot); others, from damaged
-    // files, go to a map.
-    static constexpr std::int32_t kDenseIDs = 1 << 20;
+    // EventID -> slot. The event lists number their events up from the lowest
+    // 32-bit integer, so the first denseIDs_ IDs index a plain array (-1: no
+    // slot); others (later ones, or from files written otherwise) go to a map.
+    // An empty table may widen the array's range to the IDs a load will show.
+    static constexpr std::int32_t kMinDenseIDs = 1 << 16;
+    static constexpr std::int32_t kMaxDenseIDs = 1 << 21;
+    std::int32_t denseIDs_ = kMinDenseIDs;
+    // The array's index of an ID, -1 for an ID kept in the map.
+    std::int32_t DenseIndex(std::int32_t EventID) const {
+        const std::int64_t k = std::int64_t{EventID} - std::int64_t{INT32_MIN};
+        return k < denseIDs_ ? static_cast<std::int32_t>(k) : -1;
+    }
     std::vector<std::int32_t> slotByID_;
     std::unordered_map<std::int32_t, std::int32_t> slotByOtherID_;
     std::int32_t usedCount_ = 0;

@@ -187,7 +187,7 @@ void EventsEditorModel::LoadData_From_ChannelClass() {
         const std::int32_t passes = CC->GetTotalEvents() + 1;
         // Room for every record and for half as many again, so that neither the
         // build nor a long paste later moves the records.
-        const std::int64_t ids = std::max(CC->GetNextEventID(), 0);
+        const std::int64_t ids = std::int64_t{CC->GetNextEventID()} - std::int64_t{INT32_MIN};
         ViewRecords.Reserve(passes + passes / 2 + 201,
                             static_cast<std::int32_t>(std::min<std::int64_t>(ids + ids / 2 + 1, INT32_MAX)));
         for (std::int32_t pass = 0; pass < passes; ++pass) {
