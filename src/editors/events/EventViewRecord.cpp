@@ -9,7 +9,10 @@ namespace mvr {
 void ViewRecordTable::Reset(std::int32_t Slots) {
     ++generation_;
     records_.clear();
-    byId_.clear();
+    slotByID_.clear();
+    slotByOtherID_.clear();
+    denseIDs_ = kMinDenseIDs;
+    usedCount_ = 0;
     freeBits_.clear();
     freeHint_ = 0;
     freeCount_ = 0;
@@ -29,7 +32,11 @@ void ViewRecordTable::EnsureSize(std::int32_t Slots) {
     for (std::int32_t i = from; i < Slots; ++i) MarkFree(i);
 }
 
-void ViewRecordTable::Reserve(std::int32_t Slots) {
+void ViewRecordTable::Reserve(std::int32_t Slots, std::int32_t IDs) {
+    if (IDs > 0 && usedCount_ == 0 && slotByOtherID_.empty()) {
+        denseIDs_ = std::clamp(IDs, kMinDenseIDs, kMaxDenseIDs);
+        slotByID_.reserve(static_cast<std::size_t>(std::min(IDs, denseIDs_)));
+    }
     if (Slots <= 0) return;
     records_.reserve(static_cast<std::size_t>(Slots));
     freeBits_.reserve((static_cast<std::size_t>(Slots) + 63) / 64);
@@ -59,8 +66,9 @@ void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
     Free(Index);
     Record.Used = -1;
     // An ID shown twice keeps its newest slot; the older one is freed.
-    if (auto it = byId_.find(Record.EventID); it != byId_.end()) Free(it->second);
-    byId_[Record.EventID] = Index;
+    if (const std::int32_t older = FindByID(Record.EventID); older >= 0) Free(older);
+    SetSlotOf(Record.EventID, Index);
+    ++usedCount_;
     MarkUsed(Index);
     records_[static_cast<std::size_t>(Index)] = std::move(Record);
 }
@@ -69,14 +77,39 @@ void ViewRecordTable::Free(std::int32_t Index) {
     ++generation_;
     auto& r = records_.at(static_cast<std::size_t>(Index));
     if (r.Used == 0) return;
-    if (auto it = byId_.find(r.EventID); it != byId_.end() && it->second == Index) byId_.erase(it);
+    if (FindByID(r.EventID) == Index) ForgetSlotOf(r.EventID);
+    --usedCount_;
     r.Used = 0;
     MarkFree(Index);
 }
 
 std::int32_t ViewRecordTable::FindByID(std::int32_t EventID) const {
-    auto it = byId_.find(EventID);
-    return it == byId_.end() ? -1 : it->second;
+    if (const std::int32_t k = DenseIndex(EventID); k >= 0)
+        return static_cast<std::size_t>(k) < slotByID_.size() ? slotByID_[static_cast<std::size_t>(k)] : -1;
+    auto it = slotByOtherID_.find(EventID);
+    return it == slotByOtherID_.end() ? -1 : it->second;
+}
+
+void ViewRecordTable::SetSlotOf(std::int32_t EventID, std::int32_t Index) {
+    const std::int32_t k = DenseIndex(EventID);
+    if (k < 0) {
+        slotByOtherID_[EventID] = Index;
+        return;
+    }
+    const auto at = static_cast<std::size_t>(k);
+    if (at >= slotByID_.size()) {
+        if (at >= slotByID_.capacity()) slotByID_.reserve(std::max(at + 1, slotByID_.capacity() * 3 / 2));
+        slotByID_.resize(at + 1, -1);
+    }
+    slotByID_[at] = Index;
+}
+
+void ViewRecordTable::ForgetSlotOf(std::int32_t EventID) {
+    if (const std::int32_t k = DenseIndex(EventID); k >= 0) {
+        if (static_cast<std::size_t>(k) < slotByID_.size()) slotByID_[static_cast<std::size_t>(k)] = -1;
+    } else {
+        slotByOtherID_.erase(EventID);
+    }
 }
 
 std::int32_t ViewRecordTable::LowestFreeSlot() {

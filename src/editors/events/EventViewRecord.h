@@ -6,6 +6,7 @@
 // found without a walk, so large selections and edits cost no quadratic time.
 // Main thread only.
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -14,16 +15,17 @@
 namespace mvr {
 
 struct EventViewRecord {
+    // (The flags first, so that the record packs into 80 bytes.)
     std::int16_t Used = 0;            // -1 holds an event, 0 free
-    std::int32_t EventID = 0;         // the event's ID in the channel's event list
-    double StartTime = 0.0;           // beats
-    double Length = 0.0;              // beats; 500 for patch-change and data-block markers
     std::int16_t CanResize = 0;       // -1 the user may change its length
     std::int16_t Top = 0;             // label top in note-area pixels; -1 for markers without a row
     std::int16_t CanChangeNote = 0;   // -1 may be dragged to another row
     std::int16_t Selected = 0;        // -1 selected
-    std::string Caption;              // label text and tooltip
     std::uint8_t Kind = 0;            // the event type
+    std::int32_t EventID = 0;         // the event's ID in the channel's event list
+    double StartTime = 0.0;           // beats
+    double Length = 0.0;              // beats; 500 for patch-change and data-block markers
+    std::string Caption;              // label text and tooltip
     std::int32_t DataRef = 0;         // note number, patch index or data reference
     std::int32_t VolumeOrStyle = 0;   // velocity, QChord volume or MCStyle
     std::int32_t ChordRoot = 0;       // Music Creator event: 0..11
@@ -43,8 +45,8 @@ public:
     // Grows (never shrinks) to at least `Slots` slots; the new ones are free.
     void EnsureSize(std::int32_t Slots);
     // Makes room for `Slots` slots without adding any, so that growing up to
-    // them moves no record.
-    void Reserve(std::int32_t Slots);
+    // them moves no record, and for the first `IDs` event IDs.
+    void Reserve(std::int32_t Slots, std::int32_t IDs = 0);
 
     // Read access to any slot; an index outside the array throws std::out_of_range.
     const EventViewRecord& operator[](std::int32_t Index) const { return records_.at(Index); }
@@ -57,6 +59,10 @@ public:
     // Counts the changes (every Edit, Store, Free, Reset and growth), so that a
     // reader can tell that a figure it worked out from the records still holds.
     std::uint64_t Generation() const { return generation_; }
+    // Selects (-1) or clears (0) a record. No figure worked out from the records
+    // (the time index, the latest end) depends on the selection, so this is not
+    // counted as a change: clearing a selection leaves the time index as it is.
+    void SetSelected(std::int32_t Index, std::int16_t Selected) { records_.at(Index).Selected = Selected; }
 
     // Writes a used record (Used is set to -1) into slot Index, growing the array
     // by steps of 100 when Index lies past its end.
@@ -69,7 +75,7 @@ public:
     // The lowest free slot, growing the array by 100 slots when none is free.
     std::int32_t LowestFreeSlot();
 
-    std::int32_t UsedCount() const { return static_cast<std::int32_t>(byId_.size()); }
+    std::int32_t UsedCount() const { return usedCount_; }
     // The used slots in index order.
     template <class F>
     void ForEachUsed(F&& f) const {
@@ -100,7 +106,23 @@ private:
     void BuildTimeIndex() const;
 
     std::vector<EventViewRecord> records_;
-    std::unordered_map<std::int32_t, std::int32_t> byId_;  // EventID -> slot
+    // EventID -> slot. The event lists number their events up from the lowest
+    // 32-bit integer, so the first denseIDs_ IDs index a plain array (-1: no
+    // slot); others (later ones, or from files written otherwise) go to a map.
+    // An empty table may widen the array's range to the IDs a load will show.
+    static constexpr std::int32_t kMinDenseIDs = 1 << 16;
+    static constexpr std::int32_t kMaxDenseIDs = 1 << 21;
+    std::int32_t denseIDs_ = kMinDenseIDs;
+    // The array's index of an ID, -1 for an ID kept in the map.
+    std::int32_t DenseIndex(std::int32_t EventID) const {
+        const std::int64_t k = std::int64_t{EventID} - std::int64_t{INT32_MIN};
+        return k < denseIDs_ ? static_cast<std::int32_t>(k) : -1;
+    }
+    std::vector<std::int32_t> slotByID_;
+    std::unordered_map<std::int32_t, std::int32_t> slotByOtherID_;
+    std::int32_t usedCount_ = 0;
+    void SetSlotOf(std::int32_t EventID, std::int32_t Index);
+    void ForgetSlotOf(std::int32_t EventID);
     // The free slots as set bits, and a slot at or below the lowest free one.
     std::vector<std::uint64_t> freeBits_;
     std::int32_t freeHint_ = 0;

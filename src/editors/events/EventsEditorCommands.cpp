@@ -186,27 +186,38 @@ void EventsEditorModel::Paste_Events_From_Clipboard(double AddStartTime) {
     const double offset = AddStartTime - board->Get_Events_Starttime_SubVal();
     const std::int32_t slot = GetChannelIndexEx(ChannelID, false);
     const std::uint8_t style = slot >= 0 ? ChannelTable[static_cast<std::size_t>(slot)].Style : 0;
-    const ChannelClass& copied = board->CC;
-    for (std::int32_t i = 0; i <= copied.GetTotalEvents(); ++i) {
+    // The window hears of the added labels once, after the last.
+    ++ItemsChangedHeld;
+    try {
+        SendPastedEvents(board->CC, offset, style);
+    } catch (...) {
+        ReleaseItemsChanged();
+        throw;
+    }
+    ReleaseItemsChanged();
+    EditorSendMsg(Msg_AddEventsDone);
+}
+
+void EventsEditorModel::SendPastedEvents(const ChannelClass& Copied, double Offset, std::uint8_t Style) {
+    for (std::int32_t i = 0; i <= Copied.GetTotalEvents(); ++i) {
         double start = 0.0;
         std::int32_t type = -1, id = 0;
         EventData data;
-        if (copied.ReadEvent(i, start, type, id, data) < 0) continue;
+        if (Copied.ReadEvent(i, start, type, id, data) < 0) continue;
         if (type == EventType_AudioClip) continue;
         if (type == EventType_MCEvent) {
             const MCEventData* source = std::get<const MCEventData*>(data);
             MCEventData local = *source;
-            if (local.Style != style) {
-                local.Style = style;
+            if (local.Style != Style) {
+                local.Style = Style;
                 if (Services().MCEventData_SetDefaults) Services().MCEventData_SetDefaults(local);
                 else local.CtrlData[2] = 0;  // the part takes its style's defaults when it loads
             }
-            EditorSendMsg(Msg_AddEvent, ChannelID, type, start + offset, static_cast<const MCEventData*>(&local), true);
+            EditorSendMsg(Msg_AddEvent, ChannelID, type, start + Offset, static_cast<const MCEventData*>(&local), true);
             continue;
         }
-        EditorSendMsg(Msg_AddEvent, ChannelID, type, start + offset, MsgArg::FromEventData(data), true);
+        EditorSendMsg(Msg_AddEvent, ChannelID, type, start + Offset, MsgArg::FromEventData(data), true);
     }
-    EditorSendMsg(Msg_AddEventsDone);
 }
 
 void EventsEditorModel::AlignSelectedToGrid(std::int32_t Division) {

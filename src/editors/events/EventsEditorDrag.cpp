@@ -44,7 +44,9 @@ EventsEditorModel::LabelBox EventsEditorModel::LabelRect(std::int32_t Index) con
 }
 
 void EventsEditorModel::ClearSelection() {
-    ViewRecords.ForEachUsed([this](std::int32_t i, const EventViewRecord&) { ViewRecords.Edit(i).Selected = 0; });
+    ViewRecords.ForEachUsed([this](std::int32_t i, const EventViewRecord& r) {
+        if (r.Selected != 0) ViewRecords.SetSelected(i, 0);
+    });
 }
 
 void EventsEditorModel::ShowOutline(std::int32_t Index, const OutlineShape& Shape) {

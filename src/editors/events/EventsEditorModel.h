@@ -65,6 +65,17 @@ public:
     void SetPlayMode(bool PlayMode) override { this->PlayMode = PlayMode; }
     // The items changed: the window repaints them (and mirrors the scroll bars).
     virtual void ItemsChanged() {}
+    // A run of many events added at once (a paste) tells the window once, at its
+    // end, instead of once or twice per event: while ItemsChangedHeld is above 0,
+    // AddEvent and Update_HScrollBar only note that the items changed, and
+    // ReleaseItemsChanged tells the window when the last hold ends. Nothing is
+    // painted in between, so the window ends as it would have.
+    // The event labels (and shadows) shown while held are listed when the hold
+    // ends, all at once.
+    std::int32_t ItemsChangedHeld = 0;
+    bool ItemsChangedPending = false;
+    void ItemsChangedUnlessHeld();
+    void ReleaseItemsChanged();
     // The millisecond clock the timers and the resize redraw read (the window's
     // timer clock; tests set their own).
     virtual std::int32_t TickMs() const;
@@ -374,6 +385,9 @@ public:
     // start among them (20000000 with nothing selected, the clipboard kept).
     double Copy_SelectedEvents_To_Clipboard();
     void Paste_Events_From_Clipboard(double AddStartTime);
+    // One Msg_AddEvent per event of the clipboard's list but audio clips, at its
+    // start plus Offset; Music Creator events take the channel's Style.
+    void SendPastedEvents(const ChannelClass& Copied, double Offset, std::uint8_t Style);
     void AlignSelectedToGrid(std::int32_t Division);
     void ShowTimePropertiesDialog();
     // The read-out of the toolbar row: X a song pixel, Y a note-area pixel.
@@ -673,6 +687,7 @@ public:
     bool QChordEndNow = false;
 
 private:
+    DrawnList heldLabels_, heldShadows_;  // listed by ReleaseItemsChanged
     void ScrollBarTo(std::int32_t Value);
     void PlaceSelShape();
     std::int32_t AuditionChannelIndex() const;

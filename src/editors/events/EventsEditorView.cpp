@@ -2,6 +2,7 @@
 // bars, and the play line and recording-area markers.
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cmath>
 #include <initializer_list>
@@ -184,7 +185,11 @@ void EventsEditorModel::LoadData_From_ChannelClass() {
     if (CC) {
         std::int32_t eventI = CC->FirstEventI, i = 0;
         const std::int32_t passes = CC->GetTotalEvents() + 1;
-        ViewRecords.Reserve(passes + 201);
+        // Room for every record and for half as many again, so that neither the
+        // build nor a long paste later moves the records.
+        const std::int64_t ids = std::int64_t{CC->GetNextEventID()} - std::int64_t{INT32_MIN};
+        ViewRecords.Reserve(passes + passes / 2 + 201,
+                            static_cast<std::int32_t>(std::min<std::int64_t>(ids + ids / 2 + 1, INT32_MAX)));
         for (std::int32_t pass = 0; pass < passes; ++pass) {
             if (!CC->ExistsEventI(eventI)) continue;
             BuildViewRecord(i, eventI, false);
@@ -207,7 +212,7 @@ void EventsEditorModel::AddEvent(std::int32_t ID, std::int32_t CC_Index, bool Re
     const std::int32_t usedBefore = ViewRecords.UsedCount();
     BuildViewRecord(slot, CC_Index, RecMode);
     if (ViewRecords[slot].Used == 0) return;
-    if (SelectEvent) ViewRecords.Edit(slot).Selected = -1;
+    if (SelectEvent) ViewRecords.SetSelected(slot, -1);
     // One record more and none other gone: the latest end is the new one's or the old.
     if (endKnown && ViewRecords.UsedCount() == usedBefore + 1) {
         const EventViewRecord& r = ViewRecords[slot];
@@ -216,6 +221,32 @@ void EventsEditorModel::AddEvent(std::int32_t ID, std::int32_t CC_Index, bool Re
     }
     ShowEventLabel(slot);
     Update_HScrollBar();
+    ItemsChangedUnlessHeld();
+}
+
+void EventsEditorModel::ItemsChangedUnlessHeld() {
+    if (ItemsChangedHeld > 0) ItemsChangedPending = true;
+    else ItemsChanged();
+}
+
+void EventsEditorModel::ReleaseItemsChanged() {
+    if (ItemsChangedHeld > 0) --ItemsChangedHeld;
+    if (ItemsChangedHeld > 0) return;
+    // The labels shown while held: each shadow after the shadows listed before it,
+    // each label after the labels, as ShowEventLabel lists them one at a time.
+    if (!heldShadows_.empty() || !heldLabels_.empty()) {
+        DrawnList& list = Items[DrawnPane::NoteArea];
+        const std::size_t at = FirstOf(list, {DrawnKind::EventLabel, DrawnKind::MoveShape, DrawnKind::SelShape,
+                                              DrawnKind::CopyModeLabel});
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(heldShadows_.begin()),
+                    std::make_move_iterator(heldShadows_.end()));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(FirstOf(list, kOverLabels)),
+                    std::make_move_iterator(heldLabels_.begin()), std::make_move_iterator(heldLabels_.end()));
+        heldShadows_.clear();
+        heldLabels_.clear();
+    }
+    if (!ItemsChangedPending) return;
+    ItemsChangedPending = false;
     ItemsChanged();
 }
 
@@ -309,6 +340,13 @@ bool EventsEditorModel::MakeEventLabel(std::int32_t Index, DrawnItem& Label, Dra
 void EventsEditorModel::ShowEventLabel(std::int32_t Index) {
     DrawnItem label, shadow;
     if (!MakeEventLabel(Index, label, shadow)) return;
+    if (ItemsChangedHeld > 0) {
+        // Listed together when the hold ends, where one by one they would go.
+        if (Use_Shadows == -1) heldShadows_.push_back(std::move(shadow));
+        heldLabels_.push_back(std::move(label));
+        ++LabelsUsed;
+        return;
+    }
     DrawnList& list = Items[DrawnPane::NoteArea];
     // Shadows lie under every label; a new label lies over the others.
     if (Use_Shadows == -1) {
@@ -335,6 +373,9 @@ void EventsEditorModel::Update_View() {
                 if (it.Kind == DrawnKind::Shadow) keptShadow.push_back(it);
             }
     EraseKinds(list, {DrawnKind::EventLabel, DrawnKind::Shadow});
+    // Labels held back by a run of added events are listed again from the records.
+    heldShadows_.clear();
+    heldLabels_.clear();
     LabelsUsed = 0;
 
     DrawnList labels, shadows;
@@ -458,7 +499,7 @@ void EventsEditorModel::Update_HScrollBar() {
             HScroll1_Change();
         }
     }
-    ItemsChanged();
+    ItemsChangedUnlessHeld();
 }
 
 double EventsEditorModel::RecordsEnd() {

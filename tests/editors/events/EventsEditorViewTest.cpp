@@ -708,3 +708,35 @@ TEST_F(EventsEditorViewTest, TheReferenceLinesLieUnderTheLabelsAndStayWhenAlways
 }
 
 }  // namespace
+
+// Records are found by event ID whether the ID lies among the ones the event
+// lists hand out first (kept in an array) or anywhere else (kept in a map).
+TEST(ViewRecordTableTest, EveryIDIsFoundFreedAndMovedWhereverItLies) {
+    const std::int32_t ids[] = {INT32_MIN, INT32_MIN + 1, INT32_MIN + (1 << 16) - 1, INT32_MIN + (1 << 16),
+                                INT32_MIN + 150000, -1, 0, 7, INT32_MAX};
+    for (const bool widened : {false, true}) {
+        SCOPED_TRACE(widened ? "after a load's reservation" : "fresh table");
+        ViewRecordTable t;
+        if (widened) t.Reserve(300, 200000);
+        std::int32_t slot = 0;
+        for (const std::int32_t id : ids) {
+            EventViewRecord r;
+            r.EventID = id;
+            t.Store(slot++, r);
+        }
+        ASSERT_EQ(t.UsedCount(), slot);
+        for (std::int32_t i = 0; i < slot; ++i) EXPECT_EQ(t.FindByID(ids[i]), i) << ids[i];
+        // Shown again elsewhere: the older slot is freed.
+        for (std::int32_t i = 0; i < slot; ++i) {
+            EventViewRecord r;
+            r.EventID = ids[i];
+            t.Store(slot + i, r);
+            EXPECT_EQ(t.FindByID(ids[i]), slot + i) << ids[i];
+            EXPECT_EQ(t[i].Used, 0) << ids[i];
+        }
+        EXPECT_EQ(t.UsedCount(), slot);
+        for (std::int32_t i = 0; i < slot; ++i) t.Free(slot + i);
+        EXPECT_EQ(t.UsedCount(), 0);
+        for (const std::int32_t id : ids) EXPECT_EQ(t.FindByID(id), -1) << id;
+    }
+}

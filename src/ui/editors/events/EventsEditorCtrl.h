@@ -212,6 +212,15 @@ private:
     // Toolbar and boxes (EventsEditorToolbarCtrl.cpp).
     void BuildToolbar();
     void MirrorBoxes();
+    // What MirrorBoxes wrote last into a box.
+    struct BoxMirror {
+        bool Valid = false, TextValid = false;
+        int Count = 0;
+        std::vector<std::string> Items;
+        std::string Text;
+        QString QText;
+    };
+    BoxMirror combo1Mirror_, combo2Mirror_;
     controls::CoolToolBar* coolToolBar_ = nullptr;
     QPointer<QWidget> timeProperties_;
     QPointer<QWidget> overlayChooser_;

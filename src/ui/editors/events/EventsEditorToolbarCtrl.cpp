@@ -218,8 +218,16 @@ void EventsEditorCtrl::BuildToolbar() {
     coolToolBar_->setObjectName(QStringLiteral("CoolToolBar1"));
     coolToolBar_->setGeometry(0, 0, 384, kToolbarHeight);
     toolbar_ = coolToolBar_;
+    // The pictures (and the image files a design keeps of them) are the same for
+    // every editor: drawn and encoded once.
+    static const std::array<controls::ControlPicture, 14> pictures = [] {
+        std::array<controls::ControlPicture, 14> all;
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(all.size()); ++i)
+            all[static_cast<std::size_t>(i)] = controls::PictureFromImage(ToolbarPicture(i));
+        return all;
+    }();
     for (const ButtonPlace& b : kButtons) {
-        coolToolBar_->SetzImg(b.Index, ToolbarPicture(b.Index));
+        coolToolBar_->SetzImg(b.Index, pictures.at(static_cast<std::size_t>(b.Index)));
         coolToolBar_->AddButton(b.Index, b.X, 1, kButtonSize, kButtonSize, b.Tooltip, 0);
     }
     ConnectCommand(coolToolBar_, &controls::CoolToolBar::ButtonClicked, this, [this](std::int32_t index) {
@@ -257,18 +265,38 @@ void EventsEditorCtrl::BuildToolbar() {
 
 void EventsEditorCtrl::MirrorBoxes() {
     if (!combo1_ || !combo2_) return;
-    const auto fill = [](QComboBox* box, const std::vector<std::string>& items, const std::string& text) {
-        bool same = box->count() == static_cast<int>(items.size());
-        for (int i = 0; same && i < box->count(); ++i) same = box->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
-        const QSignalBlocker quiet(box);
-        if (!same) {
-            box->clear();
-            for (const std::string& item : items) box->addItem(QString::fromStdString(item));
+    // The box is filled again only when its list differs from the logic's. What
+    // was written last is kept, so that the many calls that change neither list
+    // (one or two per added event) compare strings of the logic's own and convert
+    // nothing; a box whose count changed behind it (the user's Enter adds the
+    // typed text) is compared item by item.
+    const auto fill = [](QComboBox* box, BoxMirror& last, const std::vector<std::string>& items,
+                         const std::string& text) {
+        if (!last.Valid || last.Count != box->count() || last.Items != items) {
+            bool same = box->count() == static_cast<int>(items.size());
+            for (int i = 0; same && i < box->count(); ++i)
+                same = box->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
+            const QSignalBlocker quiet(box);
+            if (!same) {
+                box->clear();
+                for (const std::string& item : items) box->addItem(QString::fromStdString(item));
+            }
+            last.Items = items;
+            last.Count = box->count();
+            last.Valid = true;
         }
-        if (box->currentText().toStdString() != text) box->setEditText(QString::fromStdString(text));
+        if (!last.TextValid || last.Text != text) {
+            last.Text = text;
+            last.QText = QString::fromStdString(text);
+            last.TextValid = true;
+        }
+        if (box->currentText() != last.QText) {
+            const QSignalBlocker quiet(box);
+            box->setEditText(last.QText);
+        }
     };
-    fill(combo1_, ZoomComboItems, ZoomComboText);
-    fill(combo2_, MarksComboItems, MarksComboText);
+    fill(combo1_, combo1Mirror_, ZoomComboItems, ZoomComboText);
+    fill(combo2_, combo2Mirror_, MarksComboItems, MarksComboText);
 }
 
 // --- The logic's menus and dialogs ---------------------------------------------------------------
