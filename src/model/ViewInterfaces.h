@@ -90,7 +90,18 @@ public:
     virtual void UpdateRecMarkers() = 0;
     virtual void UpdatePlayCursor(bool AutoScroll) = 0;  // to PlayPos
     virtual void LoadMarks() = 0;
+
+    // While a run scrolls the editor with the play cursor, the user's horizontal
+    // scroll bar is off (false); on again at the run's end.
+    virtual void play_HScrollEnabled(bool Enabled) { (void)Enabled; }
+    // The band of the take being played (SelTakeShape) while its channel
+    // records: painted in Colour (0xBBGGRR) with its own colour kept in its Tag,
+    // and painted back from the Tag by the restore.
+    virtual void SelTakeShape_SetRecordingColour(std::int32_t Colour) { (void)Colour; }
+    virtual void SelTakeShape_RestoreColour() {}
 };
+// The take band's colour while its channel records: RGB(217, 183, 181).
+inline constexpr std::int32_t kRecordingTakeColour = 217 | (183 << 8) | (181 << 16);
 
 // One automation curve's editor window and its control.
 class PanVolEditorView {

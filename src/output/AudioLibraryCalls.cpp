@@ -96,6 +96,16 @@ std::int32_t ChannelIsActive(Handle handle) { return static_cast<std::int32_t>(a
 
 bool ChannelSetPosition(Handle handle, std::uint64_t pos) { return audio::SetPosition(handle, pos); }
 
+std::int64_t ChannelGetPosition(Handle handle) { return audio::GetPosition(handle); }
+
+std::int64_t ChannelSeconds2Bytes(Handle handle, double seconds) { return audio::SecondsToBytes(handle, seconds); }
+
+bool ChannelSetAttributes(Handle handle, std::int32_t freq, std::int32_t volume, std::int32_t pan) {
+    static_assert(kKeepFrequency == audio::kKeepFrequency && kKeepVolume == audio::kKeepVolume &&
+                  kKeepPan == audio::kKeepPan);
+    return audio::SetAttributes(handle, freq, volume, pan);
+}
+
 bool ChannelExists(Handle handle) {
     audio::ChannelInfo info;
     return handle != 0 && audio::GetChannelInfo(handle, info);

@@ -95,6 +95,17 @@ bool ChannelPause(Handle handle);
 // 1 while playing (kActive...).
 std::int32_t ChannelIsActive(Handle handle);
 bool ChannelSetPosition(Handle handle, std::uint64_t pos);
+// Where the channel is, in bytes of its own samples; -1 for a handle that names no channel.
+std::int64_t ChannelGetPosition(Handle handle);
+// The bytes of `seconds` of the channel's own samples (its rate and channel
+// count, 16-bit), counted in whole frames; -1 for a handle that names no channel.
+std::int64_t ChannelSeconds2Bytes(Handle handle, double seconds);
+// Frequency in Hz (0: the channel's own rate), volume 0..100 and pan -100..100,
+// applied where the channel is mixed; kKeep... leaves a value as it is.
+inline constexpr std::int32_t kKeepFrequency = -1;
+inline constexpr std::int32_t kKeepVolume = -1;
+inline constexpr std::int32_t kKeepPan = -101;
+bool ChannelSetAttributes(Handle handle, std::int32_t freq, std::int32_t volume, std::int32_t pan);
 // Whether a handle still names a channel (a stream that freed itself names none).
 bool ChannelExists(Handle handle);
 

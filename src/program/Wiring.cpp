@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "audio/AudioChannelPlayer.h"
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorder.h"
 #include "audio/ClipFileOps.h"
@@ -36,8 +37,10 @@
 #include "program/KeyboardSetupCommands.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
+#include "transport/AudioRecordingRun.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
+#include "transport/AudioRunMixers.h"
 #include "transport/RecorderClass.h"
 #include "transport/ExportServices.h"
 #include "transport/RunServices.h"
@@ -55,18 +58,14 @@ namespace mvr {
 namespace {
 
 constexpr const char* kMusicCreator = "the Music Creator";
-constexpr const char* kAudioTracks = "the audio tracks' players and recording";
 
 constexpr std::array kPending = {
     PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
     PendingHook{"ModelServices.MCEventData_SetDefaults", kMusicCreator},
-    PendingHook{"ChannelManagerServices.IsRecordingWithPlayback", kAudioTracks},
     PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
     PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"RunServices.NewRunMixer", kAudioTracks},
     PendingHook{"RunServices.MusicCreator", kMusicCreator},
-    PendingHook{"RunServices.AudioRecording", kAudioTracks},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -223,12 +222,14 @@ void InstallOutput() {
     VSTLoadingHooks().BuildLoadedVSTiMenu = [] { BuildLoadedVSTiMenu(); };
 }
 
-// The recording run and song playback: the event player and the program's busy state; the notes the bridge shows go to the recording
+// The recording runs and song playback: the event player, the audio tracks' recording and the program's busy state; the notes the bridge shows go to the recording
 // keyboard display when it is there.
 void InstallRuns() {
     RunHooks().Player = &EventPlayerRunCalls();
     RunHooks().RebuildAudioRouting = RebuildRouting;
     RunHooks().NewPlayClock = [] { return std::make_unique<VGetTickCount>(); };
+    RunHooks().NewRunMixer = NewAudioRunMixer;
+    AudioClipFileOf() = [](std::int32_t FileN) { return AudioClipPath(ProjectID, FileN, kAudioClipExtension); };
     RunHooks().ApplyAllOutChannelsFX = ApplyAllOutChannelsFX;
     RunHooks().RemoveAllOutChannelsFX = RemoveAllOutChannelsFX;
     // The recorder's input level goes to the level window that stands during a recording.
@@ -237,6 +238,8 @@ void InstallRuns() {
     };
     ChannelServices().IsRecording = MainRecorderRecording;
     ChannelServices().IsSongPlaying = [] { return IsPlaying; };
+    ChannelServices().IsRecordingWithPlayback = [] { return AudioRunActive; };
+    RunHooks().AudioRecording = &AudioTracksRecording();
     MidiServices().ShowNote = [](std::int32_t Note) {
         if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->ShowNote(Note);
     };
@@ -333,6 +336,7 @@ void ResetProgramWiring() {
     InstallUndoPushTarget(nullptr);
     SetSongTempoMap(nullptr);
     RunHooks() = RunServices{};
+    AudioClipFileOf() = nullptr;
     EditorHooks() = EditorServices{};
     HotKeyHooks() = HotKeyServices{};
     ClipFileHooks() = ClipFileServices{};

@@ -232,12 +232,11 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
     clock->UseTempoChanges = true;
     VGetTickCount* playClock = clock.get();
 
-    // The audio channels' own mixer, and the players.
-    const AudioLib::Handle audioMixer = AudioLib::Mixer_StreamCreate(44100, 2, AudioLib::kStreamDecode);
-    if (!BeginExportRun(std::move(clock), run::NewRunMixer())) {
-        AudioLib::StreamFree(audioMixer);
-        return;
-    }
+    // The audio channels' own mixer (decoding: the export's mixer pulls it), and
+    // the players; the run frees the mixer with its players.
+    std::unique_ptr<AudioRunMixer> runMixer = run::NewRunMixer(true);
+    const AudioLib::Handle audioMixer = runMixer ? runMixer->MixerHandle() : 0;
+    if (!BeginExportRun(std::move(clock), std::move(runMixer))) return;
 
     exporting::DisableMainWindows();
     exporting::ShowStatus("Exporting file...", "Press ESC to cancel.", &ExportRunning);
@@ -246,7 +245,7 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
     // The synthesizer's outputs decode into the main mixer, which the export pulls.
     const AudioLib::Handle exportMixer =
         AudioLib::Mixer_StreamCreate(static_cast<std::uint32_t>(OutputSampleRate), 2, AudioLib::kStreamDecode);
-    AudioLib::Mixer_StreamAddChannel(exportMixer, audioMixer, 0);
+    if (audioMixer != 0) AudioLib::Mixer_StreamAddChannel(exportMixer, audioMixer, 0);
     run::RebuildAudioRouting(true, 0);
     const AudioLib::Handle mainMixer = GetMainMixer();
     AudioLib::Mixer_StreamAddChannel(exportMixer, mainMixer, 0);
@@ -344,9 +343,8 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
     ExportRunning = false;
 
     run::MC_MuteAll();
-    AudioLib::Mixer_ChannelRemove(audioMixer);
+    if (audioMixer != 0) AudioLib::Mixer_ChannelRemove(audioMixer);
     AudioLib::Mixer_ChannelRemove(mainMixer);
-    AudioLib::StreamFree(audioMixer);
     AudioLib::StreamFree(exportMixer);
     run::RebuildAudioRouting(false, 0);
     DLSList().Load_CurList_Fonts();

@@ -47,6 +47,7 @@ struct AudioPlayerEntry {
 struct PlaybackRun {
     VGetTickCount* Clock = nullptr;  // PlayClock
     std::vector<MidiPlayerEntry> MidiPlayers;
+    std::vector<std::int32_t> MidiSlots;  // the slot of each MIDI player, in order
     std::vector<AudioPlayerEntry> AudioPlayers;
     std::unique_ptr<AudioRunMixer> Mixer;
     ChannelFlags Muted{};         // the effective mute, last computed
@@ -69,10 +70,7 @@ std::int32_t MuteFlag(std::int16_t mute) { return mute != 0 ? -1 : 0; }
 
 // Applies every slot's effective mute that differs from the one applied last.
 void ApplyMuteChanges(PlaybackRun& run) {
-    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
-        const auto s = static_cast<std::size_t>(slot);
-        const bool muted = run.Muted[s];
-        if (muted == run.MutedApplied[s]) continue;
+    ApplyRunMuteChanges(run.Muted, run.MutedApplied, run.EngineOn, [&run](std::int32_t slot, bool muted) {
         for (MidiPlayerEntry& m : run.MidiPlayers) {
             if (m.Slot != slot) continue;
             if (muted)
@@ -82,10 +80,7 @@ void ApplyMuteChanges(PlaybackRun& run) {
         }
         for (AudioPlayerEntry& a : run.AudioPlayers)
             if (a.Slot == slot) a.Player->SetMuteStatus(muted);
-        run::MC_SetChannelMute(slot, muted);
-        run.MutedApplied[s] = muted;
-        if (run.EngineOn) run::Player().Channel_SetMute(slot, muted ? -1 : 0);
-    }
+    });
 }
 
 void Seek(PlaybackRun& run, std::int32_t& ms) {
@@ -129,14 +124,7 @@ void Refresh(PlaybackRun& run, std::int32_t& ms) {
     Show_TimePos(run.Cur);
     PanVolEditors_ShowTimeLine(run.Cur);
 
-    // The events editors get about 40 ms of each refresh; the rest wait for the next.
-    LastViewRefreshTick = clock::MonotonicMs();
-    bool markerOnly = false;
-    for (MidiPlayerEntry& m : run.MidiPlayers) {
-        if (RunEditorView* ed = run::EventsEditorOf(m.Slot); ed && ed->IsVisible())
-            markerOnly = ed->TimePos_SetCurTime(run.Cur, run.ScrollEditors, markerOnly) || markerOnly;
-        if (clock::MonotonicMs() - LastViewRefreshTick > kEditorsBudgetMs) break;
-    }
+    EventsEditors_FollowPlay(run.MidiSlots, run.Cur, run.ScrollEditors);
     for (AudioPlayerEntry& a : run.AudioPlayers)
         if (AudioEditorView* ed = ChannelObjects[static_cast<std::size_t>(a.Slot)].AudioEditor.get())
             ed->UpdatePlayCursor(run.ScrollEditors);
@@ -207,6 +195,7 @@ void AddPlayers(PlaybackRun& run, double StartPos, bool ForExport) {
         if (run.ScrollEditors)
             if (RunEditorView* ed = run::EventsEditorOf(slot)) ed->Disable_H_Scrollbar();
         run.MidiPlayers.push_back(std::move(m));
+        run.MidiSlots.push_back(slot);
     }
 }
 
@@ -250,6 +239,29 @@ void EndExportRun() {
     gRun->Mixer.reset();
     gRun->MidiPlayers.clear();
     gRun.reset();
+}
+
+void ApplyRunMuteChanges(const ChannelFlags& Muted, ChannelFlags& Applied, bool EngineOn,
+                         const std::function<void(std::int32_t Slot, bool Muted)>& ToPlayers) {
+    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        const auto s = static_cast<std::size_t>(slot);
+        const bool muted = Muted[s];
+        if (muted == Applied[s]) continue;
+        ToPlayers(slot, muted);
+        run::MC_SetChannelMute(slot, muted);
+        Applied[s] = muted;
+        if (EngineOn) run::Player().Channel_SetMute(slot, muted ? -1 : 0);
+    }
+}
+
+void EventsEditors_FollowPlay(std::span<const std::int32_t> Slots, double CurTime, bool AutoScroll) {
+    LastViewRefreshTick = clock::MonotonicMs();
+    bool markerOnly = false;
+    for (const std::int32_t slot : Slots) {
+        if (RunEditorView* ed = run::EventsEditorOf(slot); ed && ed->IsVisible())
+            markerOnly = ed->TimePos_SetCurTime(CurTime, AutoScroll, markerOnly) || markerOnly;
+        if (clock::MonotonicMs() - LastViewRefreshTick > kEditorsBudgetMs) break;
+    }
 }
 
 void Get_ChannelsMuteStatus(ChannelFlags& Muted) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace mvr {
@@ -45,6 +46,17 @@ extern std::int64_t LastViewRefreshTick;
 // channel in use only soloed ones sound (a soloed and muted one stays silent);
 // without, every unmuted channel in use sounds; free slots count as muted.
 void Get_ChannelsMuteStatus(ChannelFlags& Muted);
+
+// What every run does at a view refresh with the effective mute: each slot whose
+// flag differs from the one applied last goes to ToPlayers (the run's own
+// players of that slot), to the Music Creator and, with EngineOn, to the event
+// player; Applied then holds it.
+void ApplyRunMuteChanges(const ChannelFlags& Muted, ChannelFlags& Applied, bool EngineOn,
+                         const std::function<void(std::int32_t Slot, bool Muted)>& ToPlayers);
+// Moves the play lines of the visible events editors of Slots to CurTime within
+// about 40 ms: once one of them has scrolled (and redrawn) the rest move only
+// their line, and those left when 40 ms have passed wait for the next refresh.
+void EventsEditors_FollowPlay(std::span<const std::int32_t> Slots, double CurTime, bool AutoScroll);
 
 // One step of every in-process player at the clock's time.
 void Step_MidiPlayers();

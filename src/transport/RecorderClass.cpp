@@ -32,10 +32,6 @@ namespace {
 constexpr std::int16_t kInUse = -1;
 constexpr std::int32_t kRefreshMs = 10;
 constexpr std::int32_t kNoteOffVelocity = 100;
-constexpr std::int32_t kMetronomeOutput = 9;
-// A click may start within the first 0.2 beat of its beat; it ends once that
-// much of the beat has passed.
-constexpr double kClickWindow = 0.2;
 constexpr std::uint8_t kStyleDistortedGuitar = 2;
 constexpr double kStyleKeyLength = 100000.0;
 constexpr std::int32_t kPracticeSlot = kScratchSlot_TestChannel;
@@ -255,9 +251,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
 
 bool RecorderClass::StartClock() {
     // The metronome's state, and the clock from the start position.
-    metronomeNote_ = MetronomeNote;
-    lastBeat_ = -1;
-    clickVelocity_ = static_cast<std::int32_t>(RoundHalfEven(MetronomeVolume * 1.27));
+    metronome_.Start();
     Clock->Reset();
     phase_ = Phase::Running;
     // The event player starts once it accepts the clock.
@@ -278,7 +272,7 @@ void RecorderClass::Pass() {
     const double CurTime = Clock->GetTime();
     const std::int32_t CurMS = Clock->GetTimeMS();
     curTime_ = CurTime;
-    Metronome(CurTime);
+    metronome_.Pass(CurTime, useMetronome_ && RecordingOptions().UseMetronome);
 
     if (!PracticeMode) {
         if (EndTime != -1.0 && CurTime > EndTime) EndRecording = true;
@@ -307,27 +301,6 @@ void RecorderClass::Pass() {
     }
 }
 
-void RecorderClass::Metronome(double CurTime) {
-    // The click is a drum note of its own; it ends once its window has passed, so
-    // that no output keeps it sounding.
-    if (clickSounding_ && (CurTime - clickStart_ >= kClickWindow || CurTime < clickStart_)) EndClick();
-    if (!useMetronome_ || !RecordingOptions().UseMetronome) return;
-    const double beat = std::floor(CurTime);
-    if (!std::isfinite(beat) || std::abs(beat) > 2.0e9) return;
-    if (static_cast<std::int32_t>(beat) == lastBeat_ || CurTime - beat >= kClickWindow) return;
-    EndClick();
-    lastBeat_ = static_cast<std::int32_t>(beat);
-    Midi_NoteOn(kMetronomeOutput, metronomeNote_, clickVelocity_);
-    clickSounding_ = true;
-    clickStart_ = CurTime;
-}
-
-void RecorderClass::EndClick() {
-    if (!clickSounding_) return;
-    Midi_NoteOff(kMetronomeOutput, metronomeNote_, 0);
-    clickSounding_ = false;
-}
-
 void RecorderClass::Refresh(double CurTime, std::int32_t CurMS) {
     Show_TimePos(CurTime);
     if (RunEditorView* ed = run::EventsEditorOf(recChannelI_)) {
@@ -343,22 +316,17 @@ void RecorderClass::Refresh(double CurTime, std::int32_t CurMS) {
     PanVolEditors_ShowTimeLine(CurTime);
     recIntensity_ = static_cast<float>(Record(recChannelI_).Intensity) / 100.0f;
     Get_ChannelsMuteStatus(muted_);
-    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
-        const auto s = static_cast<std::size_t>(slot);
-        if (muted_[s] == mutedApplied_[s]) continue;
+    ApplyRunMuteChanges(muted_, mutedApplied_, engineOn_, [this](std::int32_t slot, bool muted) {
         for (ChannelPlayer& p : channelPlayers_) {
             if (p.Slot != slot) continue;
-            if (muted_[s])
+            if (muted)
                 p.Player->MuteChannel();
             else
                 p.Player->UnMuteChannel();
         }
         for (AudioPlayer& a : audioPlayers_)
-            if (a.Slot == slot) a.Player->SetMuteStatus(muted_[s]);
-        run::MC_SetChannelMute(slot, muted_[s]);
-        mutedApplied_[s] = muted_[s];
-        if (engineOn_) run::Player().Channel_SetMute(slot, muted_[s] ? -1 : 0);
-    }
+            if (a.Slot == slot) a.Player->SetMuteStatus(muted);
+    });
     if (MusicCreatorView* mc = Views().MusicCreator) mc->UpdatePlayPos(CurTime, run::MC_ScrollOnPlayback());
 }
 
@@ -372,7 +340,7 @@ void RecorderClass::StopSequence(int fromStep) {
         if (engineOn_) StopPlayerAndWait();
         Midi_AllNotesOff();
     }
-    EndClick();
+    metronome_.EndClick();
     // Every key the run holds is released as if let go now, so that what it
     // plays ends and is recorded with its length up to now. That includes a key
     // whose release the last poll read but never reported.

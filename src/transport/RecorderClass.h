@@ -25,6 +25,7 @@
 #include "input/KeyMap.h"
 #include "model/EventRecords.h"
 #include "output/PartPlayers.h"
+#include "transport/RunMetronome.h"
 
 namespace mvr {
 
@@ -107,8 +108,6 @@ private:
     bool StartClock();
     void Pass();
     void Refresh(double CurTime, std::int32_t CurMS);
-    void Metronome(double CurTime);
-    void EndClick();
     // Ends the run: fromStep 1 stops the event player and ends every sounding
     // note first, 2 (the player never started) goes straight to the release of
     // the held keys, the take and the restoring of the song's state.
@@ -143,11 +142,7 @@ private:
     double curTime_ = 0.0;      // the position read at the start of the last pass
     std::int32_t lastRefreshMS_ = 0;
 
-    std::int32_t lastBeat_ = -1;
-    std::int32_t metronomeNote_ = 0;
-    std::int32_t clickVelocity_ = 0;
-    bool clickSounding_ = false;
-    double clickStart_ = 0.0;
+    RunMetronome metronome_;
 
     struct ChannelPlayer;
     std::vector<ChannelPlayer> channelPlayers_;

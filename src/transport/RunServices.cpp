@@ -108,8 +108,8 @@ void GenerateMCEventsData() {
     if (gWindows.GenerateMCEventsData) gWindows.GenerateMCEventsData();
 }
 
-std::unique_ptr<AudioRunMixer> NewRunMixer() {
-    return gServices.NewRunMixer ? gServices.NewRunMixer() : nullptr;
+std::unique_ptr<AudioRunMixer> NewRunMixer(bool DecodeMode) {
+    return gServices.NewRunMixer ? gServices.NewRunMixer(DecodeMode) : nullptr;
 }
 
 void ApplyAllOutChannelsFX() {

@@ -81,10 +81,13 @@ public:
 };
 
 // A run's own mixer: created at the start of a run, freed at its end (with the
-// players in it).
+// players in it). Playing for playback and the recording runs; decoding for an
+// export, which pulls it through its own mixer.
 class AudioRunMixer {
 public:
     virtual ~AudioRunMixer() = default;
+    // The mixer stream (an audio library handle).
+    virtual std::uint32_t MixerHandle() const = 0;
     // Puts the audio channel of slot `Slot` (ID ChannelID) into the mixer
     // through its effect chain, at StartPos; nullptr when it cannot play.
     virtual std::unique_ptr<AudioRunPlayer> AddChannel(std::int32_t Slot, std::int32_t ChannelID,
@@ -187,7 +190,7 @@ struct RunServices {
     std::function<void()> SendAddEventsDone;
 
     // The subsystems around the runs (unset: none of it plays).
-    std::function<std::unique_ptr<AudioRunMixer>()> NewRunMixer;
+    std::function<std::unique_ptr<AudioRunMixer>(bool DecodeMode)> NewRunMixer;
     MusicCreatorRun* MusicCreator = nullptr;
     // The output effects on the synthesizer's streams (unset: there are none).
     std::function<void()> ApplyAllOutChannelsFX;
@@ -272,7 +275,8 @@ void NotesOctaveButton(std::int32_t Index);
 void QChordsOctaveButton(std::int32_t Index);
 void EndWavPreview();
 void GenerateMCEventsData();
-std::unique_ptr<AudioRunMixer> NewRunMixer();
+// A playing run mixer, or with DecodeMode one that the caller pulls.
+std::unique_ptr<AudioRunMixer> NewRunMixer(bool DecodeMode = false);
 void ApplyAllOutChannelsFX();
 void RemoveAllOutChannelsFX();
 void RebuildAudioRouting(bool DecodeMode, std::int32_t Reserved);

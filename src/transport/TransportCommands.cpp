@@ -19,6 +19,7 @@
 #include "output/GMPatchNames.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "transport/AudioRecordingRun.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
@@ -347,6 +348,8 @@ void FinishRunsNow() {
         while (rec->LoopStep()) {
         }
     while (PlaySong_Pass()) {
+    }
+    while (RecordWithPlayback_Pass()) {
     }
 }
 
