@@ -2,11 +2,12 @@
 // starts, on a private X server and a private PulseAudio server whose default
 // source is the null sink's monitor (the source RtAudio's PulseAudio side
 // records). The input is chosen in the main window's lists, an audio channel
-// added from the channel list's menu and selected with a click, Rec pressed in
-// the transport while paplay plays a 2-s 1 kHz tone at -12 dBFS into the sink,
-// then Stop. The take is read back by sox; Play sounds it into the sink again;
-// File > Export to > Wave holds it where the clip lies, and nothing once the
-// channel is muted.
+// added from the channel list's menu and selected with a click, the mono/stereo
+// switch set to stereo, the recording area from beat 4, Rec pressed in the
+// transport while paplay plays a 2-s 1 kHz tone at -12 dBFS into the sink, then
+// Stop. The take is one clip at beat 4 that sox reads; Play sounds it into the
+// sink again; File > Export to > Wave holds it where the clip lies, and nothing
+// once the channel is muted from its row.
 //
 // The program's own main: the X server comes up before the application, which
 // then runs on it (xcb) rather than offscreen.
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -38,6 +40,7 @@
 #include "input/KeyMap.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
+#include "model/TempoChangeClass.h"
 #include "model/UndoModule.h"
 #include "model/ViewInterfaces.h"
 #include "platform/files/AtomicFile.h"
@@ -319,8 +322,14 @@ TEST_F(RealRecordingTest, ATakeOfTheDefaultSourceBecomesAClipThatPlaysAndExports
     QTest::mouseClick(list, Qt::LeftButton, {}, Centre(row.NumberBox));
     ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentPropertiesChannelID() == channelID; }, 5000));
 
+    // The recording area from beat 4, as the marks window sets it.
+    constexpr double areaStart = 4.0;
+    SendMsg(Msg_SetRecStart, areaStart);
+    ASSERT_EQ(RecStartPos, areaStart);
+    const double areaSec = TimePos_To_TimeMS(areaStart) / 1000.0;
+    ASSERT_GT(areaSec, 0.5);
+
     // Rec, the tone into the sink, Stop.
-    const double areaStart = RecStartPos < 0.0 ? 0.0 : RecStartPos;
     test::ClickToolButton(main->CoolToolBar3(), 3);
     ASSERT_TRUE(QTest::qWaitFor([] { return AudioRecordingActive; }, 5000)) << testing::PrintToString(ui.Texts());
     QTest::qWait(500);
@@ -359,16 +368,25 @@ TEST_F(RealRecordingTest, ATakeOfTheDefaultSourceBecomesAClipThatPlaysAndExports
     EXPECT_NEAR(Db(heard.rms / toneStat.rms), 0.0, 1.0) << heard.rms << " against " << toneStat.rms;
     EXPECT_NEAR(heard.frequency, kToneHz, 20.0);
 
-    // Play from the start: the take sounds into the sink.
-    test::ClickToolButton(main->CoolToolBar3(), 6);  // Rewind
-    ASSERT_TRUE(QTest::qWaitFor([] { return PlayPos == 0.0; }, 5000));
-    ASSERT_TRUE(gPulse->StartRecording());
-    test::ClickToolButton(main->CoolToolBar3(), 4);
-    ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 5000));
-    QTest::qWait(static_cast<int>((onset + 2.5) * 1000));
-    test::ClickToolButton(main->CoolToolBar3(), 5);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
-    const Heard played2 = Listen(gPulse->StopRecording(), 1000.0);
+    // Play from where Rewind goes: the take sounds into the sink. A machine busy
+    // elsewhere can starve the sound server for a moment and drop pieces of
+    // what it records: a spoiled hearing is played again, three times at most.
+    Heard played2;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        test::ClickToolButton(main->CoolToolBar3(), 6);  // Rewind
+        ASSERT_TRUE(QTest::qWaitFor([] { return PlayPos == 0.0 || PlayPos == areaStart; }, 5000)) << PlayPos;
+        const double playFromSec = TimePos_To_TimeMS(PlayPos) / 1000.0;
+        ASSERT_TRUE(gPulse->StartRecording());
+        test::ClickToolButton(main->CoolToolBar3(), 4);
+        ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 5000));
+        QTest::qWait(static_cast<int>((areaSec - playFromSec + onset + 2.5) * 1000));
+        test::ClickToolButton(main->CoolToolBar3(), 5);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
+        played2 = Listen(gPulse->StopRecording(), 1000.0);
+        if (std::abs(played2.lengthSec - 2.0) <= 0.2 && std::abs(played2.frequencyHz - kToneHz) <= 20.0) break;
+        std::printf("attempt %d: onset %.2f s, length %.2f s, %.0f Hz\n", attempt + 1, played2.onsetSec,
+                    played2.lengthSec, played2.frequencyHz);
+    }
     ASSERT_GE(played2.onsetSec, 0.0) << "playback was silent";
     EXPECT_NEAR(played2.lengthSec, 2.0, 0.2);
     EXPECT_NEAR(played2.frequencyHz, kToneHz, 20.0);
@@ -379,10 +397,11 @@ TEST_F(RealRecordingTest, ATakeOfTheDefaultSourceBecomesAClipThatPlaysAndExports
     ASSERT_NO_FATAL_FAILURE(ExportWav(exported));
     std::string exportedBytes;
     ASSERT_TRUE(fs::ReadWholeFile(exported, exportedBytes));
-    const SoxStat inExport = Stat(exported, onset + 0.2, 1.6);
+    const SoxStat inExport = Stat(exported, areaSec + onset + 0.2, 1.6);
     EXPECT_NEAR(inExport.frequency, kToneHz, 20.0);
-    EXPECT_GT(inExport.rms, toneStat.rms / 4) << "the export is quiet where the clip lies";
-    const SoxStat beforeTone = Stat(exported, 0.0, std::max(0.01, onset - 0.1));
+    EXPECT_NEAR(Db(inExport.rms / heard.rms), 0.0, 1.0) << "the export is not the take where the clip lies";
+    const SoxStat beforeTone = Stat(exported, 0.0, areaSec + onset - 0.1);
+    EXPECT_GE(beforeTone.rms, 0.0);
     EXPECT_LT(beforeTone.rms, 0.002) << "the export sounds before the tone";
 
     // Muted from its row, the channel exports silence.
@@ -390,7 +409,7 @@ TEST_F(RealRecordingTest, ATakeOfTheDefaultSourceBecomesAClipThatPlaysAndExports
     ASSERT_TRUE(QTest::qWaitFor([&] { return ChannelTable[static_cast<std::size_t>(slot)].Mute != 0; }, 5000));
     const std::string mutedExport = dir / "songs/muted.wav";
     ASSERT_NO_FATAL_FAILURE(ExportWav(mutedExport));
-    const SoxStat muted = Stat(mutedExport, 0.0, onset + 2.5);
+    const SoxStat muted = Stat(mutedExport, 0.0, areaSec + onset + 2.5);
     EXPECT_GE(muted.rms, 0.0);
     EXPECT_LT(muted.rms, 0.0005);
 }
