@@ -217,6 +217,10 @@ std::int32_t Start_AudioRecording(std::int32_t Device, std::int32_t Channels, co
     FreeDevice();
     RecActive = false;
 
+    // The input opens once the output plays at its pace, so that both start
+    // from the same moment of the sound server.
+    if (!audio::WaitForOutputFlow(static_cast<int>(kLatencyWaitMs)))
+        ConsoleLog("Audio recording: the output device takes no blocks; the take may not line up with the song");
     audio::ErrorCode error = audio::ErrorCode::None;
     RecStream = Capture().OpenCapture(Device, Channels, error);
     if (!RecStream) return static_cast<std::int32_t>(error == audio::ErrorCode::None ? audio::ErrorCode::Driver : error);

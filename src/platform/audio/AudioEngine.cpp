@@ -534,6 +534,28 @@ bool Update() {
     return true;
 }
 
+bool WaitForOutputFlow(int timeoutMs) {
+    Engine& e = E();
+    {
+        std::lock_guard lock(e.api);
+        if (!e.started.load() || e.device->IsNoSound()) return true;
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    // Two blocks, each seen on its own: the blocks a device takes at once when
+    // it opens are not yet its pace.
+    std::uint64_t seen = e.blocks.load(std::memory_order_acquire);
+    for (int changes = 0; changes < 2;) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const std::uint64_t now = e.blocks.load(std::memory_order_acquire);
+        if (now != seen) {
+            seen = now;
+            ++changes;
+        }
+    }
+    return true;
+}
+
 // ---- Channels ----------------------------------------------------------------
 
 namespace {

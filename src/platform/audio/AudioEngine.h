@@ -95,6 +95,13 @@ float CpuLoad();
 // Free and Init. Lock-free.
 void SetOutputGain(float gain);
 float OutputGain();
+// Waits until the output device takes blocks at its own pace again: a sound
+// server that had rendered ahead before our stream joined it takes the device's
+// first blocks and then none for up to 2 s, and what is played or recorded in
+// that stretch comes late or never. True at once with the "no sound" device or
+// when nothing runs; false when the device took no two further blocks within
+// timeoutMs.
+bool WaitForOutputFlow(int timeoutMs);
 // Lets the output render once more now: returns when the device has rendered a
 // further block (so queued events have been taken), or at once when nothing runs.
 bool Update();
