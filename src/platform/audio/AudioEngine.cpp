@@ -454,7 +454,9 @@ bool GetInfo(EngineInfo& info) {
     info.noSoundDevice = e.device->IsNoSound();
     info.minBufferMs = e.device->MinBufferMs();
     info.bufferFrames = e.device->PeriodFrames();
-    const std::int64_t latencyFrames = e.device->LatencyFrames() + e.device->PeriodFrames();
+    // The device's own delay, beyond the buffer: the buffer's length is told
+    // apart (BufferLengthMs), and who needs both adds them.
+    const std::int64_t latencyFrames = e.device->LatencyFrames();
     info.latencyMs = static_cast<int>((latencyFrames * 1000 + e.rate - 1) / e.rate);
     Succeeded();
     return true;

@@ -71,7 +71,7 @@ struct EngineInfo {
     std::string deviceName;
     bool noSoundDevice = false;
     int minBufferMs = 0;             // the shortest buffer the device keeps up with
-    int latencyMs = 0;               // delay from rendering a block to hearing its end
+    int latencyMs = 0;               // the device's delay beyond the output buffer, to hearing a block
     int bufferFrames = 0;            // frames rendered per device period
 };
 bool GetInfo(EngineInfo& info);

@@ -73,7 +73,8 @@ TEST_F(EngineTest, BufferSettingsInfoAndLoad) {
     EXPECT_EQ(audio::BufferFrames(), 128);
     ASSERT_TRUE(audio::GetInfo(info));
     EXPECT_EQ(info.bufferFrames, 128);
-    EXPECT_EQ(info.latencyMs, 3);
+    // The buffer is not counted twice: "no sound" has no delay of its own.
+    EXPECT_EQ(info.latencyMs, 0);
     EXPECT_FALSE(audio::SetBufferFrames(10));
     EXPECT_EQ(audio::LastError(), audio::ErrorCode::IllegalParameter);
     ASSERT_TRUE(audio::SetUpdatePeriodMs(0));
