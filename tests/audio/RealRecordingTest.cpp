@@ -49,6 +49,7 @@
 #include "program/MsgManager.h"
 #include "support/PrivatePulseServer.h"
 #include "support/PrivateXServer.h"
+#include "support/XAndPulseMain.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/RunAndRead.h"
@@ -416,20 +417,4 @@ TEST_F(RealRecordingTest, ATakeOfTheDefaultSourceBecomesAClipThatPlaysAndExports
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::unique_ptr<test::PrivateXServer> x;
-    if (test::PrivateXServer::Available()) x = std::make_unique<test::PrivateXServer>();
-    const bool onX = x && x->Running();
-    ::setenv("QT_QPA_PLATFORM", onX ? "xcb" : "offscreen", 1);
-    std::unique_ptr<test::PrivatePulseServer> pulse;
-    if (test::PrivatePulseServer::Available()) pulse = std::make_unique<test::PrivatePulseServer>();
-    gX = x.get();
-    gPulse = pulse.get();
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
-}
+int main(int argc, char** argv) { return test::RunTestsOnXAndPulse(argc, argv, gX, gPulse); }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/NoteNames.h"
@@ -49,6 +50,19 @@
 #include "support/SoundOutputState.h"
 
 namespace mvr::test {
+
+// The audio clips of a channel as "start f<file> <length>ms take <take> fades <in> <out>".
+inline std::vector<std::string> AudioClipLines(const ChannelClass& events) {
+    std::vector<std::string> out;
+    events.ForEachEventInOrder([&](std::int32_t, double start, std::int32_t type, std::int32_t, const EventData& data) {
+        if (const auto* const* c = std::get_if<const AudioClipData*>(&data); c && *c && type == EventType_AudioClip)
+            out.push_back(Num(start) + " f" + std::to_string((*c)->FileN) + " " + std::to_string((*c)->LengthMS) +
+                          "ms take " + std::to_string((*c)->Take) + " fades " + std::to_string((*c)->FadeInEndMS) +
+                          " " + std::to_string((*c)->FadeOutStartMS));
+        return true;
+    });
+    return out;
+}
 
 // The event player's calls a run makes, logged in order.
 class FakeRunPlayer final : public RunPlayerCalls {

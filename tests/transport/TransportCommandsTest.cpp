@@ -93,19 +93,7 @@ protected:
         Init_AudioRecorder();
     }
 
-    // The clips of the voice channel as "start file length take".
-    std::vector<std::string> Clips() {
-        std::vector<std::string> out;
-        Events(kVoiceSlot).ForEachEventInOrder([&](std::int32_t, double start, std::int32_t type, std::int32_t,
-                                                   const EventData& data) {
-            if (const auto* const* c = std::get_if<const AudioClipData*>(&data); c && *c && type == EventType_AudioClip)
-                out.push_back(Num(start) + " f" + std::to_string((*c)->FileN) + " " + std::to_string((*c)->LengthMS) +
-                              "ms take " + std::to_string((*c)->Take) + " fades " + std::to_string((*c)->FadeInEndMS) +
-                              " " + std::to_string((*c)->FadeOutStartMS));
-            return true;
-        });
-        return out;
-    }
+    std::vector<std::string> Clips() { return AudioClipLines(Events(kVoiceSlot)); }
 
     CurrentChannelPanel props;
     ChannelEventSteps undo;
