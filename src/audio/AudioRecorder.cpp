@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "audio/SampleGain.h"
 #include "base/TextRoutines.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/CaptureStream.h"
@@ -136,35 +137,6 @@ void FreeDevice() {
     if (const std::uint64_t lost = RecStream->DroppedBytes(); lost > 0)
         ConsoleLog("Audio recording: " + std::to_string(lost) + " bytes of input were lost (the input buffer was full)");
     RecStream.reset();
-}
-
-// s x gain to the nearest integer (halves to even), clamped to 16 bits.
-std::int16_t Amplified(std::int16_t s, double gain) {
-    const double v = std::clamp(static_cast<double>(s) * gain, -32768.0, 32767.0);
-    return static_cast<std::int16_t>(std::nearbyint(v));
-}
-
-// The gain over a block. With SSE2 eight samples at a time: the products in
-// double precision, converted to the nearest integer (halves to even, the
-// processor's rounding mode) and packed to 16 bits with saturation, which is
-// the clamp; the same results as Amplified.
-void ApplyGain(std::int16_t* s, std::size_t count, double gain) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128d g = _mm_set1_pd(gain);
-    const auto scale4 = [&](__m128i v) {
-        const __m128i low = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(v), g));
-        const __m128i high = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)), g));
-        return _mm_unpacklo_epi64(low, high);
-    };
-    for (; i + 8 <= count; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
-        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packs_epi32(scale4(lo), scale4(hi)));
-    }
-#endif
-    for (; i < count; ++i) s[i] = Amplified(s[i], gain);
 }
 
 // The level in dBFS of a block, -60 .. 0 (the floor also for silence).

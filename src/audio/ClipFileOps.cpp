@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/AudioFiles.h"
+#include "audio/SampleGain.h"
 #include "audio/WavClipFormat.h"
 #include "audio/WavSnapshot.h"
 #include "base/TextRoutines.h"
@@ -194,13 +195,6 @@ bool IsRiffWave(const std::string& Path) {
     return riff.FindChunk(0, "RIFF", "WAVE", io::RiffParserClass::kAnywhere) >= 0;
 }
 
-// A 16-bit sample times Factor, rounded to the nearest (halves to even) and
-// clipped to 16 bits.
-std::int16_t ScaledSample(std::int16_t Sample, double Factor) {
-    const double v = std::nearbyint(static_cast<double>(Sample) * Factor);
-    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-}
-
 // The channel's event list (by its ID among the user channels) and the clip the
 // event is; nullopt when either is not there.
 struct ClipEvent {
@@ -286,11 +280,14 @@ bool Apply_WavGain(const std::string& Source, const std::string& Target, double 
     const std::optional<std::uint64_t> targetData = StartTarget(in, *format, out);
     if (!targetData) return false;
     std::vector<char> piece(kGainPieceSamples * 2);
+    std::vector<std::int16_t> samples(kGainPieceSamples);
     for (std::uint64_t done = 0; done < dataBytes;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(dataBytes - done, piece.size()));
         if (!in.Read(format->DataOffset + done, piece.data(), n)) return false;
+        for (std::size_t i = 0; i + 1 < n; i += 2) samples[i / 2] = LoadInt16LE(&piece[i]);
+        ApplyGain(samples.data(), n / 2, Factor);
         for (std::size_t i = 0; i + 1 < n; i += 2) {
-            const auto s = static_cast<std::uint16_t>(ScaledSample(LoadInt16LE(&piece[i]), Factor));
+            const auto s = static_cast<std::uint16_t>(samples[i / 2]);
             piece[i] = static_cast<char>(s & 0xFF);
             piece[i + 1] = static_cast<char>(s >> 8);
         }
