@@ -22,19 +22,12 @@
 #include "base/Settings.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/ui/Ui.h"
+#include "../FuzzSupport.h"
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-// Message boxes answer without a word.
-class QuietUi final : public mvr::ui::UiSeam {
-public:
-    mvr::ui::Answer ShowMessage(const mvr::ui::Message&) override { return mvr::ui::Answer::OK; }
-    std::optional<std::string> AskText(const mvr::ui::InputRequest&) override { return std::nullopt; }
-};
+using mvr::fuzz::QuietUi;
+using mvr::fuzz::Require;
 
 // A folder of its own for the run's files (the projects audio folder of project
 // 1 as well), removed at the end.

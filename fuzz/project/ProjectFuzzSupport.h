@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "../FuzzSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
@@ -27,22 +28,17 @@
 
 namespace mvr::fuzz {
 
-inline void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-// Message boxes and file dialogs answer without a word.
-class QuietUi final : public ui::UiSeam {
+// Message boxes and file dialogs answer without a word, and a question No.
+class QuietProgramUi final : public QuietUi {
 public:
     ui::Answer ShowMessage(const ui::Message& m) override {
         return m.buttons == ui::Buttons::YesNoCancel || m.buttons == ui::Buttons::YesNo ? ui::Answer::No
                                                                                           : ui::Answer::OK;
     }
-    std::optional<std::string> AskText(const ui::InputRequest&) override { return std::nullopt; }
 };
 
 inline void SetUpProgram() {
-    static QuietUi quiet;
+    static QuietProgramUi quiet;
     ui::InstallUi(&quiet);
     char tmpl[] = "/tmp/melvora-fuzz-XXXXXX";
     const std::string root = ::mkdtemp(tmpl);

@@ -16,20 +16,14 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/ui/Ui.h"
+#include "../FuzzSupport.h"
 #include "vst/LoadedVSTClass.h"
 #include "vst/VSTLoading.h"
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-class QuietUi final : public mvr::ui::UiSeam {
-public:
-    mvr::ui::Answer ShowMessage(const mvr::ui::Message&) override { return mvr::ui::Answer::OK; }
-    std::optional<std::string> AskText(const mvr::ui::InputRequest&) override { return std::nullopt; }
-};
+using mvr::fuzz::QuietUi;
+using mvr::fuzz::Require;
 
 // Two plug-ins the record may name (in any letter case).
 class FakeList final : public mvr::VSTListLookup {
