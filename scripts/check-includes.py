@@ -20,7 +20,7 @@ LEVELS = [
     ("platform", 0),
     ("base", 1),
     ("model", 2),
-    ("output", 3), ("transport", 3), ("project", 3), ("input", 3), ("audio", 3), ("vst", 3),
+    ("output", 3), ("transport", 3), ("project", 3), ("input", 3), ("audio", 3), ("audio/editor", 3), ("vst", 3),
     ("editors", 3), ("musiccreator", 3), ("libs/melvora", 3), ("libs/mvrDInput", 3),
     ("program", 4),
     ("ui", 5),

@@ -1,0 +1,127 @@
+// One clip view's state and drawing decisions.
+
+#include "audio/editor/WavViewLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/ModelGlobals.h"
+#include "model/TempoChangeClass.h"
+#include "platform/numeric/Rounding.h"
+
+namespace mvr {
+
+void WavViewLogic::Move(std::int32_t NewLeft, std::int32_t NewTop, std::int32_t NewWidth, std::int32_t NewHeight) {
+    Left = NewLeft;
+    Top = NewTop;
+    Width = std::max(NewWidth, 0);
+    Height = std::max(NewHeight, 0);
+    Placed();
+}
+
+void WavViewLogic::SetVisible(bool Show) {
+    Visible = Show;
+    Placed();
+}
+
+void WavViewLogic::InitData(const std::string& SnapshotFile, double NewBeatPos, std::int32_t NewPosX,
+                            double NewCurZoom, std::int32_t NewContainerWidth, std::int32_t NewCurBeatPos,
+                            std::int32_t NewLengthMS) {
+    LastCursorX = kNoCursorX;
+    Snapshot = ClipOverview{};
+    BeatPos = NewBeatPos;
+    PosX = NewPosX;
+    CurZoom = std::max<std::int32_t>(ClampToLong(RoundHalfEven(NewCurZoom)), 1);
+    ContainerWidth = NewContainerWidth;
+    CurBeatPos = NewCurBeatPos;
+    wLengthMS = NewLengthMS;
+    Snapshot = ReadClipOverview(SnapshotFile);
+}
+
+std::int32_t WavViewLogic::FadeX(std::int32_t TimeMS) const {
+    const double startMs = TimePos_To_TimeMS(BeatPos);
+    const double sum = RoundHalfEven(static_cast<double>(TimeMS) + startMs);
+    const std::int32_t ms = ClampToLong(sum);
+    const double x = CurZoom * TimeMS_To_TimePos(ms) - (static_cast<double>(CurZoom) * CurBeatPos + PosX);
+    return ClampToLong(std::floor(x));
+}
+
+void WavViewLogic::SetFadeInTime(std::int32_t EndMS) {
+    FadeInEndMS = EndMS;
+    FadeInEndX = FadeX(EndMS);
+}
+
+void WavViewLogic::SetFadeOutTime(std::int32_t StartMS) {
+    FadeOutStartMS = StartMS;
+    FadeOutStartX = FadeX(StartMS);
+}
+
+ColumnRange WavViewLogic::DrawnColumns() const { return VisibleColumns(PosX, ContainerWidth, Width); }
+
+std::int32_t WavViewLogic::CentreY(std::int32_t Lane) const {
+    if (!Stereo()) return Height / 2;
+    const std::int32_t y0 = Height / 4;
+    return Lane == 0 ? y0 : 3 * y0;
+}
+
+bool WavViewLogic::ColumnLine(std::int32_t X, std::int32_t Lane, std::int32_t& Y1, std::int32_t& Y2) const {
+    if (!Snapshot.Loaded) return false;
+    ClipColumnMap map{BeatPos, CurZoom, Snapshot.SnpMsPerBlock};
+    const std::int32_t block = map.BlockOfColumn(X);
+    std::uint8_t neg = 0, pos = 0;
+    if (!Snapshot.Levels(block, Lane, neg, pos)) return false;
+    const std::int32_t centre = CentreY(Lane);
+    const std::int32_t half = Stereo() ? Height / 4 : Height / 2;
+    const double gain = Snapshot.DisplayGain();
+    Y1 = centre + LevelPixels(neg, gain, half);
+    Y2 = centre - LevelPixels(pos, gain, half);
+    return true;
+}
+
+void WavViewLogic::UpdateView() {
+    CursorX = kNoCursorX;
+    if (!Snapshot.Loaded) return;
+    ++Redraws;
+    DrawSurface();
+}
+
+void WavViewLogic::ctrlSelect(bool Redraw_PlayCursor) {
+    if (ViewBackColor == clipcolours::kSelectedBack && FadeInColor == clipcolours::kSelectedFadeIn &&
+        FadeOutColor == clipcolours::kSelectedFadeOut)
+        return;
+    ViewBackColor = clipcolours::kSelectedBack;
+    FadeInColor = clipcolours::kSelectedFadeIn;
+    FadeOutColor = clipcolours::kSelectedFadeOut;
+    UpdateView();
+    if (Redraw_PlayCursor) SetPlayCursor(LastCursorX);
+}
+
+void WavViewLogic::ctrlUnSelect(bool Redraw_PlayCursor) {
+    if (ViewBackColor == clipcolours::kPlainBack && FadeInColor == clipcolours::kPlainFade &&
+        FadeOutColor == clipcolours::kPlainFade)
+        return;
+    ViewBackColor = clipcolours::kPlainBack;
+    FadeInColor = clipcolours::kPlainFade;
+    FadeOutColor = clipcolours::kPlainFade;
+    UpdateView();
+    if (Redraw_PlayCursor) SetPlayCursor(LastCursorX);
+}
+
+void WavViewLogic::SetPlayCursor(std::int32_t newX) {
+    const std::int32_t old = CursorX;
+    if (newX == Const_NoValue || newX == kNoCursorX) {
+        CursorX = LastCursorX = kNoCursorX;
+    } else {
+        CursorUnderColor = PixelUnder(newX);
+        CursorX = LastCursorX = newX;
+    }
+    if (old != kNoCursorX || CursorX != kNoCursorX) CursorMoved(old, CursorX);
+}
+
+std::uint32_t WavViewLogic::PixelUnder(std::int32_t X) const {
+    if (ShadesFadeIn() && X >= 1 && X <= FadeInEndX) return FadeInColor;
+    if (ShadesFadeOut() && X >= FadeOutStartX) return FadeOutColor;
+    return ViewBackColor;
+}
+
+}  // namespace mvr
