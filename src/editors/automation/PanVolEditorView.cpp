@@ -186,15 +186,16 @@ void PanVolEditorModel::UpdateView() {
 
     // The points drawn run from the one before the first at or right of the view's
     // left edge to the first right of its right edge (from the first point, and to
-    // the last, when there is none).
-    // Points are in time order, the fixed end point (-1.0, the song end) last, so
-    // both are found by halving the ordered points before it.
+    // the last, when there is none). Points are in time order, the fixed end point
+    // (-1.0, the song end) last, so both are found by halving the points before it.
     const double L = ScrollX * CurZoom, R = L + AreaWidth * CurZoom;
     const auto points = MapViewPoints.begin();
     std::int32_t ordered = LastPointIndex + 1;
     while (ordered > 0 && MapViewPoints[static_cast<std::size_t>(ordered - 1)].TimePos < 0.0) --ordered;
-    const auto atLeft = std::partition_point(points, points + ordered, [L](const MapViewPoint& p) { return p.TimePos < L; });
-    const auto pastRight = std::partition_point(atLeft, points + ordered, [R](const MapViewPoint& p) { return p.TimePos <= R; });
+    const auto atLeft =
+        std::partition_point(points, points + ordered, [L](const MapViewPoint& p) { return p.TimePos < L; });
+    const auto pastRight =
+        std::partition_point(atLeft, points + ordered, [R](const MapViewPoint& p) { return p.TimePos <= R; });
     const auto indexOf = [&](auto at) { return static_cast<std::int32_t>(at - points); };
     const std::int32_t first = indexOf(atLeft) < ordered ? std::max(indexOf(atLeft) - 1, 0) : 0;
     const std::int32_t last = indexOf(pastRight) < ordered ? indexOf(pastRight) : LastPointIndex;
