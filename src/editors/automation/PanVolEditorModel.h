@@ -243,11 +243,12 @@ private:
         std::int32_t X1, Y1, X2, Y2, Tag;
     };
     std::vector<Line> segments_, noteLines_, barLines_;
-    // The drawn channel's events in chain order (start, length, slot), read again
-    // when the channel changes; a redraw looks only at those that can reach the view
-    // (all of them when the chain is out of start order).
+    // The drawn channel's events in chain order (start, length, row, slot), read
+    // again when the channel changes; a redraw looks only at those that can reach
+    // the view (all of them when the chain is out of start order).
     struct NoteSpan {
         double Start, Length;
+        std::int32_t Row;  // the line's y: 127 less the event's base note
         std::int32_t Slot;
     };
     void ReadNoteSpans();

@@ -184,20 +184,21 @@ void PanVolEditorModel::UpdateView() {
     BuildNoteLines();
     DrawTimeRule();
 
+    // The points drawn run from the one before the first at or right of the view's
+    // left edge to the first right of its right edge (from the first point, and to
+    // the last, when there is none). Points are in time order, the fixed end point
+    // (-1.0, the song end) last, so both are found by halving the points before it.
     const double L = ScrollX * CurZoom, R = L + AreaWidth * CurZoom;
-    std::int32_t first = -1, last = -1;
-    for (std::int32_t i = 0; i <= LastPointIndex; ++i) {
-        const MapViewPoint& p = MapViewPoints[static_cast<std::size_t>(i)];
-        if (!p.Used) continue;
-        if (first < 0 && p.TimePos >= L) first = i - 1;
-        if (p.TimePos > R) {
-            // Points are in time order: the first one past the view ends the search.
-            last = i;
-            break;
-        }
-    }
-    if (first < 0) first = 0;
-    if (last < 0) last = LastPointIndex;
+    const auto points = MapViewPoints.begin();
+    std::int32_t ordered = LastPointIndex + 1;
+    while (ordered > 0 && MapViewPoints[static_cast<std::size_t>(ordered - 1)].TimePos < 0.0) --ordered;
+    const auto atLeft =
+        std::partition_point(points, points + ordered, [L](const MapViewPoint& p) { return p.TimePos < L; });
+    const auto pastRight =
+        std::partition_point(atLeft, points + ordered, [R](const MapViewPoint& p) { return p.TimePos <= R; });
+    const auto indexOf = [&](auto at) { return static_cast<std::int32_t>(at - points); };
+    const std::int32_t first = indexOf(atLeft) < ordered ? std::max(indexOf(atLeft) - 1, 0) : 0;
+    const std::int32_t last = indexOf(pastRight) < ordered ? indexOf(pastRight) : LastPointIndex;
     HandlePoints.clear();
     handleXY_.clear();
     segments_.clear();
@@ -235,7 +236,7 @@ void PanVolEditorModel::ReadNoteSpans() {
         if (e.Valid != 0) {
             const double length = CC->GetEvent_Length(i);
             if (!spans_.empty() && !(spans_.back().Start <= e.StartTime)) spansSorted_ = false;
-            spans_.push_back({e.StartTime, length, i});
+            spans_.push_back({e.StartTime, length, 127 - CC->Get_Event_BaseNote(i), i});
             if (length > spansLongest_) spansLongest_ = length;
         }
         i = next;
@@ -264,8 +265,7 @@ void PanVolEditorModel::BuildNoteLines() {
         if (x1f + length / CurZoom >= -1.0) {
             const std::int32_t x1 = Round(x1f);
             const std::int32_t x2 = Round(length / CurZoom + x1);
-            const std::int32_t y = 127 - CC->Get_Event_BaseNote(it->Slot);
-            if (x2 >= 0) noteLines_.push_back({x1, y, x2, y, it->Slot});
+            if (x2 >= 0) noteLines_.push_back({x1, it->Row, x2, it->Row, it->Slot});
         }
     }
 }

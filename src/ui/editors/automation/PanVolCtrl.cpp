@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
+#include <QVarLengthArray>
+#include <unordered_map>
 
 #include "model/GlobalChannelsManager.h"
 #include "ui/controls/LongScrollbar.h"
@@ -38,34 +41,127 @@ private:
     PanVolCtrl* ctrl_;
 };
 
-void PaintItems(QPainter& p, const CurveItemList& items) {
-    for (const CurveItem& it : items) {
-        switch (it.Kind) {
-            case CurveItemKind::Handle:
-                p.setPen(QPen(Q(it.Border), 1));
-                p.setBrush(Q(it.Colour));
-                p.drawRect(it.X, it.Y, it.W - 1, it.H - 1);
-                break;
-            case CurveItemKind::EndPanel:
-                p.fillRect(it.X, it.Y, it.W, it.H, Q(it.Colour));
-                break;
-            case CurveItemKind::RubberBand:
-                p.setPen(QPen(Q(it.Border), 1));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(it.X, it.Y, it.W, it.H);
-                break;
-            case CurveItemKind::Caption:
-            case CurveItemKind::RuleNumber:
-                p.setPen(Q(it.Colour));
-                p.drawText(QRect(it.X, it.Y, 200, 16), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(it.Caption));
-                break;
-            default:
-                p.setPen(QPen(Q(it.Colour), it.LineWidth));
-                p.drawLine(it.X, it.Y, it.X2, it.Y2);
-                break;
+// Captions laid out once for the painter's font: the rule's bar numbers and the
+// two captions come back on every paint. Bounded, as scrolling through a long
+// song meets many bar numbers. Main thread only.
+class CaptionTexts {
+public:
+    const QStaticText& Get(const QFont& font, const std::string& caption) {
+        if (!(font == font_) || texts_.size() >= kMaxTexts) {
+            texts_.clear();
+            font_ = font;
         }
+        auto it = texts_.find(caption);
+        if (it == texts_.end()) {
+            QStaticText text(QString::fromStdString(caption));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            it = texts_.emplace(caption, std::move(text)).first;
+        }
+        return it->second;
     }
+
+private:
+    static constexpr std::size_t kMaxTexts = 1024;
+    QFont font_;
+    std::unordered_map<std::string, QStaticText> texts_;
+};
+
+CaptionTexts& Captions() {
+    static CaptionTexts texts;
+    return texts;
 }
+
+// Paints the items in order, setting the pen and brush only where they change
+// and handing runs of lines with the same pen to the engine in one call.
+class ItemPainter {
+public:
+    explicit ItemPainter(QPainter& p) : p_(p) {}
+
+    void Paint(const CurveItemList& items) {
+        for (const CurveItem& it : items) {
+            switch (it.Kind) {
+                case CurveItemKind::Handle:
+                    Flush();
+                    UsePen(it.Border, 1);
+                    UseBrush(it.Colour);
+                    p_.drawRect(it.X, it.Y, it.W - 1, it.H - 1);
+                    break;
+                case CurveItemKind::EndPanel:
+                    Flush();
+                    p_.fillRect(it.X, it.Y, it.W, it.H, Q(it.Colour));
+                    break;
+                case CurveItemKind::RubberBand:
+                    Flush();
+                    UsePen(it.Border, 1);
+                    UseNoBrush();
+                    p_.drawRect(it.X, it.Y, it.W, it.H);
+                    break;
+                case CurveItemKind::Caption:
+                case CurveItemKind::RuleNumber:
+                    Flush();
+                    UsePen(it.Colour, 1);
+                    DrawCaption(it);
+                    break;
+                default:
+                    if (!lines_.empty() && (it.Colour != lineColour_ || it.LineWidth != lineWidth_)) Flush();
+                    lineColour_ = it.Colour;
+                    lineWidth_ = it.LineWidth;
+                    lines_.append(QLine(it.X, it.Y, it.X2, it.Y2));
+                    break;
+            }
+        }
+        Flush();
+    }
+
+private:
+    void Flush() {
+        if (lines_.empty()) return;
+        UsePen(lineColour_, lineWidth_);
+        p_.drawLines(lines_.constData(), static_cast<int>(lines_.size()));
+        lines_.clear();
+    }
+    void UsePen(Rgb colour, std::int32_t width) {
+        if (havePen_ && colour == penColour_ && width == penWidth_) return;
+        p_.setPen(QPen(Q(colour), width));
+        havePen_ = true;
+        penColour_ = colour;
+        penWidth_ = width;
+    }
+    void UseBrush(Rgb colour) {
+        if (brush_ == Brush::Colour && colour == brushColour_) return;
+        p_.setBrush(Q(colour));
+        brush_ = Brush::Colour;
+        brushColour_ = colour;
+    }
+    void UseNoBrush() {
+        if (brush_ == Brush::None) return;
+        p_.setBrush(Qt::NoBrush);
+        brush_ = Brush::None;
+    }
+    // Left and top in a 200 x 16 box, clipped to it as drawText clips.
+    void DrawCaption(const CurveItem& it) {
+        const QRect box(it.X, it.Y, 200, 16);
+        const QStaticText& text = Captions().Get(p_.font(), it.Caption);
+        const QSizeF size = text.size();
+        if (size.width() <= box.width() && size.height() <= box.height()) {
+            p_.drawStaticText(box.topLeft(), text);
+            return;
+        }
+        p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(it.Caption));
+    }
+
+    enum class Brush : std::uint8_t { Unknown, None, Colour };
+    QPainter& p_;
+    bool havePen_ = false;
+    Rgb penColour_{};
+    std::int32_t penWidth_ = 0;
+    Brush brush_ = Brush::Unknown;
+    Rgb brushColour_{};
+    QVarLengthArray<QLine, 512> lines_;
+    Rgb lineColour_{};
+    std::int32_t lineWidth_ = 0;
+};
 
 }  // namespace
 
@@ -74,12 +170,12 @@ void PaintPanVol(QPainter& p, const PanVolEditorModel& m) {
     const QRect rule(0, 0, m.RuleWidth, PanVolEditorModel::kRuleHeight);
     p.fillRect(rule, Q(PanVolEditorModel::kRuleBackground));
     p.setClipRect(rule);
-    PaintItems(p, m.RuleItems);
+    ItemPainter(p).Paint(m.RuleItems);
     const QRect area(0, PanVolEditorModel::kAreaTop, m.AreaWidth, PanVolEditorModel::kAreaHeight);
     p.setClipRect(area);
     p.fillRect(area, Q(m.AreaBackground));
     p.translate(0, PanVolEditorModel::kAreaTop);
-    PaintItems(p, m.AreaItems);
+    ItemPainter(p).Paint(m.AreaItems);
     p.restore();
 }
 
