@@ -202,7 +202,7 @@ protected:
     }
     void DoubleClick(std::int32_t id) {
         const std::int32_t view = ViewOf(id);
-        ASSERT_GE(view, 1);
+        ASSERT_GE(view, 0);
         ed->ReleaseButton = 1;
         ed->WavView_DblClick(view);
     }

@@ -181,14 +181,14 @@ protected:
     // The clip view that shows an event, -1 when none does.
     std::int32_t ViewOf(std::int32_t id) {
         const std::int32_t r = RecordOf(id);
-        for (std::int32_t n = 1; n < ed->WavViewCount(); ++n)
+        for (std::int32_t n = 0; n < ed->WavViewCount(); ++n)
             if (ed->WavView(n).Visible && ed->RecordOfView(n) == r) return n;
         return -1;
     }
     // A right click released `x` pixels into the event's clip view.
     void RightClick(std::int32_t id, std::int32_t x) {
         const std::int32_t view = ViewOf(id);
-        ASSERT_GE(view, 1) << "no clip view shows event " << id;
+        ASSERT_GE(view, 0) << "no clip view shows event " << id;
         ed->ReleaseButton = 2;
         ed->ReleaseX = x;
         ed->ClipMenu_RightClick(view);
