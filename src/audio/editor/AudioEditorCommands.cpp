@@ -43,7 +43,14 @@ enum Button : std::int32_t {
 };
 
 // The lane menu's entries and the grid menu's.
-enum LaneMenuItem : std::int32_t { kLanePlay = 0, kLaneTake = 2, kLaneRecStart = 4, kLaneRecEnd = 5, kLaneImport = 7, kLanePaste = 9 };
+enum LaneMenuItem : std::int32_t {
+    kLanePlay = 0,
+    kLaneTake = 2,
+    kLaneRecStart = 4,
+    kLaneRecEnd = 5,
+    kLaneImport = 7,
+    kLanePaste = 9,
+};
 enum AlignMenuItem : std::int32_t { kAlignNone = 0, kAlignWhole = 2 };
 
 constexpr std::int32_t kHighestTake = 20;

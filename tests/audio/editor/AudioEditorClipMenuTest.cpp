@@ -16,7 +16,7 @@
 namespace mvr::test {
 namespace {
 
-enum : std::int32_t { kPlay = 0, kFadeIn = 2, kFadeOut = 3, kVolume = 5, kCut = 8, kCopy = 9, kSplit = 11, kDelete = 14 };
+enum : std::int32_t { kPlay = 0, kFadeIn = 2, kFadeOut = 3, kVolume = 5, kCut = 8, kSplit = 11, kDelete = 14 };
 
 // 14 pixels a beat at 100 %; 120 BPM: 500 ms a beat.
 constexpr std::int32_t kPxPerBeat = 14;
@@ -328,7 +328,8 @@ TEST_F(Preview, ThePreviewPlaysTheClipsSamplesThroughTheEffectsOfTheChannelsSlot
     std::size_t start = expected.size();
     for (std::size_t k = 0; k + kFrames <= 88200 && start == expected.size(); ++k) {
         bool same = true;
-        for (std::size_t i = 0; i < 64 && same; ++i) same = std::abs(expected[(k + i) * 2] - capture.samples[i * 2]) < 1e-5f;
+        for (std::size_t i = 0; i < 64 && same; ++i)
+            same = std::abs(expected[(k + i) * 2] - capture.samples[i * 2]) < 1e-5f;
         if (same) start = k;
     }
     ASSERT_LT(start, expected.size()) << "the captured frames are not the clip's";
