@@ -300,6 +300,8 @@ public:
     static constexpr const char* kImportDialogTitle = "Import audio (WAV) file";
 
     // ---- Clip menu and preview (AudioEditorClipMenu.cpp) -------------------------------
+    // A right click's release on view Index: the song position, the selection and the clip menu.
+    void ClipMenu_RightClick(std::int32_t Index);
     // The clip menu's choice (-1 dismissed) for the view it opened on.
     void ClipMenuChosen(std::int32_t Index);
     void WavView_DblClick(std::int32_t Index);
