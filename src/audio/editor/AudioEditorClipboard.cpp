@@ -110,7 +110,8 @@ std::int32_t AudioEditorModel::CrossfadeSelected() {
 }
 
 void AudioEditorModel::LimitFadeIn(AudioClipData& Clip) {
-    if (Clip.FadeInEndMS != -1 && Clip.FadeOutStartMS < Clip.FadeInEndMS) Clip.FadeInEndMS = Clip.FadeOutStartMS;
+    if (Clip.FadeInEndMS != -1 && Clip.FadeOutStartMS != -1 && Clip.FadeOutStartMS < Clip.FadeInEndMS)
+        Clip.FadeInEndMS = Clip.FadeOutStartMS;
 }
 
 void AudioEditorModel::LimitFadeOut(AudioClipData& Clip) {
