@@ -203,7 +203,8 @@ protected:
     void DoubleClick(std::int32_t id) {
         const std::int32_t view = ViewOf(id);
         ASSERT_GE(view, 0);
-        ed->ReleaseButton = 1;
+        ed->WavView_MouseDown(view, 1, 0, 5, 10);
+        ed->WavView_MouseUp(view, 1, 0, 5, 10);
         ed->WavView_DblClick(view);
     }
     static bool Alive(audio::Handle h) {

@@ -185,13 +185,14 @@ protected:
             if (ed->WavView(n).Visible && ed->RecordOfView(n) == r) return n;
         return -1;
     }
-    // A right click released `x` pixels into the event's clip view.
+    // A right click `x` pixels into the event's clip view, as the view's press,
+    // release and click events give it.
     void RightClick(std::int32_t id, std::int32_t x) {
         const std::int32_t view = ViewOf(id);
         ASSERT_GE(view, 0) << "no clip view shows event " << id;
-        ed->ReleaseButton = 2;
-        ed->ReleaseX = x;
-        ed->ClipMenu_RightClick(view);
+        ed->WavView_MouseDown(view, 2, 0, x, 10);
+        ed->WavView_MouseUp(view, 2, 0, x, 10);
+        ed->WavView_Click(view);
     }
 
     // A click on the lane surface at (x, y) with a button, as the window's
