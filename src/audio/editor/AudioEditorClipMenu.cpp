@@ -87,7 +87,7 @@ void AudioEditorModel::WavView_DblClick(std::int32_t Index) {
     std::int32_t index = -1;
     double start = 0.0;
     AudioClipData clip;
-    if (!ReadClip(r, index, start, clip)) return;
+    if (!ReadRecordClip(r, index, start, clip)) return;
     const AudioLib::Handle stream = AudioLib::StreamCreateFile(false, Get_AudioFilePath(clip.FileN), 0, 0, 0);
     if (stream != 0) {
         const std::int32_t slot = ChannelSlot();

@@ -135,7 +135,8 @@ void AudioEditorModel::CoolToolBar1_ButtonClicked(std::int32_t Index) {
 
 // ---- Clips -------------------------------------------------------------------------------------
 
-bool AudioEditorModel::ReadClip(std::int32_t I, std::int32_t& Index, double& Start, AudioClipData& Clip) const {
+bool AudioEditorModel::ReadRecordClip(std::int32_t I, std::int32_t& Index, double& Start,
+                                      AudioClipData& Clip) const {
     if (!CC || I < 0 || static_cast<std::size_t>(I) >= ClipViews.size()) return false;
     const ClipViewRecord& r = ClipViews[static_cast<std::size_t>(I)];
     if (r.Used == 0) return false;
@@ -153,7 +154,7 @@ void AudioEditorModel::SplitClipAt(std::int32_t I, std::int32_t OffsetMs) {
     std::int32_t index = -1;
     double start = 0.0;
     AudioClipData clip;
-    if (!ReadClip(I, index, start, clip)) return;
+    if (!ReadRecordClip(I, index, start, clip)) return;
     // At the clip's first or last millisecond one part would hold no audio.
     if (OffsetMs <= 0 || OffsetMs >= clip.LengthMS) {
         ui::ShowWarning(kSplitText, kSplitTitle);
@@ -170,7 +171,7 @@ void AudioEditorModel::Split() {
     std::int32_t index = -1;
     double start = 0.0;
     AudioClipData clip;
-    if (total != 0 || !ReadClip(first, index, start, clip) || PlayPos < start ||
+    if (total != 0 || !ReadRecordClip(first, index, start, clip) || PlayPos < start ||
         PlayPos > start + CC->GetEvent_Length(index)) {
         ui::ShowWarning(kSplitText, kSplitTitle);
         return;
@@ -182,7 +183,7 @@ void AudioEditorModel::SetClipFade(std::int32_t I, bool FadeIn, std::int32_t AtM
     std::int32_t index = -1;
     double start = 0.0;
     AudioClipData clip;
-    if (!ReadClip(I, index, start, clip)) return;
+    if (!ReadRecordClip(I, index, start, clip)) return;
     if (!PushChannelEvents(ChannelID, Caption)) return;
     if (FadeIn) {
         clip.FadeInEndMS = AtMs;
@@ -203,7 +204,7 @@ void AudioEditorModel::SetFade(bool FadeIn) {
     std::int32_t index = -1;
     double start = 0.0;
     AudioClipData clip;
-    if (total != 0 || !ReadClip(first, index, start, clip)) {
+    if (total != 0 || !ReadRecordClip(first, index, start, clip)) {
         ui::ShowWarning(kFadeText, kFadeTitle);
         return;
     }

@@ -278,7 +278,7 @@ public:
     // other fade moves so that the two never cross.
     void SetClipFade(std::int32_t I, bool FadeIn, std::int32_t AtMs, const std::string& Caption);
     // The event of record I: its list index, start and clip; false when it is gone.
-    bool ReadClip(std::int32_t I, std::int32_t& Index, double& Start, AudioClipData& Clip) const;
+    bool ReadRecordClip(std::int32_t I, std::int32_t& Index, double& Start, AudioClipData& Clip) const;
     // The lane menu's state when it opened.
     std::int32_t LaneMenuTake = 0;
     double LaneMenuPos = 0.0;
