@@ -9,7 +9,7 @@ namespace mvr::test {
 namespace {
 
 enum : std::int32_t {
-    kSplit = 0, kFadeIn = 1, kFadeOut = 2, kVolume = 4, kCut = 5, kDelete = 8,
+    kSplit = 0, kFadeIn = 1, kFadeOut = 2, kCrossfade = 3, kVolume = 4, kCut = 5, kCopy = 6, kPaste = 7, kDelete = 8,
     kRec = 9, kPlay = 10, kStop = 11, kViewGrid = 12, kAlign = 13, kUndo = 14, kRedo = 15,
 };
 
@@ -363,6 +363,37 @@ TEST_F(Commands, TheLaneMenusEntriesActOnTheClickedTakeAndTheSnappedPosition) {
     LaneClick(2, 14 * 3.0, 5);
     EXPECT_EQ(sent, std::vector<std::string>{"1028(" + Ch() + ",0)"});
     EXPECT_EQ(Rec(slot).Take, 0);
+}
+
+TEST_F(Commands, CopyAndPasteGoThroughTheClipMenuTheLaneMenuAndTheToolbar) {
+    const std::int32_t a = AddClip(4.0, 500);
+    const std::int32_t b = AddClip(6.0, 500);
+    Select({a, b});
+    ed->clipAnswer = 9;  // the clip menu's "Copy"
+    RightClick(a, 3);
+    ed->laneAnswer = 9;  // the lane menu's "Paste", at the clicked beat off the grid
+    LaneClick(2, 14 * 10.5, 5);
+    // The toolbar's: the first clip alone, pasted at the view's left edge.
+    Select({a});
+    ed->CoolToolBar1_ButtonClicked(kCopy);
+    ed->ViewStartBeat = 3;
+    ed->CoolToolBar1_ButtonClicked(kPaste);
+
+    std::vector<double> starts;
+    for (const Clip& c : Clips()) starts.push_back(c.start);
+    EXPECT_EQ(starts, (std::vector<double>{3.0, 4.0, 6.0, 10.5, 12.5}));
+}
+
+TEST_F(Commands, CrossfadeFadesTheOverlapOfTheSelectedClipsAsOneStep) {
+    const std::int32_t a = AddClip(0.0, 4000);  // beats 0 to 8
+    const std::int32_t b = AddClip(6.0, 3000);  // beats 6 to 12
+    Select({a, b});
+    const std::int32_t steps = Steps();
+    ed->CoolToolBar1_ButtonClicked(kCrossfade);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(NewestStep(), "Undo crossfade");
+    EXPECT_EQ(ClipOf(a)->data.FadeOutStartMS, 3000);
+    EXPECT_EQ(ClipOf(b)->data.FadeInEndMS, 1000);
 }
 
 TEST_F(Commands, ATakeLabelSetsThePlayedTakeAndViewGridToggles) {

@@ -21,6 +21,7 @@
 #include "audio/editor/AudioEditorModel.h"
 #include "editors/EditorServices.h"
 #include "model/ChannelClass.h"
+#include "model/ClipboardClass.h"
 #include "model/UndoModule.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
 #include "project/ProjectTestSupport.h"
@@ -87,6 +88,7 @@ protected:
 
     void SetUp() override {
         ProjectTest::SetUp();
+        ResetClipboards();
         Views().Factory = &factory;
         auto real = EditorHooks().SendMsg;
         EditorHooks().SendMsg = [this, real](std::int32_t code, std::span<const MsgArg> args) {
@@ -106,6 +108,7 @@ protected:
     }
     void TearDown() override {
         ChannelServices().IsSongPlaying = nullptr;
+        ResetClipboards();
         ProjectTest::TearDown();
     }
 
