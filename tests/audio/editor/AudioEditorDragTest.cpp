@@ -2,6 +2,8 @@
 // song position, drags in time and between takes, the outlines, the edge zones
 // and Esc, fed as the window feeds them.
 
+#include <algorithm>
+
 #include "ClipEditTestSupport.h"
 
 namespace mvr::test {
@@ -332,7 +334,7 @@ TEST_F(ClipDragTest, EventDeletedHidesTheClipsViewAndIgnoresAnUnknownID) {
     Reload();
     const std::vector<ClipViewRecord> before = ed->ClipViews;
     const std::int32_t viewA = ViewOf(a), viewB = ViewOf(b);
-    ed->EventDeleted(b + a + 100);
+    ed->EventDeleted(std::max(a, b) + 1000);  // no clip has this ID
     ASSERT_EQ(ed->ClipViews.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(ed->ClipViews[i].Used, before[i].Used) << i;
     EXPECT_TRUE(ed->WavView(viewA).Visible);
