@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
@@ -54,10 +55,12 @@ sf_count_t Clamp(sf_count_t v, sf_count_t lo, sf_count_t hi) { return v < lo ? l
 
 class FileWindow final : public FileStream::Source {
 public:
-    FileWindow(std::FILE* f, sf_count_t base, sf_count_t length) : f_(f), base_(base), length_(length) {
+    FileWindow(std::FILE* f, sf_count_t base, sf_count_t length)
+        : f_(f), base_(base), length_(length), buffer_(std::make_unique<char[]>(kReadBuffer)) {
         // The decoder asks for a few kilobytes at a time: a larger buffer saves a
-        // system call for each of them.
-        std::setvbuf(f_, nullptr, _IOFBF, kReadBuffer);
+        // system call for each of them. The C library keeps its own block-sized
+        // buffer unless it is handed one.
+        std::setvbuf(f_, buffer_.get(), _IOFBF, kReadBuffer);
     }
     ~FileWindow() override { std::fclose(f_); }
     sf_count_t Length() override { return length_; }
@@ -92,6 +95,7 @@ private:
     sf_count_t length_;
     sf_count_t pos_ = 0;
     sf_count_t filePos_ = -1;  // where the file stands, relative to base_; -1 unknown
+    std::unique_ptr<char[]> buffer_;  // the stream's buffer; outlives f_ (closed in the destructor body)
 };
 
 class MemoryBytes final : public FileStream::Source {

@@ -2,18 +2,20 @@
 // shows its window; with a command line (the path of an XML job file) it builds
 // once without a window and ends, with exit status 0 after a successful build
 // and 1 otherwise. With no display it starts no user interface at all: its
-// messages go to standard error, each taken as answered with OK.
+// messages go to standard error, each taken as answered with OK. Everything
+// that needs a window system is in the user-interface module, loaded only when
+// there is a display or no job file.
 
-#include <QApplication>
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/TextRoutines.h"
-#include "platform/ui/Ui.h"
+#include "platform/files/PathUtil.h"
 #include "tools/quillon/QuillonBuild.h"
-#include "tools/quillon/windows/Form1.h"
-#include "ui/program/ProgramIcon.h"
-#include "ui/program/QtUi.h"
+#include "tools/quillon/QuillonUiModule.h"
 
 namespace {
 
@@ -32,6 +34,25 @@ bool HasDisplay() {
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// The module beside the program, else (the program copied elsewhere) the one
+// this build made. It stays loaded until the program ends.
+int RunWithUserInterface(int argc, char** argv, const std::string& commandLine) {
+    void* lib = ::dlopen(mvr::fs::Join(mvr::fs::ProgramFolder(), mvr::quillon::kUiModuleName).c_str(),
+                         RTLD_NOW | RTLD_LOCAL);
+#ifdef MELVORA_QUILLON_UI_MODULE
+    if (lib == nullptr) lib = ::dlopen(MELVORA_QUILLON_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+#endif
+    auto* entry = lib != nullptr ? reinterpret_cast<mvr::quillon::UiEntry*>(::dlsym(lib, mvr::quillon::kUiEntryName))
+                                 : nullptr;
+    if (entry == nullptr) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "Quillon: the user interface (%s) could not be loaded: %s\n",
+                     mvr::quillon::kUiModuleName, why != nullptr ? why : "no entry point");
+        return 1;
+    }
+    return entry(argc, argv, commandLine.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,22 +64,5 @@ int main(int argc, char** argv) {
         mvr::quillon::QuillonBuild build;
         return mvr::quillon::RunJobFile(commandLine, build);
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillon"));
-    mvr::QtUi ui;
-    mvr::ui::InstallUi(&ui);
-    mvr::InstallProgramIcon();
-    mvr::ChDirToAppPath();
-
-    if (!commandLine.empty()) {
-        mvr::quillon::QuillonBuild build;
-        const int status = mvr::quillon::RunJobFile(commandLine, build);
-        mvr::ui::InstallUi(nullptr);
-        return status;
-    }
-    mvr::quillon::Form1 window;
-    window.show();
-    const int status = QApplication::exec();
-    mvr::ui::InstallUi(nullptr);
-    return status;
+    return RunWithUserInterface(argc, argv, commandLine);
 }
