@@ -8,6 +8,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "base/TextRoutines.h"
 #include "transport/RunServices.h"
+#include "ui/audio/AudioEditorWindows.h"
 #include "ui/editors/ReleasedControlWindow.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/automation/frmPanVolEditor.h"
@@ -149,7 +150,9 @@ std::unique_ptr<EventsEditorView> EditorWindowsFactory::CreateEventsEditor(bool 
     return std::unique_ptr<EventsEditorView>(form->EventsEditorCtrl1());
 }
 
-std::unique_ptr<AudioEditorView> EditorWindowsFactory::CreateAudioEditor(bool) { return nullptr; }
+std::unique_ptr<AudioEditorView> EditorWindowsFactory::CreateAudioEditor(bool Hidden) {
+    return CreateAudioEditorWindow(frame_, Hidden);
+}
 
 std::unique_ptr<PanVolEditorView> EditorWindowsFactory::CreatePanVolEditor() { return CreatePanVolEditorWindow(frame_); }
 

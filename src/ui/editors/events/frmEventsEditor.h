@@ -52,8 +52,8 @@ private:
     EventsEditorCtrl* ctrl_ = nullptr;
 };
 
-// Makes the channels' editor windows and the curve windows in a frame. The
-// audio editors have no windows yet: it makes none of them.
+// Makes the channels' editor windows (events editors and audio editors) and the
+// curve windows in a frame.
 class EditorWindowsFactory : public ViewFactory {
 public:
     explicit EditorWindowsFactory(QMdiArea* Frame) : frame_(Frame) {}
