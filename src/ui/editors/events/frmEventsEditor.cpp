@@ -8,7 +8,6 @@
 #include "model/GlobalChannelsManager.h"
 #include "base/TextRoutines.h"
 #include "transport/RunServices.h"
-#include "ui/audio/AudioEditorWindows.h"
 #include "ui/editors/ReleasedControlWindow.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/automation/frmPanVolEditor.h"
@@ -150,8 +149,15 @@ std::unique_ptr<EventsEditorView> EditorWindowsFactory::CreateEventsEditor(bool 
     return std::unique_ptr<EventsEditorView>(form->EventsEditorCtrl1());
 }
 
+namespace {
+AudioEditorMaker gAudioEditorMaker = nullptr;
+}
+
+void InstallAudioEditorMaker(AudioEditorMaker Maker) { gAudioEditorMaker = Maker; }
+
 std::unique_ptr<AudioEditorView> EditorWindowsFactory::CreateAudioEditor(bool Hidden) {
-    return CreateAudioEditorWindow(frame_, Hidden);
+    if (!gAudioEditorMaker) return nullptr;
+    return gAudioEditorMaker(frame_, Hidden);
 }
 
 std::unique_ptr<PanVolEditorView> EditorWindowsFactory::CreatePanVolEditor() { return CreatePanVolEditorWindow(frame_); }
