@@ -306,6 +306,10 @@ void frmAudioEditor::BuildControls() {
     hscroll_ = new QScrollBar(Qt::Horizontal, this);
     hscroll_->setObjectName(QStringLiteral("HScroll1"));
     hscroll_->setGeometry(0, Layout.HScroll1Top, Layout.HScroll1Width, 17);
+    // The design's steps: the lanes by 20 and 100 pixels, the beats one by one.
+    VScroll1.SmallChange = 20;
+    VScroll1.LargeChange = 100;
+    HScroll1.SmallChange = HScroll1.LargeChange = 1;
     MirrorScrollBar(vscroll_, VScroll1);
     MirrorScrollBar(hscroll_, HScroll1);
     ConnectCommand(hscroll_, &QScrollBar::valueChanged, this, [this](int v) {
@@ -741,6 +745,8 @@ void frmAudioEditor::OpenVolumeDialog(std::int32_t ScreenX, std::int32_t ScreenY
     // application-modal (a disabled owner would disable the dialog too).
     dialog->ShowApplicationModal();
 }
+
+frmSetVol* frmAudioEditor::VolumeDialog() const { return volumeDialog_.data(); }
 
 void frmAudioEditor::EnableMainWindowsAfterDialog() {
     AudioEditorModel::EnableMainWindowsAfterDialog();

@@ -41,8 +41,9 @@ class frmSetVol;
 class WavViewCtrl;
 
 // The child window of the frame that holds one audio editor.
+// (Neither class declares signals: no meta-object of their own, so their header
+// never meets the events editor's colour type in one generated unit.)
 class frmAudioEditorFrame : public QMdiSubWindow {
-    Q_OBJECT
 public:
     explicit frmAudioEditorFrame(QWidget* parent = nullptr);
     ~frmAudioEditorFrame() override;
@@ -58,7 +59,6 @@ private:
 };
 
 class frmAudioEditor : public QWidget, public AudioEditorModel {
-    Q_OBJECT
 public:
     // The design size of the client area.
     static constexpr int kClientWidth = 760, kClientHeight = 523;
@@ -99,7 +99,7 @@ public:
     QTimer* ScrollTimer() { return &scrollTimer_; }
     QTimer* UpdateViewTimer() { return &updateViewTimer_; }
     // The open volume dialog (nullptr when none).
-    frmSetVol* VolumeDialog() const { return volumeDialog_.data(); }
+    frmSetVol* VolumeDialog() const;
 
 protected:
     // ---- The editor's hooks ----

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -92,7 +93,7 @@ protected:
     }
     static frmAudioEditorFrame* FrameOf(std::int32_t id) {
         frmAudioEditor* e = EditorOf(id);
-        return e ? qobject_cast<frmAudioEditorFrame*>(EditorFrameOf(e)) : nullptr;
+        return e ? dynamic_cast<frmAudioEditorFrame*>(EditorFrameOf(e)) : nullptr;
     }
     // The frame sized so that the editor's client area is w x h.
     static void SetClient(frmAudioEditor* e, int w, int h) {
@@ -123,21 +124,24 @@ protected:
         c.Take = take;
         c.FileN = fileN;
         ChannelClass& cc = CCOf(channelID);
-        const std::int32_t before = cc.GetTotalEvents();
+        const std::vector<std::int32_t> before = EventIDs(cc);
         SendMsg(Msg_AddEvent, channelID, EventType_AudioClip, start, &c);
         SendMsg(Msg_AddEventsDone, channelID);
-        EXPECT_EQ(cc.GetTotalEvents(), before + 1);
-        return LastEventID(cc);
+        const std::vector<std::int32_t> after = EventIDs(cc);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        for (std::int32_t id : after)
+            if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+        return 0;
     }
     static ChannelClass& CCOf(std::int32_t id) {
         return *ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].ChannelClass;
     }
-    // The highest event ID of the list (the one added last).
-    static std::int32_t LastEventID(const ChannelClass& cc) {
-        std::int32_t id = 0;
+    // The IDs of the list's events, in start order.
+    static std::vector<std::int32_t> EventIDs(const ChannelClass& cc) {
+        std::vector<std::int32_t> ids;
         for (std::int32_t i = cc.FirstEventI; cc.ValidEventI(i); i = cc.Get_NextEventI(i))
-            id = std::max(id, cc.GetEvent_ID(i));
-        return id;
+            ids.push_back(cc.GetEvent_ID(i));
+        return ids;
     }
     // The record of a clip in the editor, -1 when none.
     static std::int32_t RecordOf(const frmAudioEditor* e, std::int32_t eventID) {
