@@ -101,6 +101,8 @@ struct AudioEditorLayout {
     std::int32_t VScroll1Left = 556, VScroll1Height = 365;
     std::int32_t HScroll1Top = 420, HScroll1Width = 553;
     static constexpr std::int32_t kPicture1Border = 2;  // both sides together
+    static constexpr std::int32_t kPicture4Height = 10000;  // the lane surface: full-height lines and shapes
+    static constexpr std::int32_t kPicture5Height = 15;     // the marks strip
     // Picture1's inner size (ScaleWidth, ScaleHeight).
     std::int32_t InnerWidth() const { return Picture1Width - kPicture1Border; }
     std::int32_t InnerHeight() const { return Picture1Height - kPicture1Border; }
@@ -202,7 +204,8 @@ public:
     // Hides the elements from First up.
     void HideFrom(AudioElement Kind, std::int32_t First);
 
-    // The clip views WavView(n), loaded on demand; element 0 stays hidden.
+    // The clip views WavView(n), loaded on demand and hidden until a redraw
+    // places a clip on them; UpdateView uses them in order from element 0.
     WavViewLogic& WavView(std::int32_t N);
     std::int32_t WavViewCount() const { return static_cast<std::int32_t>(wavViews_.size()); }
     bool WavViewExists(std::int32_t N) const { return N >= 0 && N < WavViewCount(); }
@@ -363,6 +366,9 @@ public:
     std::uint32_t PreviewStreamHeadless = 0;
 
 private:
+    // SelTakeShape, with its own colour when it is first loaded.
+    ElementState& TakeBand();
+
     std::array<std::vector<ElementState>, kAudioElementKinds> elements_;
     std::uint64_t frontOrder_ = 1ULL << 32;
     std::uint64_t backOrder_ = 1ULL << 32;

@@ -34,10 +34,23 @@ Rgb RgbOf(std::int32_t Colour) {
     return c;
 }
 
+std::uint32_t MarkBorderColourValue(std::uint32_t Colour) {
+    std::uint8_t r = 0, g = 0, b = 0;
+    ColorToRGB(Colour, r, g, b);
+    auto darker = [](std::uint8_t v) { return static_cast<std::uint32_t>(ClampValue(v - 30, 0, 255)); };
+    return darker(r) | (darker(g) << 8) | (darker(b) << 16);
+}
+
 Rgb MarkBorderColour(std::int32_t Colour) {
-    const Rgb c = RgbOf(Colour);
-    auto darker = [](std::uint8_t v) { return static_cast<std::uint8_t>(ClampValue(v - 30, 0, 255)); };
-    return Rgb{darker(c.R), darker(c.G), darker(c.B)};
+    return RgbOf(static_cast<std::int32_t>(MarkBorderColourValue(static_cast<std::uint32_t>(Colour))));
+}
+
+// A bar's chord: "" past the song's last bar, "--" without a chord.
+std::string BarChordCaption(std::int32_t Bar) {
+    if (Bar < 0 || Bar > MCSong.pvUbound_BarsData || Bar >= static_cast<std::int32_t>(MCSong.Bars.size())) return "";
+    const BarsData& b = MCSong.Bars[static_cast<std::size_t>(Bar)];
+    if (b.HasChord == 0) return "--";
+    return ChordCaption(b.ChordNote, b.ChordType);
 }
 
 namespace {
@@ -101,14 +114,6 @@ DrawnItem TextItem(DrawnKind Kind, std::int32_t X, std::int32_t Y, std::int32_t 
 }
 
 bool IsGridLine(const DrawnItem& d) { return d.Kind == DrawnKind::BarLine || d.Kind == DrawnKind::BeatLine; }
-
-// A bar's chord: "" past the song's last bar, "--" without a chord.
-std::string BarChordCaption(std::int32_t Bar) {
-    if (Bar < 0 || Bar > MCSong.pvUbound_BarsData || Bar >= static_cast<std::int32_t>(MCSong.Bars.size())) return "";
-    const BarsData& b = MCSong.Bars[static_cast<std::size_t>(Bar)];
-    if (b.HasChord == 0) return "--";
-    return ChordCaption(b.ChordNote, b.ChordType);
-}
 
 }  // namespace
 

@@ -5,13 +5,9 @@
 #include <string>
 
 #include "editors/events/DrawnItem.h"
+#include "editors/events/RuleCaptions.h"
 
 namespace mvr {
-
-// A chord's name in the current notation: the root's name and the chord type's
-// symbol ("Cm"; a major chord shows the root alone). A root outside 0..11 is
-// named by its pitch class; a type outside the chord-type table adds no symbol.
-std::string ChordCaption(std::int32_t Root, std::int32_t ChordType);
 
 // A stored colour value (red in the low byte, then green and blue) as a triple.
 Rgb RgbOf(std::int32_t Colour);
