@@ -204,7 +204,8 @@ public:
     // Hides the elements from First up.
     void HideFrom(AudioElement Kind, std::int32_t First);
 
-    // The clip views WavView(n), loaded on demand; element 0 stays hidden.
+    // The clip views WavView(n), loaded on demand and hidden until a redraw
+    // places a clip on them; UpdateView uses them in order from element 0.
     WavViewLogic& WavView(std::int32_t N);
     std::int32_t WavViewCount() const { return static_cast<std::int32_t>(wavViews_.size()); }
     bool WavViewExists(std::int32_t N) const { return N >= 0 && N < WavViewCount(); }
