@@ -19,25 +19,6 @@ std::unique_ptr<ClipboardClass>& SlotInUse() {
     return Clipboards[static_cast<std::size_t>(std::clamp(ClipboardIndex, 0, 5))];
 }
 
-// A selected clip as the channel holds it now.
-struct ClipNow {
-    std::int32_t ID = 0;
-    double Start = 0.0, End = 0.0;
-    AudioClipData Data;
-};
-
-bool ReadClip(const ChannelClass& cc, std::int32_t eventID, ClipNow& out) {
-    const std::int32_t index = cc.GetEvent_I(eventID);
-    std::int32_t type = -1;
-    EventData data;
-    if (cc.ReadEvent(index, out.Start, type, out.ID, data) < 0 || type != EventType_AudioClip) return false;
-    const auto* clip = std::get_if<const AudioClipData*>(&data);
-    if (!clip || !*clip) return false;
-    out.Data = **clip;
-    out.End = out.Start + cc.GetEvent_Length(index);
-    return true;
-}
-
 }  // namespace
 
 void AudioEditorModel::Copy_SelectedEvents_To_Clipboard() {
@@ -82,16 +63,25 @@ void AudioEditorModel::Paste_Events_From_Clipboard(double AddStartTime) {
 std::int32_t AudioEditorModel::CrossfadeSelected() {
     const std::int32_t slot = ChannelSlot();
     if (!CC || slot < 0) return 0;
-    std::vector<std::int32_t> ids;
+    std::vector<std::int32_t> selected;
     for (std::size_t i = 0; i < ClipViews.size(); ++i)
-        if (RecordSelected(static_cast<std::int32_t>(i))) ids.push_back(ClipViews[i].EventID);
+        if (RecordSelected(static_cast<std::int32_t>(i))) selected.push_back(static_cast<std::int32_t>(i));
+    // A selected clip as the channel holds it now: the changes of earlier pairs count.
+    struct ClipNow {
+        double Start = 0.0, End = 0.0;
+        AudioClipData Data;
+    };
+    const auto read = [this](std::int32_t I, ClipNow& out) {
+        std::int32_t index = -1;
+        if (!ReadClip(I, index, out.Start, out.Data)) return false;
+        out.End = out.Start + CC->GetEvent_Length(index);
+        return true;
+    };
     bool crossfaded = false;
-    for (std::size_t a = 0; a < ids.size(); ++a) {
-        for (std::size_t b = 0; b < ids.size(); ++b) {
-            if (a == b) continue;
-            // Read anew at every pair: the changes of earlier pairs count.
+    for (std::int32_t a : selected) {
+        for (std::int32_t b : selected) {
             ClipNow A, B;
-            if (!ReadClip(*CC, ids[a], A) || !ReadClip(*CC, ids[b], B)) continue;
+            if (a == b || !read(a, A) || !read(b, B)) continue;
             if (!(B.Start > A.Start && B.Start < A.End && B.End >= A.End)) continue;
             A.Data.FadeOutStartMS = TimePos_To_TimeMS(B.Start) - TimePos_To_TimeMS(A.Start);
             B.Data.FadeInEndMS = TimePos_To_TimeMS(A.End) - TimePos_To_TimeMS(B.Start);
@@ -101,8 +91,8 @@ std::int32_t AudioEditorModel::CrossfadeSelected() {
                 if (!UndoPush(UndoPushKind::ChannelEvents, "crossfade", slot)) return 0;
                 crossfaded = true;
             }
-            EditorSendMsg(Msg_SetEventProperties, ChannelID, A.ID, &A.Data);
-            EditorSendMsg(Msg_SetEventProperties, ChannelID, B.ID, &B.Data);
+            EditorSendMsg(Msg_SetEventProperties, ChannelID, ClipViews[static_cast<std::size_t>(a)].EventID, &A.Data);
+            EditorSendMsg(Msg_SetEventProperties, ChannelID, ClipViews[static_cast<std::size_t>(b)].EventID, &B.Data);
         }
     }
     if (crossfaded) EditorSendMsg(Msg_EventPropertiesDone, ChannelID);

@@ -48,15 +48,12 @@ void CommitTakeMove(AudioEditorModel& ed) {
     std::vector<std::pair<std::int32_t, AudioClipData>> changes;
     for (std::size_t i = 0; i < ed.ClipViews.size(); ++i) {
         if (!ed.RecordSelected(static_cast<std::int32_t>(i))) continue;
+        std::int32_t index = -1;
         double start = 0.0;
-        std::int32_t type = -1, id = 0;
-        EventData data;
-        if (ed.CC->ReadEvent(ed.CC->GetEvent_I(ed.ClipViews[i].EventID), start, type, id, data) < 0) continue;
-        const auto* clip = std::get_if<const AudioClipData*>(&data);
-        if (!clip || !*clip) continue;
-        AudioClipData changed = **clip;
+        AudioClipData changed;
+        if (!ed.ReadClip(static_cast<std::int32_t>(i), index, start, changed)) continue;
         changed.Take = static_cast<std::int16_t>(std::clamp(changed.Take + ed.TakeOffset, 0, kHighestTake));
-        changes.emplace_back(id, changed);
+        changes.emplace_back(ed.ClipViews[i].EventID, changed);
     }
     for (const auto& [id, clip] : changes) EditorSendMsg(Msg_SetEventProperties, ed.ChannelID, id, &clip);
     EditorSendMsg(Msg_EventPropertiesDone, ed.ChannelID);
@@ -302,13 +299,5 @@ void AudioEditorModel::Form_KeyPress(std::int32_t KeyAscii) {
     Dragging = false;
     HideMoveOutlines();
 }
-
-}  // namespace mvr
-
-namespace mvr {
-
-// Until the clip menu is built: a right click does nothing more. The clip
-// menu's own definition replaces this one.
-[[gnu::weak]] void AudioEditorModel::ClipMenu_RightClick(std::int32_t) {}
 
 }  // namespace mvr

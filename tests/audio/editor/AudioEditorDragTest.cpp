@@ -90,6 +90,22 @@ TEST_F(ClipDragTest, ClicksSelectAddAndToggle) {
     }
 }
 
+// The right button's release opens the clip menu; its moves drag nothing.
+TEST_F(ClipDragTest, TheRightButtonOpensTheClipMenuAndDragsNothing) {
+    const std::int32_t a = AddClip(0, 2), b = AddClip(4, 2);
+    Reload();
+    Select({a});
+    const std::int32_t steps = Steps();
+    Press(b, 7, 30, 2);
+    ed->WavView_MouseMove(pressView, 2, 0, 60, 30);
+    EXPECT_TRUE(Outlines().empty());
+    Release(2);
+    EXPECT_EQ(ed->ClipMenuPopups, 1);
+    EXPECT_EQ(Selected(), std::vector<std::int32_t>{b});
+    EXPECT_EQ(StartOf(b), 4.0);
+    EXPECT_EQ(Steps(), steps);
+}
+
 TEST_F(ClipDragTest, ADraggedUnselectedClipBecomesTheOnlySelectionAndASelectedOneMovesTheSelection) {
     const std::int32_t a = AddClip(0, 2), b = AddClip(4, 2), c = AddClip(8, 2);
     Reload();
@@ -240,7 +256,7 @@ TEST_F(ClipDragTest, AVerticalDragMovesTheSelectionWithinItsTakeRange) {
 TEST_F(ClipDragTest, AVerticalDragBackToItsLaneStillRecordsItsStep) {
     const std::int32_t id = AddClip(2, 2, 1);
     Reload();
-    const std::int32_t P = ed->LanePitch();
+    const double P = ed->LanePitch();
     const std::int32_t steps = Steps();
     Drag(id, 5, 50, {{5, 50 + P}, {5, 50 + 2 * P}, {5, 60}});
     EXPECT_EQ(Steps(), steps + 1);

@@ -127,7 +127,7 @@ protected:
     void Select(const std::vector<std::int32_t>& ids) {
         for (ClipViewRecord& r : ed->ClipViews) r.Selected = 0;
         for (std::int32_t id : ids) ed->ClipViews[static_cast<std::size_t>(RecOf(id))].Selected = -1;
-        for (std::int32_t n = 1; n < ed->WavViewCount(); ++n) {
+        for (std::int32_t n = 0; n < ed->WavViewCount(); ++n) {
             if (!ed->WavView(n).Visible) continue;
             if (ed->RecordSelected(ed->RecordOfView(n))) ed->WavView(n).ctrlSelect(true);
             else ed->WavView(n).ctrlUnSelect(true);
