@@ -73,7 +73,7 @@ std::int32_t AudioEditorModel::CrossfadeSelected() {
     };
     const auto read = [this](std::int32_t I, ClipNow& out) {
         std::int32_t index = -1;
-        if (!ReadClip(I, index, out.Start, out.Data)) return false;
+        if (!ReadRecordClip(I, index, out.Start, out.Data)) return false;
         out.End = out.Start + CC->GetEvent_Length(index);
         return true;
     };

@@ -51,7 +51,7 @@ void CommitTakeMove(AudioEditorModel& ed) {
         std::int32_t index = -1;
         double start = 0.0;
         AudioClipData changed;
-        if (!ed.ReadClip(static_cast<std::int32_t>(i), index, start, changed)) continue;
+        if (!ed.ReadRecordClip(static_cast<std::int32_t>(i), index, start, changed)) continue;
         changed.Take = static_cast<std::int16_t>(std::clamp(changed.Take + ed.TakeOffset, 0, kHighestTake));
         changes.emplace_back(ed.ClipViews[i].EventID, changed);
     }
