@@ -124,10 +124,10 @@ TEST_F(Window, EveryControlOfTheDesignLiesAtItsPlaceWithItsCaptionTooltipAndColo
     EXPECT_EQ(PixelOf(e, QPoint(740, 30)), QColor(212, 208, 208));
     EXPECT_EQ(PixelOf(e->Picture2(), QPoint(5, 3)), QColor(192, 192, 192));
     EXPECT_EQ(PixelOf(e->Picture3(), QPoint(5, 1)), QColor(224, 224, 224));
-    EXPECT_EQ(PixelOf(e->Picture5(), QPoint(5, 7)), QColor(208, 210, 223));
+    EXPECT_EQ(PixelOf(e->Picture5(), QPoint(e->Picture5()->width() - 3, 7)), QColor(208, 210, 223));
     EXPECT_EQ(PixelOf(e->Picture4(), QPoint(e->Picture4()->width() - 3, 5000)), QColor(224, 224, 227));
     EXPECT_EQ(PixelOf(e, QPoint(200, 23)), QColor(64, 64, 64));
-    EXPECT_EQ(PixelOf(e, QPoint(424, 28)), QColor(128, 128, 128));
+    EXPECT_EQ(PixelOf(e, QPoint(424, 10)), QColor(128, 128, 128));
 }
 
 TEST_F(Window, TheChannelsEditorIsAChildWindowOfTheFrameWhoseCaptionFollowsTheChannelsName) {
