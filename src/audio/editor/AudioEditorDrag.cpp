@@ -66,8 +66,9 @@ void CommitTimeMove(AudioEditorModel& ed, double X) {
     if (!ed.CC || slot < 0) return;
     if (!UndoPush(UndoPushKind::ChannelAndMaps, "Move Events", slot)) return;
     // A scroll of the view during the drag counts.
-    const std::int32_t px = Nearest(ed.ViewStartBeat * ed.PixelsPerBeat + X - (ed.PressViewStart * ed.PixelsPerBeat + ed.PressX));
-    double s = ed.SnapTimePos(px / ed.PixelsPerBeat);
+    const double ppb = ed.PixelsPerBeat;
+    const std::int32_t px = Nearest(ed.ViewStartBeat * ppb + X - (ed.PressViewStart * ppb + ed.PressX));
+    double s = ed.SnapTimePos(px / ppb);
     std::vector<std::int32_t> ids;
     for (std::size_t i = 0; i < ed.ClipViews.size(); ++i) {
         if (!ed.RecordSelected(static_cast<std::int32_t>(i))) continue;

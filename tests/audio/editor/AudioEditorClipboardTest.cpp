@@ -158,8 +158,10 @@ TEST_F(ClipboardTest, PastedClipsKeepTheirDistancesFromTheEarliestAndAreSelected
             if (std::find(kept.begin(), kept.end(), CC().GetEvent_ID(s)) == kept.end())
                 pasted.push_back(CC().GetEvent_ID(s));
         ASSERT_EQ(pasted.size(), 2u);
-        EXPECT_EQ(Selected(), (std::vector<std::int32_t>{std::min(pasted[0], pasted[1]), std::max(pasted[0], pasted[1])}));
-        EXPECT_EQ(FadesOf(pasted[0]), (Fades{100, 300}));
+        std::sort(pasted.begin(), pasted.end());
+        EXPECT_EQ(Selected(), pasted);
+        for (std::int32_t id : pasted)
+            EXPECT_EQ(FadesOf(id), (ClipOf(id).FileN == 7 ? Fades{100, 300} : Fades{-1, -1}));
         for (std::int32_t id : pasted) CC().DeleteEvent(id, -1);
     }
 }

@@ -202,7 +202,8 @@ TEST_F(ClipDragTest, TheTakeRangeOfAPress) {
         SCOPED_TRACE(c.what);
         ClearClips();
         std::vector<std::int32_t> ids;
-        for (std::size_t i = 0; i < c.takes.size(); ++i) ids.push_back(AddClip(4.0 * static_cast<double>(i), 2, c.takes[i]));
+        for (std::size_t i = 0; i < c.takes.size(); ++i)
+            ids.push_back(AddClip(4.0 * static_cast<double>(i), 2, c.takes[i]));
         Reload();
         Select(std::vector<std::int32_t>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(c.selected)));
         Press(ids[static_cast<std::size_t>(c.pressed)], 5, 5);
@@ -247,7 +248,8 @@ TEST_F(ClipDragTest, AVerticalDragMovesTheSelectionWithinItsTakeRange) {
         EXPECT_EQ(ClipOf(d).Take, 6);
         EXPECT_EQ(NewestStep(), "Change event's take number");
         EXPECT_EQ(SentWith(Msg_SetEventProperties).size(), 3u);
-        EXPECT_EQ(SentWith(Msg_EventPropertiesDone), std::vector<std::string>{Describe(Msg_EventPropertiesDone, {channelID})});
+        EXPECT_EQ(SentWith(Msg_EventPropertiesDone),
+                  std::vector<std::string>{Describe(Msg_EventPropertiesDone, {channelID})});
         // The clips' times stay.
         EXPECT_EQ(StartOf(c), 8.0);
     }

@@ -143,8 +143,11 @@ TEST_F(ClipEditRandomTest, RandomScriptsKeepTheClipsAndTheSelectionAsTheRulesSay
                             ref[nid] = r;
                         }
                     std::vector<Ref> want;
-                    for (const Ref& c : clipboard) want.push_back({c.start + std::max(at, 0.0) - base, c.lengthBeats, c.take, c.fileN});
-                    const auto order = [](const Ref& a, const Ref& b) { return std::tie(a.fileN, a.start) < std::tie(b.fileN, b.start); };
+                    for (const Ref& c : clipboard)
+                        want.push_back({c.start + std::max(at, 0.0) - base, c.lengthBeats, c.take, c.fileN});
+                    const auto order = [](const Ref& a, const Ref& b) {
+                        return std::tie(a.fileN, a.start) < std::tie(b.fileN, b.start);
+                    };
                     std::sort(added.begin(), added.end(), order);
                     std::sort(want.begin(), want.end(), order);
                     ASSERT_EQ(added, want) << what;

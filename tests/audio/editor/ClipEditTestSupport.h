@@ -216,7 +216,8 @@ protected:
     std::vector<const ElementState*> Outlines() const {
         std::vector<const ElementState*> out;
         for (std::int32_t i = 0; i < ed->ElementCount(AudioElement::MoveEvShape); ++i)
-            if (const ElementState* e = ed->FindElement(AudioElement::MoveEvShape, i); e && e->Visible) out.push_back(e);
+            if (const ElementState* e = ed->FindElement(AudioElement::MoveEvShape, i); e && e->Visible)
+                out.push_back(e);
         return out;
     }
 
