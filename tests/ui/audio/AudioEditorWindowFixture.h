@@ -40,12 +40,18 @@ inline void Fire(QTimer* timer) {
     QCoreApplication::sendEvent(timer, &tick);
 }
 
-// 16-bit samples of a sine at Hz, at 44,100 Hz, Ms long, at Level of full scale.
-inline std::string ToneBytes(std::int32_t Ms, double Hz = 440.0, double Level = 0.5, int Channels = 1) {
+// 16-bit samples of a sine at Hz, at 44,100 Hz, Ms long, at Level of full
+// scale; with Swells, its level swells and falls that many times (down to a
+// tenth of Level), so that its overview shows a shape.
+inline std::string ToneBytes(std::int32_t Ms, double Hz = 440.0, double Level = 0.5, int Channels = 1,
+                             int Swells = 0) {
     std::vector<std::int16_t> samples;
     const std::size_t frames = static_cast<std::size_t>(Ms) * 441 / 10;
     for (std::size_t k = 0; k < frames; ++k) {
-        const auto v = static_cast<std::int16_t>(std::lround(Level * 32767.0 * std::sin(2.0 * M_PI * Hz * k / 44100.0)));
+        const double envelope =
+            Swells > 0 ? 0.1 + 0.9 * std::abs(std::sin(M_PI * Swells * static_cast<double>(k) / frames)) : 1.0;
+        const auto v = static_cast<std::int16_t>(
+            std::lround(envelope * Level * 32767.0 * std::sin(2.0 * M_PI * Hz * k / 44100.0)));
         for (int c = 0; c < Channels; ++c) samples.push_back(v);
     }
     return PcmBytes(samples);
@@ -104,11 +110,11 @@ protected:
     }
 
     // A project audio file of a tone, imported as the import command does; its number.
-    std::int32_t ToneFile(std::int32_t Ms, int Channels = 1, double Level = 0.5) {
+    std::int32_t ToneFile(std::int32_t Ms, int Channels = 1, double Level = 0.5, int Swells = 0) {
         WavLayout l;
         l.Channels = static_cast<std::uint16_t>(Channels);
         const std::string source =
-            dir.Write("tone" + std::to_string(++tones) + ".wav", WavFileBytes(l, ToneBytes(Ms, 440.0, Level, Channels)));
+            dir.Write("tone" + std::to_string(++tones) + ".wav", WavFileBytes(l, ToneBytes(Ms, 440.0, Level, Channels, Swells)));
         std::int32_t fileN = 0, lengthMS = 0;
         EXPECT_TRUE(Import_WavFile(source, fileN, lengthMS));
         EXPECT_EQ(lengthMS, Ms);
