@@ -551,6 +551,9 @@ void frmAudioEditor::ZoomBoxesChanged() {
     }
     if (HZoomIndex >= 0 && combo1_->currentIndex() != HZoomIndex) combo1_->setCurrentIndex(HZoomIndex);
     if (VZoomIndex >= 0 && combo2_->currentIndex() != VZoomIndex) combo2_->setCurrentIndex(VZoomIndex);
+    // The narrow boxes show their text from its start ("100 %", not its end).
+    for (QComboBox* box : {combo1_, combo2_})
+        if (box->lineEdit()) box->lineEdit()->setCursorPosition(0);
 }
 
 void frmAudioEditor::MarksBoxChanged() {
