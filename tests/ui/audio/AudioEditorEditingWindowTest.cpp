@@ -63,6 +63,15 @@ protected:
         QTest::mouseClick(v, button, mods, QPoint(x, v->height() / 2));
         QApplication::processEvents();
     }
+    // A double click as the mouse gives it: a click, the second press as a double click, its release.
+    static void DoubleClick(WavViewCtrl* v) {
+        ASSERT_NE(v, nullptr);
+        const QPoint at(5, 50);
+        QTest::mouseClick(v, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
     // The open popup menu (nullptr when none).
     static QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
     // Clicks the entry of the open menu with this object name.
@@ -263,6 +272,35 @@ TEST_F(Editing, TheClipMenuSetsTheFadeInAtTheClickedPoint) {
     ChooseEntry(QStringLiteral("mnuEventClick_2"));
     EXPECT_EQ(ClipOf(clip).FadeInEndMS, 750);
     EXPECT_EQ(NewestStep(), "change event fade in/out settings");
+
+    // Dismissed, the menu changes nothing, but its right click moved the play position.
+    const std::int32_t steps = Steps();
+    ClickClip(clip, 30, {}, Qt::RightButton);  // beat 6.14: 6
+    ASSERT_NE(OpenMenu(), nullptr);
+    sent.clear();
+    OpenMenu()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(OpenMenu(), nullptr);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(PlayPos, 6.0);
+    EXPECT_EQ(ClipOf(clip).FadeInEndMS, 750);
+}
+
+TEST_F(Editing, ADoubleClickPreviewsTheClipForItsLengthAndASecondOneStartsAnew) {
+    const std::int32_t a = AddClip(id, 0.0, 0, file, 2000);
+    const std::int32_t b = AddClip(id, 8.0, 1, ToneFile(700), 700);
+    QTimer* timer = frmContainer::Instance().AudPlayWav_Timer();
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(ViewOf(e, a)));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_EQ(Selected(), std::vector<std::int32_t>{a});
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(ViewOf(e, b)));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 700);
+    EXPECT_EQ(Selected(), std::vector<std::int32_t>{b});
+    frmContainer::Instance().AudPlayWav_Timer_Timer();
+    timer->stop();
 }
 
 TEST_F(Editing, TwentyPixelsAreAClickAndTwentyOneADragThatMovesTheClipInTime) {
