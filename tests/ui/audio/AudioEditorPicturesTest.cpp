@@ -1,5 +1,6 @@
-// A picture of the audio editor window, offscreen, written to the build folder
-// (editor-pictures/audio-editor-offscreen.png) for a person to look at: clips
+// A picture of the audio editor window, offscreen and again on Xvfb, written to
+// the build folder (editor-pictures/audio-editor-offscreen.png and
+// audio-editor-xcb.png) for a person to look at: clips
 // on two takes (one stereo) over real project files, a fade-in and a fade-out, a
 // selected clip, the grid, a point mark and an area mark, the recording area,
 // chords on the chord ruler and the play cursor. The picture is checked against
@@ -8,6 +9,8 @@
 // play cursor over the lanes and over a clip.
 
 #include <QDir>
+#include <QImage>
+#include <filesystem>
 #include <QGuiApplication>
 #include <QLabel>
 
@@ -15,6 +18,9 @@
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "support/RunAndRead.h"
+#include "support/Sanitizers.h"
+#include "support/Xvfb.h"
 #include "ui/controls/CoolToolBar.h"
 
 namespace mvr::test {
@@ -145,6 +151,25 @@ TEST_F(Pictures, TheEditorWithClipsOnTwoTakesFadesASelectionMarksAndTheGrid) {
     EXPECT_EQ(bar1->text(), QStringLiteral("1"));
     EXPECT_EQ(chord2->text().toStdString(), NoteNameTable[0][9] + "m");
     EXPECT_EQ(chord3->text(), QStringLiteral("--"));
+}
+
+// The same picture on a real X server (Xvfb), this program run again there on
+// the X platform.
+TEST(AudioEditorPicturesOnXvfb, TheSamePictureOnAnXServer) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
+    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
+    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int status = -1;
+    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
+                                           "' --gtest_filter='Pictures.*' 2>&1",
+                                       &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    const QString file = QStringLiteral(MELVORA_PICTURES_DIR) + "/audio-editor-xcb.png";
+    EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
 }
 
 }  // namespace
