@@ -544,10 +544,14 @@ WavViewLogic* frmAudioEditor::NewWavView(std::int32_t N) {
 void frmAudioEditor::ZoomBoxesChanged() {
     AudioEditorModel::ZoomBoxesChanged();
     const QSignalBlocker quiet1(combo1_), quiet2(combo2_);
+    // Both boxes list the entries of the zoom list (the same captions for both).
     for (QComboBox* box : {combo1_, combo2_}) {
-        if (box->count() == static_cast<int>(kZoomCaptions.size())) continue;
+        bool same = box->count() == static_cast<int>(ZoomList.size());
+        for (int i = 0; same && i < box->count(); ++i)
+            same = box->itemText(i).toStdString() == ZoomList[static_cast<std::size_t>(i)].Caption;
+        if (same) continue;
         box->clear();
-        for (const char* caption : kZoomCaptions) box->addItem(QString::fromLatin1(caption));
+        for (const AudioZoomEntry& entry : ZoomList) box->addItem(QString::fromStdString(entry.Caption));
     }
     if (HZoomIndex >= 0 && combo1_->currentIndex() != HZoomIndex) combo1_->setCurrentIndex(HZoomIndex);
     if (VZoomIndex >= 0 && combo2_->currentIndex() != VZoomIndex) combo2_->setCurrentIndex(VZoomIndex);
