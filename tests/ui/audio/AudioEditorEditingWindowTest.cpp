@@ -322,19 +322,19 @@ TEST_F(Editing, TwentyPixelsAreAClickAndTwentyOneADragThatMovesTheClipInTime) {
     ASSERT_NE(v, nullptr);
     QTest::mousePress(v, Qt::LeftButton, {}, from);
     QTest::mouseMove(v, from + QPoint(10, 0));
-    QTest::mouseMove(v, from + QPoint(28, 0));  // two beats
+    QTest::mouseMove(v, from + QPoint(21, 0));  // 1.5 beats: the shift snaps to one
     // The outline follows the pointer while the clip stays.
     std::int32_t outlines = 0;
     for (std::int32_t k = 0; k < e->ElementCount(AudioElement::MoveEvShape); ++k)
         if (QWidget* w = e->ElementWidget(AudioElement::MoveEvShape, k); w && w->isVisible()) ++outlines;
     EXPECT_EQ(outlines, 1);
     EXPECT_EQ(StartOf(clip), 4.0);
-    QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(28, 0));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(21, 0));
     QApplication::processEvents();
-    EXPECT_EQ(StartOf(clip), 6.0);
+    EXPECT_EQ(StartOf(clip), 5.0);
     EXPECT_EQ(Steps(), steps + 1);
     ASSERT_NE(ViewOf(e, clip), nullptr);
-    EXPECT_EQ(ViewOf(e, clip)->x(), 6 * 14);
+    EXPECT_EQ(ViewOf(e, clip)->x(), 5 * 14);
     for (std::int32_t k = 0; k < e->ElementCount(AudioElement::MoveEvShape); ++k)
         if (QWidget* w = e->ElementWidget(AudioElement::MoveEvShape, k)) EXPECT_FALSE(w->isVisible());
 
@@ -345,7 +345,7 @@ TEST_F(Editing, TwentyPixelsAreAClickAndTwentyOneADragThatMovesTheClipInTime) {
     QTest::keyClick(e->Picture4(), Qt::Key_Escape);
     QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(42, 0));
     QApplication::processEvents();
-    EXPECT_EQ(StartOf(clip), 6.0);
+    EXPECT_EQ(StartOf(clip), 5.0);
     EXPECT_EQ(Steps(), steps + 1);
 }
 
