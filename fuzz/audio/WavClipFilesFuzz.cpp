@@ -1,13 +1,17 @@
 // One input as a clip's WAV file through the readers of clip files: the format
-// reader, the overview builder, the import, the gain change and the split.
+// reader, the overview builder, the import, the clip view over the imported
+// clip, the gain change and the split.
 // Whatever the bytes, the reader's sizes lie in the file; an overview is written
 // exactly for the 16-bit PCM files it accepts, its size agrees with its block
 // count, and a refused file leaves no overview; the import takes what the
-// overview builder takes; every file the gain and the split write reads back as
+// overview builder takes, and a missing file is refused; the imported clip's
+// overview reads back in the clip view as written, drawn over the clip's length
+// exactly where it has blocks; every file the gain and the split write reads back as
 // 16-bit PCM whose data size field holds its data, and a refused one leaves none.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +23,11 @@
 #include "audio/ClipFileOps.h"
 #include "audio/WavClipFormat.h"
 #include "audio/WavSnapshot.h"
+#include "audio/editor/ClipOverview.h"
+#include "audio/editor/WavViewLogic.h"
 #include "base/Settings.h"
+#include "model/ModelGlobals.h"
+#include "model/TempoChangeClass.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/ui/Ui.h"
 #include "../FuzzSupport.h"
@@ -84,6 +92,39 @@ void CheckOverview(const std::string& snpPath, const mvr::WavClipFormat& f, std:
     for (std::size_t i = 22; i < bytes.size(); ++i) Require(static_cast<unsigned char>(bytes[i]) <= 128);
 }
 
+// The imported clip as the audio editor shows it: its overview file read by the
+// clip view gives the fields and blocks written (the count field is two less
+// than the blocks, so the file always holds it); at 120 BPM and 50 pixels a beat
+// a column is 10 ms, one block, and the view over the clip's length draws a
+// column exactly where its block lies within that count.
+void CheckClipView(const std::string& snpPath, const mvr::WavClipFormat& f, std::int32_t lengthMS) {
+    std::ifstream in(snpPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    mvr::io::BinaryReader r(bytes);
+    r.Seek(11);
+    const std::int32_t count = r.ReadInt32();
+    mvr::TempoMap.Clear();
+    mvr::SongBPM = 120;
+    mvr::WavViewLogic view;
+    const std::int32_t width = std::min(lengthMS / 10 + 1, 5000);
+    view.Move(0, 0, width, 60);
+    view.InitData(snpPath, 0.0, 0, 50.0, width, 0, lengthMS);
+    Require(view.Loaded() == (count >= 0));
+    if (!view.Loaded()) return;
+    Require(view.Snapshot.SnpChannels == f.Channels && view.Snapshot.SnpMsPerBlock == 10 &&
+            view.Snapshot.SnpSampleRate == static_cast<std::int32_t>(f.SampleRate));
+    Require(view.Snapshot.SnpBlockCount == count);
+    Require(view.Snapshot.Overview.size() == 2u * f.Channels * static_cast<std::size_t>(count) &&
+            std::equal(view.Snapshot.Overview.begin(), view.Snapshot.Overview.end(), bytes.begin() + 22,
+                       [](std::uint8_t a, char b) { return a == static_cast<unsigned char>(b); }));
+    const mvr::ColumnRange drawn = view.DrawnColumns();
+    for (std::int32_t x = drawn.StartX; x <= drawn.EndX; ++x)
+        for (std::int32_t lane = 0; lane < f.Channels; ++lane) {
+            std::int32_t y1 = 0, y2 = 0;
+            Require(view.ColumnLine(x, lane, y1, y2) == (x < count));
+        }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,6 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mvr::ui::InstallUi(&quiet);
     mvr::Projects_AudioPath = Folder();
     mvr::ProjectID = 1;
+    static const bool missingRefused = [] {
+        std::int32_t n = -1, ms = -1;
+        return !mvr::Import_WavFile(Folder() + "/missing.wav", n, ms) && !Exists(Folder() + "/missing.wav");
+    }();
+    Require(missingRefused);
     std::int32_t fileN = -1;
     std::int32_t importMS = -1;
     const bool imported = mvr::Import_WavFile(wavPath, fileN, importMS);
@@ -125,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(importMS == lengthMS);
         Require(std::filesystem::file_size(mvr::Get_AudioFilePath(fileN)) == size);
         Require(Exists(mvr::Get_SnapshotPath(fileN)));
+        CheckClipView(mvr::Get_SnapshotPath(fileN), *format, importMS);
     } else {
         Require(!Exists(mvr::Get_AudioFilePath(fileN)) && !Exists(mvr::Get_SnapshotPath(fileN)));
     }

@@ -43,10 +43,8 @@ ClipOverview ParseClipOverview(std::span<const std::uint8_t> Bytes) {
     // Only what can be drawn: 1 or 2 channels, 1 ms per block or more, a rate,
     // and no block the file does not hold.
     if (o.SnpBlockCount < 0 || (o.SnpChannels != 1 && o.SnpChannels != 2) || o.SnpMsPerBlock < 1 ||
-        o.SnpSampleRate <= 0) {
-        o.SnpBlockCount = std::max(o.SnpBlockCount, -1);
+        o.SnpSampleRate <= 0)
         return o;
-    }
     const std::size_t blockBytes = 2 * static_cast<std::size_t>(o.SnpChannels);
     const std::size_t held = (Bytes.size() - kOverviewHeaderBytes) / blockBytes;
     const std::size_t count = std::min(static_cast<std::size_t>(o.SnpBlockCount), held);

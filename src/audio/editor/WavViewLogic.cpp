@@ -58,6 +58,10 @@ void WavViewLogic::SetFadeOutTime(std::int32_t StartMS) {
 
 ColumnRange WavViewLogic::DrawnColumns() const { return VisibleColumns(PosX, ContainerWidth, Width); }
 
+std::uint32_t WavViewLogic::LaneColour(std::int32_t Lane) const {
+    return Lane == 1 ? clipcolours::kWaveRight : clipcolours::kWaveLeft;
+}
+
 std::int32_t WavViewLogic::CentreY(std::int32_t Lane) const {
     if (!Stereo()) return Height / 2;
     const std::int32_t y0 = Height / 4;
@@ -80,8 +84,7 @@ bool WavViewLogic::ColumnLine(std::int32_t X, std::int32_t Lane, std::int32_t& Y
 
 void WavViewLogic::UpdateView() {
     CursorX = kNoCursorX;
-    if (!Snapshot.Loaded) return;
-    ++Redraws;
+    if (Snapshot.Loaded) ++Redraws;
     DrawSurface();
 }
 
@@ -118,10 +121,31 @@ void WavViewLogic::SetPlayCursor(std::int32_t newX) {
     if (old != kNoCursorX || CursorX != kNoCursorX) CursorMoved(old, CursorX);
 }
 
+ColumnRange WavViewLogic::CopiedColumns() const {
+    const ColumnRange drawn = DrawnColumns();
+    return {drawn.StartX + 1, drawn.EndX - 1};
+}
+
 std::uint32_t WavViewLogic::PixelUnder(std::int32_t X) const {
-    if (ShadesFadeIn() && X >= 1 && X <= FadeInEndX) return FadeInColor;
-    if (ShadesFadeOut() && X >= FadeOutStartX) return FadeOutColor;
-    return ViewBackColor;
+    // Outside the copied part of the surface the control shows its own background.
+    const ColumnRange copied = CopiedColumns();
+    if (!Snapshot.Loaded || X < copied.StartX || X > copied.EndX || Height < 3) return clipcolours::kDesignBack;
+    // The fade-out area is filled after the fade-in area, each up to its right end.
+    std::uint32_t colour = ViewBackColor;
+    if (ShadesFadeOut() && X >= FadeOutStartX)
+        colour = FadeOutColor;
+    else if (ShadesFadeIn() && X >= 1 && X < FadeInEndX)
+        colour = FadeInColor;
+    // Then the centre lines and the column's lines, in the order they are drawn
+    // (a line covers its first point and stops before its last).
+    const std::int32_t lanes = Stereo() ? 2 : 1;
+    for (std::int32_t lane = 0; lane < lanes; ++lane)
+        if (CentreY(lane) == 1) colour = LaneColour(lane);
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
+        std::int32_t y1 = 0, y2 = 0;
+        if (ColumnLine(X, lane, y1, y2) && y2 < 1 && y1 >= 1) colour = LaneColour(lane);
+    }
+    return colour;
 }
 
 }  // namespace mvr

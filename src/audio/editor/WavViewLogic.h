@@ -71,7 +71,8 @@ public:
                   std::int32_t ContainerWidth, std::int32_t CurBeatPos, std::int32_t wLengthMS);
     void SetFadeInTime(std::int32_t EndMS);
     void SetFadeOutTime(std::int32_t StartMS);
-    // The full redraw: the cursor is forgotten; nothing more without an overview.
+    // The full redraw: the cursor is forgotten; without an overview the control
+    // shows its plain background.
     void UpdateView();
     void ctrlSelect(bool Redraw_PlayCursor = false);
     void ctrlUnSelect(bool Redraw_PlayCursor = false);
@@ -80,9 +81,14 @@ public:
 
     // ---- What a redraw draws ------------------------------------------------------------
     ColumnRange DrawnColumns() const;  // VisibleColumns of the placement and Width
+    // The columns the surface is copied to: inside the border, from StartX + 1 to
+    // EndX - 1 of the drawn ones (the surface's first column is never shown).
+    ColumnRange CopiedColumns() const;
     bool Stereo() const { return Snapshot.SnpChannels == 2; }
     // The centre line of lane 0 (mono or left) and lane 1 (right).
     std::int32_t CentreY(std::int32_t Lane) const;
+    // The colour of a lane's centre line and waveform.
+    std::uint32_t LaneColour(std::int32_t Lane) const;
     // Fade shading: a fade-in over 100 ms, a fade-out region over 100 ms.
     bool ShadesFadeIn() const { return FadeInEndMS > 100; }
     bool ShadesFadeOut() const { return FadeOutStartMS != -1 && wLengthMS - FadeOutStartMS > 100; }
@@ -94,12 +100,15 @@ public:
 protected:
     // ---- Hooks for the widget ----------------------------------------------------------
     virtual void Placed() {}
-    // Draw the surface anew from the members (UpdateView with an overview).
+    // Draw the surface anew from the members (every UpdateView; without an
+    // overview the surface is dropped).
     virtual void DrawSurface() {}
     // The cursor: restore column X (its background colour under the cursor and
     // its waveform column), then draw the cursor line at NewX (kNoCursorX none).
     virtual void CursorMoved(std::int32_t OldX, std::int32_t NewX) { (void)OldX, (void)NewX; }
-    // The colour of the surface's pixel (X, 1); the background colour headless.
+    // The colour the control shows at (X, 1) under the cursor: the fill of the
+    // surface's area there, or the control's own background outside the copied
+    // columns and without an overview.
     virtual std::uint32_t PixelUnder(std::int32_t X) const;
 
 private:

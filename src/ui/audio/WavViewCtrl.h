@@ -21,7 +21,7 @@ public:
     ~WavViewCtrl() override;
 
     void ZOrderFront() override;
-    // The surface of the last UpdateView (nullptr before the first one with an overview).
+    // The surface of the last UpdateView (not created before the first one with an overview).
     const controls::VirtualDC& Surface() const { return surface_; }
     // The control as painted now (surface, border and cursor), for tests and pictures.
     QImage Picture();
@@ -38,7 +38,6 @@ protected:
     void Placed() override;
     void DrawSurface() override;
     void CursorMoved(std::int32_t OldX, std::int32_t NewX) override;
-    std::uint32_t PixelUnder(std::int32_t X) const override;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +47,7 @@ protected:
 
 private:
     controls::VirtualDC surface_;
+    bool afterDoubleClick_ = false;  // the release that ends a double click raises no Click
 };
 
 }  // namespace mvr
