@@ -5,6 +5,13 @@ namespace mvr {
 std::array<std::unique_ptr<ClipboardClass>, 6> Clipboards;
 std::int32_t ClipboardIndex = 0;
 
+namespace {
+std::uint64_t projectSession = 1;
+}  // namespace
+
+std::uint64_t CurrentProjectSession() { return projectSession; }
+void NewProjectSession() { ++projectSession; }
+
 void ResetClipboards() {
     for (auto& c : Clipboards) c = std::make_unique<ClipboardClass>();
     ClipboardIndex = 0;

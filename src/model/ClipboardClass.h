@@ -13,6 +13,11 @@
 
 namespace mvr {
 
+// The project session open now: it changes when a project is loaded or a new
+// one is started (not when the project is saved, under a new ID or not).
+std::uint64_t CurrentProjectSession();
+void NewProjectSession();
+
 class ClipboardClass {
 public:
     ClipboardClass();
@@ -22,6 +27,8 @@ public:
     bool Clipboard_Is_Empty = true;
     std::int32_t PV_TotalPoints = -1;  // index of the last copied point
     double PV_SubValue = -1000.0;      // time of the first point added
+    // The project session the clipboard was filled in (made at the first copied item).
+    std::uint64_t ProjectSession = CurrentProjectSession();
 
     // Start in beats of the first event in CC's list order; -1 when CC is empty.
     double Get_Events_Starttime_SubVal() const;

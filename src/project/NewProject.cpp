@@ -6,6 +6,7 @@
 #include "platform/text/Encoding.h"
 #include "input/KeyMap.h"
 #include "model/ChannelsListModel.h"
+#include "model/ClipboardClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
@@ -61,6 +62,8 @@ void RebuildProjectRouting() {
 }
 
 void Clear_ProjectData() {
+    // What the clipboards hold from now on belongs to the next project.
+    NewProjectSession();
     ClearOutputChannels();
 
     PluginHost* host = InstalledPluginHost();

@@ -11,7 +11,8 @@ namespace mvr {
 // steps, loaded plug-ins and effect settings are released; the output channels
 // lose their instruments and take their default names. The tempo, metronome,
 // marks, title and path keep their values: the caller loads a project next or
-// ends the program.
+// ends the program. A new project session begins (ClipboardClass.h): clips
+// copied before are not pasted into the next project.
 void Clear_ProjectData();
 
 // A cleared project with every default: no channels, one mark "Start", tempo

@@ -266,6 +266,19 @@ public:
     void ChangeVolume();
     void CutSelected();
     void DeleteSelected();
+    // What the toolbar and the clip menu share, each after its own checks and
+    // under its own undo caption (a step that cannot be recorded stops them).
+    // The selected clips deleted, copied first with Copy, the played take then
+    // lowered with ClampTake.
+    void DeleteSelectedClips(const std::string& Caption, bool Copy, bool ClampTake);
+    // Record I's clip split OffsetMs after its start; the "Split event" warning
+    // instead when either part would hold no audio.
+    void SplitClipAt(std::int32_t I, std::int32_t OffsetMs);
+    // Record I's fade-in end (FadeIn) or fade-out start at AtMs (-1: none); the
+    // other fade moves so that the two never cross.
+    void SetClipFade(std::int32_t I, bool FadeIn, std::int32_t AtMs, const std::string& Caption);
+    // The event of record I: its list index, start and clip; false when it is gone.
+    bool ReadRecordClip(std::int32_t I, std::int32_t& Index, double& Start, AudioClipData& Clip) const;
     // The lane menu's state when it opened.
     std::int32_t LaneMenuTake = 0;
     double LaneMenuPos = 0.0;
@@ -305,6 +318,10 @@ public:
     // ---- Clip menu and preview (AudioEditorClipMenu.cpp) -------------------------------
     // The clip menu's choice (-1 dismissed) for the view it opened on.
     void ClipMenuChosen(std::int32_t Index);
+    // The right button released on clip view Index (WavView_Click): the play
+    // position moves to the clicked point, the clip is selected unless it is
+    // already, and the clip menu opens.
+    void ClipMenu_RightClick(std::int32_t Index);
     void WavView_DblClick(std::int32_t Index);
     std::int32_t ClipMenuView = -1;  // the view the clip menu opened on
     std::int32_t ClipMenuOffsetMs = 0;  // the clicked point's offset into its clip
@@ -364,6 +381,11 @@ public:
     std::pair<std::int32_t, std::int32_t> VolumeDialogAt{0, 0};
     std::pair<std::int32_t, std::int32_t> PointerScreen{0, 0};
     std::uint32_t PreviewStreamHeadless = 0;
+    // The headless preview timer: its interval (the clip's length) and whether it
+    // runs; PreviewTimer_Timer is its tick.
+    std::int32_t PreviewIntervalMs = 0;
+    bool PreviewTimerOn = false;
+    void PreviewTimer_Timer();
 
 private:
     // SelTakeShape, with its own colour when it is first loaded.

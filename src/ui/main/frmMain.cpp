@@ -13,6 +13,7 @@
 #include "base/Settings.h"
 #include "input/FingerpickCatalogue.h"
 #include "input/InputHandler.h"
+#include "ui/audio/AudioEditorWindows.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
@@ -122,6 +123,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // The channels' editor windows open in the frame: installed before the
     // start-up makes any channel.
     InstallEditorWindows(mdi_);
+    InstallAudioEditorMaker(CreateAudioEditorWindow);
     InstallEditorOverlayChooser();
     // The keyboard window, hidden until the start-up places it; its layouts load with the settings.
     InstallKeyboardSetupWindow(this, mdi_);

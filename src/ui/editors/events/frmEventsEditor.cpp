@@ -149,7 +149,16 @@ std::unique_ptr<EventsEditorView> EditorWindowsFactory::CreateEventsEditor(bool 
     return std::unique_ptr<EventsEditorView>(form->EventsEditorCtrl1());
 }
 
-std::unique_ptr<AudioEditorView> EditorWindowsFactory::CreateAudioEditor(bool) { return nullptr; }
+namespace {
+AudioEditorMaker gAudioEditorMaker = nullptr;
+}
+
+void InstallAudioEditorMaker(AudioEditorMaker Maker) { gAudioEditorMaker = Maker; }
+
+std::unique_ptr<AudioEditorView> EditorWindowsFactory::CreateAudioEditor(bool Hidden) {
+    if (!gAudioEditorMaker) return nullptr;
+    return gAudioEditorMaker(frame_, Hidden);
+}
 
 std::unique_ptr<PanVolEditorView> EditorWindowsFactory::CreatePanVolEditor() { return CreatePanVolEditorWindow(frame_); }
 

@@ -52,8 +52,8 @@ private:
     EventsEditorCtrl* ctrl_ = nullptr;
 };
 
-// Makes the channels' editor windows and the curve windows in a frame. The
-// audio editors have no windows yet: it makes none of them.
+// Makes the channels' editor windows (events editors, and audio editors through
+// the installed maker) and the curve windows in a frame.
 class EditorWindowsFactory : public ViewFactory {
 public:
     explicit EditorWindowsFactory(QMdiArea* Frame) : frame_(Frame) {}
@@ -64,6 +64,12 @@ public:
 private:
     QPointer<QMdiArea> frame_;
 };
+
+// How the factory makes an audio channel's editor in its frame (hidden when
+// asked); the audio editor's window is installed by the main window, which
+// knows both. Unset: audio channels get no editor window.
+using AudioEditorMaker = std::unique_ptr<AudioEditorView> (*)(QMdiArea* Frame, bool Hidden);
+void InstallAudioEditorMaker(AudioEditorMaker Maker);
 
 // The factory in Views().Factory and RunViews().EventsEditorOf (each slot's
 // events editor), for the frame's lifetime; RemoveEditorWindows takes both back.
