@@ -103,8 +103,9 @@ protected:
     // Draw the surface anew from the members (every UpdateView; without an
     // overview the surface is dropped).
     virtual void DrawSurface() {}
-    // The cursor: restore column X (its background colour under the cursor and
-    // its waveform column), then draw the cursor line at NewX (kNoCursorX none).
+    // The cursor moved from OldX to NewX (kNoCursorX: none): the widget repaints
+    // those two columns, the old one from its surface and the new one with the
+    // cursor line over it.
     virtual void CursorMoved(std::int32_t OldX, std::int32_t NewX) { (void)OldX, (void)NewX; }
     // The colour the control shows at (X, 1) under the cursor: the fill of the
     // surface's area there, or the control's own background outside the copied

@@ -1,19 +1,19 @@
-// The audio editor's lanes with drawn clip views (WavViewCtrl widgets on an
-// offscreen canvas, painted at every step), each figure against a reference
-// measured in the same run; bench_audio_editor gives the same figures with the
-// editor's plain clip views, which draw nothing.
+// The audio editor window (frmAudioEditor, shown offscreen, its clip views
+// drawn and everything painted at every step), each figure against a reference
+// measured in the same run; bench_audio_editor gives the same figures for the
+// editor's logic alone, whose plain clip views draw nothing.
 //
-// audio_editor_drawn_scroll_ratio: one HScroll1 step (a full UpdateView and
+// audio_editor_window_scroll_ratio: one HScroll1 step (a full UpdateView and
 //   its painting) on a channel of 2,000 clips of which 20 are in view, over
 //   the same step on a channel holding only those 20. Goal: 1.5 or less.
-// play_cursor_drawn_step_ratio: UpdatePlayCursor(False) moving the cursor by
+// play_cursor_window_step_ratio: UpdatePlayCursor(False) moving the cursor by
 //   one pixel over the 20 clips in view, and its painting, over one full
 //   UpdateView of the same view and its painting. Goal: 0.05 or less.
 //
 // Prints the median of several runs of each, and their ratios.
 
 #include <QApplication>
-#include <QWidget>
+#include <QFrame>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +33,7 @@
 #include "platform/files/BinaryFile.h"
 #include "support/Timing.h"
 #include "ui/audio/WavViewCtrl.h"
+#include "ui/audio/frmAudioEditor.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ using mvr::bench::Ms;
 
 constexpr std::int32_t kChannelID = 5;
 constexpr int kClips = 2000;
-constexpr double kSpacing = 2.0;  // beats from clip to clip: 20 clips in a view of 39 beats (100 %)
+double gSpacing = 2.0;  // beats from clip to clip, set so that 20 clips reach into the view
 constexpr std::int32_t kClipMS = 500;  // one beat at 120 BPM
 constexpr std::int32_t kViewStart = 1000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr int kStepsPerRun = 60;
 
 // The overview of clip file 1: one second of a slow wave, in 10-ms blocks.
@@ -67,23 +68,10 @@ bool WriteOverview() {
     return static_cast<bool>(out);
 }
 
-// The editor's logic whose clip views are widgets on Canvas (the canvas owns them).
-class DrawnEditor : public AudioEditorModel {
-public:
-    explicit DrawnEditor(QWidget* Canvas) : canvas_(Canvas) {}
-
-protected:
-    WavViewLogic* NewWavView(std::int32_t) override { return new WavViewCtrl(canvas_); }
-
-private:
-    QWidget* canvas_;
-};
-
 struct Editor {
-    QWidget canvas;
     ChannelClass cc;
-    DrawnEditor ed{&canvas};
-    // Clip k starts at k x kSpacing beats; Keep picks the clips added.
+    frmAudioEditor ed;
+    // Clip k starts at k x gSpacing beats; Keep picks the clips added.
     template <class Keep>
     explicit Editor(Keep keep) {
         for (int k = 0; k < kClips; ++k) {
@@ -93,11 +81,9 @@ struct Editor {
             clip.FadeInEndMS = 200;
             clip.FadeOutStartMS = 300;
             clip.FileN = 1;
-            cc.AddNewEvent(EventType_AudioClip, k * kSpacing, &clip);
+            cc.AddNewEvent(EventType_AudioClip, k * gSpacing, &clip);
         }
-        ed.Form_Load();
-        canvas.resize(ed.Layout.InnerWidth(), ed.Layout.InnerHeight());
-        canvas.show();
+        ed.show();
         ed.CC = &cc;
         ed.ChannelID = kChannelID;
         ed.LoadData_From_CC(false);
@@ -122,7 +108,7 @@ double StepsMs(Step step) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "melvora_audio_editor_drawn_bench";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "melvora_audio_editor_window_bench";
     std::filesystem::create_directories(dir);
     Projects_AudioPath = dir.string();
     ProjectID = 1;
@@ -133,7 +119,14 @@ int main(int argc, char** argv) {
     InitNoteNames();
     InitChordTypes();
     SongBPM = 120;
-    SongEndTime = kClips * kSpacing + 8;
+    {
+        // The window's view at its shown size: 20 clips of a beat reach into it.
+        frmAudioEditor probe;
+        probe.show();
+        QApplication::processEvents();
+        gSpacing = (probe.Layout.InnerWidth() / probe.PixelsPerBeat + 1.0) / 19.5;
+    }
+    SongEndTime = kClips * gSpacing + 8;
     ChannelRecord& r = ChannelTable[0];
     r.InUse = -1;
     r.IsAudio = -1;
@@ -146,13 +139,13 @@ int main(int argc, char** argv) {
     Editor all([](int) { return true; });
     // The clips that reach into the view from kViewStart to a beat past its end.
     const double last = kViewStart + 1 + all.ed.Layout.InnerWidth() / all.ed.PixelsPerBeat;
-    Editor few([&](int k) { return k * kSpacing + 1 >= kViewStart && k * kSpacing <= last; });
-    std::printf("audio_editor_drawn_clips_in_view: %d clips\n", few.ed.ViewsShown);
-    if (all.ed.ViewsShown != few.ed.ViewsShown || few.ed.ViewsShown < 20) {
+    Editor few([&](int k) { return k * gSpacing + 1 >= kViewStart && k * gSpacing <= last; });
+    std::printf("audio_editor_window_clips_in_view: %d clips\n", few.ed.ViewsShown);
+    if (all.ed.ViewsShown != few.ed.ViewsShown || few.ed.ViewsShown != 20) {
         std::fprintf(stderr, "the two channels show %d and %d clips\n", all.ed.ViewsShown, few.ed.ViewsShown);
         return 1;
     }
-    const auto* first = dynamic_cast<const WavViewCtrl*>(&few.ed.WavView(0));
+    const WavViewCtrl* first = few.ed.WavViewWidget(0);
     if (!first || !first->Loaded() || !first->Surface().IsCreated()) {
         std::fprintf(stderr, "the clip views draw nothing\n");
         return 1;
@@ -166,8 +159,10 @@ int main(int argc, char** argv) {
     };
     std::vector<double> scrollAll, scrollFew, cursor, redraw;
     for (int run = 0; run < kRuns; ++run) {
-        scrollAll.push_back(StepsMs(scroll(all.ed)));
+        // Each channel goes first in every other run.
+        if (run % 2 == 0) scrollAll.push_back(StepsMs(scroll(all.ed)));
         scrollFew.push_back(StepsMs(scroll(few.ed)));
+        if (run % 2 == 1) scrollAll.push_back(StepsMs(scroll(all.ed)));
         redraw.push_back(StepsMs([&](int) { few.ed.UpdateView(); }));
         cursor.push_back(StepsMs([&](int s) {
             PlayPos = kViewStart + (s % 500) * pixel;
@@ -175,12 +170,12 @@ int main(int argc, char** argv) {
         }));
     }
     const double a = Median(scrollAll), f = Median(scrollFew), c = Median(cursor), u = Median(redraw);
-    std::printf("audio_editor_drawn_scroll_2000_ms: %.4f ms\n", a);
-    std::printf("audio_editor_drawn_scroll_20_ms: %.4f ms\n", f);
-    std::printf("audio_editor_drawn_scroll_ratio: %.3f x\n", a / f);
-    std::printf("play_cursor_drawn_step_ms: %.5f ms\n", c);
-    std::printf("audio_editor_drawn_update_view_ms: %.4f ms\n", u);
-    std::printf("play_cursor_drawn_step_ratio: %.4f x\n", c / u);
+    std::printf("audio_editor_window_scroll_2000_ms: %.4f ms\n", a);
+    std::printf("audio_editor_window_scroll_20_ms: %.4f ms\n", f);
+    std::printf("audio_editor_window_scroll_ratio: %.3f x\n", a / f);
+    std::printf("play_cursor_window_step_ms: %.5f ms\n", c);
+    std::printf("audio_editor_window_update_view_ms: %.4f ms\n", u);
+    std::printf("play_cursor_window_step_ratio: %.4f x\n", c / u);
     std::filesystem::remove_all(dir);
     return 0;
 }
