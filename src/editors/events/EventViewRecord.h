@@ -38,6 +38,10 @@ public:
     static constexpr std::int32_t kGrowStep = 100;
 
     ViewRecordTable() { Reset(); }
+    // The storage goes back to the shared store (see GrowStorage).
+    ~ViewRecordTable();
+    ViewRecordTable(const ViewRecordTable&) = default;
+    ViewRecordTable& operator=(const ViewRecordTable&) = default;
 
     // Empty, with `Slots` free slots.
     void Reset(std::int32_t Slots = kInitialSlots);
@@ -105,6 +109,12 @@ private:
     mutable TimeIndex timeIndex_;
     void BuildTimeIndex() const;
 
+    // Makes room for `Slots` records, keeping the ones held. Large storage is
+    // taken from, and given back to, a store shared by the tables, so that the
+    // memory a table no longer needs (an editor that went with its channel, a
+    // table that grew) serves the next one without being returned to the system
+    // and faulted in again page by page.
+    void GrowStorage(std::size_t Slots);
     std::vector<EventViewRecord> records_;
     // EventID -> slot. The event lists number their events up from the lowest
     // 32-bit integer, so the first denseIDs_ IDs index a plain array (-1: no
