@@ -70,6 +70,7 @@ void ViewRecordTable::GrowStorage(std::size_t Slots) {
 }
 
 void ViewRecordTable::Reset(std::int32_t Slots) {
+    pendingBuild_ = nullptr;
     ++generation_;
     records_.clear();
     slotByID_.clear();
@@ -83,6 +84,7 @@ void ViewRecordTable::Reset(std::int32_t Slots) {
 }
 
 void ViewRecordTable::EnsureSize(std::int32_t Slots) {
+    Complete();
     ++generation_;
     const std::int32_t from = Size();
     if (Slots <= from) return;
@@ -96,6 +98,7 @@ void ViewRecordTable::EnsureSize(std::int32_t Slots) {
 }
 
 void ViewRecordTable::Reserve(std::int32_t Slots, std::int32_t IDs) {
+    Complete();
     if (IDs > 0 && usedCount_ == 0 && slotByOtherID_.empty()) {
         denseIDs_ = std::clamp(IDs, kMinDenseIDs, kMaxDenseIDs);
         slotByID_.reserve(static_cast<std::size_t>(std::min(IDs, denseIDs_)));
@@ -123,6 +126,7 @@ void ViewRecordTable::MarkUsed(std::int32_t Index) {
 }
 
 void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
+    Complete();
     ++generation_;
     if (Index < 0) throw std::out_of_range("view record index");
     if (Index >= Size()) EnsureSize(Size() + ((Index - Size()) / kGrowStep + 1) * kGrowStep);
@@ -137,6 +141,7 @@ void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
 }
 
 void ViewRecordTable::Free(std::int32_t Index) {
+    Complete();
     ++generation_;
     auto& r = records_.at(static_cast<std::size_t>(Index));
     if (r.Used == 0) return;
@@ -147,6 +152,7 @@ void ViewRecordTable::Free(std::int32_t Index) {
 }
 
 std::int32_t ViewRecordTable::FindByID(std::int32_t EventID) const {
+    Complete();
     if (const std::int32_t k = DenseIndex(EventID); k >= 0)
         return static_cast<std::size_t>(k) < slotByID_.size() ? slotByID_[static_cast<std::size_t>(k)] : -1;
     auto it = slotByOtherID_.find(EventID);
@@ -176,6 +182,7 @@ void ViewRecordTable::ForgetSlotOf(std::int32_t EventID) {
 }
 
 std::int32_t ViewRecordTable::LowestFreeSlot() {
+    Complete();
     if (freeCount_ == 0) EnsureSize(Size() + kGrowStep);
     // The hint only lies at or below the lowest free slot: the words below it are full.
     for (std::size_t w = static_cast<std::size_t>(freeHint_) / 64; w < freeBits_.size(); ++w) {
