@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,25 @@ struct DrawnItem {
 
 using DrawnList = std::vector<DrawnItem>;
 
+// An editor that left its drawing for later (a hidden window's) sets Pending:
+// the lists are completed before any of them is handed out.
 struct DrawnPanes {
     std::array<DrawnList, kDrawnPanes> Lists;
-    DrawnList& operator[](DrawnPane p) { return Lists[static_cast<std::size_t>(p)]; }
-    const DrawnList& operator[](DrawnPane p) const { return Lists[static_cast<std::size_t>(p)]; }
+    mutable std::function<void()> Pending;
+    void Complete() const {
+        if (!Pending) return;
+        const std::function<void()> draw = std::move(Pending);
+        Pending = nullptr;
+        draw();
+    }
+    DrawnList& operator[](DrawnPane p) {
+        Complete();
+        return Lists[static_cast<std::size_t>(p)];
+    }
+    const DrawnList& operator[](DrawnPane p) const {
+        Complete();
+        return Lists[static_cast<std::size_t>(p)];
+    }
 };
 
 }  // namespace mvr

@@ -2,11 +2,75 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 #include <stdexcept>
 
 namespace mvr {
 
+namespace {
+
+// Record storage that tables gave back, for the next table that needs as much.
+// Storage this small goes back to the allocator, which keeps it at hand anyway;
+// the store holds at most kMaxBytes, the rest is freed.
+class RecordStore {
+public:
+    static constexpr std::size_t kMinBytes = std::size_t{256} << 10;
+    static constexpr std::size_t kMaxBytes = std::size_t{192} << 20;
+
+    // Empty storage for at least `Slots` records, and not more than four times
+    // as many; none (no capacity) when the store holds no such storage.
+    std::vector<EventViewRecord> Take(std::size_t Slots) {
+        const std::lock_guard lock(mutex_);
+        std::size_t best = free_.size();
+        for (std::size_t i = 0; i < free_.size(); ++i) {
+            const std::size_t cap = free_[i].capacity();
+            if (cap >= Slots && cap / 4 <= Slots && (best == free_.size() || cap < free_[best].capacity())) best = i;
+        }
+        if (best == free_.size()) return {};
+        std::vector<EventViewRecord> v = std::move(free_[best]);
+        free_[best] = std::move(free_.back());
+        free_.pop_back();
+        bytes_ -= v.capacity() * sizeof(EventViewRecord);
+        return v;
+    }
+
+    void Give(std::vector<EventViewRecord>&& v) {
+        const std::size_t bytes = v.capacity() * sizeof(EventViewRecord);
+        if (bytes < kMinBytes) return;
+        v.clear();
+        const std::lock_guard lock(mutex_);
+        if (bytes_ + bytes > kMaxBytes) return;
+        bytes_ += bytes;
+        free_.push_back(std::move(v));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<EventViewRecord>> free_;
+    std::size_t bytes_ = 0;
+};
+
+// Never destroyed: tables may go after the program's static objects.
+RecordStore& SharedStore() {
+    static auto* store = new RecordStore;
+    return *store;
+}
+
+}  // namespace
+
+ViewRecordTable::~ViewRecordTable() { SharedStore().Give(std::move(records_)); }
+
+void ViewRecordTable::GrowStorage(std::size_t Slots) {
+    if (Slots <= records_.capacity()) return;
+    std::vector<EventViewRecord> next = SharedStore().Take(Slots);
+    if (next.capacity() < Slots) next.reserve(Slots);
+    next.assign(std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()));
+    records_.swap(next);
+    SharedStore().Give(std::move(next));
+}
+
 void ViewRecordTable::Reset(std::int32_t Slots) {
+    pendingBuild_ = nullptr;
     ++generation_;
     records_.clear();
     slotByID_.clear();
@@ -20,25 +84,27 @@ void ViewRecordTable::Reset(std::int32_t Slots) {
 }
 
 void ViewRecordTable::EnsureSize(std::int32_t Slots) {
+    Complete();
     ++generation_;
     const std::int32_t from = Size();
     if (Slots <= from) return;
     // The slots grow in steps of 100, the storage by half again at least, so that
     // many small steps move the records only a few times.
     const std::size_t want = static_cast<std::size_t>(Slots);
-    if (want > records_.capacity()) records_.reserve(std::max(want, records_.capacity() + records_.capacity() / 2));
+    if (want > records_.capacity()) GrowStorage(std::max(want, records_.capacity() + records_.capacity() / 2));
     records_.resize(want);
     freeBits_.resize((static_cast<std::size_t>(Slots) + 63) / 64, 0);
     for (std::int32_t i = from; i < Slots; ++i) MarkFree(i);
 }
 
 void ViewRecordTable::Reserve(std::int32_t Slots, std::int32_t IDs) {
+    Complete();
     if (IDs > 0 && usedCount_ == 0 && slotByOtherID_.empty()) {
         denseIDs_ = std::clamp(IDs, kMinDenseIDs, kMaxDenseIDs);
         slotByID_.reserve(static_cast<std::size_t>(std::min(IDs, denseIDs_)));
     }
     if (Slots <= 0) return;
-    records_.reserve(static_cast<std::size_t>(Slots));
+    GrowStorage(static_cast<std::size_t>(Slots));
     freeBits_.reserve((static_cast<std::size_t>(Slots) + 63) / 64);
 }
 
@@ -60,6 +126,7 @@ void ViewRecordTable::MarkUsed(std::int32_t Index) {
 }
 
 void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
+    Complete();
     ++generation_;
     if (Index < 0) throw std::out_of_range("view record index");
     if (Index >= Size()) EnsureSize(Size() + ((Index - Size()) / kGrowStep + 1) * kGrowStep);
@@ -74,6 +141,7 @@ void ViewRecordTable::Store(std::int32_t Index, EventViewRecord Record) {
 }
 
 void ViewRecordTable::Free(std::int32_t Index) {
+    Complete();
     ++generation_;
     auto& r = records_.at(static_cast<std::size_t>(Index));
     if (r.Used == 0) return;
@@ -84,6 +152,7 @@ void ViewRecordTable::Free(std::int32_t Index) {
 }
 
 std::int32_t ViewRecordTable::FindByID(std::int32_t EventID) const {
+    Complete();
     if (const std::int32_t k = DenseIndex(EventID); k >= 0)
         return static_cast<std::size_t>(k) < slotByID_.size() ? slotByID_[static_cast<std::size_t>(k)] : -1;
     auto it = slotByOtherID_.find(EventID);
@@ -113,6 +182,7 @@ void ViewRecordTable::ForgetSlotOf(std::int32_t EventID) {
 }
 
 std::int32_t ViewRecordTable::LowestFreeSlot() {
+    Complete();
     if (freeCount_ == 0) EnsureSize(Size() + kGrowStep);
     // The hint only lies at or below the lowest free slot: the words below it are full.
     for (std::size_t w = static_cast<std::size_t>(freeHint_) / 64; w < freeBits_.size(); ++w) {

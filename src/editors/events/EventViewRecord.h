@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,10 +39,30 @@ public:
     static constexpr std::int32_t kGrowStep = 100;
 
     ViewRecordTable() { Reset(); }
+    // The storage goes back to the shared store (see GrowStorage).
+    ~ViewRecordTable();
+    // A build left for later belongs to its editor: a table is not copied.
+    ViewRecordTable(const ViewRecordTable&) = delete;
+    ViewRecordTable& operator=(const ViewRecordTable&) = delete;
 
-    // Empty, with `Slots` free slots.
+    // Empty, with `Slots` free slots (a build left for later is dropped).
     void Reset(std::int32_t Slots = kInitialSlots);
-    std::int32_t Size() const { return static_cast<std::int32_t>(records_.size()); }
+    // Leaves the records to be built by Build when they are first read or
+    // changed: every member below runs it first, so that readers find the
+    // records as if they had been built now.
+    void BuildWhenNeeded(std::function<void()> Build) { pendingBuild_ = std::move(Build); }
+    bool BuildPending() const { return static_cast<bool>(pendingBuild_); }
+    // Runs a build left for later.
+    void Complete() const {
+        if (!pendingBuild_) return;
+        const std::function<void()> build = std::move(pendingBuild_);
+        pendingBuild_ = nullptr;
+        build();
+    }
+    std::int32_t Size() const {
+        Complete();
+        return static_cast<std::int32_t>(records_.size());
+    }
     // Grows (never shrinks) to at least `Slots` slots; the new ones are free.
     void EnsureSize(std::int32_t Slots);
     // Makes room for `Slots` slots without adding any, so that growing up to
@@ -49,20 +70,30 @@ public:
     void Reserve(std::int32_t Slots, std::int32_t IDs = 0);
 
     // Read access to any slot; an index outside the array throws std::out_of_range.
-    const EventViewRecord& operator[](std::int32_t Index) const { return records_.at(Index); }
+    const EventViewRecord& operator[](std::int32_t Index) const {
+        Complete();
+        return records_.at(Index);
+    }
     // Write access to the fields of a used record other than Used and EventID,
     // which only Store and Free change.
     EventViewRecord& Edit(std::int32_t Index) {
+        Complete();
         ++generation_;
         return records_.at(Index);
     }
     // Counts the changes (every Edit, Store, Free, Reset and growth), so that a
     // reader can tell that a figure it worked out from the records still holds.
-    std::uint64_t Generation() const { return generation_; }
+    std::uint64_t Generation() const {
+        Complete();
+        return generation_;
+    }
     // Selects (-1) or clears (0) a record. No figure worked out from the records
     // (the time index, the latest end) depends on the selection, so this is not
     // counted as a change: clearing a selection leaves the time index as it is.
-    void SetSelected(std::int32_t Index, std::int16_t Selected) { records_.at(Index).Selected = Selected; }
+    void SetSelected(std::int32_t Index, std::int16_t Selected) {
+        Complete();
+        records_.at(Index).Selected = Selected;
+    }
 
     // Writes a used record (Used is set to -1) into slot Index, growing the array
     // by steps of 100 when Index lies past its end.
@@ -75,10 +106,14 @@ public:
     // The lowest free slot, growing the array by 100 slots when none is free.
     std::int32_t LowestFreeSlot();
 
-    std::int32_t UsedCount() const { return usedCount_; }
+    std::int32_t UsedCount() const {
+        Complete();
+        return usedCount_;
+    }
     // The used slots in index order.
     template <class F>
     void ForEachUsed(F&& f) const {
+        Complete();
         for (std::int32_t i = 0; i < Size(); ++i)
             if (records_[static_cast<std::size_t>(i)].Used != 0) f(i, records_[static_cast<std::size_t>(i)]);
     }
@@ -105,6 +140,12 @@ private:
     mutable TimeIndex timeIndex_;
     void BuildTimeIndex() const;
 
+    // Makes room for `Slots` records, keeping the ones held. Large storage is
+    // taken from, and given back to, a store shared by the tables, so that the
+    // memory a table no longer needs (an editor that went with its channel, a
+    // table that grew) serves the next one without being returned to the system
+    // and faulted in again page by page.
+    void GrowStorage(std::size_t Slots);
     std::vector<EventViewRecord> records_;
     // EventID -> slot. The event lists number their events up from the lowest
     // 32-bit integer, so the first denseIDs_ IDs index a plain array (-1: no
@@ -130,6 +171,7 @@ private:
     void MarkFree(std::int32_t Index);
     void MarkUsed(std::int32_t Index);
     std::uint64_t generation_ = 0;
+    mutable std::function<void()> pendingBuild_;
 };
 
 }  // namespace mvr

@@ -61,6 +61,7 @@ void ViewRecordTable::BuildTimeIndex() const {
 }
 
 void ViewRecordTable::SlotsBetween(double From, double To, std::vector<std::int32_t>& Out) const {
+    Complete();
     if (timeIndex_.Generation != generation_) BuildTimeIndex();
     const TimeIndex& t = timeIndex_;
     Out.clear();

@@ -41,9 +41,17 @@ double EventsEditorModel::NewNoteLengthNow() const { return Settings().NewNoteLe
 
 // ---- Notifications ----
 
+// An editor whose records wait to be built from the list (see DeferWhileHidden)
+// finds each change there when it builds them: the notifications leave it be.
+
 void EventsEditorModel::EventDeleted(std::int32_t EventID) {
+    if (ViewRecords.BuildPending()) return;
     const std::int32_t index = FindRecord(EventID);
     if (index < 0) return;
+    if (ViewPending) {  // the pending redraw lists the labels from the records
+        ViewRecords.Free(index);
+        return;
+    }
     DrawnList& labels = Items[DrawnPane::NoteArea];
     const auto shows = [index](const DrawnItem& it) {
         return (it.Kind == DrawnKind::EventLabel || it.Kind == DrawnKind::Shadow) && it.Tag == index;
@@ -55,6 +63,7 @@ void EventsEditorModel::EventDeleted(std::int32_t EventID) {
 }
 
 void EventsEditorModel::EventMoved(std::int32_t EventID, double NewTime, double AddTime) {
+    if (ViewRecords.BuildPending()) return;
     const std::int32_t index = FindRecord(EventID);
     if (index < 0) return;
     EventViewRecord& r = ViewRecords.Edit(index);
@@ -62,6 +71,7 @@ void EventsEditorModel::EventMoved(std::int32_t EventID, double NewTime, double 
 }
 
 void EventsEditorModel::EventResized(std::int32_t EventID, double NewLength, double AddTime) {
+    if (ViewRecords.BuildPending()) return;
     const std::int32_t index = FindRecord(EventID);
     if (index < 0) return;
     EventViewRecord& r = ViewRecords.Edit(index);
@@ -77,6 +87,7 @@ void EventsEditorModel::EventNoteChanged(std::int32_t EventID, std::int32_t, std
 }
 
 void EventsEditorModel::EventPropertiesChanged(std::int32_t EventID) {
+    if (ViewRecords.BuildPending()) return;
     const std::int32_t index = FindRecord(EventID);
     if (index < 0 || !CC) return;
     const std::int16_t selected = ViewRecords[index].Selected;

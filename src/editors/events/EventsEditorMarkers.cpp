@@ -7,6 +7,7 @@
 namespace mvr {
 
 void EventsEditorModel::PlaceMarkerItems() {
+    if (ViewPending) return;  // the pending redraw places them
     DrawnList& list = Items[DrawnPane::Container];
     std::erase_if(list, [](const DrawnItem& d) {
         return d.Kind == DrawnKind::PlayLine || d.Kind == DrawnKind::RecStart || d.Kind == DrawnKind::RecEnd;

@@ -115,6 +115,16 @@ public:
 
     void BuildViewRecord(std::int32_t Index, std::int32_t EventI, bool RecMode);
     void LoadData_From_ChannelClass() override;
+    // Whether the records and the drawing may wait until first needed: true in a
+    // window never shown yet (a load makes one hidden editor per channel). The
+    // records are then built when first read or changed, and a full redraw is
+    // left pending (ViewPending) until the window shows or an item list is read;
+    // the redraws a full redraw includes (the rules, the marks, the markers) only
+    // note that meanwhile. Headless: never.
+    virtual bool DeferWhileHidden() const { return false; }
+    bool ViewPending = false;
+    // Builds what was left for later: the records, then the pending redraw.
+    void CatchUp();
     void AddEvent(std::int32_t ID, std::int32_t CC_Index, bool RecMode, bool SelectEvent) override;
 
     // ---- Layout and drawing ----
@@ -687,6 +697,8 @@ public:
     bool QChordEndNow = false;
 
 private:
+    void BuildAllRecords();
+    void RedrawNow();  // Update_View's redraw
     DrawnList heldLabels_, heldShadows_;  // listed by ReleaseItemsChanged
     void ScrollBarTo(std::int32_t Value);
     void PlaceSelShape();

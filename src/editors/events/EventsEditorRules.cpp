@@ -124,6 +124,7 @@ void EventsEditorModel::UpdateTimeRule() {
     const double left = ScrollX * CurZoom;
     const double right = ContainerWidth * CurZoom + left;
     if (ShowBars) BarRuleTop = ShowMCBarNotes ? kChordRuleHeight : 0;
+    if (ViewPending) return;  // the pending redraw draws the rule
 
     DrawnList& area = Items[DrawnPane::NoteArea];
     DrawnList& rule = Items[DrawnPane::TimeRule];
@@ -206,6 +207,10 @@ void EventsEditorModel::UpdateTimeRule() {
 }
 
 void EventsEditorModel::UpdateMCNotesRule() {
+    if (ViewPending) {  // the pending redraw draws the rule
+        ChordRuleVisible = ShowMCBarNotes;
+        return;
+    }
     DrawnList& rule = Items[DrawnPane::BarRule];
     rule.clear();
     ChordRuleVisible = ShowMCBarNotes;
@@ -265,6 +270,7 @@ void EventsEditorModel::LoadMarks() {
 }
 
 void EventsEditorModel::LowerGridLines() {
+    if (ViewPending) return;  // the pending redraw lists the lines in order
     DrawnList& area = Items[DrawnPane::NoteArea];
     std::stable_partition(area.begin(), area.end(), IsGridLine);
     ItemsChanged();

@@ -190,6 +190,7 @@ std::int32_t EventsEditorModel::TextWidth(DrawnFont Font, const std::string& Cap
 }
 
 void EventsEditorModel::UpdateMarksView() {
+    if (ViewPending) return;  // the pending redraw draws the marks
     const double left = ScrollX * CurZoom;
     const double right = ContainerWidth * CurZoom + left;
     DrawnList& area = Items[DrawnPane::NoteArea];

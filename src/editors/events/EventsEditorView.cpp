@@ -2,6 +2,7 @@
 // bars, and the play line and recording-area markers.
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstddef>
 #include <cmath>
@@ -47,6 +48,14 @@ Rgb KindColour(std::uint8_t Kind) {
         case EventType_MCEvent: return {192, 255, 192};
         default: return kWhite;
     }
+}
+
+// Appends a number's decimal digits (a caption is built for every event a load
+// shows: no temporary strings).
+void AppendNumber(std::string& s, std::int32_t Value) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
+    s.append(digits, end);
 }
 
 // Blanks (and the zero bytes of a name never written) off both ends.
@@ -127,8 +136,13 @@ void EventsEditorModel::BuildViewRecord(std::int32_t Index, std::int32_t EventI,
             r.DataRef = n->Note;
             r.VolumeOrStyle = n->Velocity;
             r.Caption = NoteName(n->Note, false);
-            if (Global_EVEd_View_NoteNumbers != 0) r.Caption += " (N: " + std::to_string(n->Note) + ")";
-            r.Caption += " Vol: " + std::to_string(n->Velocity);
+            if (Global_EVEd_View_NoteNumbers != 0) {
+                r.Caption += " (N: ";
+                AppendNumber(r.Caption, n->Note);
+                r.Caption += ')';
+            }
+            r.Caption += " Vol: ";
+            AppendNumber(r.Caption, n->Velocity);
             break;
         }
         case EventType_QChord: {
@@ -138,8 +152,11 @@ void EventsEditorModel::BuildViewRecord(std::int32_t Index, std::int32_t EventI,
             r.CanResize = r.CanChangeNote = -1;
             r.DataRef = dataIndex;
             r.VolumeOrStyle = q->Volume;
-            r.Caption = TrimName(q->NameText()) + " (" + std::to_string(q->Notes[0] / 12 - 1) +
-                        ")  Vol: " + std::to_string(q->Volume);
+            r.Caption = TrimName(q->NameText());
+            r.Caption += " (";
+            AppendNumber(r.Caption, q->Notes[0] / 12 - 1);
+            r.Caption += ")  Vol: ";
+            AppendNumber(r.Caption, q->Volume);
             break;
         }
         case EventType_PatchChange: {
@@ -182,6 +199,17 @@ void EventsEditorModel::BuildViewRecord(std::int32_t Index, std::int32_t EventI,
 
 void EventsEditorModel::LoadData_From_ChannelClass() {
     ViewRecords.Reset();
+    if (CC && DeferWhileHidden()) ViewRecords.BuildWhenNeeded([this] { BuildAllRecords(); });
+    else BuildAllRecords();
+    Update_HScrollBar();
+}
+
+void EventsEditorModel::CatchUp() {
+    ViewRecords.Complete();
+    Items.Complete();
+}
+
+void EventsEditorModel::BuildAllRecords() {
     if (CC) {
         std::int32_t eventI = CC->FirstEventI, i = 0;
         const std::int32_t passes = CC->GetTotalEvents() + 1;
@@ -198,11 +226,16 @@ void EventsEditorModel::LoadData_From_ChannelClass() {
             eventI = CC->Get_NextEventI(eventI);
         }
     }
-    Update_HScrollBar();
 }
 
 void EventsEditorModel::AddEvent(std::int32_t ID, std::int32_t CC_Index, bool RecMode, bool SelectEvent) {
     if (!CC) return;
+    // Records still to be built from the list will show the event: only a
+    // selection or an event of a recording (not read from the list) needs them now.
+    if (ViewRecords.BuildPending() && !SelectEvent && !RecMode) {
+        Update_HScrollBar();
+        return;
+    }
     if (CC_Index == -1) {
         CC_Index = CC->GetEvent_I(ID);
         if (CC_Index < 0) return;
@@ -338,6 +371,7 @@ bool EventsEditorModel::MakeEventLabel(std::int32_t Index, DrawnItem& Label, Dra
 }
 
 void EventsEditorModel::ShowEventLabel(std::int32_t Index) {
+    if (ViewPending) return;  // the pending redraw lists every label
     DrawnItem label, shadow;
     if (!MakeEventLabel(Index, label, shadow)) return;
     if (ItemsChangedHeld > 0) {
@@ -359,6 +393,17 @@ void EventsEditorModel::ShowEventLabel(std::int32_t Index) {
 }
 
 void EventsEditorModel::Update_View() {
+    if (DeferWhileHidden()) {
+        ViewPending = true;
+        Items.Pending = [this] { RedrawNow(); };
+        return;
+    }
+    RedrawNow();
+}
+
+void EventsEditorModel::RedrawNow() {
+    Items.Pending = nullptr;
+    ViewPending = false;
     UpdateTimeRule();
     CView_ShowSelChannels(0);
 

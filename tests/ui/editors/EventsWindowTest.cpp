@@ -17,10 +17,12 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "EditorFrame.h"
 #include "input/KeyAccessTable.h"
+#include "model/ChannelClass.h"
 #include "model/ChannelViewFakes.h"
 #include "model/GlobalChannelsManager.h"
 #include "platform/ui/VirtualKeys.h"
@@ -212,6 +214,119 @@ TEST_F(EventsWindowTest, TheControlFillsTheClientAreaExceptBelow100WideOr80High)
         EXPECT_EQ(ctrl->size(), c.expected);
         EXPECT_EQ(ctrl->pos(), QPoint(0, 0));
     }
+}
+
+// What a hidden editor shows, by event: its records and, for those in view, its labels.
+struct ShownEvent {
+    double Start, Length;
+    std::int32_t Top;
+    std::string Caption;
+    std::int16_t Selected;
+    bool Labelled;
+    std::int32_t LabelX, LabelW;
+    bool operator==(const ShownEvent&) const = default;
+};
+void PrintTo(const ShownEvent& e, std::ostream* os) {
+    *os << e.Start << "+" << e.Length << " top " << e.Top << " '" << e.Caption << "' sel " << e.Selected
+        << (e.Labelled ? " label x " : " no label ") << e.LabelX << " w " << e.LabelW;
+}
+std::map<std::int32_t, ShownEvent> ShownEvents(const EventsEditorModel& ed) {
+    std::map<std::int32_t, ShownEvent> shown;
+    ed.ViewRecords.ForEachUsed([&](std::int32_t, const EventViewRecord& r) {
+        shown[r.EventID] = {r.StartTime, r.Length, r.Top, r.Caption, r.Selected, false, 0, 0};
+    });
+    for (const DrawnItem& d : ed.Items[DrawnPane::NoteArea]) {
+        if (d.Kind != DrawnKind::EventLabel) continue;
+        ShownEvent& e = shown.at(ed.ViewRecords[d.Tag].EventID);
+        EXPECT_FALSE(e.Labelled) << "a second label for event " << ed.ViewRecords[d.Tag].EventID;
+        e.Labelled = true;
+        e.LabelX = d.X;
+        e.LabelW = d.W;
+    }
+    return shown;
+}
+
+// A window never shown leaves its records and drawing for later; whatever the
+// dispatcher changed in between, what it shows when read or shown is what an
+// editor built at once over the list shows.
+TEST_F(EventsWindowTest, AHiddenEditorBuiltWhenFirstNeededShowsWhatOneBuiltAtOnceShows) {
+    const std::int32_t slot = Midi("Bass", true);
+    EventsEditorCtrl* ctrl = CtrlOf(slot);
+    ASSERT_NE(ctrl, nullptr);
+    ChannelClass& cc = *ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass;
+    for (int k = 0; k < 60; ++k) {
+        const NoteData n{static_cast<std::uint8_t>(40 + k % 30), 100, 0.5 + (k % 3) * 0.25};
+        cc.AddNewEvent(EventType_Note, k * 0.5, &n);
+    }
+    const auto idAt = [&](double start) {
+        for (std::int32_t i = cc.FirstEventI; i >= 0; i = cc.Get_NextEventI(i)) {
+            double t = 0.0;
+            std::int32_t type = -1, id = 0;
+            EventData data;
+            if (cc.ReadEvent(i, t, type, id, data) >= 0 && t == start) return id;
+        }
+        return -1;
+    };
+    ctrl->Resize(533, 320);  // as the window's first resize will
+    ctrl->LoadData_From_ChannelClass();
+    ctrl->Update_View();
+    ASSERT_TRUE(ctrl->ViewRecords.BuildPending());
+    ASSERT_TRUE(ctrl->ViewPending);
+
+    // The dispatcher's order: the list changes, then the editor hears of it.
+    const std::int32_t deleted = idAt(3.0), moved = idAt(4.0);
+    cc.DeleteEvent(deleted, -1);
+    ctrl->EventDeleted(deleted);
+    cc.Set_Event_StartTime(moved, 2.75, Const_NoValueD, -1);
+    ctrl->EventMoved(moved, 2.75, Const_NoValueD);
+    cc.ReSort_StartTime();
+    const NoteData added{90, 64, 1.0};
+    ctrl->AddEvent(0, cc.AddNewEvent(EventType_Note, 1.25, &added), false, false);
+    ctrl->Update_View();  // the rules, marks and markers of a redraw, left for later too
+    ctrl->UpdateTimeRule();
+    ctrl->LoadMarks();
+    EXPECT_TRUE(ctrl->ViewRecords.BuildPending());
+    EXPECT_TRUE(ctrl->ViewPending);
+    // A selected added event needs the records now; the drawing still waits.
+    const NoteData picked{30, 80, 2.0};
+    const std::int32_t pickedAt = cc.AddNewEvent(EventType_Note, 6.0, &picked);
+    ctrl->AddEvent(0, pickedAt, false, true);
+    EXPECT_FALSE(ctrl->ViewRecords.BuildPending());
+    EXPECT_TRUE(ctrl->ViewPending);
+
+    EventsEditorModel atOnce;
+    atOnce.CC = &cc;
+    atOnce.Use_Global_Song_MaxLength = ctrl->Use_Global_Song_MaxLength;
+    atOnce.Resize(533, 320);
+    atOnce.LoadData_From_ChannelClass();
+    atOnce.ViewRecords.SetSelected(atOnce.ViewRecords.FindByID(cc.GetEvent_ID(pickedAt)), -1);
+    atOnce.Update_View();
+
+    const auto expected = ShownEvents(atOnce);
+    EXPECT_EQ(expected.count(deleted), 0u);
+    EXPECT_EQ(expected.at(moved).Start, 2.75);
+    const auto shownHidden = ShownEvents(*ctrl);  // read while hidden
+    EXPECT_EQ(shownHidden.size(), expected.size());
+    for (const auto& [id, e] : expected) {
+        const auto it = shownHidden.find(id);
+        ASSERT_NE(it, shownHidden.end()) << id;
+        EXPECT_EQ(it->second, e) << id;
+    }
+    EXPECT_FALSE(ctrl->ViewPending);
+    ASSERT_FALSE(WindowOf(slot)->isVisible());
+
+    // A redraw while hidden waits again; shown, the editor draws its labels and
+    // its boxes are ready.
+    ctrl->HScroll1_Change();
+    EXPECT_TRUE(ctrl->ViewPending);
+    ctrl->ShowEditor();
+    ASSERT_TRUE(WindowOf(slot)->isVisible());
+    EXPECT_FALSE(ctrl->ViewPending);
+    std::int32_t labels = 0;
+    for (const auto& [id, e] : ShownEvents(*ctrl)) labels += e.Labelled;
+    EXPECT_GT(labels, 0);
+    EXPECT_EQ(ctrl->Combo2()->currentText(), QStringLiteral("Marks"));
+    EXPECT_TRUE(ctrl->Combo1()->isEditable());
 }
 
 TEST_F(EventsWindowTest, AnOverlayJumpOpensTheOtherEditorOverThisOneAtItsView) {

@@ -128,10 +128,9 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
+    // (Both boxes become editable in ReadyBoxes.)
     combo2_ = new QComboBox(this);
     combo2_->setObjectName(QStringLiteral("Combo2"));
-    combo2_->setEditable(true);
-    combo2_->setEditText(QStringLiteral("Marks"));
     combo2_->move(388, 2);
     combo2_->resize(80, 20);
     referenceLabel_ = new QLabel(QStringLiteral("Time: Note:"), this);
@@ -139,8 +138,6 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
     referenceLabel_->move(472, 6);
     combo1_ = new QComboBox(this);
     combo1_->setObjectName(QStringLiteral("Combo1"));
-    combo1_->setEditable(true);
-    combo1_->setEditText(QStringLiteral("Zoom"));
     combo1_->resize(69, 20);
 
     vscroll_ = new QScrollBar(Qt::Vertical, this);
@@ -268,6 +265,12 @@ void EventsEditorCtrl::resizeEvent(QResizeEvent* event) {
         MirrorScrollBars();
         if (ResizeRedrawPending && !resizeTimer_.isActive()) resizeTimer_.start();
     });
+}
+
+void EventsEditorCtrl::showEvent(QShowEvent* event) {
+    ReadyBoxes();
+    CatchUp();
+    QWidget::showEvent(event);
 }
 
 void EventsEditorCtrl::MirrorScrollBars() {

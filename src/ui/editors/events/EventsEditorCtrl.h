@@ -91,8 +91,15 @@ public:
     controls::LongScrollbar* HScroll1Bar() const { return hscroll_; }
     QScrollBar* VScroll1Bar() const { return vscroll_; }
     QToolButton* Command1() const { return command1_; }
-    QComboBox* Combo1() const { return combo1_; }
-    QComboBox* Combo2() const { return combo2_; }
+    // The boxes, made ready (editable and filled) when first asked for.
+    QComboBox* Combo1() const {
+        const_cast<EventsEditorCtrl*>(this)->ReadyBoxes();
+        return combo1_;
+    }
+    QComboBox* Combo2() const {
+        const_cast<EventsEditorCtrl*>(this)->ReadyBoxes();
+        return combo2_;
+    }
     QLabel* referenceLabel() const { return referenceLabel_; }
     QWidget* CoolToolBar1() const { return toolbar_; }
     QTimer* ResizeTimer() { return &resizeTimer_; }
@@ -168,6 +175,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A window not shown yet leaves its records and its drawing for later.
+    bool DeferWhileHidden() const override { return !isVisible(); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -212,6 +222,12 @@ private:
     // Toolbar and boxes (EventsEditorToolbarCtrl.cpp).
     void BuildToolbar();
     void MirrorBoxes();
+    // The zoom and marks boxes get their text fields and their lists when the
+    // editor is first shown (or a box is asked for): the many editors a load
+    // makes hidden pay for neither until the user opens one.
+    void ReadyBoxes();
+    bool boxesReady_ = false;
+    QObject* boxKeys_[2] = {nullptr, nullptr};
     // What MirrorBoxes wrote last into a box.
     struct BoxMirror {
         bool Valid = false, TextValid = false;

@@ -246,13 +246,14 @@ void EventsEditorCtrl::BuildToolbar() {
         MirrorBoxes();
         update();
     });
-    for (QComboBox* box : {combo1_, combo2_}) {
+    for (int i = 0; i < 2; ++i) {
+        QComboBox* box = i == 0 ? combo1_ : combo2_;
         auto* keys = new BoxKeys(box, [this] {
             StopHotKeyTimer();
             StopKeyTimers();
         });
         box->installEventFilter(keys);
-        if (box->lineEdit()) box->lineEdit()->installEventFilter(keys);
+        boxKeys_[i] = keys;
     }
     ConnectCommand(hscroll_, &controls::LongScrollbar::Scroll, this, [this] {
         if (mirroring_) return;
@@ -263,8 +264,21 @@ void EventsEditorCtrl::BuildToolbar() {
     MirrorBoxes();
 }
 
+void EventsEditorCtrl::ReadyBoxes() {
+    if (boxesReady_ || !combo1_ || !combo2_) return;
+    boxesReady_ = true;
+    for (int i = 0; i < 2; ++i) {
+        QComboBox* box = i == 0 ? combo1_ : combo2_;
+        const QSignalBlocker quiet(box);
+        box->setEditable(true);
+        box->setEditText(i == 0 ? QStringLiteral("Zoom") : QStringLiteral("Marks"));
+        if (box->lineEdit() && boxKeys_[i]) box->lineEdit()->installEventFilter(boxKeys_[i]);
+    }
+    MirrorBoxes();
+}
+
 void EventsEditorCtrl::MirrorBoxes() {
-    if (!combo1_ || !combo2_) return;
+    if (!boxesReady_ || !combo1_ || !combo2_) return;
     // The box is filled again only when its list differs from the logic's. What
     // was written last is kept, so that the many calls that change neither list
     // (one or two per added event) compare strings of the logic's own and convert
