@@ -16,9 +16,9 @@ namespace mvr {
 
 namespace {
 
-constexpr std::uint32_t kTakeLine1Colour = Rgb(124, 146, 175);
-constexpr std::uint32_t kTakeLine2Colour = Rgb(99, 105, 114);
-constexpr std::uint32_t kSelTakeColour = Rgb(172, 198, 181);
+constexpr std::uint32_t kTakeLine1Colour = ColourRGB(124, 146, 175);
+constexpr std::uint32_t kTakeLine2Colour = ColourRGB(99, 105, 114);
+constexpr std::uint32_t kSelTakeColour = ColourRGB(172, 198, 181);
 
 // A horizontal line of the lane surface across its width at Y.
 void PlaceHorizontalLine(ElementState& e, std::int32_t Y, std::int32_t Width, std::uint32_t Colour) {

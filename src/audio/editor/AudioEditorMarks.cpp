@@ -15,7 +15,7 @@ namespace mvr {
 
 namespace {
 
-constexpr std::uint32_t kPlayCursorColour = Rgb(0, 0, 255);
+constexpr std::uint32_t kPlayCursorColour = ColourRGB(0, 0, 255);
 constexpr std::int32_t kRecMarkerWidth = 4;
 // A page turns when the cursor comes this close to the right edge.
 constexpr std::int32_t kAutoScrollMargin = 32;
@@ -65,8 +65,8 @@ void AudioEditorModel::UpdateRecMarkers() {
         std::uint32_t Border, Fill;
     };
     const Marker markers[] = {
-        {AudioElement::RecStartTimeShape, RecStartPos, Rgb(0, 64, 0), Rgb(0, 192, 0)},
-        {AudioElement::RecEndTimeShape, RecEndPos, Rgb(0, 0, 192), Rgb(128, 128, 255)},
+        {AudioElement::RecStartTimeShape, RecStartPos, ColourRGB(0, 64, 0), ColourRGB(0, 192, 0)},
+        {AudioElement::RecEndTimeShape, RecEndPos, ColourRGB(0, 0, 192), ColourRGB(128, 128, 255)},
     };
     for (const Marker& m : markers) {
         // An unset time (-1) lies left of every view.

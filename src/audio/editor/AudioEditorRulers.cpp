@@ -12,11 +12,11 @@ namespace mvr {
 
 namespace {
 
-constexpr std::uint32_t kChordTickColour = Rgb(64, 64, 64);
-constexpr std::uint32_t kBarTickColour = Rgb(128, 128, 128);
-constexpr std::uint32_t kBarLineColour = Rgb(99, 105, 114);
-constexpr std::uint32_t kBeatLineColour = Rgb(192, 192, 195);
-constexpr std::uint32_t kTempoLineColour = Rgb(255, 128, 0);
+constexpr std::uint32_t kChordTickColour = ColourRGB(64, 64, 64);
+constexpr std::uint32_t kBarTickColour = ColourRGB(128, 128, 128);
+constexpr std::uint32_t kBarLineColour = ColourRGB(99, 105, 114);
+constexpr std::uint32_t kBeatLineColour = ColourRGB(192, 192, 195);
+constexpr std::uint32_t kTempoLineColour = ColourRGB(255, 128, 0);
 constexpr std::int32_t kBarRuleHeight = 13;
 
 // A vertical line at X from Y1 to Y2.

@@ -18,18 +18,18 @@ namespace mvr {
 inline constexpr std::int32_t kNoCursorX = -100000;
 
 // RGB(r, g, b) as 0xBBGGRR.
-constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr std::uint32_t ColourRGB(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
 
 namespace clipcolours {
-inline constexpr std::uint32_t kDesignBack = Rgb(177, 183, 220);
-inline constexpr std::uint32_t kSelectedBack = Rgb(255, 255, 255);
-inline constexpr std::uint32_t kSelectedFadeIn = Rgb(224, 224, 224);
-inline constexpr std::uint32_t kSelectedFadeOut = Rgb(208, 210, 223);
-inline constexpr std::uint32_t kPlainBack = Rgb(177, 183, 220);
-inline constexpr std::uint32_t kPlainFade = Rgb(138, 144, 188);
-inline constexpr std::uint32_t kWaveLeft = Rgb(64, 64, 128);   // mono, and the left channel
-inline constexpr std::uint32_t kWaveRight = Rgb(96, 96, 160);  // the right channel
-inline constexpr std::uint32_t kCursor = Rgb(0, 0, 255);
+inline constexpr std::uint32_t kDesignBack = ColourRGB(177, 183, 220);
+inline constexpr std::uint32_t kSelectedBack = ColourRGB(255, 255, 255);
+inline constexpr std::uint32_t kSelectedFadeIn = ColourRGB(224, 224, 224);
+inline constexpr std::uint32_t kSelectedFadeOut = ColourRGB(208, 210, 223);
+inline constexpr std::uint32_t kPlainBack = ColourRGB(177, 183, 220);
+inline constexpr std::uint32_t kPlainFade = ColourRGB(138, 144, 188);
+inline constexpr std::uint32_t kWaveLeft = ColourRGB(64, 64, 128);   // mono, and the left channel
+inline constexpr std::uint32_t kWaveRight = ColourRGB(96, 96, 160);  // the right channel
+inline constexpr std::uint32_t kCursor = ColourRGB(0, 0, 255);
 }  // namespace clipcolours
 
 class WavViewLogic {

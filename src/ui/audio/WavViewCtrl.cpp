@@ -141,7 +141,3 @@ void WavViewCtrl::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 }  // namespace mvr
-
-// Compiled here rather than with the other windows' meta-object code: the clip
-// colours' Rgb() would hide the events editor's Rgb record there.
-#include "moc_WavViewCtrl.cpp"

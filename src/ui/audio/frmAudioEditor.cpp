@@ -35,14 +35,14 @@ namespace mvr {
 
 namespace {
 
-constexpr std::uint32_t kWindowBack = Rgb(212, 208, 208);
-constexpr std::uint32_t kToolbarBack2 = Rgb(224, 224, 229);
-constexpr std::uint32_t kLine5 = Rgb(128, 128, 128);
-constexpr std::uint32_t kLine1 = Rgb(64, 64, 64);
-constexpr std::uint32_t kChordRulerBack = Rgb(192, 192, 192);
-constexpr std::uint32_t kBarRulerBack = Rgb(224, 224, 224);
-constexpr std::uint32_t kLaneBack = Rgb(224, 224, 227);
-constexpr std::uint32_t kMarksStripBack = Rgb(208, 210, 223);
+constexpr std::uint32_t kWindowBack = ColourRGB(212, 208, 208);
+constexpr std::uint32_t kToolbarBack2 = ColourRGB(224, 224, 229);
+constexpr std::uint32_t kLine5 = ColourRGB(128, 128, 128);
+constexpr std::uint32_t kLine1 = ColourRGB(64, 64, 64);
+constexpr std::uint32_t kChordRulerBack = ColourRGB(192, 192, 192);
+constexpr std::uint32_t kBarRulerBack = ColourRGB(224, 224, 224);
+constexpr std::uint32_t kLaneBack = ColourRGB(224, 224, 227);
+constexpr std::uint32_t kMarksStripBack = ColourRGB(208, 210, 223);
 constexpr int kComboHeight = 21;
 
 QColor Q(std::uint32_t colour) { return controls::PlainQColor(colour); }
@@ -271,7 +271,7 @@ void frmAudioEditor::BuildControls() {
     picture2_->setToolTip(QStringLiteral("Time Rule"));
     SetBackground(picture2_, kChordRulerBack);
     picture2_->setGeometry(2, 24, Layout.Picture2Width, 17);
-    line2_ = DesignLine(picture2_, "Line2", Rgb(0, 0, 0), QRect(0, 16, Layout.Picture2Width, 1));
+    line2_ = DesignLine(picture2_, "Line2", ColourRGB(0, 0, 0), QRect(0, 16, Layout.Picture2Width, 1));
 
     picture3_ = new QWidget(this);
     picture3_->setObjectName(QStringLiteral("Picture3"));
@@ -434,10 +434,10 @@ void frmAudioEditor::ElementLoaded(AudioElement Kind, std::int32_t I) {
         QPalette pal = label->palette();
         switch (Kind) {
             case AudioElement::Label3: label->setAlignment(Qt::AlignCenter); break;
-            case AudioElement::Label2: pal.setColor(QPalette::WindowText, Q(Rgb(0, 64, 0))); break;
+            case AudioElement::Label2: pal.setColor(QPalette::WindowText, Q(ColourRGB(0, 64, 0))); break;
             case AudioElement::TempoLabel:
                 label->setFont(controls::BoldLabelSansFont());
-                pal.setColor(QPalette::WindowText, Q(Rgb(128, 0, 0)));
+                pal.setColor(QPalette::WindowText, Q(ColourRGB(128, 0, 0)));
                 label->setToolTip(QStringLiteral("Tempo Change"));
                 label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
                 break;
@@ -453,22 +453,22 @@ void frmAudioEditor::ElementLoaded(AudioElement Kind, std::int32_t I) {
         w = label;
     } else {
         switch (Kind) {
-            case AudioElement::TakeLine1: s.BorderColour = Rgb(124, 146, 175); break;
+            case AudioElement::TakeLine1: s.BorderColour = ColourRGB(124, 146, 175); break;
             case AudioElement::TakeLine2:
-            case AudioElement::BarLine: s.BorderColour = Rgb(99, 105, 114); break;
-            case AudioElement::BeatLine: s.BorderColour = Rgb(192, 192, 195); break;
-            case AudioElement::Line3: s.BorderColour = Rgb(64, 64, 64); break;
-            case AudioElement::Line4: s.BorderColour = Rgb(128, 128, 128); break;
-            case AudioElement::TempoLine: s.BorderColour = Rgb(255, 128, 0); break;
-            case AudioElement::PlayCursor: s.FillColour = s.BorderColour = Rgb(0, 0, 255); break;
-            case AudioElement::SelTakeShape: s.FillColour = s.BorderColour = Rgb(172, 198, 181); break;
+            case AudioElement::BarLine: s.BorderColour = ColourRGB(99, 105, 114); break;
+            case AudioElement::BeatLine: s.BorderColour = ColourRGB(192, 192, 195); break;
+            case AudioElement::Line3: s.BorderColour = ColourRGB(64, 64, 64); break;
+            case AudioElement::Line4: s.BorderColour = ColourRGB(128, 128, 128); break;
+            case AudioElement::TempoLine: s.BorderColour = ColourRGB(255, 128, 0); break;
+            case AudioElement::PlayCursor: s.FillColour = s.BorderColour = ColourRGB(0, 0, 255); break;
+            case AudioElement::SelTakeShape: s.FillColour = s.BorderColour = ColourRGB(172, 198, 181); break;
             case AudioElement::RecStartTimeShape:
-                s.BorderColour = Rgb(0, 64, 0);
-                s.FillColour = Rgb(0, 192, 0);
+                s.BorderColour = ColourRGB(0, 64, 0);
+                s.FillColour = ColourRGB(0, 192, 0);
                 break;
             case AudioElement::RecEndTimeShape:
-                s.BorderColour = Rgb(0, 0, 192);
-                s.FillColour = Rgb(128, 128, 255);
+                s.BorderColour = ColourRGB(0, 0, 192);
+                s.FillColour = ColourRGB(128, 128, 255);
                 break;
             default: break;
         }

@@ -43,7 +43,7 @@ TEST_F(LanesTest, TheBandOfThePlayedTakeLiesBehindTheGridAndFollowsTheVerticalZo
     EXPECT_EQ(band.Top, 52);
     EXPECT_EQ(band.Height, 52);
     EXPECT_EQ(band.Width, ed.Layout.Picture4Width + 2);
-    EXPECT_EQ(band.FillColour, Rgb(172, 198, 181));
+    EXPECT_EQ(band.FillColour, ColourRGB(172, 198, 181));
     EXPECT_LT(band.ZOrder, El(AudioElement::BarLine, 0).ZOrder);
     EXPECT_LT(band.ZOrder, El(AudioElement::BeatLine, 0).ZOrder);
     EXPECT_EQ(El(AudioElement::TakeLabel, 1).Top, 52);

@@ -21,7 +21,7 @@ TEST_F(MarksTest, WithoutAutoScrollTheCursorIsPlacedOrHiddenAndTheViewStays) {
     EXPECT_TRUE(cursor.Visible);
     EXPECT_EQ(cursor.Left, 28);
     EXPECT_EQ(cursor.Height, AudioEditorLayout::kPicture4Height);
-    EXPECT_EQ(cursor.BorderColour, Rgb(0, 0, 255));
+    EXPECT_EQ(cursor.BorderColour, ColourRGB(0, 0, 255));
     EXPECT_EQ(CursorX(0), 14);
     EXPECT_EQ(CursorX(1), kNoCursorX);
 
@@ -99,8 +99,8 @@ TEST_F(MarksTest, RecordingMarkersShowWhereTheyAreInViewAndHideWhenUnset) {
     EXPECT_TRUE(start.Visible);
     EXPECT_EQ(start.Left, 28);
     EXPECT_EQ(start.Width, 4);
-    EXPECT_EQ(start.BorderColour, Rgb(0, 64, 0));
-    EXPECT_EQ(start.FillColour, Rgb(0, 192, 0));
+    EXPECT_EQ(start.BorderColour, ColourRGB(0, 64, 0));
+    EXPECT_EQ(start.FillColour, ColourRGB(0, 192, 0));
     EXPECT_FALSE(El(AudioElement::RecEndTimeShape).Visible);
 
     ed.HScroll1_Change(20);  // scrolling places them again
@@ -108,8 +108,8 @@ TEST_F(MarksTest, RecordingMarkersShowWhereTheyAreInViewAndHideWhenUnset) {
     const ElementState& end = El(AudioElement::RecEndTimeShape);
     EXPECT_TRUE(end.Visible);
     EXPECT_EQ(end.Left, 420);
-    EXPECT_EQ(end.BorderColour, Rgb(0, 0, 192));
-    EXPECT_EQ(end.FillColour, Rgb(128, 128, 255));
+    EXPECT_EQ(end.BorderColour, ColourRGB(0, 0, 192));
+    EXPECT_EQ(end.FillColour, ColourRGB(128, 128, 255));
 
     RecStartPos = RecEndPos = -1.0;
     ed.HScroll1_Change(0);
@@ -143,7 +143,7 @@ TEST_F(MarksTest, TheMarksBoxListsMarksByStart) {
 }
 
 TEST_F(MarksTest, MarksAreDrawnForTheViewWithLabelsKeptInsideTheirAreas) {
-    const std::uint32_t blue = Rgb(20, 100, 255);
+    const std::uint32_t blue = ColourRGB(20, 100, 255);
     MarksTable[0] = MarkRecord{-1, 5.0, -1.0, "Left", 0};                     // point left of the view
     MarksTable[1] = MarkRecord{-1, 8.0, 10.5, "Intro", static_cast<std::int32_t>(blue)};  // 7 pixels in view
     MarksTable[2] = MarkRecord{-1, 0.0, 20.0, "Long", 0};                     // 140 pixels in view
@@ -160,11 +160,11 @@ TEST_F(MarksTest, MarksAreDrawnForTheViewWithLabelsKeptInsideTheirAreas) {
     EXPECT_EQ(over.Top, -1);
     EXPECT_EQ(over.Height, 363 + 2);
     EXPECT_EQ(over.FillColour, blue);
-    EXPECT_EQ(over.BorderColour, Rgb(0, 70, 225));
+    EXPECT_EQ(over.BorderColour, ColourRGB(0, 70, 225));
     const ElementState& flag = El(AudioElement::MarkAreaShape2, 0);
     EXPECT_EQ(flag.Width, 35);
     EXPECT_EQ(flag.Height, 15);
-    EXPECT_EQ(flag.BorderColour, Rgb(0, 70, 225));
+    EXPECT_EQ(flag.BorderColour, ColourRGB(0, 70, 225));
     const ElementState& intro = El(AudioElement::MarkAreaLabel, 0);
     EXPECT_EQ(intro.Tag, "1");
     EXPECT_EQ(intro.Left + intro.Width, 7 - 2);  // ends 2 pixels before the area's visible end
@@ -184,13 +184,13 @@ TEST_F(MarksTest, MarksAreDrawnForTheViewWithLabelsKeptInsideTheirAreas) {
 }
 
 TEST_F(MarksTest, AMarksBorderIsThirtyDarkerInEachColour) {
-    EXPECT_EQ(AudioEditorModel::MarkBorderColour(Rgb(20, 100, 255)), Rgb(0, 70, 225));
-    EXPECT_EQ(AudioEditorModel::MarkBorderColour(Rgb(30, 31, 0)), Rgb(0, 1, 0));
+    EXPECT_EQ(AudioEditorModel::MarkBorderColour(ColourRGB(20, 100, 255)), ColourRGB(0, 70, 225));
+    EXPECT_EQ(AudioEditorModel::MarkBorderColour(ColourRGB(30, 31, 0)), ColourRGB(0, 1, 0));
 }
 
 TEST_F(MarksTest, ThePlayedTakesBandKeepsItsOwnColourWhileTheChannelRecords) {
     const std::uint32_t own = El(AudioElement::SelTakeShape).FillColour;
-    ASSERT_EQ(own, Rgb(172, 198, 181));
+    ASSERT_EQ(own, ColourRGB(172, 198, 181));
     ed.SelTakeShape_SetRecordingColour(kRecordingTakeColour);
     ed.SelTakeShape_SetRecordingColour(kRecordingTakeColour);
     ed.UpdateView();

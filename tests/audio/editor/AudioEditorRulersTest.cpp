@@ -13,7 +13,7 @@ TEST_F(RulersTest, FromBeatSixTheFirstBarIsTheThirdAtBeatEightWithItsChordOverFo
     const ElementState& tick = El(AudioElement::Line4, 0);
     EXPECT_EQ(tick.Left, 28);
     EXPECT_EQ(tick.Height, 16);
-    EXPECT_EQ(tick.BorderColour, Rgb(128, 128, 128));
+    EXPECT_EQ(tick.BorderColour, ColourRGB(128, 128, 128));
     EXPECT_EQ(El(AudioElement::Label2, 0).Caption, "3");
     EXPECT_EQ(El(AudioElement::Label2, 0).Left, 36);
 
@@ -61,9 +61,9 @@ TEST_F(RulersTest, TheGridSwitchHidesBarAndBeatLinesButKeepsNumbersAndTicks) {
     EXPECT_EQ(VisibleOf(AudioElement::BeatLine).size(), 30u);
     EXPECT_EQ(El(AudioElement::BarLine, 1).Left, 56);
     EXPECT_EQ(El(AudioElement::BarLine, 1).Height, AudioEditorLayout::kPicture4Height);
-    EXPECT_EQ(El(AudioElement::BarLine, 1).BorderColour, Rgb(99, 105, 114));
+    EXPECT_EQ(El(AudioElement::BarLine, 1).BorderColour, ColourRGB(99, 105, 114));
     EXPECT_EQ(El(AudioElement::BeatLine, 0).Left, 14);
-    EXPECT_EQ(El(AudioElement::BeatLine, 0).BorderColour, Rgb(192, 192, 195));
+    EXPECT_EQ(El(AudioElement::BeatLine, 0).BorderColour, ColourRGB(192, 192, 195));
 
     ed.ViewGrid = false;
     ed.UpdateView();
@@ -105,7 +105,7 @@ TEST_F(RulersTest, TempoChangesAreMarkedOnlyWhileAsked) {
     EXPECT_EQ(El(AudioElement::TempoLabel).Tag, std::to_string(id));
     EXPECT_EQ(El(AudioElement::TempoLabel).Left, 141);
     EXPECT_EQ(El(AudioElement::TempoLine).Left, 140);
-    EXPECT_EQ(El(AudioElement::TempoLine).BorderColour, Rgb(255, 128, 0));
+    EXPECT_EQ(El(AudioElement::TempoLine).BorderColour, ColourRGB(255, 128, 0));
     EXPECT_GT(El(AudioElement::TempoLabel).ZOrder, El(AudioElement::Line4).ZOrder);
 
     ed.HScroll1_Change(30);

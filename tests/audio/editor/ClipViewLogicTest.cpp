@@ -217,12 +217,12 @@ TEST_F(ClipViewLogic, SelectingTwiceRedrawsOnce) {
     view.ctrlSelect();
     view.ctrlSelect();
     EXPECT_EQ(view.Redraws, 1);
-    EXPECT_EQ(view.ViewBackColor, Rgb(255, 255, 255));
-    EXPECT_EQ(view.FadeOutColor, Rgb(208, 210, 223));
+    EXPECT_EQ(view.ViewBackColor, ColourRGB(255, 255, 255));
+    EXPECT_EQ(view.FadeOutColor, ColourRGB(208, 210, 223));
     view.ctrlUnSelect();
     view.ctrlUnSelect();
     EXPECT_EQ(view.Redraws, 2);
-    EXPECT_EQ(view.FadeInColor, Rgb(138, 144, 188));
+    EXPECT_EQ(view.FadeInColor, ColourRGB(138, 144, 188));
 }
 
 TEST_F(ClipViewLogic, TheCursorIsForgottenByARedrawAndRemembered) {

@@ -23,7 +23,7 @@ namespace {
 
 std::uint32_t At(const QImage& img, int x, int y) {
     const QRgb c = img.pixel(x, y);
-    return Rgb(static_cast<std::uint32_t>(qRed(c)), static_cast<std::uint32_t>(qGreen(c)),
+    return ColourRGB(static_cast<std::uint32_t>(qRed(c)), static_cast<std::uint32_t>(qGreen(c)),
                static_cast<std::uint32_t>(qBlue(c)));
 }
 
