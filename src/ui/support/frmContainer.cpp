@@ -349,7 +349,12 @@ void frmContainer::AudPlayWav_Timer_Timer() {
 void frmContainer::StartWavPreview(std::uint32_t Stream, std::int32_t LengthMs) {
     AudPlayWav_Timer_Timer();
     WavPreviewStream = Stream;
-    audPlayWavTimer_.setInterval(std::max(LengthMs, 1));
+    // A clip of no length has nothing to play: its preview ends at once.
+    if (LengthMs <= 0) {
+        AudPlayWav_Timer_Timer();
+        return;
+    }
+    audPlayWavTimer_.setInterval(LengthMs);
     audPlayWavTimer_.start();
 }
 

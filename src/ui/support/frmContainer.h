@@ -111,7 +111,7 @@ public:
     void AudPlayWav_Timer_Timer();
     QTimer* AudPlayWav_Timer() { return &audPlayWavTimer_; }
     // Starts the preview of a stream that plays now: a running one ends first;
-    // this one ends after LengthMs.
+    // this one ends after LengthMs (at once when that is 0).
     void StartWavPreview(std::uint32_t Stream, std::int32_t LengthMs);
 
 protected:

@@ -270,6 +270,12 @@ TEST_F(HostFormTest, ASecondPreviewEndsTheFirstAndTheRunsEndTheLast) {
     form.StartWavPreview(third, 20);
     EXPECT_TRUE(QTest::qWaitFor([] { return WavPreviewStream == 0; }, 2000));
     EXPECT_FALSE(audio::GetChannelInfo(third, info));
+    // A clip of no length: its preview ends at once, its stream freed.
+    const audio::Handle empty = audio::CreateMixer(44100, 2, 0);
+    form.StartWavPreview(empty, 0);
+    EXPECT_EQ(WavPreviewStream, 0u);
+    EXPECT_FALSE(audio::GetChannelInfo(empty, info));
+    EXPECT_FALSE(form.AudPlayWav_Timer()->isActive());
     RunViews() = RunWindows{};
     audio::Free();
 }
