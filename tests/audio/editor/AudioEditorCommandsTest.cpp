@@ -311,7 +311,7 @@ TEST_F(Commands, TheLaneMenuOffersTheClickedTakeAtMostOneAfterTheLastUsedAndNeve
     const struct {
         const char* what;
         std::int32_t y;
-        TestAudioEditor::LaneMenu menu;
+        CommandsTestEditor::LaneMenu menu;
     } cases[] = {
         {"the first lane", 5, {"Use take 1 on playback", false}},
         {"the played lane", pitch + 5, {"Use take 2 on playback", true}},
@@ -328,7 +328,7 @@ TEST_F(Commands, TheLaneMenuOffersTheClickedTakeAtMostOneAfterTheLastUsedAndNeve
     }
     AddClip(8.0, 500, 20);
     LaneClick(2, 14 * 4.5, 40 * pitch);
-    EXPECT_EQ(ed->laneMenus.back(), (TestAudioEditor::LaneMenu{"Use take 21 on playback", false}));
+    EXPECT_EQ(ed->laneMenus.back(), (CommandsTestEditor::LaneMenu{"Use take 21 on playback", false}));
     EXPECT_EQ(ed->LaneMenuPopups, 5);
 }
 

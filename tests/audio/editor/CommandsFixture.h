@@ -1,6 +1,6 @@
 #pragma once
 // The audio editor's logic under the program's own wiring: an audio channel
-// made through the dispatcher gets a TestAudioEditor, every message the editor
+// made through the dispatcher gets a CommandsTestEditor, every message the editor
 // sends is recorded on its way to the dispatcher, the undo steps go to the
 // program's own stacks, and the clips' files lie in a temporary projects audio
 // folder (project ID 3, 120 BPM: a beat is 500 ms).
@@ -28,7 +28,7 @@
 
 namespace mvr::test {
 
-class TestAudioEditor : public AudioEditorModel {
+class CommandsTestEditor : public AudioEditorModel {
 public:
     using AudioEditorModel::EndPreview;
 
@@ -70,16 +70,16 @@ protected:
     }
 };
 
-class AudioEditorFactory : public FakeViewFactory {
+class CommandsEditorFactory : public FakeViewFactory {
 public:
     using FakeViewFactory::FakeViewFactory;
     std::unique_ptr<AudioEditorView> CreateAudioEditor(bool) override {
-        auto ed = std::make_unique<TestAudioEditor>();
+        auto ed = std::make_unique<CommandsTestEditor>();
         ed->Form_Load();  // the window loads before its creator sets the channel
         made.push_back(ed.get());
         return ed;
     }
-    std::vector<TestAudioEditor*> made;
+    std::vector<CommandsTestEditor*> made;
 };
 
 class AudioEditorCommandsTest : public ProjectTest {
@@ -221,8 +221,8 @@ protected:
         EXPECT_EQ(ui.messages[0].icon, icon);
     }
 
-    AudioEditorFactory factory{views.log};
-    TestAudioEditor* ed = nullptr;
+    CommandsEditorFactory factory{views.log};
+    CommandsTestEditor* ed = nullptr;
     std::vector<std::string> sent;
     std::int32_t slot = -1;
     std::int32_t channelID = 0;
