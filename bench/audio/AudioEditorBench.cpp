@@ -22,15 +22,12 @@
 #include "audio/AudioFiles.h"
 #include "audio/WavSnapshot.h"
 #include "audio/editor/AudioEditorModel.h"
-#include "base/NoteNames.h"
-#include "base/Settings.h"
-#include "input/NotesStuff.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
-#include "musiccreator/engine/MusicCreatorSong.h"
 #include "platform/files/BinaryFile.h"
+#include "support/AudioEditorSong.h"
 #include "support/Timing.h"
 
 namespace {
@@ -130,22 +127,8 @@ double CursorStepsMs(AudioEditorModel& ed) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "melvora_audio_editor_bench";
-    std::filesystem::create_directories(dir);
-    Projects_AudioPath = dir.string();
-    ProjectID = 1;
-    ResetGlobalChannels();
-    ResetModelGlobals();
-    TempoMap.Clear();
-    ResetMusicCreatorSong();
-    InitNoteNames();
-    InitChordTypes();
-    SongBPM = 120;
+    const std::filesystem::path dir = bench::PrepareAudioEditorSong("melvora_audio_editor_bench", kChannelID);
     SongEndTime = kClips * kSpacing + 8;
-    ChannelRecord& r = ChannelTable[0];
-    r.InUse = -1;
-    r.IsAudio = -1;
-    r.ChannelID = kChannelID;
     if (!WriteClipFile(0.5)) {
         std::fprintf(stderr, "could not write the clip file in %s\n", dir.string().c_str());
         return 1;

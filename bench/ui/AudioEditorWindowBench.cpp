@@ -22,15 +22,12 @@
 
 #include "audio/AudioFiles.h"
 #include "audio/editor/AudioEditorModel.h"
-#include "base/NoteNames.h"
-#include "base/Settings.h"
-#include "input/NotesStuff.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
-#include "musiccreator/engine/MusicCreatorSong.h"
 #include "platform/files/BinaryFile.h"
+#include "support/AudioEditorSong.h"
 #include "support/Timing.h"
 #include "ui/audio/WavViewCtrl.h"
 #include "ui/audio/frmAudioEditor.h"
@@ -108,17 +105,7 @@ double StepsMs(Step step) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "melvora_audio_editor_window_bench";
-    std::filesystem::create_directories(dir);
-    Projects_AudioPath = dir.string();
-    ProjectID = 1;
-    ResetGlobalChannels();
-    ResetModelGlobals();
-    TempoMap.Clear();
-    ResetMusicCreatorSong();
-    InitNoteNames();
-    InitChordTypes();
-    SongBPM = 120;
+    const std::filesystem::path dir = bench::PrepareAudioEditorSong("melvora_audio_editor_window_bench", kChannelID);
     {
         // The window's view at its shown size: 20 clips of a beat reach into it.
         frmAudioEditor probe;
@@ -127,10 +114,6 @@ int main(int argc, char** argv) {
         gSpacing = (probe.Layout.InnerWidth() / probe.PixelsPerBeat + 1.0) / 19.5;
     }
     SongEndTime = kClips * gSpacing + 8;
-    ChannelRecord& r = ChannelTable[0];
-    r.InUse = -1;
-    r.IsAudio = -1;
-    r.ChannelID = kChannelID;
     if (!WriteOverview()) {
         std::fprintf(stderr, "could not write the overview in %s\n", dir.string().c_str());
         return 1;

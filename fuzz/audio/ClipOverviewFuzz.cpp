@@ -30,23 +30,9 @@ using mvr::fuzz::Require;
 
 constexpr std::size_t kPlacementBytes = 16;
 
-struct RunFolder {
-    std::string path;
-    RunFolder() {
-        char tmpl[] = "/tmp/melvora-fuzz-snp-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        Require(made != nullptr);
-        path = made;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::string& Folder() {
-    static const RunFolder folder;
-    return folder.path;
+    static const mvr::fuzz::RunFolder folder("/tmp/melvora-fuzz-snp-XXXXXX");
+    return folder.Path();
 }
 
 std::int32_t Long(std::span<const std::uint8_t> b, std::size_t at) {

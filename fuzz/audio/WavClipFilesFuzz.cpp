@@ -39,23 +39,9 @@ using mvr::fuzz::Require;
 
 // A folder of its own for the run's files (the projects audio folder of project
 // 1 as well), removed at the end.
-struct RunFolder {
-    std::string path;
-    RunFolder() {
-        char tmpl[] = "/tmp/melvora-fuzz-wav-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        Require(made != nullptr);
-        path = made;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::string& Folder() {
-    static const RunFolder folder;
-    return folder.path;
+    static const mvr::fuzz::RunFolder folder("/tmp/melvora-fuzz-wav-XXXXXX");
+    return folder.Path();
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/support/MainBarPictures.h"
+#include "ui/transport/SongWindowSupport.h"
 
 namespace mvr {
 
@@ -31,6 +33,15 @@ void Fade(QPainter& p, bool in) {
 }  // namespace
 
 QImage AudioEditorToolbarPicture(std::int32_t Button) {
+    // The transport's and undo's pictures are the program's own.
+    switch (Button) {
+        case 9: return ButtonPicture(ButtonGlyph::Record, kSize);
+        case 10: return ButtonPicture(ButtonGlyph::Play, kSize);
+        case 11: return ButtonPicture(ButtonGlyph::Stop, kSize);
+        case 14:
+        case 15: return MainToolbarPicture(Button);
+        default: break;
+    }
     QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -120,27 +131,6 @@ QImage AudioEditorToolbarPicture(std::int32_t Button) {
             p.drawLine(QPointF(16, 3), QPointF(4, 17));
             break;
         }
-        case 9:  // record
-            p.setPen(QColor(110, 0, 0));
-            p.setBrush(QColor(215, 25, 25));
-            p.drawEllipse(QRectF(4.0, 4.0, 12, 12));
-            break;
-        case 10: {  // play
-            QPainterPath tri;
-            tri.moveTo(5.5, 3.5);
-            tri.lineTo(16.5, 10);
-            tri.lineTo(5.5, 16.5);
-            tri.closeSubpath();
-            p.setPen(QColor(0, 80, 0));
-            p.setBrush(QColor(30, 160, 30));
-            p.drawPath(tri);
-            break;
-        }
-        case 11:  // stop
-            p.setPen(QColor(20, 20, 30));
-            p.setBrush(QColor(60, 60, 80));
-            p.drawRect(QRectF(5.0, 5.0, 10, 10));
-            break;
         case 13: {  // align to grid: a clip's edge on a grid line, a magnet's arrow
             p.setPen(QPen(QColor(99, 105, 114), 1.0));
             for (double x : {4.5, 12.5}) p.drawLine(QPointF(x, 2), QPointF(x, 18));
@@ -151,27 +141,6 @@ QImage AudioEditorToolbarPicture(std::int32_t Button) {
             p.drawLine(QPointF(16, 6), QPointF(7, 6));
             p.drawLine(QPointF(7, 6), QPointF(10, 3.5));
             p.drawLine(QPointF(7, 6), QPointF(10, 8.5));
-            break;
-        }
-        case 14:
-        case 15: {  // undo and redo: a curved arrow to the left or right
-            const bool left = Button == 14;
-            QPainterPath arc;
-            arc.moveTo(left ? 16 : 4, 16);
-            arc.quadTo(left ? 16 : 4, 5, 10, 5);
-            arc.lineTo(left ? 6 : 14, 5);
-            p.setPen(QPen(QColor(20, 60, 150), 2.0, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(arc);
-            QPainterPath head;
-            const double x = left ? 3 : 17;
-            head.moveTo(x, 5);
-            head.lineTo(left ? 8 : 12, 1);
-            head.lineTo(left ? 8 : 12, 9);
-            head.closeSubpath();
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(20, 60, 150));
-            p.drawPath(head);
             break;
         }
         default: break;
