@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
+#include "platform/files/PathUtil.h"
 #include "platform/numeric/Rounding.h"
 
 namespace mvr {
@@ -28,14 +30,30 @@ void WavViewLogic::InitData(const std::string& SnapshotFile, double NewBeatPos, 
                             double NewCurZoom, std::int32_t NewContainerWidth, std::int32_t NewCurBeatPos,
                             std::int32_t NewLengthMS) {
     LastCursorX = kNoCursorX;
-    Snapshot = ClipOverview{};
     BeatPos = NewBeatPos;
     PosX = NewPosX;
     CurZoom = std::max<std::int32_t>(ClampToLong(RoundHalfEven(NewCurZoom)), 1);
     ContainerWidth = NewContainerWidth;
     CurBeatPos = NewCurBeatPos;
     wLengthMS = NewLengthMS;
+    // Every redraw places the view anew; the overview is read again only when
+    // its file is another one or has changed since (a recording's overview is
+    // written when its take ends).
+    std::error_code ec;
+    const std::filesystem::path path = fs::ToPath(SnapshotFile);
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::filesystem::file_time_type time = ec ? std::filesystem::file_time_type{}
+                                                    : std::filesystem::last_write_time(path, ec);
+    if (ec) {
+        Snapshot = ClipOverview{};
+        readFile_.clear();
+        return;
+    }
+    if (SnapshotFile == readFile_ && size == readSize_ && time == readTime_) return;
     Snapshot = ReadClipOverview(SnapshotFile);
+    readFile_ = SnapshotFile;
+    readSize_ = size;
+    readTime_ = time;
 }
 
 std::int32_t WavViewLogic::FadeX(std::int32_t TimeMS) const {

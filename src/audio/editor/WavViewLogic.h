@@ -9,6 +9,7 @@
 // Control x = 0 is the clip's start. Colours are 0xBBGGRR.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "audio/editor/ClipOverview.h"
@@ -114,6 +115,10 @@ protected:
 
 private:
     std::int32_t FadeX(std::int32_t TimeMS) const;
+    // The overview file Snapshot was read from, with its size and time then.
+    std::string readFile_;
+    std::uintmax_t readSize_ = 0;
+    std::filesystem::file_time_type readTime_{};
 };
 
 }  // namespace mvr

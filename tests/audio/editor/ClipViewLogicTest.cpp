@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,38 @@ TEST_F(ClipViewLogic, TheCursorIsForgottenByARedrawAndRemembered) {
     view.SetPlayCursor(12);
     view.InitData(dir / "clip.snp", 0.0, 0, 50.0, 1000, 0, 2000);
     EXPECT_EQ(view.LastCursorX, kNoCursorX);
+}
+
+// A redraw places the view anew but reads its overview only when the file is
+// another one or has changed: a rewritten overview shows, an untouched one is
+// not read again.
+TEST_F(ClipViewLogic, TheOverviewIsReadAgainOnlyWhenItsFileChanged) {
+    WavViewLogic view;
+    Load(view, EvenSnp(1, 50, 10, 10));
+    ASSERT_TRUE(view.Loaded());
+    EXPECT_EQ(view.Snapshot.SnpBlockCount, 48);
+    Load(view, EvenSnp(1, 80, 10, 10));  // another size: read again
+    EXPECT_EQ(view.Snapshot.SnpBlockCount, 78);
+
+    // The same size with the file's time put back: taken as unchanged.
+    const std::filesystem::path file = dir / "clip.snp";
+    const auto time = std::filesystem::last_write_time(file);
+    SnpFile other = EvenSnp(1, 80, 99, 99);
+    dir.Write("clip.snp", SnpBytes(other));
+    std::filesystem::last_write_time(file, time);
+    view.InitData(file.string(), 0.0, 0, 50.0, 1000, 0, 2000);
+    std::uint8_t neg = 0, pos = 0;
+    ASSERT_TRUE(view.Snapshot.Levels(0, 0, neg, pos));
+    EXPECT_EQ(neg, 10);
+    // A newer time: read again.
+    std::filesystem::last_write_time(file, time + std::chrono::seconds(2));
+    view.InitData(file.string(), 0.0, 0, 50.0, 1000, 0, 2000);
+    ASSERT_TRUE(view.Snapshot.Levels(0, 0, neg, pos));
+    EXPECT_EQ(neg, 99);
+    // Gone: nothing to draw.
+    std::filesystem::remove(file);
+    view.InitData(file.string(), 0.0, 0, 50.0, 1000, 0, 2000);
+    EXPECT_FALSE(view.Loaded());
 }
 
 }  // namespace
