@@ -319,7 +319,9 @@ TEST_F(SoundWindows, EffectEditorTestOnAMidiChannelPutsOnlyThatEffectOnItsOutput
 // effect record goes with it, so testing again and again does not fill the table.
 TEST_F(SoundWindows, EffectEditorTestsOnAnAudioChannelDoNotFillTheEffectRecords) {
     OpenSynth();
-    dir.Write("cfg/Melvora/fxtest.ogg", ShortWav(441));
+    // Half a second: long enough that the effect is still on the sound when the
+    // test looks at it, even on a slow, loaded machine.
+    dir.Write("cfg/Melvora/fxtest.ogg", ShortWav(22050));
     MakeChannel(0, 7, 0, 40);
     frmFX_Config* w = ShowChannelFXEditor(0, 2);  // flanger
     ASSERT_NE(w, nullptr);
