@@ -72,6 +72,9 @@ public:
     virtual bool Play(double CurTime) = 0;
     // Note-offs for the notes the part has sounding now; it plays on from there.
     virtual void MuteActiveNotes() = 0;
+    // -1 mutes the part (its sounding notes end first; it keeps its place and
+    // sends no new notes), 0 lets it sound again.
+    virtual void SetMuteStatus(std::int16_t NewStatus) = 0;
     // Appends the part's note and patch records to List.
     virtual Render_MidiEventColClass& Render_GetEvents(Render_MidiEventColClass& List) = 0;
 };

@@ -442,6 +442,7 @@ TEST_F(KeyboardSetupLogic, ThePanelsListThePatternFiles) {
 // A part that plays for `plays` ticks and logs its calls.
 class CountedPart final : public MCPartPlayer {
 public:
+    void SetMuteStatus(std::int16_t) override {}
     CountedPart(Log& log, int id, int plays) : log_(log), id_(id), plays_(plays) {}
     ~CountedPart() override { log_.push_back(Tag() + "released"); }
     void SetStyle(std::int32_t s) override {

@@ -109,6 +109,7 @@ private:
 
 class FakePart final : public MCPartPlayer {
 public:
+    void SetMuteStatus(std::int16_t) override {}
     explicit FakePart(Log& log) : log_(log) {}
     ~FakePart() override { log_.push_back("part released"); }
 

@@ -241,6 +241,7 @@ TEST_F(LiveKeysTest, AChordNoteAndANoteKeyOnOneNoteEndWhenBothAreLetGo) {
 TEST_F(LiveKeysTest, AStyleKeyWhoseLeadInWouldStartBeforeTheSongIsRecordedWithoutIt) {
     Log parts;
     struct LeadInPart final : MCPartPlayer {
+        void SetMuteStatus(std::int16_t) override {}
         Log& log;
         explicit LeadInPart(Log& l) : log(l) { PrePatternLength = 1.0; }
         ~LeadInPart() override { log.push_back("released"); }

@@ -6,6 +6,7 @@
 
 #include "model/Convert_V1.h"
 #include "model/GlobalChannelsManager.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/MCStyles.h"
 
 namespace mvr {
@@ -96,7 +97,7 @@ void Adopt(ReadSong& s) {
 // 52-byte form (length in milliseconds) and the current 60-byte form. The name
 // is 10 UTF-16 characters at offset 1 in both.
 constexpr std::size_t kQChordV1Image = 52;
-constexpr std::size_t kQChordImage = 60;
+constexpr std::size_t kQChordImage = mcblock::kChordImageBytes;
 
 QChordDataV1 QChordFromV1Image(const std::uint8_t* p) {
     QChordDataV1 q;
@@ -115,33 +116,13 @@ QChordDataV1 QChordFromV1Image(const std::uint8_t* p) {
     return q;
 }
 
-void QChordToImage(const QChordData& q, const std::uint8_t* name, std::uint8_t* p) {
-    p[0] = q.Count;
-    std::memcpy(p + 1, name, 20);
-    p[21] = q.Octave;
-    PutLE<std::int16_t>(p + 22, q.Guitar);
-    std::uint64_t bits;
-    std::memcpy(&bits, &q.Length, sizeof bits);
-    PutLE<std::uint64_t>(p + 24, bits);
-    p[32] = q.Root;
-    p[33] = q.ChordType;
-    std::memcpy(p + 34, q.Notes.data(), 6);
-    p[40] = q.Repeat;
-    p[41] = q.Volume;
-    PutLE<std::int16_t>(p + 42, q.Picking);
-    PutLE<std::int16_t>(p + 44, q.PatternNumber);
-    p[46] = q.StepCount;
-    std::memcpy(p + 47, q.Steps.data(), 10);
-    PutLE<std::int16_t>(p + 58, q.StepTime);
-}
-
 // A clean-guitar block of the first generation in the current layout.
 void ConvertCleanGuitarBlockV1(std::array<std::uint8_t, 201>& block) {
     std::array<std::uint8_t, 201> out{};
     std::memcpy(out.data(), block.data(), 4);
     QChordData chord;
     Convert_QChordData_V1(QChordFromV1Image(block.data() + 4), chord);
-    QChordToImage(chord, block.data() + 4 + 1, out.data() + 4);
+    mcblock::ChordToImage(chord, block.data() + 4 + 1, out.data() + 4);
     out[4 + kQChordImage] = block[4 + kQChordV1Image];                        // SpeedExp
     std::memcpy(out.data() + 65, block.data() + 4 + kQChordV1Image + 1, 40);  // PickPattern
     std::memcpy(out.data() + 105, block.data() + 4 + kQChordV1Image + 41, 40);  // PickPatternBase

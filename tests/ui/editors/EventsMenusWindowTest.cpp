@@ -66,6 +66,7 @@ public:
 // A part player whose notes sound from its first Play until they are ended.
 class StandInPart : public MCPartPlayer {
 public:
+    void SetMuteStatus(std::int16_t) override {}
     StandInPart(std::vector<std::string>& log, int n) : log_(log), n_(n) {}
     ~StandInPart() override { log_.push_back(Name() + " released" + (sounding_ ? " sounding" : "")); }
     void SetStyle(std::int32_t s) override { log_.push_back(Name() + " style " + std::to_string(s)); }

@@ -42,6 +42,7 @@ using Strings = std::vector<std::string>;
 // it plays and writes what it is asked into the log.
 class StandInPart : public MCPartPlayer {
 public:
+    void SetMuteStatus(std::int16_t) override {}
     StandInPart(Strings& log, std::int32_t note) : log_(log), note_(note) {}
     ~StandInPart() override { log_.push_back("released " + std::to_string(note_)); }
     void SetStyle(std::int32_t Style) override { log_.push_back("style " + std::to_string(Style)); }

@@ -70,6 +70,7 @@ constexpr std::int32_t kChannelID = 7;
 
 // A part that plays `plays` ticks and logs its calls.
 struct LoggedPart final : MCPartPlayer {
+    void SetMuteStatus(std::int16_t) override {}
     std::vector<std::string>& log;
     int id;
     int plays;

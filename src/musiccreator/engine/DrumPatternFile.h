@@ -1,0 +1,67 @@
+#pragma once
+// The drum pattern file: one bar of hits on six rows, one file per pattern in
+// the "Drums" folder of the patterns folder, named as the user typed it, with no
+// extension. Little-endian, no padding:
+//   13 bytes "VUdeviVudoduv", 2 bytes "01", 6 row notes (rows 1..6),
+//   int32 PatternLength, int32 HitCount, five optional-group titles (uint16
+//   length + that many Windows-1252 bytes), HitCount hits of 7 bytes
+//   {int32 Time, uint8 OptionalGroup 0..5, uint8 Row 1..6, uint8 Volume 0..100}
+//   in ascending Time. A hit lies Time / PatternLength x 4 beats into the bar.
+// One reader and one writer serve the player, the drums box and the editor.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mvr {
+
+inline constexpr const char* kDrumPatternMagic = "VUdeviVudoduv";
+inline constexpr const char* kDrumPatternVersion = "01";
+inline constexpr int kDrumHitBytes = 7;
+inline constexpr int kDrumRows = 6;
+inline constexpr int kDrumOptionalGroups = 5;
+
+struct DrumHit {
+    std::int32_t Time = 0;
+    std::uint8_t OptionalGroup = 0;  // 0 always plays, 1..5 an optional group
+    std::uint8_t Row = 0;            // 1..6
+    std::uint8_t Volume = 80;        // percent
+};
+
+struct DrumPattern {
+    std::array<std::uint8_t, kDrumRows> RowNotes{};   // rows 1..6
+    std::int32_t PatternLength = 0;
+    std::array<std::string, kDrumOptionalGroups> OptionalTitles;  // UTF-8 in memory
+    std::vector<DrumHit> Hits;
+};
+
+enum class DrumPatternStatus {
+    Ok,
+    NotAPattern,  // wrong magic or version, or too short for them
+    Damaged,      // a count, a title or the hits run past the end, or PatternLength <= 0
+};
+
+struct DrumPatternRead {
+    DrumPatternStatus Status = DrumPatternStatus::NotAPattern;
+    // Filled as far as it could be read: for Damaged, the header fields that
+    // were whole, and no hits.
+    DrumPattern Pattern;
+};
+
+// The pattern in a file's bytes. Bytes after the last hit are ignored.
+DrumPatternRead ParseDrumPattern(std::string_view Bytes);
+// The header only (row notes, length, count, titles): Ok when those are whole,
+// whatever follows them.
+DrumPatternRead ParseDrumPatternHeader(std::string_view Bytes);
+// A pattern's file bytes, exactly as ParseDrumPattern reads them back.
+std::string DrumPatternBytes(const DrumPattern& Pattern);
+
+// Pattern `Name` of the patterns folder's "Drums" folder (name without regard to case).
+std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name);
+// Writes it (replacing any file of that name at once, never half-written).
+bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern);
+
+}  // namespace mvr
