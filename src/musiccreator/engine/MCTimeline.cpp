@@ -237,25 +237,29 @@ std::vector<Render_MidiEventColClass> MCTimeline::MC_RenderSong() {
         if (players[i]) ConfigurePlayer(*players[i], plan[i]);
     }
 
-    // Live playback reloads a lane's player when the lane's next entry starts.
-    std::vector<double> nextStart(timeline_.size(), std::numeric_limits<double>::infinity());
-    {
-        std::vector<double> laneNext(plan.size(), std::numeric_limits<double>::infinity());
-        for (std::size_t j = timeline_.size(); j-- > 0;) {
-            const auto lane = static_cast<std::size_t>(timeline_[j].Lane);
-            if (lane >= laneNext.size()) continue;
-            nextStart[j] = laneNext[lane];
-            laneNext[lane] = timeline_[j].Start;
-        }
-    }
-
+    // The entries that play: their event still in use, their lane with a player.
+    std::vector<bool> plays(timeline_.size());
     for (std::size_t j = 0; j < timeline_.size(); ++j) {
         const Entry& entry = timeline_[j];
         const auto lane = static_cast<std::size_t>(entry.Lane);
-        if (lane >= players.size() || !players[lane] || static_cast<std::size_t>(entry.Event) >= song_.Events.size())
-            continue;
+        plays[j] = lane < players.size() && players[lane] && static_cast<std::size_t>(entry.Event) < song_.Events.size() &&
+                   song_.Events[static_cast<std::size_t>(entry.Event)].Used == kUsed;
+    }
+    // Live playback reloads a lane's player when the lane's next entry starts.
+    std::vector<double> nextStart(timeline_.size(), std::numeric_limits<double>::infinity());
+    std::vector<double> laneNext(plan.size(), std::numeric_limits<double>::infinity());
+    for (std::size_t j = timeline_.size(); j-- > 0;) {
+        if (!plays[j]) continue;
+        const auto lane = static_cast<std::size_t>(timeline_[j].Lane);
+        nextStart[j] = laneNext[lane];
+        laneNext[lane] = timeline_[j].Start;
+    }
+
+    for (std::size_t j = 0; j < timeline_.size(); ++j) {
+        if (!plays[j]) continue;
+        const Entry& entry = timeline_[j];
+        const auto lane = static_cast<std::size_t>(entry.Lane);
         const MCData& e = song_.Events[static_cast<std::size_t>(entry.Event)];
-        if (e.Used != kUsed) continue;
         mc_PartPlayer& player = *players[lane];
         player.StartTime = entry.Start;
         player.LoadData(e.CtrlData.data());
