@@ -82,8 +82,9 @@ bool mc_DrumsClass::Play(double CurTime) {
     for (;;) {
         NextDue(CurTime, d);
         if (d.Note >= 0) {
-            if (rule.Sounds(d.Beat, d.Note, d.Optional) && mute_ == 0) {
-                MCNotes().ChannelNoteOn(WorkChannelI, d.Note, LiveVelocity(WorkChannelI, d.Vol), RecMode);
+            const std::int32_t velocity = LiveVelocity(WorkChannelI, d.Vol);
+            if (rule.Sounds(d.Beat, d.Note, d.Optional) && mute_ == 0 && velocity > 0) {
+                MCNotes().ChannelNoteOn(WorkChannelI, d.Note, velocity, RecMode);
                 sounding_[static_cast<std::size_t>(d.Note)] = true;
             }
             continue;
@@ -112,7 +113,7 @@ Render_MidiEventColClass& mc_DrumsClass::Render_GetEvents(Render_MidiEventColCla
             const double beat = hits_[curI_].Beat;
             if (beat >= EvLength) break;
             NextDue(beat + StartTime + 10.0, d);  // always due
-            if (d.Note >= 0 && rule.Sounds(d.Beat, d.Note, d.Optional))
+            if (d.Note >= 0 && rule.Sounds(d.Beat, d.Note, d.Optional) && d.Vol > 0)
                 AddRenderEvent(List, output, StartTime + beat, d.Note, d.Vol);
         }
     }
@@ -135,7 +136,8 @@ void mc_DrumsClass::UsePattern(const DrumPattern& Pattern) {
     const double length = Pattern.PatternLength;
     for (const DrumHit& h : Pattern.Hits) {
         if (h.Row < 1 || h.Row > kDrumRows || h.OptionalGroup > kDrumOptionalGroups) continue;
-        hits_.push_back({h.Time / length * 4.0, h.OptionalGroup, h.Row, std::min(h.Volume, kLoudest)});
+        const double beat = std::max(h.Time / length * 4.0, 0.0);
+        hits_.push_back({beat, h.OptionalGroup, h.Row, std::min(h.Volume, kLoudest)});
     }
     loaded_ = true;
 }

@@ -8,7 +8,10 @@
 // switched-on optional crash replaces the ride under it. Live and rendered alike.
 //
 // A damaged pattern file plays as an empty pattern; hits whose row or group
-// names no row or group are skipped, and a volume above 100 counts as 100.
+// names no row or group are skipped, a hit before the bar's start plays at its
+// start, and a volume above 100 counts as 100. A
+// hit whose velocity comes out 0 is silent: no note-on (which would be a
+// note-off) is sent or rendered for it.
 
 #include <array>
 #include <optional>
