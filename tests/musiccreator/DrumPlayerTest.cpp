@@ -284,7 +284,7 @@ TEST_F(DrumPlayerTest, PlaysAndRendersEachCase) {
         ASSERT_EQ(heard.size(), want.size());
         for (std::size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].note, want[i].note);
-            EXPECT_NEAR(heard[i].beat, want[i].beat, 0.25);
+            EXPECT_EQ(heard[i].beat, want[i].beat);  // the hits lie on quarter beats
         }
         live.reset();
         render.reset();
@@ -336,6 +336,14 @@ TEST_F(DrumPlayerTest, SendsNoteOffsOnlyForWhatItSoundsAndHoldsNothingAfter) {
     r->MuteActiveNotes();
     r.reset();
     EXPECT_EQ(bridge.Take(), Strings{});
+
+    // Out of record mode, notes are not live.
+    auto q = Player(block);
+    q->RecMode = false;
+    q->Play(8.0);
+    q.reset();
+    ASSERT_EQ(bridge.Sent.size(), 4U);
+    for (const SentNote& s : bridge.Sent) EXPECT_FALSE(s.IsLive);
 }
 
 TEST_F(DrumPlayerTest, ExtraOperationsSwitchGroupsNameThemAndRestart) {
