@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "model/GlobalChannelsManager.h"
 #include "musiccreator/engine/MCEngineServices.h"
@@ -112,7 +113,7 @@ Render_MidiEventColClass& mc_DrumsClass::Render_GetEvents(Render_MidiEventColCla
         while (curI_ < hits_.size()) {
             const double beat = hits_[curI_].Beat;
             if (beat >= EvLength) break;
-            NextDue(beat + StartTime + 10.0, d);  // always due
+            NextDue(std::numeric_limits<double>::infinity(), d);  // always due
             if (d.Note >= 0 && rule.Sounds(d.Beat, d.Note, d.Optional) && d.Vol > 0)
                 AddRenderEvent(List, output, StartTime + beat, d.Note, d.Vol);
         }
