@@ -279,9 +279,11 @@ TEST_F(CleanGuitarTest, LiveAndRenderedNotesAgree) {
         {"a chord held to the end", FreeChord({48, 55, 64}), 4.0, 3.0},
         {"a repeating arpeggio", Arpeggio({60, 64, 67, 72}, 2), 1.0, 2.5},
     };
+    bool recMode = false;  // live notes carry the player's RecMode, either way
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto live = Loaded(CleanBlock(c.chord), c.start, c.length);
+        live->RecMode = recMode = !recMode;
         auto render = Loaded(CleanBlock(c.chord), c.start, c.length);
         ExpectLiveMatchesRender(*live, *render);
     }
@@ -514,10 +516,12 @@ TEST_F(DistGuitarTest, LiveAndRenderedNotesAgree) {
         {"cut by the part's end", "0:0on\n1:12onh\n2.5:12off\n3:3on\n", 0.0, 2.0},
         {"lines out of order", "1:0on\n0.5:7on\n2:0off\n1.5:7off\n", 2.0, 4.0},
     };
+    bool recMode = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Riff(c.riff);
         auto live = Loaded(DistBlock(9, 0), c.start, c.length);
+        live->RecMode = recMode = !recMode;
         auto render = Loaded(DistBlock(9, 0), c.start, c.length);
         ExpectLiveMatchesRender(*live, *render);
     }
