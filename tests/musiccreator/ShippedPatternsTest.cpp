@@ -169,7 +169,7 @@ std::size_t NoteOns(const std::vector<SentNote>& sent) {
     return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [](const SentNote& s) { return s.On; }));
 }
 
-TEST_F(ShippedPatterns, EveryDrumPatternPlaysItsHitsWithAllGroupsOn) {
+TEST_F(ShippedPatterns, EveryDrumPatternRendersItsHitsWithAllGroupsOn) {
     for (const std::string& name : Names(kDrumPatternFolder, "")) {
         SCOPED_TRACE(name);
         const auto block = Block([&](MCCtrlBlock& b) {
@@ -177,11 +177,20 @@ TEST_F(ShippedPatterns, EveryDrumPatternPlaysItsHitsWithAllGroupsOn) {
             b.SetPatternSet(-1);
             for (int g = 1; g <= 5; ++g) b.SetOptionalValue(g, -1);
         });
-        const std::vector<SentNote> sent = PlayBar(MCStyle_Drums, block.data());
+        std::unique_ptr<mc_PartPlayer> player = NewStylePlayer(MCStyle_Drums);
+        player->StartTime = 8.0;
+        player->EvLength = 4.0;
+        player->LoadData(block.data());
+        Render_MidiEventColClass list;
+        player->Render_GetEvents(list);
+        // Every hit but the regular cymbals an optional one replaces, within the bar.
         const DrumPattern p = ReadDrumPatternFile(name).value().Pattern;
-        // Every hit sounds but regular cymbals an optional one has replaced.
-        EXPECT_GT(NoteOns(sent), 0u);
-        EXPECT_LE(NoteOns(sent), p.Hits.size());
+        EXPECT_GT(list.Records().size(), 0u);
+        EXPECT_LE(list.Records().size(), p.Hits.size());
+        for (const RenderEvent& e : list.Records()) {
+            EXPECT_GE(e.Time, 8.0);
+            EXPECT_LT(e.Time, 12.0);
+        }
     }
 }
 
