@@ -111,11 +111,11 @@ private:
 
 class DiscardNotes final : public MCNoteBridge {
 public:
-    void ChannelNoteOn(std::int32_t, std::int32_t n, std::int32_t, bool) override { sink_ += n; }
-    void ChannelNoteOff(std::int32_t, std::int32_t n, std::int32_t, bool) override { sink_ -= n; }
-    void OutNoteOn(std::int32_t, std::int32_t n, std::int32_t, bool) override { sink_ += n; }
-    void OutNoteOff(std::int32_t, std::int32_t n, std::int32_t, bool) override { sink_ -= n; }
-    long long sink_ = 0;
+    void ChannelNoteOn(std::int32_t, std::int32_t, std::int32_t, bool) override { ++NoteOns; }
+    void ChannelNoteOff(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    void OutNoteOn(std::int32_t, std::int32_t, std::int32_t, bool) override { ++NoteOns; }
+    void OutNoteOff(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    std::size_t NoteOns = 0;  // of the last run
 };
 
 void UseChannel(std::int32_t ChannelID, std::int32_t Slot, std::uint8_t Output, bool MC) {
@@ -289,10 +289,9 @@ int main() {
     timeline.MC_PreparePlayback();
     const std::vector<Render_MidiEventColClass> rendered = timeline.MC_RenderSong();
     const std::vector<std::vector<Note>> lanes = NotesOf(rendered);
-    std::size_t total = 0;
     std::vector<Note> all;
     for (const std::vector<Note>& l : lanes) all.insert(all.end(), l.begin(), l.end());
-    total = all.size();
+    const std::size_t total = all.size();
     std::printf("mc_song_events: %zu events\n", MCSong.Events.size());
     std::printf("mc_song_rendered_notes: %zu notes\n", total);
     if (lanes.size() != std::size(kLanes) || total == 0) {
@@ -324,6 +323,7 @@ int main() {
     std::vector<double> mcRuns, refRuns;
     for (int run = 0; run < kTickRuns; ++run) {
         timeline.MC_PreparePlayback();
+        discard.NoteOns = 0;
         auto t0 = Clock::now();
         for (double t = 0.0; t < kSongEnd; t += kPassBeats) timeline.MC_PlayTick(t);
         mcRuns.push_back(Ms(Clock::now() - t0));
@@ -348,8 +348,9 @@ int main() {
         ClearHeldNoteCounts();
     }
     SetMCNoteBridge(before);
+    std::printf("mc_play_tick_notes: %zu notes\n", discard.NoteOns);
     Print("mc_play_tick", Median(mcRuns), "ms", Median(refRuns), "reference_ms");
-    if (sink == 0 || discard.sink_ == -1) std::fprintf(stderr, "nothing was rendered\n");
+    if (sink == 0) std::fprintf(stderr, "the reference rendered nothing\n");
     AppPaths().Clear();
     return 0;
 }

@@ -10,9 +10,11 @@
 // Usage: MakePatterns <patterns folder>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "musiccreator/engine/DrumPatternFile.h"
