@@ -8,10 +8,15 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
 #include "../FuzzSupport.h"
+#include "../input/ChordTables.h"
+#include "input/QChordClass.h"
+#include "model/OutputChannels.h"
+#include "output/PartPlayers.h"
 #include "base/AppPaths_Class.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
@@ -128,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(fs::ReplaceFileAtomically(paths, "patterns=" + folder.Path() + "/patterns\n"));
         AppPaths().LoadPaths(paths, true);
         SetMCNoteBridge(&bridge);
+        fuzz::PrepareChordTables();
+        InitOutputChannels();
+        PartPlayers().NewQChord = [] { return std::make_unique<QChordClass>(); };
         return true;
     }();
     (void)prepared;
