@@ -7,6 +7,7 @@
 // Rendering changes nothing in the model; patch-change events are also sent to
 // their output at once. Main thread only.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     std::int32_t Room() const;
 
     void AddEvent(std::int16_t Channel, double Time, std::int16_t Note, std::int16_t Value);
+    // Makes room in memory for this many records in all, ahead of appending them
+    // (Room() still counts as the list grows).
+    void Reserve(std::int32_t Records) { events_.reserve(static_cast<std::size_t>(std::max(Records, 0))); }
     // Appends the closing record and hands the list to the event player as list
     // ListNumber (AddEvents), or as the replacement of a playing list
     // (Channel_UpdateModded). The player's answer.

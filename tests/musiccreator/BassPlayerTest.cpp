@@ -257,6 +257,25 @@ TEST_F(BassPlayerTest, AnEmptyOrMissingLeadInLeavesTheFillAtTheStart) {
     EXPECT_EQ(Load(unset)->TotalEvents, -1);
 }
 
+// The lead-in length the timeline asks for without a whole load is the one a load gives.
+TEST_F(BassPlayerTest, ALeadInsLengthAloneIsTheLoadedOnes) {
+    Pre("Two", "-2:0\n-1:2\n-0.5:4\n");
+    Pre("Blank", "\r\n  \r\nno beats here\r\n");
+    std::string many;
+    for (int i = 0; i < 32; ++i) many += "-" + std::to_string(32 - i) + ":0\n";
+    Pre("Many", many);
+    Fill("Root", "0:0\n1:1\n");
+    MCBlockField unset = BassBlock("Root", "Two");
+    MCCtrlBlock(unset).SetPreSet(0);
+    for (const MCBlockField& block : {BassBlock("Root", "Two"), BassBlock("Root", "Blank"), BassBlock("Root", "Many"),
+                                      BassBlock("Root", "Gone"), BassBlock("Root"), unset}) {
+        const double loaded = Load(block)->PRE_Start;
+        mc_BassClass scratch;
+        EXPECT_EQ(scratch.LeadInOf(block.data()), loaded) << ConstMCCtrlBlock(block).PreName();
+    }
+    EXPECT_EQ(mc_BassClass().LeadInOf(BassBlock("Root", "Two").data()), 2.0);
+}
+
 // ---- live play ----------------------------------------------------------------------------------
 
 TEST_F(BassPlayerTest, OneNoteAtATimeEachEndedBeforeTheNext) {

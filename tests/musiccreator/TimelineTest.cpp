@@ -335,7 +335,7 @@ TEST_F(TimelineTest, WhatTheSongArraysCannotPlayIsLeftOut) {
     for (const Call& c : log.Of("load")) EXPECT_NE(c.Start, 0.0) << "the freed event at 0 started";
 }
 
-TEST_F(TimelineTest, EachPatternFileIsReadOncePerPreparationAndRender) {
+TEST_F(TimelineTest, EachPatternFileIsReadOnceUntilItChangesOnDisk) {
     TempDir dir;
     AppPaths().Clear();
     AppPaths().LoadPaths(dir.Write("paths.cfg", "patterns=" + (dir / "patterns") + "\n"), true);
@@ -355,7 +355,15 @@ TEST_F(TimelineTest, EachPatternFileIsReadOncePerPreparationAndRender) {
     };
     tl.MC_PreparePlayback();
     EXPECT_EQ(reads(), (std::vector<int>{1, 2, 2, 2}));
+    // Nothing changed on disk since: the render reads nothing again.
     tl.MC_RenderSong();
+    EXPECT_EQ(reads(), (std::vector<int>{0, 0, 0, 0}));
+    // A pattern edited, or a file added beside them, is read anew (each once).
+    dir.Write("patterns/bass/a.txt", "0:2\n");
+    tl.MC_RenderSong();
+    EXPECT_EQ(reads(), (std::vector<int>{1, 2, 2, 2}));
+    dir.Write("patterns/bass/c.txt", "0:0\n");
+    tl.MC_PreparePlayback();
     EXPECT_EQ(reads(), (std::vector<int>{1, 2, 2, 2}));
     AppPaths().Clear();
 }

@@ -1,5 +1,6 @@
 #include "musiccreator/engine/MCCtrlBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text/Encoding.h"
@@ -73,10 +74,26 @@ void ChordToImage(const QChordData& q, const std::uint8_t* utf16Name, std::uint8
 
 }  // namespace mcblock
 
-std::int16_t ConstMCCtrlBlock::Int16(std::size_t at) const { return GetInt16(p_ + at); }
 
 std::string ConstMCCtrlBlock::Text(std::size_t at, std::size_t chars) const {
-    return text::TrimBlanks(text::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(p_ + at), chars * 2)));
+    // Names are nearly always ASCII: those are taken as they are, blanks cut.
+    std::size_t first = chars, last = 0;
+    for (std::size_t i = 0; i < chars; ++i) {
+        const std::uint8_t lo = p_[at + 2 * i], hi = p_[at + 2 * i + 1];
+        if (hi != 0 || lo >= 0x80)
+            return text::TrimBlanks(
+                text::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(p_ + at), chars * 2)));
+        if (lo != ' ') {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    }
+    std::string out;
+    if (first < last) {
+        out.resize(last - first);
+        for (std::size_t i = first; i < last; ++i) out[i - first] = static_cast<char>(p_[at + 2 * i]);
+    }
+    return out;
 }
 
 bool ConstMCCtrlBlock::OptionalOn(std::int32_t Group) const { return OptionalValue(Group) == -1; }

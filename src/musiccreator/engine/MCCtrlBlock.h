@@ -66,7 +66,9 @@ public:
     explicit ConstMCCtrlBlock(const MCBlockField& field) : p_(field.data()) {}
 
     std::uint8_t Byte(std::size_t at) const { return p_[at]; }
-    std::int16_t Int16(std::size_t at) const;
+    std::int16_t Int16(std::size_t at) const {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(p_[at] | (p_[at + 1] << 8)));
+    }
     // `chars` UTF-16LE characters from `at`, as UTF-8 with the blanks at both ends removed.
     std::string Text(std::size_t at, std::size_t chars) const;
 

@@ -112,10 +112,10 @@ void MCTimeline::ScheduleLeadIns() {
         const Entry& entry = timeline_[j];
         if (lanes_[static_cast<std::size_t>(entry.Lane)].Style != MCStyle_Bass) continue;
         scratch->StartTime = entry.Start;
-        scratch->LoadData(song_.Events[static_cast<std::size_t>(entry.Event)].CtrlData.data());
+        const double preStart = scratch->LeadInOf(song_.Events[static_cast<std::size_t>(entry.Event)].CtrlData.data());
         bass.push_back(j);
         start.push_back(entry.Start);
-        lead.push_back(LeadInBeats(scratch->PreStart()));
+        lead.push_back(LeadInBeats(preStart));
     }
     // What a lead-in cuts of the event before it: a dropped one nothing.
     std::vector<double> cutFrom(bass.size());
@@ -145,12 +145,41 @@ void MCTimeline::ScheduleLeadIns() {
     }
 }
 
+// A selection sort from the back: for n from the last entry down to 1, the first
+// entry of 0..n with the greatest start swaps places with entry n. Its order
+// among equal starts is part of the result, so that is the order kept; a
+// tournament tree over the entries finds each step's choice in log n steps.
 void MCTimeline::MC_SortTimeline() {
-    for (std::size_t n = timeline_.size(); n-- > 1;) {
-        std::size_t c = 0;
-        for (std::size_t i = 1; i <= n; ++i)
-            if (timeline_[i].Start > timeline_[c].Start) c = i;
-        if (c != n) std::swap(timeline_[c], timeline_[n]);
+    const std::size_t count = timeline_.size();
+    if (count < 2) return;
+    std::size_t leaves = 1;
+    while (leaves < count) leaves *= 2;
+    // The starts by position (placed entries and padding lowest of all), and in
+    // each node the position that wins among its leaves: the greater start, the
+    // lower position on a tie.
+    constexpr double kGone = -std::numeric_limits<double>::infinity();
+    std::vector<double> key(leaves, kGone);
+    for (std::size_t i = 0; i < count; ++i) key[i] = timeline_[i].Start;
+    std::vector<std::uint32_t> tree(2 * leaves);
+    const auto better = [&](std::uint32_t a, std::uint32_t b) {
+        return key[b] > key[a] || (!(key[a] > key[b]) && b < a) ? b : a;
+    };
+    for (std::size_t i = 0; i < leaves; ++i) tree[leaves + i] = static_cast<std::uint32_t>(i);
+    for (std::size_t node = leaves - 1; node >= 1; --node) tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    const auto changed = [&](std::size_t leaf) {
+        for (std::size_t node = (leaves + leaf) / 2; node >= 1; node /= 2)
+            tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    };
+    for (std::size_t n = count - 1; n >= 1; --n) {
+        const std::size_t c = tree[1];
+        // Entry n is placed; position c now holds what n held.
+        key[n] = kGone;
+        changed(n);
+        if (c != n) {
+            std::swap(timeline_[c], timeline_[n]);
+            key[c] = timeline_[c].Start;
+            changed(c);
+        }
     }
 }
 
@@ -245,6 +274,14 @@ std::vector<Render_MidiEventColClass> MCTimeline::MC_RenderSong() {
         plays[j] = lane < players.size() && players[lane] && static_cast<std::size_t>(entry.Event) < song_.Events.size() &&
                    song_.Events[static_cast<std::size_t>(entry.Event)].Used == kUsed;
     }
+    // Room for what a part of a few bars gives, in each lane's list.
+    constexpr std::int32_t kRecordsPerEvent = 24;
+    std::vector<std::int32_t> entriesOf(plan.size());
+    for (std::size_t j = 0; j < timeline_.size(); ++j)
+        if (plays[j]) ++entriesOf[static_cast<std::size_t>(timeline_[j].Lane)];
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].Style >= 0)
+            lists[listOf[i]].Reserve(1 + kRecordsPerEvent * std::min(entriesOf[i], std::int32_t{1} << 16));
     // Live playback reloads a lane's player when the lane's next entry starts.
     std::vector<double> nextStart(timeline_.size(), std::numeric_limits<double>::infinity());
     std::vector<double> laneNext(plan.size(), std::numeric_limits<double>::infinity());

@@ -35,6 +35,12 @@ public:
 
     // Bass: the loaded lead-in's length in beats (others: 0), and dropping it.
     virtual double PreStart() const { return 0.0; }
+    // The lead-in length a block gives, as PreStart() after LoadData(Block);
+    // the bass finds it without loading the whole part.
+    virtual double LeadInOf(const std::uint8_t* Block) {
+        LoadData(Block);
+        return PreStart();
+    }
     virtual void SkipPrePattern() {}
     // Distorted guitar: the patches of plain, harmonics and muted lines.
     virtual void SetPatches(std::int32_t /*DefaultPatch*/, std::int32_t /*HarmonicsPatch*/, std::int32_t /*MutedPatch*/) {}

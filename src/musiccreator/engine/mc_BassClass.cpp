@@ -61,17 +61,40 @@ void mc_BassClass::LoadData(const std::uint8_t* Block) {
     std::array<std::uint8_t, mcblock::kBytes> copy{};
     std::copy_n(Block, copy.size(), copy.begin());
     MCCtrlBlock b(copy.data());
-    std::optional<std::string> leadIn, fill;
-    if (b.PreSet() == -1) {
-        leadIn = ReadPatternFile(kBassFolder, b.PreName(), ".pre");
-        if (!leadIn) b.SetPreSet(0);
-    }
-    if (b.FillSet() == -1) {
-        fill = ReadPatternFile(kBassFolder, b.FillName(), ".txt");
-        if (!fill) b.SetFillSet(0);
-    }
-    LoadPattern(copy.data(), ReadBassPattern(leadIn ? std::optional<std::string_view>(*leadIn) : std::nullopt,
-                                             fill ? std::optional<std::string_view>(*fill) : std::nullopt));
+    const std::string preName = b.PreSet() == -1 ? b.PreName() : std::string();
+    const std::string fillName = b.FillSet() == -1 ? b.FillName() : std::string();
+    // Which files were found, and the pattern they make together.
+    struct Read {
+        bool leadInFound = false, fillFound = false;
+        BassPattern pattern;
+    };
+    const auto read = CachedPattern<Read>(std::string(kBassFolder) + '/' + preName + ".pre|" + fillName + ".txt", [&] {
+        Read r;
+        std::optional<std::string> leadIn, fill;
+        if (b.PreSet() == -1) leadIn = ReadPatternFile(kBassFolder, preName, ".pre");
+        if (b.FillSet() == -1) fill = ReadPatternFile(kBassFolder, fillName, ".txt");
+        r.leadInFound = leadIn.has_value();
+        r.fillFound = fill.has_value();
+        r.pattern = ReadBassPattern(leadIn ? std::optional<std::string_view>(*leadIn) : std::nullopt,
+                                    fill ? std::optional<std::string_view>(*fill) : std::nullopt);
+        return r;
+    });
+    if (b.PreSet() == -1 && !read->leadInFound) b.SetPreSet(0);
+    if (b.FillSet() == -1 && !read->fillFound) b.SetFillSet(0);
+    LoadPattern(copy.data(), read->pattern);
+}
+
+double mc_BassClass::LeadInOf(const std::uint8_t* Block) {
+    const ConstMCCtrlBlock b(Block);
+    if (b.PreSet() != -1) return 0.0;
+    const std::string name = b.PreName();
+    return *CachedPattern<double>(std::string(kBassFolder) + '/' + name + ".pre", [&] {
+        const std::optional<std::string> bytes = ReadPatternFile(kBassFolder, name, ".pre");
+        double length = 0.0;
+        if (!bytes) return 0.0;
+        const std::optional<std::vector<BassItem>> items = ParseBassLeadIn(*bytes, length);
+        return items && !items->empty() ? length : 0.0;
+    });
 }
 
 void mc_BassClass::LoadPattern(const std::uint8_t* Block, const BassPattern& Pattern) {

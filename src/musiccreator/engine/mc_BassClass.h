@@ -32,6 +32,7 @@ public:
     void LoadPattern(const std::uint8_t* Block, const BassPattern& Pattern);
 
     double PreStart() const override { return PRE_Start; }
+    double LeadInOf(const std::uint8_t* Block) override;
     // Drops the lead-in: the part starts with its fill at StartTime.
     void SkipPrePattern() override;
 

@@ -145,9 +145,14 @@ void mc_DrumsClass::UsePattern(const DrumPattern& Pattern) {
 
 void mc_DrumsClass::LoadData(const std::uint8_t* Block) {
     const ConstMCCtrlBlock b(Block);
-    std::optional<DrumPatternRead> file;
-    if (b.PatternSet() == -1) file = ReadDrumPatternFile(b.PatternName());
-    LoadData(Block, file);
+    if (b.PatternSet() != -1) {
+        LoadData(Block, std::nullopt);
+        return;
+    }
+    const std::string name = b.PatternName();
+    const auto file = CachedPattern<std::optional<DrumPatternRead>>(std::string(kDrumPatternFolder) + '/' + name,
+                                                                   [&] { return ReadDrumPatternFile(name); });
+    LoadData(Block, *file);
 }
 
 void mc_DrumsClass::LoadData(const std::uint8_t* Block, const std::optional<DrumPatternRead>& File) {

@@ -77,13 +77,19 @@ void mc_GuitarDistClass::LoadData(const std::uint8_t* Block) {
         LoadRiff(Block, {});
         return;
     }
-    const std::optional<std::string> bytes = ReadPatternFile(kRiffFolder, b.RiffName(), ".txt");
-    if (!bytes) {
+    const std::string name = b.RiffName();
+    const auto riff = CachedPattern<std::optional<std::vector<RiffItem>>>(
+        std::string(kRiffFolder) + '/' + name + ".txt", [&]() -> std::optional<std::vector<RiffItem>> {
+            const std::optional<std::string> bytes = ReadPatternFile(kRiffFolder, name, ".txt");
+            if (!bytes) return std::nullopt;
+            return ParseRiff(*bytes);
+        });
+    if (!*riff) {
         LoadRiff(Block, {});
         MCCtrlBlock(block_.data()).SetRiffSet(0);
         return;
     }
-    LoadRiff(Block, ParseRiff(*bytes));
+    LoadRiff(Block, **riff);
 }
 
 bool mc_GuitarDistClass::Play(double CurTime) {

@@ -138,6 +138,17 @@ std::string ResolveFolder(std::string_view path) {
     return native;
 }
 
+PathStamp StampOf(std::string_view path) {
+    PathStamp stamp;
+    struct stat st {};
+    if (::stat(ToNative(path).c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.isFolder = S_ISDIR(st.st_mode);
+    stamp.size = static_cast<std::uintmax_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 std::vector<FolderEntry> ListFolder(std::string_view folder) {
     std::vector<FolderEntry> out;
     auto real = FindNoCase(folder);

@@ -53,6 +53,18 @@ struct FolderEntry {
 // Empty when the folder does not exist or cannot be read.
 std::vector<FolderEntry> ListFolder(std::string_view folder);
 
+// What tells one state of a file or folder from another: whether it exists, its
+// kind, size and last change (to the nanosecond). Equal stamps: unchanged.
+struct PathStamp {
+    bool exists = false;
+    bool isFolder = false;
+    std::uintmax_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const PathStamp&) const = default;
+};
+// One look at the path (the exact path, following links).
+PathStamp StampOf(std::string_view path);
+
 // Creates one folder level; true when it exists afterwards as a folder.
 bool CreateFolder(std::string_view path);
 // Creates the folder and any missing parents.
