@@ -89,7 +89,7 @@ protected:
     void Save(const std::string& name, const DrumPattern& p) { WriteFile(name, DrumPatternBytes(p)); }
 
     // A drums block naming `name`, with the groups of `on` switched on.
-    static MCBlockField Block(const std::string& name, std::initializer_list<int> on = {}) {
+    static MCBlockField Block(const std::string& name, const std::vector<int>& on = {}) {
         MCBlockField f{};
         MCCtrlBlock b(f);
         b.SetPatternSet(-1);
@@ -205,7 +205,7 @@ struct Call {
 struct PlayerCase {
     const char* name;
     std::vector<DrumHit> hits;
-    std::initializer_list<int> groupsOn;
+    std::vector<int> groupsOn;
     int intensity;
     std::vector<Call> calls;
     std::vector<Note> rendered;  // beats after the start
