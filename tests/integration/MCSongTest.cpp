@@ -1,0 +1,565 @@
+// The accompaniment from end to end, through the program's own paths: a project
+// whose Music Creator song has four lanes (drums, bass, distorted guitar and a
+// clean guitar) over eight bars of C, Am, F and G is written and opened again,
+// then played by the event player into the synthesizer, exported to WAV and to
+// MIDI. The notes the song's timeline sends live, stepped on the MIDI export's
+// tick grid into a recording bridge, are the reference: every path must sound
+// each of them once, at its time.
+//
+// The SoundFont is the test's own: one preset and one drum kit, both a sine that
+// dies away within 40 ms, so that every note is an attack of its own and its
+// onset can be found as the first sound after a silence.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "SongOnsetHarness.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "model/ChannelClass.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
+#include "model/TempoChangeClass.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
+#include "musiccreator/engine/MCEngineServices.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
+#include "output/DLSListClass.h"
+#include "output/GCM_Midi.h"
+#include "output/MidiCapture.h"
+#include "output/PartPlayers.h"
+#include "output/RenderModule.h"
+#include "output/midiapi.h"
+#include "platform/audio/SoundFontBuilder.h"
+#include "platform/files/PathUtil.h"
+#include "platform/vst/Melvora.h"
+#include "program/Wiring.h"
+#include "project/LoadProject.h"
+#include "project/MidiFileExport.h"
+#include "project/NewProject.h"
+#include "project/SaveProject.h"
+#include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/SoundOutputState.h"
+#include "support/TempDir.h"
+#include "transport/ExportRendering.h"
+#include "transport/ExportServices.h"
+#include "transport/Player_Recorder.h"
+#include "transport/ProjectTempoMap.h"
+#include "transport/RunServices.h"
+#include "vst/VstDsp.h"
+
+namespace mvr::test::mcsong {
+namespace {
+
+constexpr std::int32_t kBpm = 120;
+constexpr std::int32_t kRate = 44100;
+constexpr std::int32_t kBars = 8;
+constexpr double kSongBeats = 4.0 * kBars;
+
+// The lanes: style, output, channel slot and ID.
+struct Lane {
+    const char* Name;
+    std::uint8_t Style;
+    std::uint8_t Output;
+    std::int32_t Slot;
+    std::int32_t ChannelID;
+    std::int16_t TrackID;
+};
+constexpr Lane kLanes[] = {
+    {"Drums", 0, 9, 0, 501, 11},
+    {"Bass", 3, 1, 1, 502, 12},
+    {"Distorted guitar", 2, 2, 2, 503, 13},
+    {"Clean guitar", 1, 3, 3, 504, 14},
+};
+constexpr std::size_t kDrums = 0, kBass = 1, kDist = 2, kClean = 3;
+
+// The chords of the bars: C, Am, F, G, twice.
+struct BarChord {
+    std::uint8_t Root, Type;
+    const char* Name;
+    std::array<std::uint8_t, 4> Voicing;  // the clean guitar's notes, low to high
+};
+constexpr BarChord kChords[] = {
+    {0, 0, "C", {60, 64, 67, 72}},
+    {9, 1, "Am", {57, 60, 64, 69}},
+    {5, 0, "F", {53, 57, 60, 65}},
+    {7, 0, "G", {55, 59, 62, 67}},
+};
+const BarChord& ChordOfBar(std::int32_t bar) { return kChords[bar % 4]; }
+
+// The shipped patterns the song names.
+constexpr const char* kDrumPattern = "Rock - Straight";
+constexpr const char* kBassFill = "Root and fifth";
+constexpr const char* kBassLeadIn = "Approach";  // one beat
+constexpr std::int32_t kLeadInBar = 4;           // the bass event that has it
+constexpr const char* kRiff = "1";
+
+// One note sent live: the output it sounds on, its key and beat.
+struct Note {
+    std::int32_t Output = 0;
+    std::int32_t Key = 0;
+    double Beat = 0.0;
+    auto operator<=>(const Note&) const = default;
+};
+
+// Keeps the note-ons the timeline sends, by output, at the beat being played.
+class NoteOnRecorder final : public MCNoteBridge {
+public:
+    NoteOnRecorder() : before_(SetMCNoteBridge(this)) {}
+    ~NoteOnRecorder() override { SetMCNoteBridge(before_); }
+    double Now = 0.0;
+    std::vector<Note> Ons;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> Held;  // (output, key): ons minus offs
+    std::int32_t SurplusOffs = 0;
+
+    void ChannelNoteOn(std::int32_t c, std::int32_t n, std::int32_t, bool) override { On(OutputOfSlot(c), n); }
+    void ChannelNoteOff(std::int32_t c, std::int32_t n, std::int32_t, bool) override { Off(OutputOfSlot(c), n); }
+    void OutNoteOn(std::int32_t o, std::int32_t n, std::int32_t, bool) override { On(o, n); }
+    void OutNoteOff(std::int32_t o, std::int32_t n, std::int32_t, bool) override { Off(o, n); }
+
+private:
+    static std::int32_t OutputOfSlot(std::int32_t slot) {
+        return slot >= 0 && slot < 100 ? ChannelTable[static_cast<std::size_t>(slot)].OutputIndex : -1;
+    }
+    void On(std::int32_t o, std::int32_t n) {
+        Ons.push_back({o, n, Now});
+        ++Held[{o, n}];
+    }
+    void Off(std::int32_t o, std::int32_t n) {
+        if (--Held[{o, n}] < 0) {
+            ++SurplusOffs;
+            Held[{o, n}] = 0;
+        }
+    }
+    MCNoteBridge* before_;
+};
+
+// A font whose notes die away within 40 ms: a melodic sine (bank 0, program 0)
+// and a drum kit of the same sine (bank 128, program 0).
+std::string DecayingFont() {
+    SfSample sine;
+    sine.data = SineCycles(100, 40);
+    const std::vector<std::pair<std::uint16_t, std::int16_t>> ping = {
+        {36, -5573},  // decay: 40 ms
+        {37, 1440},   // sustain: silent
+        {38, -7973},  // release: 10 ms
+    };
+    return BuildSoundFont("ping", {sine},
+                          {SfPreset{"Ping", 0, 0, {SfZone{0, 0, 127, ping}}},
+                           SfPreset{"Ping kit", 128, 0, {SfZone{0, 0, 127, ping}}}});
+}
+
+// The frames where a sound starts: the first frame above `threshold` after at
+// least `quietFrames` at or below it.
+std::vector<std::int64_t> Onsets(const std::vector<float>& stereo, double threshold, std::int64_t quietFrames) {
+    std::vector<std::int64_t> out;
+    std::int64_t quiet = quietFrames;
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        const bool loud = std::fabs(stereo[2 * f]) > threshold || std::fabs(stereo[2 * f + 1]) > threshold;
+        if (loud && quiet >= quietFrames) out.push_back(static_cast<std::int64_t>(f));
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return out;
+}
+
+double MsOfBeat(double beat) { return beat * 60000.0 / kBpm; }
+
+// The distinct attack times (ms) of an output's notes: notes closer together
+// than 30 ms (a chord) make one attack.
+std::vector<double> AttacksMs(const std::vector<Note>& notes, std::int32_t output) {
+    std::vector<double> times;
+    for (const Note& n : notes)
+        if (n.Output == output) times.push_back(MsOfBeat(n.Beat));
+    std::sort(times.begin(), times.end());
+    std::vector<double> out;
+    for (double t : times)
+        if (out.empty() || t - out.back() >= 30.0) out.push_back(t);
+    return out;
+}
+
+// Compares the onsets found in an output's samples with the attacks expected:
+// as many, each within [minMs, maxMs] of its attack. Empty when they agree.
+std::string CompareOnsets(const std::vector<float>& stereo, const std::vector<double>& expectedMs, double minMs,
+                          double maxMs, std::int64_t skipBeforeFrame = 0) {
+    std::vector<std::int64_t> found = Onsets(stereo, 0.001, kRate * 8 / 1000);
+    std::erase_if(found, [&](std::int64_t f) { return f < skipBeforeFrame; });
+    std::ostringstream why;
+    if (found.size() != expectedMs.size()) why << found.size() << " onsets for " << expectedMs.size() << " attacks; ";
+    for (std::size_t i = 0; i < std::min(found.size(), expectedMs.size()); ++i) {
+        const double error = static_cast<double>(found[i]) * 1000.0 / kRate - expectedMs[i];
+        if (error < minMs || error > maxMs) {
+            why << "attack " << i << " at " << expectedMs[i] << " ms sounds " << error << " ms off; ";
+            break;
+        }
+    }
+    return why.str();
+}
+
+class MCSongEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string patterns = std::string(MELVORA_OUTPUT_DIR) + "/patterns";
+        ASSERT_TRUE(std::filesystem::exists(patterns + "/guitarclean.txt")) << "the build has not written " << patterns;
+        test::ResetSoundOutputState();
+        ResetRunServices();
+        ResetSongPlayer();
+        ResetExportServices();
+        ResetAudioRouting();
+        ResetMusicCreatorSong();
+        TempoMap.Clear();
+        SongBPM = kBpm;
+        UseProjectTempoMap();
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+        fs::SetProgramFolder(dir / "prog");
+        for (const char* f : {"prog", "config", "temp", "templates", "audio", "sf2"})
+            std::filesystem::create_directories(dir / f);
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "config=" + (dir / "config") + "\ntemp=" +
+                                                                          (dir / "temp") + "\ntemplates=" +
+                                                                          (dir / "templates") + "\npatterns=" +
+                                                                          patterns + "\n"),
+                                         true));
+        SetSystemDir(dir / "sf2/");
+        Projects_AudioPath = dir / "audio";
+        InstallProgramWiring();
+        ASSERT_TRUE(PartPlayers().MC_PreparePlayback && PartPlayers().MC_RenderSong && PartPlayers().NewMCPart)
+            << "the Music Creator is not wired";
+        ExportViews().ShowStatus = [](const std::string&, const std::string&, std::atomic<bool>*) {};
+        ExportViews().CloseStatus = [] {};
+        ExportViews().DisableMainWindows = [] {};
+        ExportViews().EnableMainWindows = [] {};
+
+        OpenOutputDevice(DirectXDeviceID, true);
+        ASSERT_TRUE(SynthRunning);
+        font_ = dir.Write("ping.sf2", DecayingFont());
+        DLSList().Set_CurList({font_});
+        ASSERT_EQ(DLSList().Load_SF2_List({font_}), 2);
+    }
+    void TearDown() override {
+        SetMCNoteBridge(nullptr);
+        ThreadEngineRunning = false;
+        ResetExportServices();
+        ResetRunServices();
+        ResetSongPlayer();
+        ResetProgramWiring();
+        CloseOutputDevice(true);
+        ResetAudioRouting();
+        ResetRenderModule();
+        ResetGlobalChannels();
+        ResetGCMMidi();
+        ResetMusicCreatorSong();
+        TempoMap.Clear();
+        ResetDLSList();
+        AppPaths().Clear();
+        SetSystemDir("");
+        SetSongTempoMap(nullptr);
+    }
+
+    // The index of the font's entry in a patch list.
+    static std::int16_t PatchIndexOf(const std::vector<PatchEntry>& list, std::uint8_t bank) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].Program == 0 && list[i].Bank == bank && list[i].Font != 0) return static_cast<std::int16_t>(i);
+        return -1;
+    }
+
+    // The song in the model: four Music Creator channels and their lanes, one
+    // event a bar in each lane.
+    static void BuildSong() {
+        for (const Lane& l : kLanes) {
+            ASSERT_EQ(AddChannel(l.ChannelID, false, l.Slot, true, l.Name), l.Slot);
+            ChannelRecord& r = ChannelTable[static_cast<std::size_t>(l.Slot)];
+            r.OutputIndex = l.Output;
+            r.Intensity = 100;
+            r.Style = l.Style;
+            r.IsMCChannel = -1;
+            r.Patch = PatchIndexOf(l.Output == 9 ? DrumPatchList : MelodicPatchList, l.Output == 9 ? 128 : 0);
+            ASSERT_GE(r.Patch, 0);
+        }
+        MusicCreatorSong& song = MCSong;
+        for (std::size_t k = 0; k < std::size(kLanes); ++k) {
+            MCChannelData& c = song.Channels[k];
+            c.DisplayOrder = static_cast<std::uint8_t>(k);
+            c.TrackID = kLanes[k].TrackID;
+            c.ChannelID = kLanes[k].ChannelID;
+            c.StyleName.fill(' ');
+            std::memcpy(c.StyleName.data(), kLanes[k].Name, std::min<std::size_t>(20, std::strlen(kLanes[k].Name)));
+            c.InstanceN = 1;
+            c.Style = kLanes[k].Style;
+            c.Used = -1;
+        }
+        std::size_t e = 0;
+        for (std::int32_t bar = 0; bar < kBars; ++bar) {
+            const BarChord& chord = ChordOfBar(bar);
+            song.Bars[static_cast<std::size_t>(bar)] = BarsData{chord.Root, chord.Type, -1, 0, 0};
+            for (const Lane& l : kLanes) {
+                MCData& d = song.Events[e++];
+                d.Used = -1;
+                d.StartTime = 4.0f * static_cast<float>(bar);
+                d.Length = 4.0f;
+                d.TrackID = l.TrackID;
+                d.ID = song.IDCounter++;
+                MCCtrlBlock b(d.CtrlData);
+                b.SetChordNote(chord.Root);
+                b.SetChordType(chord.Type);
+                b.SetInitialised(255);
+                switch (l.Style) {
+                    case 0:
+                        b.SetPatternSet(-1);
+                        b.SetPatternName(kDrumPattern);
+                        break;
+                    case 3:
+                        b.SetFillSet(-1);
+                        b.SetFillName(kBassFill);
+                        b.SetPreName(kBassLeadIn);
+                        b.SetPreSet(bar == kLeadInBar ? -1 : 0);
+                        b.SetKeyRoot(0);
+                        break;
+                    case 2:
+                        b.SetRiffSet(-1);
+                        b.SetRiffName(kRiff);
+                        b.SetOctave(0);
+                        break;
+                    default: {
+                        // An arpeggio of the chord's four notes in eighths, repeated.
+                        QChordData q;
+                        q.Count = 4;
+                        q.SetNameText(chord.Name);
+                        q.Octave = 4;  // the notes are absolute
+                        q.Length = 4.0;
+                        q.Root = chord.Root;
+                        q.ChordType = chord.Type;
+                        std::copy(chord.Voicing.begin(), chord.Voicing.end(), q.Notes.begin());
+                        q.Repeat = 1;
+                        q.Volume = 100;
+                        q.StepCount = 4;
+                        q.Steps = {1, 2, 3, 4};
+                        q.StepTime = -1001;  // half a beat
+                        b.SetChord(q);
+                        b.SetSpeedExp(1);
+                        break;
+                    }
+                }
+            }
+        }
+        song.pvUbound_BarsData = kBars - 1;
+        UpdateSongLength();
+    }
+
+    // Writes the song as a project and opens it again, as File > Open does.
+    void SaveAndReopen() {
+        BuildSong();
+        const std::string path = dir / "songs/accompaniment.mvr";
+        std::filesystem::create_directories(dir / "songs");
+        ASSERT_TRUE(SaveProject_To_File(path, true, false));
+        NewProject();
+        ASSERT_EQ(MCSong.Events[0].Used, 0);
+        ASSERT_TRUE(LoadProject_From_File(path, false, false));
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        std::int32_t events = 0;
+        for (const MCData& d : MCSong.Events) events += d.Used != 0 ? 1 : 0;
+        ASSERT_EQ(events, kBars * 4) << "the project brought the song's events back";
+        for (const Lane& l : kLanes) {
+            ASSERT_TRUE(ChannelSlotInUse(l.Slot));
+            ASSERT_NE(ChannelTable[static_cast<std::size_t>(l.Slot)].IsMCChannel, 0);
+        }
+    }
+
+    // The notes the timeline sends live, stepped on the MIDI export's tick grid.
+    static std::vector<Note> LiveNotes() {
+        NoteOnRecorder rec;
+        PartPlayers().MC_PreparePlayback();
+        run::MC_SetTimeOffset(0.0);
+        run::MC_Seek(0.0);
+        for (std::int64_t step = 0;; ++step) {
+            rec.Now = static_cast<double>(step) / MidiTicksPerBeat;
+            if (!run::MC_PlayTick(rec.Now) || step > 100 * MidiTicksPerBeat) break;
+        }
+        run::MC_MuteAll();
+        EXPECT_EQ(rec.SurplusOffs, 0) << "note-offs for notes the parts did not hold";
+        for (const auto& [key, held] : rec.Held) EXPECT_EQ(held, 0) << "output " << key.first << " key " << key.second;
+        return rec.Ons;
+    }
+
+    // What the song must sound like, whichever path plays it.
+    static void CheckTheSongsShape(const std::vector<Note>& notes) {
+        std::map<std::int32_t, std::vector<Note>> byOutput;
+        for (const Note& n : notes) byOutput[n.Output].push_back(n);
+        ASSERT_EQ(byOutput.size(), std::size(kLanes)) << "every lane sounds on its own output";
+        for (std::int32_t bar = 0; bar < kBars; ++bar) {
+            const BarChord& chord = ChordOfBar(bar);
+            auto inBar = [&](std::size_t lane) {
+                std::vector<Note> out;
+                for (const Note& n : byOutput[kLanes[lane].Output])
+                    if (n.Beat >= 4.0 * bar && n.Beat < 4.0 * bar + 4.0) out.push_back(n);
+                return out;
+            };
+            // Drums: hits on the bar's first beat and on the eighths.
+            const auto drums = inBar(kDrums);
+            ASSERT_FALSE(drums.empty()) << "bar " << bar;
+            EXPECT_EQ(drums.front().Beat, 4.0 * bar);
+            // Bass: the bar opens on its chord's root.
+            const auto bass = inBar(kBass);
+            ASSERT_FALSE(bass.empty()) << "bar " << bar;
+            EXPECT_EQ(bass.front().Beat, 4.0 * bar);
+            EXPECT_EQ(bass.front().Key % 12, chord.Root) << "bar " << bar;
+            // Distorted guitar: riff "1", a power chord on the chord's root on beats one and three.
+            const auto dist = inBar(kDist);
+            ASSERT_EQ(dist.size(), 4u) << "bar " << bar;
+            std::set<std::int32_t> classes;
+            for (const Note& n : dist) classes.insert(n.Key % 12);
+            EXPECT_EQ(classes, (std::set<std::int32_t>{chord.Root, (chord.Root + 7) % 12})) << "bar " << bar;
+            EXPECT_EQ(dist[0].Beat, 4.0 * bar);
+            EXPECT_EQ(dist[3].Beat, 4.0 * bar + 2.0);
+            // Clean guitar: the voicing as an arpeggio of eighths.
+            const auto clean = inBar(kClean);
+            ASSERT_EQ(clean.size(), 8u) << "bar " << bar;
+            for (std::size_t i = 0; i < clean.size(); ++i) {
+                EXPECT_EQ(clean[i].Key, chord.Voicing[i % 4]) << "bar " << bar << " step " << i;
+                EXPECT_EQ(clean[i].Beat, 4.0 * bar + 0.5 * static_cast<double>(i));
+            }
+        }
+        // The lead-in of bar 4's bass event sounds in bar 3's last beat, which it cut.
+        std::int32_t inLastBeat = 0;
+        for (const Note& n : byOutput[kLanes[kBass].Output])
+            if (n.Beat >= 4.0 * kLeadInBar - 1.0 && n.Beat < 4.0 * kLeadInBar) ++inLastBeat;
+        EXPECT_EQ(inLastBeat, 2) << "the lead-in's two notes";
+    }
+
+    RecordingUi ui;
+    TempDir dir;
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    std::string font_;
+};
+
+TEST_F(MCSongEndToEnd, TheEventPlayerSoundsEveryPartsNotesOnceAtTheirTimes) {
+    SaveAndReopen();
+    const std::vector<Note> live = LiveNotes();
+    CheckTheSongsShape(live);
+    if (HasFatalFailure()) return;
+
+    std::vector<std::int32_t> outputs, laneSlots;
+    for (const Lane& l : kLanes) {
+        outputs.push_back(l.Output);
+        laneSlots.push_back(l.Slot);
+    }
+    const double seconds = MsOfBeat(kSongBeats) / 1000.0 + 1.0;
+    auto play = [&](bool withLiveTicks) {
+        // As a playback run starts: the timeline prepared, the live notes held
+        // back while the event player plays the rendered lists.
+        PartPlayers().MC_PreparePlayback();
+        run::MC_SetTimeOffset(0.0);
+        run::MC_Seek(0.0);
+        ThreadEngineRunning = true;
+        std::string problem;
+        OfflinePlay p;
+        p.outputs = outputs;
+        p.channelSlots = laneSlots;
+        p.bpm = kBpm;
+        p.seconds = seconds;
+        p.afterStreams = [] { SendAllPatches(); };
+        if (withLiveTicks) p.onStep = [](double beat) { run::MC_PlayTick(beat); };
+        auto out = PlayChannelsOffline(p, problem);
+        run::MC_MuteAll();
+        ThreadEngineRunning = false;
+        EXPECT_TRUE(problem.empty()) << problem;
+        return out;
+    };
+    const auto withTicks = play(true);
+    const auto rendered = play(false);
+    ASSERT_EQ(withTicks.size(), std::size(kLanes));
+    ASSERT_EQ(rendered.size(), std::size(kLanes));
+    for (std::size_t k = 0; k < std::size(kLanes); ++k) {
+        SCOPED_TRACE(kLanes[k].Name);
+        // The live notes were held back: the run sounds the render alone, sample for sample.
+        EXPECT_TRUE(withTicks[k] == rendered[k]) << "the live notes doubled the rendered ones";
+        const std::string why = CompareOnsets(withTicks[k], AttacksMs(live, kLanes[k].Output), -0.5, 3.0);
+        EXPECT_TRUE(why.empty()) << why;
+    }
+}
+
+TEST_F(MCSongEndToEnd, TheWavExportSoundsTheSameOnsets) {
+    SaveAndReopen();
+    const std::vector<Note> live = LiveNotes();
+    CheckTheSongsShape(live);
+    if (HasFatalFailure()) return;
+    // One export a lane, the others muted: the mix of one lane shows its onsets.
+    for (std::size_t k = 0; k < std::size(kLanes); ++k) {
+        SCOPED_TRACE(kLanes[k].Name);
+        for (std::size_t j = 0; j < std::size(kLanes); ++j)
+            ChannelTable[static_cast<std::size_t>(kLanes[j].Slot)].Mute = j == k ? 0 : -1;
+        const std::string wav = dir / ("lane" + std::to_string(k) + ".wav");
+        Export_AudioFile(wav, kExportWav);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        const std::string raw = RunAndRead("sox '" + wav + "' -t raw -e floating-point -b 32 -L - 2>/dev/null");
+        std::vector<float> samples(raw.size() / 4);
+        std::memcpy(samples.data(), raw.data(), samples.size() * 4);
+        ASSERT_GE(samples.size() / 2, static_cast<std::size_t>(MsOfBeat(kSongBeats) * kRate / 1000.0));
+        // The export's quiet warm-up note is below the threshold; the song's
+        // notes are sent on its passes of 10 ms, so they may sound up to a pass late.
+        const std::string why = CompareOnsets(samples, AttacksMs(live, kLanes[k].Output), -0.5, 12.0);
+        EXPECT_TRUE(why.empty()) << why;
+    }
+}
+
+TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrumsOnChannelTen) {
+    SaveAndReopen();
+    const std::vector<Note> live = LiveNotes();
+    CheckTheSongsShape(live);
+    if (HasFatalFailure()) return;
+    const std::string mid = dir / "accompaniment.mid";
+    ASSERT_TRUE(Export_MidiFile(mid, ProjectInfoRecord{}));
+    int status = -1;
+    const std::string parsed =
+        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << parsed;
+
+    // "note <track> port <p> ch <c> key <k> <start>-<end> vel <v>"
+    std::istringstream lines(parsed);
+    std::string line;
+    std::int32_t division = 0;
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> found;  // channel, key, tick
+    while (std::getline(lines, line)) {
+        std::istringstream w(line);
+        std::string word;
+        w >> word;
+        if (word == "type") {
+            std::string d;
+            w >> word >> d >> division;
+        } else if (word == "note") {
+            std::string track, port, ch, key, span;
+            std::int32_t p = 0, c = 0, k = 0;
+            w >> track >> port >> p >> ch >> c >> key >> k >> span;
+            EXPECT_EQ(p, 0) << line;
+            found.emplace_back(c, k, std::stoll(span.substr(0, span.find('-'))));
+        } else if (word == "unended") {
+            ADD_FAILURE() << line;
+        }
+    }
+    ASSERT_GT(division, 0) << parsed;
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> expected;
+    for (const Note& n : live)
+        expected.emplace_back(n.Output % 16, n.Key, std::llround(n.Beat * division));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    // The drums on MIDI channel 10, and nothing else there.
+    std::int32_t drums = 0;
+    for (const auto& [c, k, t] : found) drums += c == 9 ? 1 : 0;
+    std::int32_t drumNotes = 0;
+    for (const Note& n : live) drumNotes += n.Output == 9 ? 1 : 0;
+    EXPECT_GT(drums, 0);
+    EXPECT_EQ(drums, drumNotes);
+}
+
+}  // namespace
+}  // namespace mvr::test::mcsong

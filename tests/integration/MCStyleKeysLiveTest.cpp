@@ -1,0 +1,278 @@
+// Style keys of accompaniment channels in the running program, as a user meets
+// them: the program started on a private X server and a private PulseAudio
+// server with a null sink, a channel added from the new-channel wizard's
+// template, its style panel in the keyboard window, its Play button (the
+// preview), a "Style based event" key pressed through XTest in practice and
+// while recording, and the recorded event played back with the song. The sound
+// is read back from the sink's monitor.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "input/InputHandler.h"
+#include "input/KeyMap.h"
+#include "input/StyleKeys.h"
+#include "model/ChannelClass.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/PatchLists.h"
+#include "model/UndoModule.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
+#include "output/AudioLibraryCalls.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "program/ChannelTemplate.h"
+#include "program/ChannelWizardLogic.h"
+#include "program/MsgManager.h"
+#include "support/PrivatePulseServer.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/XAndPulseMain.h"
+#include "transport/RecorderClass.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/main/frmMain.h"
+#include "../platform/audio/SoundFontBuilder.h"
+
+namespace {
+
+mvr::test::PrivateXServer* gX = nullptr;
+mvr::test::PrivatePulseServer* gPulse = nullptr;
+
+}  // namespace
+
+namespace mvr::test::mcstylekeys {
+namespace {
+
+constexpr int kKeyQ = 16;  // the key map's entry of the Q key
+
+// Where a recording of the sink sounds: the first and last 10 ms windows above
+// a level, in ms from the recording's start (-1 when nothing sounds).
+struct Span {
+    double firstMs = -1.0;
+    double lastMs = -1.0;
+};
+Span Sounding(const std::vector<std::int16_t>& stereo) {
+    constexpr std::size_t kWindow = PrivatePulseServer::kRate / 100;
+    Span s;
+    for (std::size_t w = 0; (w + 1) * kWindow <= stereo.size() / 2; ++w) {
+        double sum = 0.0;
+        for (std::size_t i = w * kWindow; i < (w + 1) * kWindow; ++i) sum += std::pow(stereo[2 * i], 2);
+        if (std::sqrt(sum / kWindow) <= 300.0) continue;
+        if (s.firstMs < 0) s.firstMs = static_cast<double>(w) * 10.0;
+        s.lastMs = static_cast<double>(w) * 10.0;
+    }
+    return s;
+}
+
+// One style's way through the program: its template, the panel's list that
+// names its pattern, the pattern.
+struct StyleCase {
+    const char* Template;  // in "templates/channels"
+    std::int32_t Style;
+    const char* ListName;  // the panel's pattern list
+    const char* Pattern;
+    const char* LeadIn;  // bass: the panel's lead-in, else nullptr
+};
+
+class MCStyleKeysLive : public ::testing::TestWithParam<StyleCase> {
+protected:
+    TempDir dir;
+    UserFolders user{dir};
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", std::nullopt};
+    RecordingUi ui;
+
+    void SetUp() override {
+        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+        if (gPulse == nullptr) GTEST_SKIP() << "pulseaudio is not installed";
+        ASSERT_TRUE(gPulse->Running()) << "the PulseAudio server did not start";
+        UseProgramFolder(dir);
+        ASSERT_FALSE(CopyShippedKeyboardData(dir).empty());
+        // The patterns and channel templates a new installation has beside the program.
+        const std::string out = MELVORA_OUTPUT_DIR;
+        ASSERT_TRUE(std::filesystem::exists(out + "/patterns/guitarclean.txt")) << "the build wrote no patterns";
+        std::filesystem::copy(out + "/patterns", dir / "prog/patterns", std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(dir / "prog/templates");
+        std::filesystem::copy(out + "/templates/channels", dir / "prog/templates/channels",
+                              std::filesystem::copy_options::recursive);
+        WriteSettingsAfterFirstRun(dir);
+        AppPaths().Clear();
+        ResetSettings();
+        ResetKeyMap();
+        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+    }
+    void TearDown() override {
+        UndoModule::ResetUndoModule();
+        AppPaths().Clear();
+    }
+
+    // Records the sink while `act` runs and for `afterMs` more.
+    static Span Hear(const std::function<void()>& act, int afterMs) {
+        EXPECT_TRUE(gPulse->StartRecording());
+        QTest::qWait(300);
+        act();
+        QTest::qWait(afterMs);
+        return Sounding(gPulse->StopRecording());
+    }
+
+    static void Tap(unsigned long key) {
+        gX->Key(key, true);
+        QTest::qWait(100);
+        gX->Key(key, false);
+    }
+};
+
+TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedEventPlaysBack) {
+    const StyleCase& c = GetParam();
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !gPulse->SinkInputs().empty(); }, 10000));
+    SendMsg(Msg_SetMetronome, false);
+
+    // Every melodic patch a sine, so that whatever the template's patch, the part sounds.
+    const AudioLib::Handle font = AudioLib::MIDI_FontInit(dir.Write("sine.sf2", SineFont("sine", 100)), 0);
+    ASSERT_NE(font, 0u);
+    for (PatchEntry& e : MelodicPatchList)
+        if (e.Program >= 0) e = PatchEntry{e.Name, 0, 0, font};
+
+    // The wizard's template, as its OK button applies it.
+    ASSERT_TRUE(Load_ChannelTemplate(dir / ("prog/templates/channels/" + std::string(c.Template)), LoadedChannelTemplate,
+                                     false));
+    const std::optional<std::int32_t> id = ApplyChannelWizardResult(1, Const_NoValue);
+    ASSERT_TRUE(id.has_value());
+    const std::int32_t slot = GetChannelIndex(*id);
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(ChannelTable[static_cast<std::size_t>(slot)].Style, c.Style);
+
+    // The keyboard window shows the style's panel, whose list holds the shipped patterns.
+    frmKeyboardSetup* keyboard = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* k = qobject_cast<frmKeyboardSetup*>(w)) keyboard = k;
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->mode, c.Style) << "the panel follows the new channel";
+    auto* list = keyboard->findChild<QComboBox*>(QString::fromLatin1(c.ListName));
+    ASSERT_NE(list, nullptr);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    const std::vector<std::string> shipped = c.Style == 3 ? BassFillPatternNames() : RiffPatternNames();
+    EXPECT_EQ(items.size(), 6) << items.join(", ").toStdString();
+    EXPECT_EQ(static_cast<std::size_t>(items.size()), shipped.size());
+    EXPECT_TRUE(items.contains(QString::fromLatin1(c.Style == 3 ? "1 hit" : "1"))) << items.join(", ").toStdString();
+    list->setCurrentIndex(list->findText(QString::fromLatin1(c.Pattern)));
+    ASSERT_EQ(list->currentText().toStdString(), c.Pattern);
+    if (c.LeadIn) {
+        auto* pre = keyboard->findChild<QComboBox*>(QStringLiteral("Combo2"));
+        ASSERT_NE(pre, nullptr);
+        pre->setCurrentIndex(pre->findText(QString::fromLatin1(c.LeadIn)));
+        ASSERT_EQ(pre->currentText().toStdString(), c.LeadIn);
+    }
+
+    // The panel's Play button: four beats of the part (2 s at the song's 120 BPM).
+    auto* play = keyboard->StylePicture(c.Style)->findChild<QPushButton*>();
+    ASSERT_NE(play, nullptr);
+    const Span preview = Hear([&] { play->click(); }, 3000);
+    ASSERT_GE(preview.firstMs, 0.0) << "the preview sounded nothing";
+    EXPECT_GT(preview.lastMs - preview.firstMs, 1000.0);
+    EXPECT_LT(preview.lastMs, 300.0 + 3000.0 - 300.0) << "the preview goes on after its four beats";
+
+    // Q plays a C major part of the style.
+    KeyAssign[kKeyQ] = {-1, kKeyQ, KeyType_Style};
+    KeyStyles[kKeyQ] = MCEventData{};
+    KeyStyles[kKeyQ].Style = static_cast<std::uint8_t>(c.Style);
+
+    // Practice: the key sounds while it is held and stops with it.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    gX->Key(XK_Control_L, true);
+    gX->Key(XK_p, true);
+    gX->Key(XK_p, false);
+    const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
+    gX->Key(XK_Control_L, false);
+    ASSERT_TRUE(practising) << "Ctrl+P started no practice";
+    const Span practice = Hear(
+        [] {
+            gX->Key(XK_q, true);
+            QTest::qWait(1500);
+            gX->Key(XK_q, false);
+        },
+        800);
+    Tap(XK_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
+    ASSERT_GE(practice.firstMs, 0.0) << "the key sounded nothing in practice";
+    EXPECT_GE(practice.firstMs, 300.0);
+    EXPECT_LT(practice.lastMs, 300.0 + 1500.0 + 300.0) << "the part sounds on after its key was let go";
+
+    // Recording: the key pressed at once leaves a Music Creator event in the channel.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    gX->Key(XK_Control_L, true);
+    gX->Key(XK_r, true);
+    gX->Key(XK_r, false);
+    const bool recording = QTest::qWaitFor([] { return MainRecorderRecording(); }, 5000);
+    gX->Key(XK_Control_L, false);
+    ASSERT_TRUE(recording) << "Ctrl+R started no recording";
+    gX->Key(XK_q, true);
+    QTest::qWait(1500);
+    gX->Key(XK_q, false);
+    QTest::qWait(300);
+    Tap(XK_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MainRecorderRecording(); }, 5000));
+
+    ChannelClass& events = *ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass;
+    std::int32_t found = 0;
+    double start = 0.0;
+    MCEventData recorded{};
+    events.ForEachEventInOrder([&](std::int32_t, double at, std::int32_t type, std::int32_t, const EventData& data) {
+        if (type != EventType_MCEvent) return true;
+        if (const auto* const* e = std::get_if<const MCEventData*>(&data); e && *e) {
+            recorded = **e;
+            start = at;
+            ++found;
+        }
+        return true;
+    });
+    ASSERT_EQ(found, 1) << "one type-5 event recorded";
+    EXPECT_EQ(recorded.Style, c.Style);
+    EXPECT_GT(recorded.Length, 0.5);
+    if (c.LeadIn) {
+        // Its lead-in would begin before the song: the event keeps none.
+        ASSERT_GT(recorded.PrePatternLength, 0.0);
+        ASSERT_LT(start - recorded.PrePatternLength, 0.0) << "the key was pressed late: start " << start;
+        EXPECT_EQ(ConstMCCtrlBlock(recorded.CtrlData).PreSet(), 0);
+    }
+
+    // Played back with the song from its start (Enter, "Play song").
+    SendMsg(Msg_SetPlayPos, 0.0);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const Span playback = Hear([] { Tap(XK_Return); }, 2500);
+    Tap(XK_Escape);
+    ASSERT_GE(playback.firstMs, 0.0) << "the recorded event sounded nothing";
+    EXPECT_GT(playback.lastMs - playback.firstMs, 300.0);
+    main->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, MCStyleKeysLive,
+                         ::testing::Values(StyleCase{"Bass.txt", 3, "Combo3", "Root and fifth", "Approach"},
+                                           StyleCase{"Distorted guitar.txt", 2, "Combo4", "1", nullptr}),
+                         [](const ::testing::TestParamInfo<StyleCase>& i) {
+                             return std::string(i.param.Style == 3 ? "Bass" : "DistortedGuitar");
+                         });
+
+}  // namespace
+}  // namespace mvr::test::mcstylekeys
+
+int main(int argc, char** argv) { return mvr::test::RunTestsOnXAndPulse(argc, argv, gX, gPulse); }
