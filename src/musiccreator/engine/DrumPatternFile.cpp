@@ -1,12 +1,96 @@
-// PLACEHOLDER: the drum pattern file's reader and writer; its owner replaces this file.
 #include "musiccreator/engine/DrumPatternFile.h"
+
+#include <string>
+
+#include "musiccreator/engine/PatternFiles.h"
+#include "platform/files/AtomicFile.h"
 
 namespace mvr {
 
-DrumPatternRead ParseDrumPattern(std::string_view) { return {}; }
-DrumPatternRead ParseDrumPatternHeader(std::string_view) { return {}; }
-std::string DrumPatternBytes(const DrumPattern&) { return {}; }
-std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view) { return std::nullopt; }
-bool WriteDrumPatternFile(const std::string&, const DrumPattern&) { return false; }
+namespace {
+
+constexpr std::size_t kMagicBytes = 13;
+constexpr std::size_t kVersionBytes = 2;
+static_assert(std::char_traits<char>::length(kDrumPatternMagic) == kMagicBytes);
+static_assert(std::char_traits<char>::length(kDrumPatternVersion) == kVersionBytes);
+// Magic, version, row notes, PatternLength and HitCount.
+constexpr std::int64_t kFixedHeadBytes = kMagicBytes + kVersionBytes + kDrumRows + 4 + 4;
+
+bool HasMagic(std::string_view Bytes) {
+    return Bytes.size() >= kMagicBytes + kVersionBytes && Bytes.substr(0, kMagicBytes) == kDrumPatternMagic &&
+           Bytes.substr(kMagicBytes, kVersionBytes) == kDrumPatternVersion;
+}
+
+// Reads everything before the hits into `out`; leaves `r` at the first hit and
+// `count` holding HitCount. Ok, or why not.
+DrumPatternStatus ReadHead(io::BinaryReader& r, DrumPattern& out, std::int32_t& count) {
+    count = 0;
+    if (!HasMagic(r.Data())) return DrumPatternStatus::NotAPattern;
+    if (r.Size() < kFixedHeadBytes) return DrumPatternStatus::Damaged;
+    r.Seek(1 + static_cast<std::int64_t>(kMagicBytes + kVersionBytes));
+    io::FieldReader f(r);
+    f(out.RowNotes);
+    f(out.PatternLength);
+    f(count);
+    for (std::string& title : out.OptionalTitles) {
+        title = r.ReadText16();  // empty, and the reader failed, when it runs past the end
+        if (!r.Ok()) return DrumPatternStatus::Damaged;
+    }
+    if (out.PatternLength <= 0 || count < 0) return DrumPatternStatus::Damaged;
+    return DrumPatternStatus::Ok;
+}
+
+}  // namespace
+
+DrumPatternRead ParseDrumPatternHeader(std::string_view Bytes) {
+    DrumPatternRead out;
+    io::BinaryReader r{std::string(Bytes)};
+    std::int32_t count = 0;
+    out.Status = ReadHead(r, out.Pattern, count);
+    return out;
+}
+
+DrumPatternRead ParseDrumPattern(std::string_view Bytes) {
+    DrumPatternRead out;
+    io::BinaryReader r{std::string(Bytes)};
+    std::int32_t count = 0;
+    out.Status = ReadHead(r, out.Pattern, count);
+    if (out.Status != DrumPatternStatus::Ok) return out;
+    if (static_cast<std::int64_t>(count) * kDrumHitBytes > r.Remaining()) {
+        out.Status = DrumPatternStatus::Damaged;
+        return out;
+    }
+    out.Pattern.Hits.resize(static_cast<std::size_t>(count));
+    for (DrumHit& h : out.Pattern.Hits) io::ReadFields(r, h);
+    return out;
+}
+
+std::string DrumPatternBytes(const DrumPattern& Pattern) {
+    io::BinaryWriter w;
+    w.Reserve(kFixedHeadBytes + 2 * kDrumOptionalGroups +
+              static_cast<std::int64_t>(Pattern.Hits.size()) * kDrumHitBytes);
+    w.WriteBytes(kDrumPatternMagic);
+    w.WriteBytes(kDrumPatternVersion);
+    io::FieldWriter f(w);
+    std::array<std::uint8_t, kDrumRows> rows = Pattern.RowNotes;
+    std::int32_t length = Pattern.PatternLength;
+    std::int32_t count = static_cast<std::int32_t>(Pattern.Hits.size());
+    f(rows);
+    f(length);
+    f(count);
+    for (const std::string& title : Pattern.OptionalTitles) w.WriteText16(title);
+    for (const DrumHit& h : Pattern.Hits) io::WriteFields(w, h);
+    return w.Take();
+}
+
+std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name) {
+    const std::optional<std::string> bytes = ReadPatternFile(kDrumPatternFolder, Name, "");
+    if (!bytes) return std::nullopt;
+    return ParseDrumPattern(*bytes);
+}
+
+bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern) {
+    return fs::ReplaceFileAtomically(Path, DrumPatternBytes(Pattern));
+}
 
 }  // namespace mvr

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/FieldList.h"
+
 namespace mvr {
 
 inline constexpr const char* kDrumPatternMagic = "VUdeviVudoduv";
@@ -29,19 +31,31 @@ struct DrumHit {
     std::uint8_t OptionalGroup = 0;  // 0 always plays, 1..5 an optional group
     std::uint8_t Row = 0;            // 1..6
     std::uint8_t Volume = 80;        // percent
+    bool operator==(const DrumHit&) const = default;
 };
+
+// The 7 stored bytes of a hit, as the pattern file and the drum editor's files hold it.
+template <class IO>
+constexpr void Fields(IO& f, DrumHit& h) {
+    f(h.Time);
+    f(h.OptionalGroup);
+    f(h.Row);
+    f(h.Volume);
+}
+static_assert(io::RecordBytes<DrumHit>() == kDrumHitBytes);
 
 struct DrumPattern {
     std::array<std::uint8_t, kDrumRows> RowNotes{};   // rows 1..6
     std::int32_t PatternLength = 0;
     std::array<std::string, kDrumOptionalGroups> OptionalTitles;  // UTF-8 in memory
     std::vector<DrumHit> Hits;
+    bool operator==(const DrumPattern&) const = default;
 };
 
 enum class DrumPatternStatus {
     Ok,
     NotAPattern,  // wrong magic or version, or too short for them
-    Damaged,      // a count, a title or the hits run past the end, or PatternLength <= 0
+    Damaged,      // the header, a title or the hits run past the end, HitCount < 0 or PatternLength <= 0
 };
 
 struct DrumPatternRead {
@@ -53,15 +67,17 @@ struct DrumPatternRead {
 
 // The pattern in a file's bytes. Bytes after the last hit are ignored.
 DrumPatternRead ParseDrumPattern(std::string_view Bytes);
-// The header only (row notes, length, count, titles): Ok when those are whole,
-// whatever follows them.
+// The header only (row notes, length, count, titles): Ok when those are whole
+// and sound (PatternLength > 0, HitCount >= 0), whatever follows them.
 DrumPatternRead ParseDrumPatternHeader(std::string_view Bytes);
 // A pattern's file bytes, exactly as ParseDrumPattern reads them back.
 std::string DrumPatternBytes(const DrumPattern& Pattern);
 
-// Pattern `Name` of the patterns folder's "Drums" folder (name without regard to case).
+// Pattern `Name` of the patterns folder's "Drums" folder (name without regard to
+// case); nothing when there is no such file. Read once while a PatternFileCache lives.
 std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name);
-// Writes it (replacing any file of that name at once, never half-written).
+// Writes it to `Path`, replacing at once and never half-written the file there
+// (or one whose name differs only in case). False when it cannot be written.
 bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern);
 
 }  // namespace mvr
