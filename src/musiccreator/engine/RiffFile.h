@@ -12,6 +12,8 @@
 namespace mvr {
 
 inline constexpr int kRiffMaxItems = 31;
+inline constexpr std::uint8_t kRiffNoteOn = 1;
+inline constexpr std::uint8_t kRiffNoteOff = 2;
 
 enum class RiffSound : std::uint8_t { Plain = 0, Muted = 1, Harmonics = 2 };
 
@@ -24,6 +26,8 @@ struct RiffItem {
 
 // The riff's items in line order; empty when any line cannot be read (a 32nd
 // usable line, a semitone count outside 0..255, a beat that is not a finite number).
+// The beat is a decimal number as a whole; the semitone count is the number the
+// rest starts with (0 when none), halves rounded to even.
 std::vector<RiffItem> ParseRiff(std::string_view Bytes);
 
 }  // namespace mvr
