@@ -8,6 +8,7 @@
 #include "input/KeyMap.h"
 #include "input/KeyboardLayouts.h"
 #include "model/ModelGlobals.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/MCStyles.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "output/PartPlayers.h"
@@ -18,25 +19,7 @@ namespace mvr {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 200;
 constexpr double kPreviewLength = 4.0;  // beats
-
-void PutInt16(std::array<std::uint8_t, 201>& b, std::size_t at, std::int16_t v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    b[at] = static_cast<std::uint8_t>(u & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(u >> 8);
-}
-
-// `text` as `chars` UTF-16LE code units from byte `at`, blank-filled and cut.
-void PutText(std::array<std::uint8_t, 201>& b, std::size_t at, const std::string& text, std::size_t chars) {
-    const std::string units = text::Utf8ToUtf16Le(text);
-    for (std::size_t i = 0; i < chars; ++i) {
-        const std::size_t u = i * 2;
-        const bool have = u + 1 < units.size();
-        b[at + u] = have ? static_cast<std::uint8_t>(units[u]) : static_cast<std::uint8_t>(' ');
-        b[at + u + 1] = have ? static_cast<std::uint8_t>(units[u + 1]) : 0;
-    }
-}
 
 const std::string& EntryOr(const std::vector<std::string>& list, std::int32_t index, const std::string& none) {
     if (index < 0 || index >= static_cast<std::int32_t>(list.size())) return list.empty() ? none : list.front();
@@ -141,42 +124,48 @@ std::int32_t SongKeyMajorRoot(std::int32_t KeyNote, std::int32_t KeyMode) {
 
 std::array<std::uint8_t, 201> StyleKeyBlock(std::int32_t Mode, const StylePanelValues& Panel, std::uint8_t Root,
                                             std::uint8_t ChordType, std::int32_t SongKeyRoot) {
-    std::array<std::uint8_t, 201> b{};
-    b[0] = Root;
-    b[1] = ChordType;
-    b[2] = 255;  // initialised
+    std::array<std::uint8_t, 201> bytes{};
+    MCCtrlBlock b(bytes);
+    b.SetChordNote(Root);
+    b.SetChordType(ChordType);
+    b.SetInitialised(255);
     switch (Mode) {
         case kPanelGuitarClean:
         case MCStyle_Piano: {
             const bool piano = Mode == MCStyle_Piano;
-            b[3] = 255;  // recompute
-            b[44] = piano ? 0 : static_cast<std::uint8_t>(Panel.Repeat ? 1 : 0);
-            PutInt16(b, 46, !piano && Panel.Fingerpick ? -1 : 0);
-            PutInt16(b, 48, piano ? 0 : static_cast<std::int16_t>(std::clamp<std::int32_t>(Panel.FingerpickNumber, -32768, 32767)));
-            b[64] = piano ? 1 : static_cast<std::uint8_t>(std::clamp<std::int32_t>(Panel.SpeedIndex, 0, 4));
+            b.SetRecompute(255);
+            // The chord itself is left to the part's recompute; the key sets its picking.
+            QChordData chord;
+            chord.Repeat = piano ? 0 : static_cast<std::uint8_t>(Panel.Repeat ? 1 : 0);
+            chord.Picking = !piano && Panel.Fingerpick ? -1 : 0;
+            chord.PatternNumber =
+                piano ? 0 : static_cast<std::int16_t>(std::clamp<std::int32_t>(Panel.FingerpickNumber, -32768, 32767));
+            const std::array<std::uint8_t, 20> noName{};  // a fresh block's name bytes
+            mcblock::ChordToImage(chord, noName.data(), bytes.data() + mcblock::kChord);
+            b.SetSpeedExp(piano ? 1 : static_cast<std::uint8_t>(std::clamp<std::int32_t>(Panel.SpeedIndex, 0, 4)));
             const std::string pattern = piano ? std::string() : Panel.PatternText;
-            PutText(b, 65, pattern, 20);
-            PutText(b, 105, pattern, 20);
+            b.SetPickPattern(pattern);
+            b.SetPickPatternBase(pattern);
             break;
         }
         case kPanelGuitarDist:
-            PutText(b, 4, Panel.Riff, 40);
-            PutInt16(b, 84, -1);
-            b[88] = static_cast<std::uint8_t>(std::clamp<std::int32_t>(Panel.OctaveIndex, 0, 1));
+            b.SetRiffName(Panel.Riff);
+            b.SetRiffSet(-1);
+            b.SetOctave(static_cast<std::uint8_t>(std::clamp<std::int32_t>(Panel.OctaveIndex, 0, 1)));
             break;
         case kPanelBass: {
-            PutText(b, 4, Panel.Fill, 40);
-            PutInt16(b, 84, -1);
+            b.SetFillName(Panel.Fill);
+            b.SetFillSet(-1);
             const bool pre = Panel.Pre != kNoPrePattern;
-            if (pre) PutText(b, 88, Panel.Pre, 40);
-            PutInt16(b, 168, pre ? -1 : 0);
-            b[170] = static_cast<std::uint8_t>(Get_PitchClass(SongKeyRoot));
+            if (pre) b.SetPreName(Panel.Pre);
+            b.SetPreSet(pre ? -1 : 0);
+            b.SetKeyRoot(static_cast<std::uint8_t>(Get_PitchClass(SongKeyRoot)));
             break;
         }
         default:
             break;
     }
-    return b;
+    return bytes;
 }
 
 void GenerateStyleKeyData(std::int32_t Mode, const StylePanelValues& Panel) {
@@ -191,11 +180,11 @@ void GenerateStyleKeyData(std::int32_t Mode, const StylePanelValues& Panel) {
         e.Style = static_cast<std::uint8_t>(Mode);
         if (StyleHasPanel(Mode) || Mode == MCStyle_Piano) {
             const std::array<std::uint8_t, 201> block = StyleKeyBlock(Mode, Panel, e.ChordNote, e.ChordType, songRoot);
-            std::copy_n(block.begin(), kBlockBytes, e.CtrlData.begin());
+            std::copy_n(block.begin(), mcblock::kBytes, e.CtrlData.begin());
         } else if (Services().MCEventData_SetDefaults) {
             Services().MCEventData_SetDefaults(e);
         } else {
-            e.CtrlData[2] = 0;  // the part takes its style's defaults when it loads the block
+            MCCtrlBlock(e.CtrlData).SetInitialised(0);  // the part takes its style's defaults when it loads the block
         }
         if (Services().MCEventData_Update) Services().MCEventData_Update(e);
     }
