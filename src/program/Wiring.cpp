@@ -20,6 +20,7 @@
 #include "model/UndoClass.h"
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
+#include "musiccreator/engine/MCEngineServices.h"
 #include "output/AudioLibraryCalls.h"
 #include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
@@ -36,6 +37,7 @@
 #include "program/HotKeyRunner.h"
 #include "program/KeyboardSetupCommands.h"
 #include "program/MsgManager.h"
+#include "program/MusicCreatorWiring.h"
 #include "project/ProjectState.h"
 #include "transport/AudioRecordingRun.h"
 #include "transport/Player_Recorder.h"
@@ -57,15 +59,12 @@
 namespace mvr {
 namespace {
 
-constexpr const char* kMusicCreator = "the Music Creator";
+constexpr const char* kMusicCreatorWindow = "the Music Creator window";
 
 constexpr std::array kPending = {
-    PendingHook{"ModelServices.MCEventData_Update", kMusicCreator},
-    PendingHook{"ModelServices.MCEventData_SetDefaults", kMusicCreator},
-    PendingHook{"PartPlayerServices.NewMCPart", kMusicCreator},
-    PendingHook{"PartPlayerServices.MC_PreparePlayback", kMusicCreator},
-    PendingHook{"PartPlayerServices.MC_RenderSong", kMusicCreator},
-    PendingHook{"RunServices.MusicCreator", kMusicCreator},
+    PendingHook{"MCEngineServices.Set_Safe_MCCtrlInternalData_EventI", kMusicCreatorWindow},
+    PendingHook{"MCEngineServices.PassThroughPartEditor", kMusicCreatorWindow},
+    PendingHook{"MCEngineServices.ScrollOnPlayback", kMusicCreatorWindow},
 };
 
 // The messages that more than one layer sends, one routine each.
@@ -319,6 +318,7 @@ void InstallProgramWiring() {
     InstallChannelsList();
     InstallVSTChains();
     InstallAudioClips();
+    InstallMusicCreator();
 }
 
 void ResetProgramWiring() {
@@ -348,6 +348,7 @@ void ResetProgramWiring() {
     if (VSTInstrumentHooks().Menus == &ProgramVSTMenuModels()) VSTInstrumentHooks().Menus = nullptr;
     VSTLoadingHooks().BuildLoadedVSTiMenu = nullptr;
     if (Views().ChannelsList == &ProjectChannelsList()) Views().ChannelsList = nullptr;
+    ResetMusicCreatorWiring();
 }
 
 std::vector<hooks::HookState> ProgramHooks() {
@@ -367,6 +368,7 @@ std::vector<hooks::HookState> ProgramHooks() {
     hooks::AppendStates(out, "ClipFileServices", ClipFileHooks(), kClipFileServiceHooks);
     hooks::AppendStates(out, "VSTInstrumentServices", VSTInstrumentHooks(), kVSTInstrumentHooks);
     hooks::AppendStates(out, "VSTLoadingServices", VSTLoadingHooks(), kVSTLoadingHooks);
+    hooks::AppendStates(out, "MCEngineServices", MCEngineHooks(), kMCEngineHooks);
     out.push_back({"LoadedVST.Windows", InstalledVSTWindows() != nullptr});
     out.push_back({"PluginHost.Project", InstalledPluginHost() != nullptr});
     out.push_back({"UndoPush.Target", InstalledUndoPushTarget() != nullptr});

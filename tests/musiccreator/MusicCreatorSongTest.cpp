@@ -173,6 +173,37 @@ TEST_F(MusicCreatorSongTest, Version1ConvertsCleanGuitarBlocksAndSetsTheChannels
     EXPECT_EQ(MCSong.Channels[1].Reserved[2], 9);
 }
 
+// What a playback preparation writes into the arrays (an event's lane and
+// played length, a lane's player) is kept by a save and a load, in versions 3 and 2.
+TEST_F(MusicCreatorSongTest, ThePreparedLanesLengthsAndPlayersSurviveASaveAndALoad) {
+    const std::int32_t lengths[] = {3, -1, 2000000000};
+    for (int i = 0; i < 3; ++i) {
+        MCData& e = MCSong.Events[static_cast<std::size_t>(10 + i)];
+        e.Used = -1;
+        e.ChannelIndex = static_cast<std::uint8_t>(i == 2 ? 255 : i + 4);
+        e.PlayLength = lengths[i];
+    }
+    MCSong.Channels[4].Used = -1;
+    MCSong.Channels[4].PlayerSlot = 20;
+    MCSong.Channels[5].Used = -1;
+    MCSong.Channels[5].PlayerSlot = 7;
+    const std::string v3 = Write();
+    for (const bool version2 : {false, true}) {
+        SCOPED_TRACE(version2 ? "version 2" : "version 3");
+        ResetMusicCreatorSong();
+        const std::string bytes = version2 ? Version2(v3, 6) : v3;
+        io::BinaryReader r(bytes);
+        ASSERT_TRUE(version2 ? ReadMusicCreatorDataV2(r, 1) : ReadMusicCreatorDataV3(r, 1));
+        ASSERT_GE(MCSong.Events.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(MCSong.Events[static_cast<std::size_t>(i)].ChannelIndex, i == 2 ? 255 : i + 4);
+            EXPECT_EQ(MCSong.Events[static_cast<std::size_t>(i)].PlayLength, lengths[i]);
+        }
+        EXPECT_EQ(MCSong.Channels[4].PlayerSlot, 20);
+        EXPECT_EQ(MCSong.Channels[5].PlayerSlot, 7);
+    }
+}
+
 TEST_F(MusicCreatorSongTest, DamagedSectionsLeaveTheSongAsItWas) {
     MCSong.KeyNote = 4;
     const std::string good = Write();

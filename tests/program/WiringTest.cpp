@@ -116,7 +116,7 @@ struct WiringThroughTheMainWindow : ::testing::Test {
 TEST_F(WiringThroughTheMainWindow, EveryHookIsFilledButThoseOfTheSubsystemsToCome) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
-    const std::set<std::string> later = {"the Music Creator", "the VST effect chains", "the VST instruments",
+    const std::set<std::string> later = {"the Music Creator window", "the VST effect chains", "the VST instruments",
                                          "the audio clip editing", "the audio tracks' players and recording",
                                          "the audio channels' file table", "the audio channels' effect chains",
                                          "the VST plug-in host", "the VST hosting", "the plug-in windows and menus"};
