@@ -47,6 +47,7 @@
 #include "project/MidiFileExport.h"
 #include "project/NewProject.h"
 #include "project/SaveProject.h"
+#include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/RunAndRead.h"
 #include "support/SoundOutputState.h"
@@ -119,11 +120,14 @@ public:
     ~NoteOnRecorder() override { SetMCNoteBridge(before_); }
     double Now = 0.0;
     std::vector<Note> Ons;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> Held;  // (output, key): ons minus offs
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> Held;  // (output, key): ons minus offs by output
     std::int32_t SurplusOffs = 0;
 
-    void ChannelNoteOn(std::int32_t c, std::int32_t n, std::int32_t, bool) override { On(OutputOfSlot(c), n); }
-    void ChannelNoteOff(std::int32_t c, std::int32_t n, std::int32_t, bool) override { Off(OutputOfSlot(c), n); }
+    // Drum hits (by channel) end by themselves: only the notes by output are held.
+    void ChannelNoteOn(std::int32_t c, std::int32_t n, std::int32_t, bool) override {
+        Ons.push_back({OutputOfSlot(c), n, Now});
+    }
+    void ChannelNoteOff(std::int32_t, std::int32_t, std::int32_t, bool) override {}
     void OutNoteOn(std::int32_t o, std::int32_t n, std::int32_t, bool) override { On(o, n); }
     void OutNoteOff(std::int32_t o, std::int32_t n, std::int32_t, bool) override { Off(o, n); }
 
@@ -229,7 +233,9 @@ protected:
                                                                           (dir / "templates") + "\npatterns=" +
                                                                           patterns + "\n"),
                                          true));
-        SetSystemDir(dir / "sf2/");
+        // A new project loads the system's SoundFont; the song's project names the test's own.
+        SetSystemDir(SystemSoundFontFolder(dir));
+        WriteSystemSoundFont(dir);
         Projects_AudioPath = dir / "audio";
         InstallProgramWiring();
         ASSERT_TRUE(PartPlayers().MC_PreparePlayback && PartPlayers().MC_RenderSong && PartPlayers().NewMCPart)
@@ -265,10 +271,10 @@ protected:
         SetSongTempoMap(nullptr);
     }
 
-    // The index of the font's entry in a patch list.
-    static std::int16_t PatchIndexOf(const std::vector<PatchEntry>& list, std::uint8_t bank) {
+    // The index of the font's preset in a patch list (the drum list counts kits from bank 0).
+    static std::int16_t PatchIndexOf(const std::vector<PatchEntry>& list) {
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].Program == 0 && list[i].Bank == bank && list[i].Font != 0) return static_cast<std::int16_t>(i);
+            if (list[i].Program == 0 && list[i].Bank == 0 && list[i].Font != 0) return static_cast<std::int16_t>(i);
         return -1;
     }
 
@@ -282,7 +288,7 @@ protected:
             r.Intensity = 100;
             r.Style = l.Style;
             r.IsMCChannel = -1;
-            r.Patch = PatchIndexOf(l.Output == 9 ? DrumPatchList : MelodicPatchList, l.Output == 9 ? 128 : 0);
+            r.Patch = PatchIndexOf(l.Output == 9 ? DrumPatchList : MelodicPatchList);
             ASSERT_GE(r.Patch, 0);
         }
         MusicCreatorSong& song = MCSong;
@@ -358,6 +364,7 @@ protected:
     // Writes the song as a project and opens it again, as File > Open does.
     void SaveAndReopen() {
         BuildSong();
+        ASSERT_FALSE(HasFatalFailure());
         const std::string path = dir / "songs/accompaniment.mvr";
         std::filesystem::create_directories(dir / "songs");
         ASSERT_TRUE(SaveProject_To_File(path, true, false));
@@ -520,10 +527,10 @@ TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrums
     ASSERT_TRUE(Export_MidiFile(mid, ProjectInfoRecord{}));
     int status = -1;
     const std::string parsed =
-        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' 2>&1", &status);
+        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' ons 2>&1", &status);
     ASSERT_EQ(status, 0) << parsed;
 
-    // "note <track> port <p> ch <c> key <k> <start>-<end> vel <v>"
+    // "on <track> port <p> ch <c> key <k> at <tick> vel <v>"
     std::istringstream lines(parsed);
     std::string line;
     std::int32_t division = 0;
@@ -535,17 +542,22 @@ TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrums
         if (word == "type") {
             std::string d;
             w >> word >> d >> division;
-        } else if (word == "note") {
-            std::string track, port, ch, key, span;
+        } else if (word == "on") {
+            std::string track, port, ch, key, at;
             std::int32_t p = 0, c = 0, k = 0;
-            w >> track >> port >> p >> ch >> c >> key >> k >> span;
+            std::int64_t tick = 0;
+            w >> track >> port >> p >> ch >> c >> key >> k >> at >> tick;
             EXPECT_EQ(p, 0) << line;
-            found.emplace_back(c, k, std::stoll(span.substr(0, span.find('-'))));
-        } else if (word == "unended") {
-            ADD_FAILURE() << line;
+            found.emplace_back(c, k, tick);
         }
     }
     ASSERT_GT(division, 0) << parsed;
+    // Paired as notes, every melodic part's note ends: only drum hits stand alone.
+    const std::string paired = RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << paired;
+    std::istringstream pairedLines(paired);
+    while (std::getline(pairedLines, line))
+        if (line.rfind("unended", 0) == 0) EXPECT_EQ(line.rfind("unended (9,", 0), 0u) << line;
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> expected;
     for (const Note& n : live)
         expected.emplace_back(n.Output % 16, n.Key, std::llround(n.Beat * division));
