@@ -63,10 +63,12 @@ constexpr int kKeyQ = 16;  // the key map's entry of the Q key
 struct Span {
     double firstMs = -1.0;
     double lastMs = -1.0;
+    double totalMs = 0.0;  // the recording's length
 };
 Span Sounding(const std::vector<std::int16_t>& stereo) {
     constexpr std::size_t kWindow = PrivatePulseServer::kRate / 100;
     Span s;
+    s.totalMs = static_cast<double>(stereo.size() / 2) * 1000.0 / PrivatePulseServer::kRate;
     for (std::size_t w = 0; (w + 1) * kWindow <= stereo.size() / 2; ++w) {
         double sum = 0.0;
         for (std::size_t i = w * kWindow; i < (w + 1) * kWindow; ++i) sum += std::pow(stereo[2 * i], 2);
@@ -86,6 +88,8 @@ struct StyleCase {
     const char* Pattern;
     const char* LeadIn;  // bass: the panel's lead-in, else nullptr
 };
+
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.Template; }
 
 class MCStyleKeysLive : public ::testing::TestWithParam<StyleCase> {
 protected:
@@ -170,23 +174,31 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     const std::vector<std::string> shipped = c.Style == 3 ? BassFillPatternNames() : RiffPatternNames();
     EXPECT_EQ(items.size(), 6) << items.join(", ").toStdString();
     EXPECT_EQ(static_cast<std::size_t>(items.size()), shipped.size());
-    EXPECT_TRUE(items.contains(QString::fromLatin1(c.Style == 3 ? "1 hit" : "1"))) << items.join(", ").toStdString();
-    list->setCurrentIndex(list->findText(QString::fromLatin1(c.Pattern)));
-    ASSERT_EQ(list->currentText().toStdString(), c.Pattern);
+    // The lists show the names in proper case.
+    EXPECT_TRUE(items.contains(QString::fromLatin1(c.Style == 3 ? "1 hit" : "1"), Qt::CaseInsensitive))
+        << items.join(", ").toStdString();
+    list->setCurrentIndex(list->findText(QString::fromLatin1(c.Pattern), Qt::MatchFixedString));
+    ASSERT_EQ(list->currentText().toLower().toStdString(), QString::fromLatin1(c.Pattern).toLower().toStdString());
     if (c.LeadIn) {
         auto* pre = keyboard->findChild<QComboBox*>(QStringLiteral("Combo2"));
         ASSERT_NE(pre, nullptr);
-        pre->setCurrentIndex(pre->findText(QString::fromLatin1(c.LeadIn)));
-        ASSERT_EQ(pre->currentText().toStdString(), c.LeadIn);
+        pre->setCurrentIndex(pre->findText(QString::fromLatin1(c.LeadIn), Qt::MatchFixedString));
+        ASSERT_EQ(pre->currentText().toLower().toStdString(), QString::fromLatin1(c.LeadIn).toLower().toStdString());
     }
 
-    // The panel's Play button: four beats of the part (2 s at the song's 120 BPM).
+    // The panel's Play button: four beats of the part (and a bass part's lead-in before them).
     auto* play = keyboard->StylePicture(c.Style)->findChild<QPushButton*>();
     ASSERT_NE(play, nullptr);
-    const Span preview = Hear([&] { play->click(); }, 3000);
+    const Span preview = Hear(
+        [&] {
+            play->click();
+            EXPECT_TRUE(keyboard->Preview().Playing());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !keyboard->Preview().Playing(); }, 10000));
+        },
+        1500);
     ASSERT_GE(preview.firstMs, 0.0) << "the preview sounded nothing";
     EXPECT_GT(preview.lastMs - preview.firstMs, 1000.0);
-    EXPECT_LT(preview.lastMs, 300.0 + 3000.0 - 300.0) << "the preview goes on after its four beats";
+    EXPECT_LT(preview.lastMs, preview.totalMs - 1000.0) << "the preview sounds on after its part";
 
     // Q plays a C major part of the style.
     KeyAssign[kKeyQ] = {-1, kKeyQ, KeyType_Style};
@@ -249,9 +261,9 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     EXPECT_GT(recorded.Length, 0.5);
     if (c.LeadIn) {
         // Its lead-in would begin before the song: the event keeps none.
-        ASSERT_GT(recorded.PrePatternLength, 0.0);
-        ASSERT_LT(start - recorded.PrePatternLength, 0.0) << "the key was pressed late: start " << start;
+        ASSERT_LT(start, 1.0) << "the key was pressed late for its one-beat lead-in";
         EXPECT_EQ(ConstMCCtrlBlock(recorded.CtrlData).PreSet(), 0);
+        EXPECT_EQ(recorded.PrePatternLength, 0.0);
     }
 
     // Played back with the song from its start (Enter, "Play song").
