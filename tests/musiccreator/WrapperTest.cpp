@@ -13,6 +13,7 @@
 #include "musiccreator/engine/mc_DrumsClass.h"
 #include "musiccreator/engine/mc_GuitarCleanClass.h"
 #include "musiccreator/engine/mc_GuitarDistClass.h"
+#include "output/GMPatchNames.h"
 
 namespace mvr::test::wrapper {
 namespace {
@@ -71,6 +72,21 @@ TEST_F(WrapperTest, EachStyleGetsItsPlayer) {
         EXPECT_TRUE(w.Player()->RecMode);
         EXPECT_TRUE(w.Player()->ShowKeyStatus);
     }
+}
+
+TEST_F(WrapperTest, ADistortedGuitarTakesItsChannelsPatches) {
+    ChannelRecord& c = ChannelTable[kSlot];
+    c.Patch = 30;
+    c.CustomInt[0] = PackPatchRef(31, 31, 0);  // harmonics
+    c.CustomInt[1] = PackPatchRef(28, 28, 8);  // muted
+    MC_PlayerWrapperClass w;
+    w.SetStyle(2);
+    w.SetClassParams(0, 4, kSlot, false);
+    const auto* dist = dynamic_cast<const mc_GuitarDistClass*>(w.Player());
+    ASSERT_NE(dist, nullptr);
+    EXPECT_EQ(dist->DefaultPatch, 30);
+    EXPECT_EQ(dist->HarmonicsPatch, 31);
+    EXPECT_EQ(dist->MutedPatch, 28);
 }
 
 TEST_F(WrapperTest, AStyleAbove4HasNoPlayerAndSoundsNothing) {
