@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "base/AppPaths_Class.h"
+#include "input/QChordClass.h"
 #include "model/GlobalChannelsManager.h"
+#include "model/OutputChannels.h"
 #include "model/ModelTestSupport.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
@@ -583,9 +585,12 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         ResetGlobalChannels();
+        InitOutputChannels();
         ClearHeldNoteCounts();
         ClearLiveNoteCounts();
         Init_CymbalNotes();
+        PartPlayers().NewQChord = [] { return std::make_unique<QChordClass>(); };
+        SongBPM = 120;
         AppPaths().Clear();
         AppPaths().LoadPaths(dir.Write("paths.cfg", "patterns=" + (dir / "patterns") + "\n"), true);
         UseSlot(kBassSlot, 601, 3);
@@ -605,6 +610,7 @@ protected:
         EXPECT_TRUE(WriteDrumPatternFile(dir / "patterns/Drums/beat", drums));
     }
     void TearDown() override {
+        PartPlayers().NewQChord = nullptr;
         AppPaths().Clear();
         ResetGlobalChannels();
         ClearHeldNoteCounts();
