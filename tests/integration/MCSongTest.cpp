@@ -489,7 +489,8 @@ TEST_F(MCSongEndToEnd, TheEventPlayerSoundsEveryPartsNotesOnceAtTheirTimes) {
         SCOPED_TRACE(kLanes[k].Name);
         // The live notes were held back: the run sounds the render alone, sample for sample.
         EXPECT_TRUE(withTicks[k] == rendered[k]) << "the live notes doubled the rendered ones";
-        const std::string why = CompareOnsets(withTicks[k], AttacksMs(live, kLanes[k].Output), -0.5, 3.0);
+        // The synthesizer's attack and block grid: well within a millisecond.
+        const std::string why = CompareOnsets(withTicks[k], AttacksMs(live, kLanes[k].Output), -0.5, 1.0);
         EXPECT_TRUE(why.empty()) << why;
     }
 }
@@ -511,9 +512,9 @@ TEST_F(MCSongEndToEnd, TheWavExportSoundsTheSameOnsets) {
         std::vector<float> samples(raw.size() / 4);
         std::memcpy(samples.data(), raw.data(), samples.size() * 4);
         ASSERT_GE(samples.size() / 2, static_cast<std::size_t>(MsOfBeat(kSongBeats) * kRate / 1000.0));
-        // The export's quiet warm-up note is below the threshold; the song's
-        // notes are sent on its passes of 10 ms, so they may sound up to a pass late.
-        const std::string why = CompareOnsets(samples, AttacksMs(live, kLanes[k].Output), -0.5, 12.0);
+        // The parts are ticked every millisecond of the export's 10 ms passes and
+        // their notes stamped: each sounds at its own time, not at its pass's end.
+        const std::string why = CompareOnsets(samples, AttacksMs(live, kLanes[k].Output), -0.5, 1.0);
         EXPECT_TRUE(why.empty()) << why;
     }
 }
