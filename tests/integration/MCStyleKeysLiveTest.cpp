@@ -18,15 +18,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
 #include "input/InputHandler.h"
 #include "input/KeyMap.h"
-#include "input/StyleKeys.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
 #include "model/UndoModule.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
@@ -59,7 +60,7 @@ namespace {
 constexpr int kKeyQ = 16;  // the key map's entry of the Q key
 
 // Where a recording of the sink sounds: the first and last 10 ms windows above
-// a level, in ms from the recording's start (-1 when nothing sounds).
+// a level (-50 dBFS), in ms from the recording's start (-1 when nothing sounds).
 struct Span {
     double firstMs = -1.0;
     double lastMs = -1.0;
@@ -72,7 +73,7 @@ Span Sounding(const std::vector<std::int16_t>& stereo) {
     for (std::size_t w = 0; (w + 1) * kWindow <= stereo.size() / 2; ++w) {
         double sum = 0.0;
         for (std::size_t i = w * kWindow; i < (w + 1) * kWindow; ++i) sum += std::pow(stereo[2 * i], 2);
-        if (std::sqrt(sum / kWindow) <= 300.0) continue;
+        if (std::sqrt(sum / kWindow) <= 100.0) continue;
         if (s.firstMs < 0) s.firstMs = static_cast<double>(w) * 10.0;
         s.lastMs = static_cast<double>(w) * 10.0;
     }
@@ -85,8 +86,10 @@ struct StyleCase {
     const char* Template;  // in "templates/channels"
     std::int32_t Style;
     const char* ListName;  // the panel's pattern list
+    const char* Folder;    // its files in the patterns folder
     const char* Pattern;
     const char* LeadIn;  // bass: the panel's lead-in, else nullptr
+    double LeadInBeats;
 };
 
 void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.Template; }
@@ -169,14 +172,14 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     ASSERT_EQ(keyboard->mode, c.Style) << "the panel follows the new channel";
     auto* list = keyboard->findChild<QComboBox*>(QString::fromLatin1(c.ListName));
     ASSERT_NE(list, nullptr);
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    const std::vector<std::string> shipped = c.Style == 3 ? BassFillPatternNames() : RiffPatternNames();
-    EXPECT_EQ(items.size(), 6) << items.join(", ").toStdString();
-    EXPECT_EQ(static_cast<std::size_t>(items.size()), shipped.size());
-    // The lists show the names in proper case.
-    EXPECT_TRUE(items.contains(QString::fromLatin1(c.Style == 3 ? "1 hit" : "1"), Qt::CaseInsensitive))
-        << items.join(", ").toStdString();
+    // The list holds the shipped patterns' names, in proper case.
+    std::set<std::string> items, shipped;
+    for (int i = 0; i < list->count(); ++i) items.insert(list->itemText(i).toLower().toStdString());
+    for (const auto& f : std::filesystem::directory_iterator(dir / ("prog/patterns/" + std::string(c.Folder))))
+        if (f.path().extension() == ".txt") shipped.insert(QString::fromStdString(f.path().stem().string()).toLower().toStdString());
+    EXPECT_EQ(shipped.size(), 6u);
+    EXPECT_EQ(items, shipped);
+    EXPECT_EQ(items.count(c.Style == 3 ? "1 hit" : "1"), 1u);
     list->setCurrentIndex(list->findText(QString::fromLatin1(c.Pattern), Qt::MatchFixedString));
     ASSERT_EQ(list->currentText().toLower().toStdString(), QString::fromLatin1(c.Pattern).toLower().toStdString());
     if (c.LeadIn) {
@@ -197,7 +200,7 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
         },
         1500);
     ASSERT_GE(preview.firstMs, 0.0) << "the preview sounded nothing";
-    EXPECT_GT(preview.lastMs - preview.firstMs, 1000.0);
+    EXPECT_NEAR(preview.lastMs - preview.firstMs, (4.0 + c.LeadInBeats) * 60000.0 / SongBPM, 200.0);
     EXPECT_LT(preview.lastMs, preview.totalMs - 1000.0) << "the preview sounds on after its part";
 
     // Q plays a C major part of the style.
@@ -278,8 +281,8 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MCStyleKeysLive,
-                         ::testing::Values(StyleCase{"Bass.txt", 3, "Combo3", "Root and fifth", "Approach"},
-                                           StyleCase{"Distorted guitar.txt", 2, "Combo4", "1", nullptr}),
+                         ::testing::Values(StyleCase{"Bass.txt", 3, "Combo3", "bass", "Root and fifth", "Approach", 1.0},
+                                           StyleCase{"Distorted guitar.txt", 2, "Combo4", "GuitarDist", "1", nullptr, 0.0}),
                          [](const ::testing::TestParamInfo<StyleCase>& i) {
                              return std::string(i.param.Style == 3 ? "Bass" : "DistortedGuitar");
                          });
