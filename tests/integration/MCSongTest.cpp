@@ -194,9 +194,9 @@ std::vector<double> AttacksMs(const std::vector<Note>& notes, std::int32_t outpu
 // Compares the onsets found in an output's samples with the attacks expected:
 // as many, each within [minMs, maxMs] of its attack. Empty when they agree.
 std::string CompareOnsets(const std::vector<float>& stereo, const std::vector<double>& expectedMs, double minMs,
-                          double maxMs, std::int64_t skipBeforeFrame = 0) {
-    std::vector<std::int64_t> found = Onsets(stereo, 0.001, kRate * 8 / 1000);
-    std::erase_if(found, [&](std::int64_t f) { return f < skipBeforeFrame; });
+                          double maxMs) {
+    // -60 dBFS, after 8 ms of quiet: each note of the font has died away by then.
+    const std::vector<std::int64_t> found = Onsets(stereo, 0.001, kRate * 8 / 1000);
     std::ostringstream why;
     if (found.size() != expectedMs.size()) why << found.size() << " onsets for " << expectedMs.size() << " attacks; ";
     for (std::size_t i = 0; i < std::min(found.size(), expectedMs.size()); ++i) {
