@@ -554,11 +554,13 @@ TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrums
     }
     ASSERT_GT(division, 0) << parsed;
     // Paired as notes, every melodic part's note ends: only drum hits stand alone.
-    const std::string paired = RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' 2>&1", &status);
+    const std::string paired =
+        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' 2>&1", &status);
     ASSERT_EQ(status, 0) << paired;
     std::istringstream pairedLines(paired);
-    while (std::getline(pairedLines, line))
+    while (std::getline(pairedLines, line)) {
         if (line.rfind("unended", 0) == 0) EXPECT_EQ(line.rfind("unended (9,", 0), 0u) << line;
+    }
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> expected;
     for (const Note& n : live)
         expected.emplace_back(n.Output % 16, n.Key, std::llround(n.Beat * division));
