@@ -559,7 +559,9 @@ TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrums
     ASSERT_EQ(status, 0) << paired;
     std::istringstream pairedLines(paired);
     while (std::getline(pairedLines, line)) {
-        if (line.rfind("unended", 0) == 0) EXPECT_EQ(line.rfind("unended (9,", 0), 0u) << line;
+        if (line.rfind("unended", 0) == 0) {
+            EXPECT_EQ(line.rfind("unended (9,", 0), 0u) << line;
+        }
     }
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> expected;
     for (const Note& n : live)
