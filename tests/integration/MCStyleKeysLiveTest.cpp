@@ -25,6 +25,7 @@
 #include "base/Settings.h"
 #include "input/InputHandler.h"
 #include "input/KeyMap.h"
+#include "input/KeyboardSetupLogic.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
@@ -203,10 +204,10 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     EXPECT_NEAR(preview.lastMs - preview.firstMs, (4.0 + c.LeadInBeats) * 60000.0 / SongBPM, 200.0);
     EXPECT_LT(preview.lastMs, preview.totalMs - 1000.0) << "the preview sounds on after its part";
 
-    // Q plays a C major part of the style.
-    KeyAssign[kKeyQ] = {-1, kKeyQ, KeyType_Style};
-    KeyStyles[kKeyQ] = MCEventData{};
-    KeyStyles[kKeyQ].Style = static_cast<std::uint8_t>(c.Style);
+    // Q becomes a "Style based event" key, as the key's popup menu makes it: a
+    // major chord on the keyboard's root, played in the channel's style.
+    ChooseKeyFunction(kKeyQ, kFunctionStyle);
+    ASSERT_EQ(KeyAssign[kKeyQ].Type, KeyType_Style);
 
     // Practice: the key sounds while it is held and stops with it.
     main->activateWindow();
@@ -261,11 +262,15 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     });
     ASSERT_EQ(found, 1) << "one type-5 event recorded";
     EXPECT_EQ(recorded.Style, c.Style);
+    // The panel's pattern, as the run built the key's block from it.
+    const ConstMCCtrlBlock block(recorded.CtrlData);
+    EXPECT_EQ(QString::fromStdString(c.Style == 3 ? block.FillName() : block.RiffName()).toLower().toStdString(),
+              QString::fromLatin1(c.Pattern).toLower().toStdString());
     EXPECT_GT(recorded.Length, 0.5);
     if (c.LeadIn) {
         // Its lead-in would begin before the song: the event keeps none.
         ASSERT_LT(start, 1.0) << "the key was pressed late for its one-beat lead-in";
-        EXPECT_EQ(ConstMCCtrlBlock(recorded.CtrlData).PreSet(), 0);
+        EXPECT_EQ(block.PreSet(), 0);
         EXPECT_EQ(recorded.PrePatternLength, 0.0);
     }
 
