@@ -50,7 +50,7 @@ struct TabLine {
     const char* Tab;
 };
 
-struct DrumSpec {
+struct DrumSheet {
     const char* Name;  // "Group - Name"
     std::array<std::uint8_t, kDrumRows> RowNotes;
     std::array<const char*, kDrumOptionalGroups> Titles;
@@ -67,13 +67,13 @@ std::uint8_t TabVolume(char c) {
     }
 }
 
-DrumPattern BuildDrumPattern(const DrumSpec& spec) {
+DrumPattern BuildDrumPattern(const DrumSheet& sheet) {
     DrumPattern p;
-    p.RowNotes = spec.RowNotes;
+    p.RowNotes = sheet.RowNotes;
     p.PatternLength = kBarLength;
-    for (std::size_t g = 0; g < spec.Titles.size(); ++g) p.OptionalTitles[g] = spec.Titles[g] ? spec.Titles[g] : "";
-    for (const TabLine& line : spec.Lines) {
-        if (std::string(line.Tab).size() != 16) throw std::runtime_error(std::string(spec.Name) + ": a tab is not 16 steps");
+    for (std::size_t g = 0; g < sheet.Titles.size(); ++g) p.OptionalTitles[g] = sheet.Titles[g] ? sheet.Titles[g] : "";
+    for (const TabLine& line : sheet.Lines) {
+        if (std::string(line.Tab).size() != 16) throw std::runtime_error(std::string(sheet.Name) + ": a tab is not 16 steps");
         for (int step = 0; step < 16; ++step) {
             const char c = line.Tab[step];
             if (c == '.') continue;
@@ -90,7 +90,7 @@ DrumPattern BuildDrumPattern(const DrumSpec& spec) {
     return p;
 }
 
-std::vector<DrumSpec> DrumSpecs() {
+std::vector<DrumSheet> DrumSheets() {
     return {
         // Rock: kick on one and three, backbeat on two and four, eighth-note hi-hat.
         // The optional crash comes first on the downbeat, so that it takes the
@@ -392,9 +392,9 @@ int main(int argc, char** argv) {
             WriteText(fs::Join(root, "fingerpick"), std::to_string(f.Number) + ".txt", f.Text);
         const std::string drums = fs::Join(root, kDrumPatternFolder);
         if (!fs::CreateFolders(drums)) throw std::runtime_error("cannot create " + drums);
-        for (const DrumSpec& spec : DrumSpecs()) {
-            const std::string path = fs::Join(drums, spec.Name);
-            if (!WriteDrumPatternFile(path, BuildDrumPattern(spec))) throw std::runtime_error("cannot write " + path);
+        for (const DrumSheet& sheet : DrumSheets()) {
+            const std::string path = fs::Join(drums, sheet.Name);
+            if (!WriteDrumPatternFile(path, BuildDrumPattern(sheet))) throw std::runtime_error("cannot write " + path);
         }
         // Last: the build takes this file as the sign that the folder is complete.
         WriteText(root, "guitarclean.txt", GuitarCleanText());

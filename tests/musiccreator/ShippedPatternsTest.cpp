@@ -113,7 +113,7 @@ TEST_F(ShippedPatterns, DrumPatternsAreTwelveBarsOfFourGroupsOnTheEditorsGrid) {
             EXPECT_LE(h.Volume, 100);
             if (h.OptionalGroup > 0) optionalGroups.insert(h.OptionalGroup);
             // An optional cymbal ahead of a regular one at the same instant takes its place.
-            const auto cymbal = [&](const DrumHit& x) { return IsCymbalNote(p.RowNotes[x.Row - 1u]); };
+            const auto cymbal = [&](const DrumHit& x) { return x.Row >= 1 && x.Row <= 6 && IsCymbalNote(p.RowNotes[x.Row - 1u]); };
             if (h.OptionalGroup > 0 && cymbal(h))
                 for (std::size_t j = i + 1; j < p.Hits.size() && p.Hits[j].Time == h.Time; ++j)
                     if (p.Hits[j].OptionalGroup == 0 && cymbal(p.Hits[j])) crashBeforeCymbal = true;
