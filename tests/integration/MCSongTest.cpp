@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 
+#include "AccompanimentSong.h"
 #include "SongOnsetHarness.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -62,48 +63,8 @@
 namespace mvr::test::mcsong {
 namespace {
 
-constexpr std::int32_t kBpm = 120;
+using namespace accsong;
 constexpr std::int32_t kRate = 44100;
-constexpr std::int32_t kBars = 8;
-constexpr double kSongBeats = 4.0 * kBars;
-
-// The lanes: style, output, channel slot and ID.
-struct Lane {
-    const char* Name;
-    std::uint8_t Style;
-    std::uint8_t Output;
-    std::int32_t Slot;
-    std::int32_t ChannelID;
-    std::int16_t TrackID;
-};
-constexpr Lane kLanes[] = {
-    {"Drums", 0, 9, 0, 501, 11},
-    {"Bass", 3, 1, 1, 502, 12},
-    {"Distorted guitar", 2, 2, 2, 503, 13},
-    {"Clean guitar", 1, 3, 3, 504, 14},
-};
-constexpr std::size_t kDrums = 0, kBass = 1, kDist = 2, kClean = 3;
-
-// The chords of the bars: C, Am, F, G, twice.
-struct BarChord {
-    std::uint8_t Root, Type;
-    const char* Name;
-    std::array<std::uint8_t, 4> Voicing;  // the clean guitar's notes, low to high
-};
-constexpr BarChord kChords[] = {
-    {0, 0, "C", {60, 64, 67, 72}},
-    {9, 1, "Am", {57, 60, 64, 69}},
-    {5, 0, "F", {53, 57, 60, 65}},
-    {7, 0, "G", {55, 59, 62, 67}},
-};
-const BarChord& ChordOfBar(std::int32_t bar) { return kChords[bar % 4]; }
-
-// The shipped patterns the song names.
-constexpr const char* kDrumPattern = "Rock - Straight";
-constexpr const char* kBassFill = "Root and fifth";
-constexpr const char* kBassLeadIn = "Approach";  // one beat
-constexpr std::int32_t kLeadInBar = 4;           // the bass event that has it
-constexpr const char* kRiff = "1";
 
 // One note sent live: the output it sounds on, its key and beat.
 struct Note {
@@ -147,21 +108,6 @@ private:
     }
     MCNoteBridge* before_;
 };
-
-// A font whose notes die away within 40 ms: a melodic sine (bank 0, program 0)
-// and a drum kit of the same sine (bank 128, program 0).
-std::string DecayingFont() {
-    SfSample sine;
-    sine.data = SineCycles(100, 40);
-    const std::vector<std::pair<std::uint16_t, std::int16_t>> ping = {
-        {36, -5573},  // decay: 40 ms
-        {37, 1440},   // sustain: silent
-        {38, -7973},  // release: 10 ms
-    };
-    return BuildSoundFont("ping", {sine},
-                          {SfPreset{"Ping", 0, 0, {SfZone{0, 0, 127, ping}}},
-                           SfPreset{"Ping kit", 128, 0, {SfZone{0, 0, 127, ping}}}});
-}
 
 // The frames where a sound starts: the first frame above `threshold` after at
 // least `quietFrames` at or below it.
@@ -269,96 +215,6 @@ protected:
         AppPaths().Clear();
         SetSystemDir("");
         SetSongTempoMap(nullptr);
-    }
-
-    // The index of the font's preset in a patch list (the drum list counts kits from bank 0).
-    static std::int16_t PatchIndexOf(const std::vector<PatchEntry>& list) {
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].Program == 0 && list[i].Bank == 0 && list[i].Font != 0) return static_cast<std::int16_t>(i);
-        return -1;
-    }
-
-    // The song in the model: four Music Creator channels and their lanes, one
-    // event a bar in each lane.
-    static void BuildSong() {
-        for (const Lane& l : kLanes) {
-            ASSERT_EQ(AddChannel(l.ChannelID, false, l.Slot, true, l.Name), l.Slot);
-            ChannelRecord& r = ChannelTable[static_cast<std::size_t>(l.Slot)];
-            r.OutputIndex = l.Output;
-            r.Intensity = 100;
-            r.Style = l.Style;
-            r.IsMCChannel = -1;
-            r.Patch = PatchIndexOf(l.Output == 9 ? DrumPatchList : MelodicPatchList);
-            ASSERT_GE(r.Patch, 0);
-        }
-        MusicCreatorSong& song = MCSong;
-        for (std::size_t k = 0; k < std::size(kLanes); ++k) {
-            MCChannelData& c = song.Channels[k];
-            c.DisplayOrder = static_cast<std::uint8_t>(k);
-            c.TrackID = kLanes[k].TrackID;
-            c.ChannelID = kLanes[k].ChannelID;
-            c.StyleName.fill(' ');
-            std::memcpy(c.StyleName.data(), kLanes[k].Name, std::min<std::size_t>(20, std::strlen(kLanes[k].Name)));
-            c.InstanceN = 1;
-            c.Style = kLanes[k].Style;
-            c.Used = -1;
-        }
-        std::size_t e = 0;
-        for (std::int32_t bar = 0; bar < kBars; ++bar) {
-            const BarChord& chord = ChordOfBar(bar);
-            song.Bars[static_cast<std::size_t>(bar)] = BarsData{chord.Root, chord.Type, -1, 0, 0};
-            for (const Lane& l : kLanes) {
-                MCData& d = song.Events[e++];
-                d.Used = -1;
-                d.StartTime = 4.0f * static_cast<float>(bar);
-                d.Length = 4.0f;
-                d.TrackID = l.TrackID;
-                d.ID = song.IDCounter++;
-                MCCtrlBlock b(d.CtrlData);
-                b.SetChordNote(chord.Root);
-                b.SetChordType(chord.Type);
-                b.SetInitialised(255);
-                switch (l.Style) {
-                    case 0:
-                        b.SetPatternSet(-1);
-                        b.SetPatternName(kDrumPattern);
-                        break;
-                    case 3:
-                        b.SetFillSet(-1);
-                        b.SetFillName(kBassFill);
-                        b.SetPreName(kBassLeadIn);
-                        b.SetPreSet(bar == kLeadInBar ? -1 : 0);
-                        b.SetKeyRoot(0);
-                        break;
-                    case 2:
-                        b.SetRiffSet(-1);
-                        b.SetRiffName(kRiff);
-                        b.SetOctave(0);
-                        break;
-                    default: {
-                        // An arpeggio of the chord's four notes in eighths, repeated.
-                        QChordData q;
-                        q.Count = 4;
-                        q.SetNameText(chord.Name);
-                        q.Octave = 4;  // the notes are absolute
-                        q.Length = 4.0;
-                        q.Root = chord.Root;
-                        q.ChordType = chord.Type;
-                        std::copy(chord.Voicing.begin(), chord.Voicing.end(), q.Notes.begin());
-                        q.Repeat = 1;
-                        q.Volume = 100;
-                        q.StepCount = 4;
-                        q.Steps = {1, 2, 3, 4};
-                        q.StepTime = -1001;  // half a beat
-                        b.SetChord(q);
-                        b.SetSpeedExp(1);
-                        break;
-                    }
-                }
-            }
-        }
-        song.pvUbound_BarsData = kBars - 1;
-        UpdateSongLength();
     }
 
     // Writes the song as a project and opens it again, as File > Open does.
