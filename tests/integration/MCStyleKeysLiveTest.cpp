@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "AccompanimentSong.h"
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -31,6 +32,10 @@
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
 #include "model/UndoModule.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
+#include "output/DLSListClass.h"
+#include "project/SaveProject.h"
+#include "transport/RunServices.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
 #include "output/AudioLibraryCalls.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
@@ -95,7 +100,9 @@ struct StyleCase {
 
 void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.Template; }
 
-class MCStyleKeysLive : public ::testing::TestWithParam<StyleCase> {
+// The program's folder as a new installation has it, on the test's X and
+// PulseAudio servers.
+class LiveProgram : public ::testing::Test {
 protected:
     TempDir dir;
     UserFolders user{dir};
@@ -127,13 +134,14 @@ protected:
     }
 
     // Records the sink while `act` runs and for `afterMs` more.
-    static Span Hear(const std::function<void()>& act, int afterMs) {
+    static std::vector<std::int16_t> Record(const std::function<void()>& act, int afterMs) {
         EXPECT_TRUE(gPulse->StartRecording());
         QTest::qWait(300);
         act();
         QTest::qWait(afterMs);
-        return Sounding(gPulse->StopRecording());
+        return gPulse->StopRecording();
     }
+    static Span Hear(const std::function<void()>& act, int afterMs) { return Sounding(Record(act, afterMs)); }
 
     static void Tap(unsigned long key) {
         gX->Key(key, true);
@@ -141,6 +149,8 @@ protected:
         gX->Key(key, false);
     }
 };
+
+class MCStyleKeysLive : public LiveProgram, public ::testing::WithParamInterface<StyleCase> {};
 
 TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedEventPlaysBack) {
     const StyleCase& c = GetParam();
@@ -283,6 +293,81 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     ASSERT_GE(playback.firstMs, 0.0) << "the recorded event sounded nothing";
     EXPECT_GT(playback.lastMs - playback.firstMs, 300.0);
     main->close();
+}
+
+// Where sounds start in a recording of the sink: the first frame above 15 % of
+// its peak after 20 ms below it, in ms from the recording's start. The quiet
+// note a run sends through each output before it starts stays below.
+std::vector<double> OnsetsMs(const std::vector<std::int16_t>& stereo) {
+    constexpr std::size_t kQuiet = PrivatePulseServer::kRate / 50;
+    int peak = 0;
+    for (std::int16_t v : stereo) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    const int level = std::max(300, peak * 15 / 100);
+    std::vector<double> out;
+    std::size_t quiet = kQuiet;
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        const bool loud = std::abs(stereo[2 * f]) > level || std::abs(stereo[2 * f + 1]) > level;
+        if (loud && quiet >= kQuiet) out.push_back(static_cast<double>(f) * 1000.0 / PrivatePulseServer::kRate);
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return out;
+}
+
+// A project whose Music Creator song has four lanes, saved in the program and
+// opened from the command line: Play song plays the accompaniment in time, a
+// note on every eighth (the drums' and the clean guitar's), each heard once.
+TEST_F(LiveProgram, AProjectsAccompanimentPlaysInTimeAtPlaySong) {
+    const std::string path = dir / "songs/accompaniment.mvr";
+    {
+        std::unique_ptr<frmMain> main(Main(""));
+        ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+        const std::string font = dir.Write("ping.sf2", accsong::DecayingFont());
+        DLSList().Set_CurList({font});
+        ASSERT_EQ(DLSList().Load_SF2_List({font}), 2);
+        SongBPM = accsong::kBpm;
+        accsong::BuildSong();
+        ASSERT_FALSE(HasFatalFailure());
+        RecordingOptions().UseMetronome = false;
+        std::filesystem::create_directories(dir / "songs");
+        ASSERT_TRUE(SaveProject_To_File(path, false, false));
+        main->close();
+    }
+    // A second start in this process, from the state the first one began with.
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
+    ResetSettings();
+    ResetKeyMap();
+    ui.messages.clear();
+
+    std::unique_ptr<frmMain> main(Main("\"" + path + "\""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    std::int32_t events = 0;
+    for (const MCData& d : MCSong.Events) events += d.Used != 0 ? 1 : 0;
+    ASSERT_EQ(events, accsong::kBars * 4) << "the project brought its song back";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !gPulse->SinkInputs().empty(); }, 10000));
+    SendMsg(Msg_SetMetronome, false);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const std::vector<double> onsets = OnsetsMs(Record([] { Tap(XK_Return); }, 2600));
+    Tap(XK_Escape);
+    main->close();
+
+    // The eighths of the first bar after its first, 250 ms apart. (As the run
+    // starts, the first beat's attacks on the four outputs may lie up to 45 ms
+    // apart; from the second eighth on they sound together.)
+    ASSERT_FALSE(onsets.empty()) << "Play song sounded nothing";
+    std::string all;
+    for (double t : onsets) all += std::to_string(t) + " ";
+    std::vector<double> eighths;
+    for (double t : onsets)
+        if (t > onsets.front() + 100.0 && t < onsets.front() + 1900.0) eighths.push_back(t);
+    ASSERT_EQ(eighths.size(), 7u) << "seven eighths, each attack once: " << all;
+    EXPECT_NEAR(eighths.front() - onsets.front(), 250.0, 50.0) << all;
+    // The device renders the synthesizer in blocks of 20 ms, on which the notes
+    // start: eighths of 250 ms fall on two phases of that grid.
+    for (std::size_t i = 1; i < eighths.size(); ++i)
+        EXPECT_NEAR(eighths[i] - eighths[i - 1], 250.0, 30.0) << "eighth " << i + 1 << ": " << all;
+    EXPECT_NEAR(eighths.back() - eighths.front(), 6 * 250.0, 30.0) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MCStyleKeysLive,
