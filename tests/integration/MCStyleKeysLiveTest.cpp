@@ -352,9 +352,9 @@ TEST_F(LiveProgram, AProjectsAccompanimentPlaysInTimeAtPlaySong) {
     Tap(XK_Escape);
     main->close();
 
-    // The eighths of the first bar after its first, 250 ms apart. (As the run
-    // starts, the first beat's attacks on the four outputs may lie up to 45 ms
-    // apart; from the second eighth on they sound together.)
+    // The eighths of the first bar after its first, 250 ms apart. (As a run
+    // starts, its first beat may sound up to 45 ms late, plain channels' notes
+    // as well, and on some outputs later than on others.)
     ASSERT_FALSE(onsets.empty()) << "Play song sounded nothing";
     std::string all;
     for (double t : onsets) all += std::to_string(t) + " ";
