@@ -187,7 +187,8 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     std::set<std::string> items, shipped;
     for (int i = 0; i < list->count(); ++i) items.insert(list->itemText(i).toLower().toStdString());
     for (const auto& f : std::filesystem::directory_iterator(dir / ("prog/patterns/" + std::string(c.Folder))))
-        if (f.path().extension() == ".txt") shipped.insert(QString::fromStdString(f.path().stem().string()).toLower().toStdString());
+        if (f.path().extension() == ".txt")
+            shipped.insert(QString::fromStdString(f.path().stem().string()).toLower().toStdString());
     EXPECT_EQ(shipped.size(), 6u);
     EXPECT_EQ(items, shipped);
     EXPECT_EQ(items.count(c.Style == 3 ? "1 hit" : "1"), 1u);
@@ -291,7 +292,7 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     const Span playback = Hear([] { Tap(XK_Return); }, 2500);
     Tap(XK_Escape);
     ASSERT_GE(playback.firstMs, 0.0) << "the recorded event sounded nothing";
-    EXPECT_GT(playback.lastMs - playback.firstMs, 300.0);
+    EXPECT_NEAR(playback.lastMs - playback.firstMs, recorded.Length * 60000.0 / SongBPM, 250.0);
     main->close();
 }
 
