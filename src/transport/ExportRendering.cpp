@@ -292,6 +292,7 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
         });
         playClock->Reset();
         std::int32_t lastMs = 0;
+        std::int32_t partsTickedMs = 0;
         std::int64_t pass = 0;
         while (ExportRunning) {
             const double t = playClock->GetTime();
@@ -309,7 +310,16 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
             // synthesizer renders up to one of its blocks beyond the frames pulled, and
             // must know every event of a block before it renders it.
             playClock->PausedMode_TimeMS += kStepMs;
-            Step_MidiPlayersAt(TimeMS_To_TimePos(playClock->PausedMode_TimeMS + kStepMs));
+            // The accompaniment's parts start their events and send their notes at
+            // the ticks they are given: ticked every millisecond up to the pass's
+            // end, each note sounds at its own millisecond, as in playback.
+            const std::int32_t passEndMs = playClock->PausedMode_TimeMS + kStepMs;
+            for (; partsTickedMs < passEndMs; ++partsTickedMs) {
+                const double beat = TimeMS_To_TimePos(partsTickedMs);
+                stamp::DueAt(beat);
+                run::MC_PlayTick(beat);
+            }
+            Step_MidiPlayersAt(TimeMS_To_TimePos(passEndMs));
             if (MidiPlayersDone && AudioPlayersDone) ExportRunning = false;
             if (++pass % kPassesPerYield == 0) ui::DoEvents();
             pull(static_cast<std::int64_t>(playClock->PausedMode_TimeMS) * rate / 1000 - pulled);

@@ -612,8 +612,12 @@ void RecorderClass::StyleKey_Released(std::int32_t Key) {
     MCEventData copy = held.Style;
     copy.PrePatternLength = pre;
     copy.Length = curTime_ - held.StartTime;
-    if (held.StartTime - pre < 0.0)
+    if (held.StartTime - pre < 0.0) {
+        // Its lead-in would begin before the song: the event plays without it,
+        // from its own start.
         if (MusicCreatorRun* mc = RunHooks().MusicCreator) mc->ClearBassPreFlag(copy);
+        copy.PrePatternLength = 0.0;
+    }
     if (!PracticeMode) run::AddRecordedEvent(recChannelI_, EventType_MCEvent, held.StartTime, &copy);
 }
 

@@ -109,6 +109,15 @@ void BuildSong(const SongShape& shape, bool withMelody) {
 }
 
 std::vector<std::vector<float>> PlaySongOffline(const SongShape& shape, std::string& problem) {
+    OfflinePlay play;
+    play.outputs = {0, 1};
+    play.channelSlots = {kSlots[0], kSlots[1]};
+    play.bpm = shape.bpm;
+    play.seconds = SongEndBeat(shape) * 60.0 / shape.bpm + kTailSeconds;
+    return PlayChannelsOffline(play, problem);
+}
+
+std::vector<std::vector<float>> PlayChannelsOffline(const OfflinePlay& play, std::string& problem) {
     if (!SynthRunning || DirectXOutputActive == 0) {
         problem = "the synthesizer is not the open output";
         return {};
@@ -118,7 +127,9 @@ std::vector<std::vector<float>> PlaySongOffline(const SongShape& shape, std::str
     // stamps events by the frames it has rendered, so both start at frame 0.
     for (audio::Handle s : SynthStreams) AudioLib::StreamFree(s);
     CreateSynthStreams(true);
-    const audio::Handle streams[2] = {GetSynthStream(0), GetSynthStream(1)};
+    std::vector<audio::Handle> streams;
+    for (std::int32_t o : play.outputs) streams.push_back(GetSynthStream(o));
+    if (play.afterStreams) play.afterStreams();
     const std::int64_t base = 0;
 
     SetupPlayerOutput();
@@ -130,29 +141,30 @@ std::vector<std::vector<float>> PlaySongOffline(const SongShape& shape, std::str
     player.Init_SetOutput(corvane::kOutputModeSynth, PlayerOutputHandles);
     player.Init_BassStreamData(PlayerStreamTable);
     OwnPlayer calls(player);
+    RenderPlayerCalls* const playerBefore = RenderModuleServices().Player;
+    auto processBefore = std::move(RenderModuleServices().ProcessEvents);
     RenderModuleServices().Player = &calls;
     RenderModuleServices().ProcessEvents = [] {};
 
-    std::vector<std::vector<float>> out(2);
+    std::vector<std::vector<float>> out(play.outputs.size());
     const bool stopped = StopPlayerAndWait();
     const bool rendered = RenderAllChannels(false, -1);
     if (!stopped || !rendered) {
         problem = !stopped ? "the player did not stop" : "the player refused the lists";
     } else {
         player.Player_SetPos(0.0);
-        for (std::int32_t slot : kSlots) {
+        for (std::int32_t slot : play.channelSlots) {
             player.Channel_SetVolFactor(
                 slot, static_cast<float>(ChannelTable[static_cast<std::size_t>(slot)].Intensity) / 100.0f);
             player.Channel_SetMute(slot, 0);
         }
         player.Player_SetRecChannelI(-1);
-        player.clock_SetPars(1.0f, shape.bpm, static_cast<double>(t0) / 1000.0, 0, 0.0);
+        player.clock_SetPars(1.0f, play.bpm, static_cast<double>(t0) / 1000.0, 0, 0.0);
         if (player.clock_CheckValid(0.0) != 0) problem = "the player refused the clock";
     }
     if (problem.empty()) {
         player.Player_Start();
-        const double seconds = SongEndBeat(shape) * 60.0 / shape.bpm + kTailSeconds;
-        const auto frames = static_cast<std::int64_t>(std::ceil(seconds * kRate));
+        const auto frames = static_cast<std::int64_t>(std::ceil(play.seconds * kRate));
         for (auto& s : out) s.reserve(static_cast<std::size_t>(frames) * 2);
         std::vector<float> chunk;
         std::int64_t done = 0;
@@ -161,21 +173,21 @@ std::vector<std::vector<float>> PlaySongOffline(const SongShape& shape, std::str
                 problem = "the player thread stalled";
                 break;
             }
+            if (play.onStep) play.onStep(static_cast<double>(t - t0) / 1e6 * play.bpm / 60.0);
             const std::int64_t target = std::min(frames, (t - t0) * kRate / 1'000'000);
             if (target <= done) continue;
             const auto n = static_cast<std::uint32_t>(target - done);
             chunk.resize(static_cast<std::size_t>(n) * 2);
-            for (int o = 0; o < 2; ++o) {
+            for (std::size_t o = 0; o < streams.size(); ++o) {
                 if (audio::GetDataFloat(streams[o], chunk.data(), n) != n) problem = "a stream gave fewer frames";
-                out[static_cast<std::size_t>(o)].insert(out[static_cast<std::size_t>(o)].end(), chunk.begin(),
-                                                        chunk.end());
+                out[o].insert(out[o].end(), chunk.begin(), chunk.end());
             }
             done = target;
         }
         player.Player_Stop();
     }
-    RenderModuleServices().Player = nullptr;
-    RenderModuleServices().ProcessEvents = nullptr;
+    RenderModuleServices().Player = playerBefore;
+    RenderModuleServices().ProcessEvents = std::move(processBefore);
     if (!problem.empty()) return {};
     return out;
 }

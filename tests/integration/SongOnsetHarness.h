@@ -17,6 +17,7 @@
 // note starts, and equal again once it has died away.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,23 @@ void BuildSong(const SongShape& shape, bool withMelody);
 // returns their samples, stereo float, from the song's start. Empty on failure,
 // with `problem` telling why.
 std::vector<std::vector<float>> PlaySongOffline(const SongShape& shape, std::string& problem);
+
+// What PlaySongOffline does, for any song the model holds: renders every channel
+// (and the Music Creator's lists when its render hook is set), plays the lists by
+// the event player and returns the samples of the synthesizer streams of
+// `outputs`, stereo float, from the song's start.
+struct OfflinePlay {
+    std::vector<std::int32_t> outputs;
+    std::vector<std::int32_t> channelSlots;  // the channel slots that get their volume factor and mute
+    std::int32_t bpm = 120;
+    double seconds = 0.0;
+    // Called once the fresh streams exist, before anything is rendered.
+    std::function<void()> afterStreams;
+    // Called with the song's beat at every step of the player's time, after the
+    // time has moved and before the streams are pulled to it (as a run's pass).
+    std::function<void(double)> onStep;
+};
+std::vector<std::vector<float>> PlayChannelsOffline(const OfflinePlay& play, std::string& problem);
 
 struct OnsetReport {
     std::int32_t expected = 0;   // notes in the song

@@ -1,11 +1,14 @@
 # Prints what an independent parser (mido) reads from a MIDI file, one line per
 # item, for the tests to compare: the header, tempos, texts, programs, the
 # volume and pan controllers, and notes paired from their on and off events.
+# With "ons" after the file name: every note-on alone, as "on <track> port <p>
+# ch <c> key <k> at <tick> vel <v>" (drum parts send no note-offs).
 import sys
 
 import mido
 
 mf = mido.MidiFile(sys.argv[1])
+ons = len(sys.argv) > 2 and sys.argv[2] == "ons"
 print(f"type {mf.type} division {mf.ticks_per_beat} tracks {len(mf.tracks)}")
 for i, track in enumerate(mf.tracks):
     tick = 0
@@ -23,6 +26,9 @@ for i, track in enumerate(mf.tracks):
             print(f"program {i} port {port} ch {m.channel} at {tick} {m.program}")
         elif m.type == "control_change" and m.control in (7, 10):
             print(f"cc{m.control} {i} port {port} ch {m.channel} at {tick} {m.value}")
+        elif ons:
+            if m.type == "note_on" and m.velocity > 0:
+                print(f"on {i} port {port} ch {m.channel} key {m.note} at {tick} vel {m.velocity}")
         elif m.type == "note_on" and m.velocity > 0:
             sounding[(m.channel, m.note)] = (tick, m.velocity)
         elif m.type in ("note_on", "note_off"):

@@ -282,7 +282,7 @@ TEST_F(LiveKeysTest, AStyleKeyWhoseLeadInWouldStartBeforeTheSongIsRecordedWithou
     ASSERT_GE(cc.ReadEvent(cc.FirstEventI, start, type, id, data), 0);
     const MCEventData& e = **std::get_if<const MCEventData*>(&data);
     EXPECT_EQ(start, 0.5);
-    EXPECT_EQ(e.PrePatternLength, 1.0);
+    EXPECT_EQ(e.PrePatternLength, 0.0);  // it has no lead-in left, so the render plays it from its start
     EXPECT_DOUBLE_EQ(e.Length, 1.0);
     EXPECT_EQ(e.CtrlData[200], 0xEE);
 }

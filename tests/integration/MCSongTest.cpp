@@ -1,0 +1,438 @@
+// The accompaniment from end to end, through the program's own paths: a project
+// whose Music Creator song has four lanes (drums, bass, distorted guitar and a
+// clean guitar) over eight bars of C, Am, F and G is written and opened again,
+// then played by the event player into the synthesizer, exported to WAV and to
+// MIDI. The notes the song's timeline sends live, stepped on the MIDI export's
+// tick grid into a recording bridge, are the reference: every path must sound
+// each of them once, at its time.
+//
+// The SoundFont is the test's own: one preset and one drum kit, both a sine that
+// dies away within 40 ms, so that every note is an attack of its own and its
+// onset can be found as the first sound after a silence.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "AccompanimentSong.h"
+#include "SongOnsetHarness.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "model/ChannelClass.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
+#include "model/TempoChangeClass.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
+#include "musiccreator/engine/MCEngineServices.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
+#include "output/DLSListClass.h"
+#include "output/GCM_Midi.h"
+#include "output/MidiCapture.h"
+#include "output/PartPlayers.h"
+#include "output/RenderModule.h"
+#include "output/midiapi.h"
+#include "platform/audio/SoundFontBuilder.h"
+#include "platform/files/PathUtil.h"
+#include "platform/vst/Melvora.h"
+#include "program/Wiring.h"
+#include "project/LoadProject.h"
+#include "project/MidiFileExport.h"
+#include "project/NewProject.h"
+#include "project/SaveProject.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/SoundOutputState.h"
+#include "support/TempDir.h"
+#include "transport/ExportRendering.h"
+#include "transport/ExportServices.h"
+#include "transport/Player_Recorder.h"
+#include "transport/ProjectTempoMap.h"
+#include "transport/RunServices.h"
+#include "vst/VstDsp.h"
+
+namespace mvr::test::mcsong {
+namespace {
+
+using namespace accsong;
+constexpr std::int32_t kRate = 44100;
+
+// One note sent live: the output it sounds on, its key and beat.
+struct Note {
+    std::int32_t Output = 0;
+    std::int32_t Key = 0;
+    double Beat = 0.0;
+    auto operator<=>(const Note&) const = default;
+};
+
+// Keeps the note-ons the timeline sends, by output, at the beat being played.
+class NoteOnRecorder final : public MCNoteBridge {
+public:
+    NoteOnRecorder() : before_(SetMCNoteBridge(this)) {}
+    ~NoteOnRecorder() override { SetMCNoteBridge(before_); }
+    double Now = 0.0;
+    std::vector<Note> Ons;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> Held;  // (output, key): ons minus offs by output
+    std::int32_t SurplusOffs = 0;
+
+    // Drum hits (by channel) end by themselves: only the notes by output are held.
+    void ChannelNoteOn(std::int32_t c, std::int32_t n, std::int32_t, bool) override {
+        Ons.push_back({OutputOfSlot(c), n, Now});
+    }
+    void ChannelNoteOff(std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    void OutNoteOn(std::int32_t o, std::int32_t n, std::int32_t, bool) override { On(o, n); }
+    void OutNoteOff(std::int32_t o, std::int32_t n, std::int32_t, bool) override { Off(o, n); }
+
+private:
+    static std::int32_t OutputOfSlot(std::int32_t slot) {
+        return slot >= 0 && slot < 100 ? ChannelTable[static_cast<std::size_t>(slot)].OutputIndex : -1;
+    }
+    void On(std::int32_t o, std::int32_t n) {
+        Ons.push_back({o, n, Now});
+        ++Held[{o, n}];
+    }
+    void Off(std::int32_t o, std::int32_t n) {
+        if (--Held[{o, n}] < 0) {
+            ++SurplusOffs;
+            Held[{o, n}] = 0;
+        }
+    }
+    MCNoteBridge* before_;
+};
+
+// The frames where a sound starts: the first frame above `threshold` after at
+// least `quietFrames` at or below it.
+std::vector<std::int64_t> Onsets(const std::vector<float>& stereo, double threshold, std::int64_t quietFrames) {
+    std::vector<std::int64_t> out;
+    std::int64_t quiet = quietFrames;
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        const bool loud = std::fabs(stereo[2 * f]) > threshold || std::fabs(stereo[2 * f + 1]) > threshold;
+        if (loud && quiet >= quietFrames) out.push_back(static_cast<std::int64_t>(f));
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return out;
+}
+
+double MsOfBeat(double beat) { return beat * 60000.0 / kBpm; }
+
+// The distinct attack times (ms) of an output's notes: notes closer together
+// than 30 ms (a chord) make one attack.
+std::vector<double> AttacksMs(const std::vector<Note>& notes, std::int32_t output) {
+    std::vector<double> times;
+    for (const Note& n : notes)
+        if (n.Output == output) times.push_back(MsOfBeat(n.Beat));
+    std::sort(times.begin(), times.end());
+    std::vector<double> out;
+    for (double t : times)
+        if (out.empty() || t - out.back() >= 30.0) out.push_back(t);
+    return out;
+}
+
+// Compares the onsets found in an output's samples with the attacks expected:
+// as many, each within [minMs, maxMs] of its attack. Empty when they agree.
+std::string CompareOnsets(const std::vector<float>& stereo, const std::vector<double>& expectedMs, double minMs,
+                          double maxMs) {
+    // -60 dBFS, after 8 ms of quiet: each note of the font has died away by then.
+    const std::vector<std::int64_t> found = Onsets(stereo, 0.001, kRate * 8 / 1000);
+    std::ostringstream why;
+    if (found.size() != expectedMs.size()) why << found.size() << " onsets for " << expectedMs.size() << " attacks; ";
+    for (std::size_t i = 0; i < std::min(found.size(), expectedMs.size()); ++i) {
+        const double error = static_cast<double>(found[i]) * 1000.0 / kRate - expectedMs[i];
+        if (error < minMs || error > maxMs) {
+            why << "attack " << i << " at " << expectedMs[i] << " ms sounds " << error << " ms off; ";
+            break;
+        }
+    }
+    return why.str();
+}
+
+class MCSongEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string patterns = std::string(MELVORA_OUTPUT_DIR) + "/patterns";
+        ASSERT_TRUE(std::filesystem::exists(patterns + "/guitarclean.txt")) << "the build has not written " << patterns;
+        test::ResetSoundOutputState();
+        ResetRunServices();
+        ResetSongPlayer();
+        ResetExportServices();
+        ResetAudioRouting();
+        ResetMusicCreatorSong();
+        TempoMap.Clear();
+        SongBPM = kBpm;
+        UseProjectTempoMap();
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+        fs::SetProgramFolder(dir / "prog");
+        for (const char* f : {"prog", "config", "temp", "templates", "audio", "sf2"})
+            std::filesystem::create_directories(dir / f);
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "config=" + (dir / "config") + "\ntemp=" +
+                                                                          (dir / "temp") + "\ntemplates=" +
+                                                                          (dir / "templates") + "\npatterns=" +
+                                                                          patterns + "\n"),
+                                         true));
+        // A new project loads the system's SoundFont; the song's project names the test's own.
+        SetSystemDir(SystemSoundFontFolder(dir));
+        WriteSystemSoundFont(dir);
+        Projects_AudioPath = dir / "audio";
+        InstallProgramWiring();
+        ASSERT_TRUE(PartPlayers().MC_PreparePlayback && PartPlayers().MC_RenderSong && PartPlayers().NewMCPart)
+            << "the Music Creator is not wired";
+        ExportViews().ShowStatus = [](const std::string&, const std::string&, std::atomic<bool>*) {};
+        ExportViews().CloseStatus = [] {};
+        ExportViews().DisableMainWindows = [] {};
+        ExportViews().EnableMainWindows = [] {};
+
+        OpenOutputDevice(DirectXDeviceID, true);
+        ASSERT_TRUE(SynthRunning);
+        font_ = dir.Write("ping.sf2", DecayingFont());
+        DLSList().Set_CurList({font_});
+        ASSERT_EQ(DLSList().Load_SF2_List({font_}), 2);
+    }
+    void TearDown() override {
+        SetMCNoteBridge(nullptr);
+        ThreadEngineRunning = false;
+        ResetExportServices();
+        ResetRunServices();
+        ResetSongPlayer();
+        ResetProgramWiring();
+        CloseOutputDevice(true);
+        ResetAudioRouting();
+        ResetRenderModule();
+        ResetGlobalChannels();
+        ResetGCMMidi();
+        ResetMusicCreatorSong();
+        TempoMap.Clear();
+        ResetDLSList();
+        AppPaths().Clear();
+        SetSystemDir("");
+        SetSongTempoMap(nullptr);
+    }
+
+    // Writes the song as a project and opens it again, as File > Open does.
+    void SaveAndReopen() {
+        BuildSong();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string path = dir / "songs/accompaniment.mvr";
+        std::filesystem::create_directories(dir / "songs");
+        ASSERT_TRUE(SaveProject_To_File(path, true, false));
+        NewProject();
+        ASSERT_EQ(MCSong.Events[0].Used, 0);
+        ASSERT_TRUE(LoadProject_From_File(path, false, false));
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        std::int32_t events = 0;
+        for (const MCData& d : MCSong.Events) events += d.Used != 0 ? 1 : 0;
+        ASSERT_EQ(events, kBars * 4) << "the project brought the song's events back";
+        for (const Lane& l : kLanes) {
+            ASSERT_TRUE(ChannelSlotInUse(l.Slot));
+            ASSERT_NE(ChannelTable[static_cast<std::size_t>(l.Slot)].IsMCChannel, 0);
+        }
+    }
+
+    // The notes the timeline sends live, stepped on the MIDI export's tick grid.
+    static std::vector<Note> LiveNotes() {
+        NoteOnRecorder rec;
+        PartPlayers().MC_PreparePlayback();
+        run::MC_SetTimeOffset(0.0);
+        run::MC_Seek(0.0);
+        for (std::int64_t step = 0;; ++step) {
+            rec.Now = static_cast<double>(step) / MidiTicksPerBeat;
+            if (!run::MC_PlayTick(rec.Now) || step > 100 * MidiTicksPerBeat) break;
+        }
+        run::MC_MuteAll();
+        EXPECT_EQ(rec.SurplusOffs, 0) << "note-offs for notes the parts did not hold";
+        for (const auto& [key, held] : rec.Held) EXPECT_EQ(held, 0) << "output " << key.first << " key " << key.second;
+        return rec.Ons;
+    }
+
+    // What the song must sound like, whichever path plays it.
+    static void CheckTheSongsShape(const std::vector<Note>& notes) {
+        std::map<std::int32_t, std::vector<Note>> byOutput;
+        for (const Note& n : notes) byOutput[n.Output].push_back(n);
+        ASSERT_EQ(byOutput.size(), std::size(kLanes)) << "every lane sounds on its own output";
+        for (std::int32_t bar = 0; bar < kBars; ++bar) {
+            const BarChord& chord = ChordOfBar(bar);
+            auto inBar = [&](std::size_t lane) {
+                std::vector<Note> out;
+                for (const Note& n : byOutput[kLanes[lane].Output])
+                    if (n.Beat >= 4.0 * bar && n.Beat < 4.0 * bar + 4.0) out.push_back(n);
+                return out;
+            };
+            // Drums: hits on the bar's first beat and on the eighths.
+            const auto drums = inBar(kDrums);
+            ASSERT_FALSE(drums.empty()) << "bar " << bar;
+            EXPECT_EQ(drums.front().Beat, 4.0 * bar);
+            // Bass: the bar opens on its chord's root.
+            const auto bass = inBar(kBass);
+            ASSERT_FALSE(bass.empty()) << "bar " << bar;
+            EXPECT_EQ(bass.front().Beat, 4.0 * bar);
+            EXPECT_EQ(bass.front().Key % 12, chord.Root) << "bar " << bar;
+            // Distorted guitar: riff "1", a power chord on the chord's root on beats one and three.
+            const auto dist = inBar(kDist);
+            ASSERT_EQ(dist.size(), 4u) << "bar " << bar;
+            std::set<std::int32_t> classes;
+            for (const Note& n : dist) classes.insert(n.Key % 12);
+            EXPECT_EQ(classes, (std::set<std::int32_t>{chord.Root, (chord.Root + 7) % 12})) << "bar " << bar;
+            EXPECT_EQ(dist[0].Beat, 4.0 * bar);
+            EXPECT_EQ(dist[3].Beat, 4.0 * bar + 2.0);
+            // Clean guitar: the voicing as an arpeggio of eighths.
+            const auto clean = inBar(kClean);
+            ASSERT_EQ(clean.size(), 8u) << "bar " << bar;
+            for (std::size_t i = 0; i < clean.size(); ++i) {
+                EXPECT_EQ(clean[i].Key, chord.Voicing[i % 4]) << "bar " << bar << " step " << i;
+                EXPECT_EQ(clean[i].Beat, 4.0 * bar + 0.5 * static_cast<double>(i));
+            }
+        }
+        // The lead-in of bar 4's bass event sounds in bar 3's last beat, which it cut.
+        std::int32_t inLastBeat = 0;
+        for (const Note& n : byOutput[kLanes[kBass].Output])
+            if (n.Beat >= 4.0 * kLeadInBar - 1.0 && n.Beat < 4.0 * kLeadInBar) ++inLastBeat;
+        EXPECT_EQ(inLastBeat, 2) << "the lead-in's two notes";
+    }
+
+    RecordingUi ui;
+    TempDir dir;
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    std::string font_;
+};
+
+TEST_F(MCSongEndToEnd, TheEventPlayerSoundsEveryPartsNotesOnceAtTheirTimes) {
+    SaveAndReopen();
+    const std::vector<Note> live = LiveNotes();
+    CheckTheSongsShape(live);
+    if (HasFatalFailure()) return;
+
+    std::vector<std::int32_t> outputs, laneSlots;
+    for (const Lane& l : kLanes) {
+        outputs.push_back(l.Output);
+        laneSlots.push_back(l.Slot);
+    }
+    const double seconds = MsOfBeat(kSongBeats) / 1000.0 + 1.0;
+    auto play = [&](bool withLiveTicks) {
+        // As a playback run starts: the timeline prepared, the live notes held
+        // back while the event player plays the rendered lists.
+        PartPlayers().MC_PreparePlayback();
+        run::MC_SetTimeOffset(0.0);
+        run::MC_Seek(0.0);
+        ThreadEngineRunning = true;
+        std::string problem;
+        OfflinePlay p;
+        p.outputs = outputs;
+        p.channelSlots = laneSlots;
+        p.bpm = kBpm;
+        p.seconds = seconds;
+        p.afterStreams = [] { SendAllPatches(); };
+        if (withLiveTicks) p.onStep = [](double beat) { run::MC_PlayTick(beat); };
+        auto out = PlayChannelsOffline(p, problem);
+        run::MC_MuteAll();
+        ThreadEngineRunning = false;
+        EXPECT_TRUE(problem.empty()) << problem;
+        return out;
+    };
+    const auto withTicks = play(true);
+    const auto rendered = play(false);
+    ASSERT_EQ(withTicks.size(), std::size(kLanes));
+    ASSERT_EQ(rendered.size(), std::size(kLanes));
+    for (std::size_t k = 0; k < std::size(kLanes); ++k) {
+        SCOPED_TRACE(kLanes[k].Name);
+        // The live notes were held back: the run sounds the render alone, sample for sample.
+        EXPECT_TRUE(withTicks[k] == rendered[k]) << "the live notes doubled the rendered ones";
+        // The synthesizer's attack and block grid: well within a millisecond.
+        const std::string why = CompareOnsets(withTicks[k], AttacksMs(live, kLanes[k].Output), -0.5, 1.0);
+        EXPECT_TRUE(why.empty()) << why;
+    }
+}
+
+TEST_F(MCSongEndToEnd, TheWavExportSoundsTheSameOnsets) {
+    SaveAndReopen();
+    const std::vector<Note> live = LiveNotes();
+    CheckTheSongsShape(live);
+    if (HasFatalFailure()) return;
+    // One export a lane, the others muted: the mix of one lane shows its onsets.
+    for (std::size_t k = 0; k < std::size(kLanes); ++k) {
+        SCOPED_TRACE(kLanes[k].Name);
+        for (std::size_t j = 0; j < std::size(kLanes); ++j)
+            ChannelTable[static_cast<std::size_t>(kLanes[j].Slot)].Mute = j == k ? 0 : -1;
+        const std::string wav = dir / ("lane" + std::to_string(k) + ".wav");
+        Export_AudioFile(wav, kExportWav);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        const std::string raw = RunAndRead("sox '" + wav + "' -t raw -e floating-point -b 32 -L - 2>/dev/null");
+        std::vector<float> samples(raw.size() / 4);
+        std::memcpy(samples.data(), raw.data(), samples.size() * 4);
+        ASSERT_GE(samples.size() / 2, static_cast<std::size_t>(MsOfBeat(kSongBeats) * kRate / 1000.0));
+        // The parts are ticked every millisecond of the export's 10 ms passes and
+        // their notes stamped: each sounds at its own time, not at its pass's end.
+        const std::string why = CompareOnsets(samples, AttacksMs(live, kLanes[k].Output), -0.5, 1.0);
+        EXPECT_TRUE(why.empty()) << why;
+    }
+}
+
+TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrumsOnChannelTen) {
+    SaveAndReopen();
+    const std::vector<Note> live = LiveNotes();
+    CheckTheSongsShape(live);
+    if (HasFatalFailure()) return;
+    const std::string mid = dir / "accompaniment.mid";
+    ASSERT_TRUE(Export_MidiFile(mid, ProjectInfoRecord{}));
+    int status = -1;
+    const std::string parsed =
+        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' ons 2>&1", &status);
+    ASSERT_EQ(status, 0) << parsed;
+
+    // "on <track> port <p> ch <c> key <k> at <tick> vel <v>"
+    std::istringstream lines(parsed);
+    std::string line;
+    std::int32_t division = 0;
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> found;  // channel, key, tick
+    while (std::getline(lines, line)) {
+        std::istringstream w(line);
+        std::string word;
+        w >> word;
+        if (word == "type") {
+            std::string d;
+            w >> word >> d >> division;
+        } else if (word == "on") {
+            std::string track, port, ch, key, at;
+            std::int32_t p = 0, c = 0, k = 0;
+            std::int64_t tick = 0;
+            w >> track >> port >> p >> ch >> c >> key >> k >> at >> tick;
+            EXPECT_EQ(p, 0) << line;
+            found.emplace_back(c, k, tick);
+        }
+    }
+    ASSERT_GT(division, 0) << parsed;
+    // Paired as notes, every melodic part's note ends: only drum hits stand alone.
+    const std::string paired =
+        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << paired;
+    std::istringstream pairedLines(paired);
+    while (std::getline(pairedLines, line)) {
+        if (line.rfind("unended", 0) == 0) {
+            EXPECT_EQ(line.rfind("unended (9,", 0), 0u) << line;
+        }
+    }
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t>> expected;
+    for (const Note& n : live)
+        expected.emplace_back(n.Output % 16, n.Key, std::llround(n.Beat * division));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    // The drums on MIDI channel 10, and nothing else there.
+    std::int32_t drums = 0;
+    for (const auto& [c, k, t] : found) drums += c == 9 ? 1 : 0;
+    std::int32_t drumNotes = 0;
+    for (const Note& n : live) drumNotes += n.Output == 9 ? 1 : 0;
+    EXPECT_GT(drums, 0);
+    EXPECT_EQ(drums, drumNotes);
+}
+
+}  // namespace
+}  // namespace mvr::test::mcsong
