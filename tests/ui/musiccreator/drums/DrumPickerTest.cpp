@@ -199,6 +199,7 @@ TEST_F(DrumPickerTest, TheControlsSitAtTheirPlacesWithTheirNamesAndTexts) {
     for (int i = 0; i < kDrumNamesCount; ++i) EXPECT_EQ(list->item(i)->text().toStdString(), DrumNames[i]) << i;
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("27:High Q"));
     EXPECT_EQ(SelectedRow(list), 38 - 27);
+    EXPECT_EQ(Notes(), Strings{DrumOn(38)});  // the editor's selection plays too
 }
 
 TEST_F(DrumPickerTest, TheNumberBoxSelectsAndPlaysTheNotesEntryAndNothingOutside27To87) {
@@ -285,7 +286,7 @@ TEST_F(DrumPickerTest, ClicksAndTestPlayTheSelectedEntryAndHelpIsNeverShown) {
 }
 
 TEST_F(DrumPickerTest, EachWayOutReportsAsItShouldAndGivesTheMainWindowBack) {
-    enum class Way { Enter, Set, DoubleClick, Esc, Cancel, CloseBox };
+    enum class Way { Enter, EnterOnCancel, Set, DoubleClick, Esc, Cancel, CloseBox };
     struct Case {
         const char* name;
         Way way;
@@ -293,6 +294,7 @@ TEST_F(DrumPickerTest, EachWayOutReportsAsItShouldAndGivesTheMainWindowBack) {
     };
     const Case cases[] = {
         {"Enter", Way::Enter, {35}},
+        {"Enter with the focus on Cancel", Way::EnterOnCancel, {35}},  // the window sees the key first
         {"Set", Way::Set, {35}},
         {"double click", Way::DoubleClick, {42}},
         {"Esc", Way::Esc, {}},
@@ -312,6 +314,12 @@ TEST_F(DrumPickerTest, EachWayOutReportsAsItShouldAndGivesTheMainWindowBack) {
         search->setFocus();
         switch (c.way) {
             case Way::Enter: QTest::keyClick(search, Qt::Key_Return); break;
+            case Way::EnterOnCancel: {
+                auto* cancel = Child<QPushButton>(w, "Command2");
+                cancel->setFocus();
+                QTest::keyClick(cancel, Qt::Key_Return);
+                break;
+            }
             case Way::Set: Click(w, "Command1"); break;
             case Way::DoubleClick: DoubleClickRow(Child<QListWidget>(w, "List1"), 42 - 27); break;
             case Way::Esc: QTest::keyClick(search, Qt::Key_Escape); break;
