@@ -95,6 +95,7 @@ void DrumGridModel::SetPlayPosLine(float Fraction) {
 void DrumGridModel::ResizeSlots(std::size_t Slots) {
     hits_.assign(Slots + 1, DrumHit{0, 0, 0, 0});
     sel_.assign(Slots + 1, DrumSelEntry{});
+    freeFrom_ = 1;
     if (boxes_.empty()) boxes_.resize(1);
 }
 
@@ -121,7 +122,7 @@ std::int32_t DrumGridModel::AddNewEvent(std::int32_t Xpos, std::int32_t Optional
         return 0;
     const std::int32_t x = std::max(Xpos, 0);
     std::int32_t slot = 0;
-    for (std::int32_t s = 1; s <= TotalEvents; ++s) {
+    for (std::int32_t s = freeFrom_; s <= TotalEvents; ++s) {
         if (hits_[static_cast<std::size_t>(s)].Row == 0) {
             slot = s;
             break;
@@ -133,6 +134,7 @@ std::int32_t DrumGridModel::AddNewEvent(std::int32_t Xpos, std::int32_t Optional
         hits_.resize(static_cast<std::size_t>(slot) + 1, DrumHit{0, 0, 0, 0});
         sel_.resize(static_cast<std::size_t>(slot) + 1);
     }
+    freeFrom_ = slot + 1;
     DrumHit& h = hits_[static_cast<std::size_t>(slot)];
     h.OptionalGroup = static_cast<std::uint8_t>(OptionalGroup);
     h.Row = static_cast<std::uint8_t>(Row);
@@ -147,6 +149,7 @@ std::int32_t DrumGridModel::AddNewEvent(std::int32_t Xpos, std::int32_t Optional
 void DrumGridModel::DeleteEvent(std::int32_t Slot) {
     if (Slot < 1 || Slot > TotalEvents) return;
     hits_[static_cast<std::size_t>(Slot)].Row = 0;
+    freeFrom_ = std::min(freeFrom_, Slot);
     if (static_cast<std::size_t>(Slot) < boxes_.size()) boxes_[static_cast<std::size_t>(Slot)].Visible = false;
     sel_[static_cast<std::size_t>(Slot)].Selected = 0;
 }

@@ -188,6 +188,7 @@ private:
     bool playLineVisible_ = false;
     std::int32_t playLineX_ = 0;
     std::uint64_t frontCounter_ = 0;
+    std::int32_t freeFrom_ = 1;  // every slot below this one is used
     std::vector<DrumHit> hits_;
     std::vector<DrumSelEntry> sel_;
     std::vector<DrumHitBox> boxes_;
