@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <istream>
+#include <streambuf>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,48 @@ std::string Int32(std::int32_t v) {
 std::string HitBytes(std::int32_t time, int group, int row, int volume) {
     return Int32(time) + Bytes({group, row, volume});
 }
+
+// A file in memory that notes where each write lands: (offset, bytes).
+class WriteLog : public std::streambuf {
+public:
+    explicit WriteLog(std::string content) : data_(std::move(content)) {}
+    std::string data_;
+    std::vector<std::pair<std::int64_t, std::string>> writes;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        writes.emplace_back(pos_, std::string(s, static_cast<std::size_t>(n)));
+        if (data_.size() < static_cast<std::size_t>(pos_ + n)) data_.resize(static_cast<std::size_t>(pos_ + n));
+        data_.replace(static_cast<std::size_t>(pos_), static_cast<std::size_t>(n), s, static_cast<std::size_t>(n));
+        pos_ += n;
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    int_type underflow() override {
+        if (pos_ >= static_cast<std::int64_t>(data_.size())) return traits_type::eof();
+        return traits_type::to_int_type(data_[static_cast<std::size_t>(pos_)]);
+    }
+    int_type uflow() override {
+        const int_type c = underflow();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) ++pos_;
+        return c;
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        const std::int64_t base = dir == std::ios_base::beg   ? 0
+                                  : dir == std::ios_base::cur ? pos_
+                                                              : static_cast<std::int64_t>(data_.size());
+        pos_ = base + off;
+        return pos_;
+    }
+    pos_type seekpos(pos_type p, std::ios_base::openmode m) override { return seekoff(p, std::ios_base::beg, m); }
+
+private:
+    std::int64_t pos_ = 0;
+};
 
 class DrumEditorFiles : public ::testing::Test {
 protected:
@@ -153,6 +198,20 @@ TEST_F(DrumEditorFiles, PasteStartsAtTheBarKeepingSpacingAndSelectsOnlyThePasted
     EXPECT_TRUE(grid.IsSelected(3) && grid.IsSelected(4));
     EXPECT_EQ(grid.Box(3).Left, 38.0f);
     EXPECT_EQ(grid.Selection(3).SavedColor, RowColors[2]);
+}
+
+TEST(DrumEditorClip, CountIsWrittenLastAndNothingAfterTheRecordsIsTouched) {
+    const std::string old = Int32(3) + HitBytes(1, 0, 1, 80) + HitBytes(2, 0, 2, 80) + HitBytes(3, 0, 3, 80);
+    WriteLog log(old);
+    std::iostream file(&log);
+    ASSERT_TRUE(WriteDrumClip(file, {{57, 2, 4, 90}}));
+    ASSERT_FALSE(log.writes.empty());
+    EXPECT_EQ(log.writes.front(), std::make_pair(std::int64_t{0}, Int32(0) + HitBytes(57, 2, 4, 90)));
+    EXPECT_EQ(log.writes.back(), std::make_pair(std::int64_t{0}, Int32(1)));
+    EXPECT_EQ(log.data_, Int32(1) + HitBytes(57, 2, 4, 90) + old.substr(11));
+    const DrumEditorFileRead read = ReadDrumClip(file);
+    EXPECT_EQ(read.Hits, (std::vector<DrumHit>{{57, 2, 4, 90}}));
+    EXPECT_FALSE(read.CountMended);
 }
 
 TEST_F(DrumEditorFiles, DamagedCountsRowsGroupsAndLengthsAreMended) {
