@@ -54,7 +54,7 @@ std::string ReadAll(std::istream& in) {
 bool WriteCounted(std::iostream& File, std::string_view HeadAfterCount, const std::vector<DrumHit>& Hits) {
     io::BinaryWriter w;
     w.WriteInt32(0);
-    w.WriteBytes(HeadAfterCount);
+    if (!HeadAfterCount.empty()) w.WriteBytes(HeadAfterCount);
     for (const DrumHit& h : Hits) io::WriteFields(w, h);
     File.clear();
     File.seekp(0);
