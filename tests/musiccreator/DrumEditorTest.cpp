@@ -7,7 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <fstream>
+#include <tuple>
+#include <optional>
+#include <random>
 #include <istream>
 #include <streambuf>
 #include <utility>
@@ -314,6 +318,11 @@ TEST(DrumGridModelTest, GeometryOfTheEditorsGrid) {
     EXPECT_FLOAT_EQ(grid.RowY(1), 142.0f / 7 + 10);  // single precision: b x r + c
     EXPECT_FLOAT_EQ(grid.SeparatorY(1), 10 + 71.0f / 7 + 142.0f / 7);
 
+    EXPECT_EQ(grid.RowLineColor(2, 2), 0xC00000u);
+    EXPECT_EQ(grid.RowLineWidth(2, 2), 2);
+    EXPECT_EQ(grid.RowLineColor(3, 2), grid.StringColor());
+    EXPECT_EQ(grid.RowLineWidth(3, 0), 1);
+
     // Hit boxes centre on their row line, in the row's colour.
     const int slot = grid.AddNewEvent(38, 0, 3);
     EXPECT_FLOAT_EQ(grid.Box(slot).Top, grid.RowY(3) - 7.5f);
@@ -519,6 +528,88 @@ TEST(DrumGridModelTest, MembersNothingCallsYet) {
     grid.EnableMuteButton();
     grid.DisableMuteButton();
     EXPECT_TRUE(grid.IsSelected(b));
+}
+
+// Long scripts of random edits against a plain list of slots: the hits, the
+// selection and the boxes after every step, and what a save writes.
+TEST(DrumGridModelTest, RandomEditsAgreeWithAPlainListOfSlots) {
+    TempDir dir;
+    std::mt19937 rng(20261214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct Slot {
+        std::optional<DrumHit> hit;
+        bool selected = false;
+        float left = 0;
+    };
+    for (int script = 0; script < 20; ++script) {
+        DrumGridModel grid;
+        std::vector<Slot> ref(1);  // entry 0 holds nothing
+        for (int step = 0; step < 300; ++step) {
+            const int op = pick(0, 9);
+            const int total = static_cast<int>(ref.size()) - 1;
+            const int slot = total > 0 ? pick(1, total) : 0;
+            if (op <= 3) {
+                const int x = pick(-20, 330), group = pick(0, 5), row = pick(1, 6);
+                int s = 1;
+                while (s <= total && ref[static_cast<std::size_t>(s)].hit) ++s;
+                if (s > total) ref.emplace_back();
+                Slot& r = ref[static_cast<std::size_t>(s)];
+                r.hit = DrumHit{std::max(x, 0), static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(row), 80};
+                r.left = static_cast<float>(std::max(x, 0));
+                ASSERT_EQ(grid.AddNewEvent(x, group, row), s);
+            } else if (op == 4 && slot > 0) {
+                ref[static_cast<std::size_t>(slot)] = Slot{std::nullopt, false, ref[static_cast<std::size_t>(slot)].left};
+                grid.DeleteEvent(slot);
+            } else if (op == 5 && slot > 0) {
+                Slot& r = ref[static_cast<std::size_t>(slot)];
+                if (r.hit) r.selected = true;
+                grid.SelectEvent(slot);
+            } else if (op == 6 && slot > 0) {
+                ref[static_cast<std::size_t>(slot)].selected = false;
+                grid.UnselectEvent(slot);
+            } else if (op == 7) {
+                for (Slot& r : ref)
+                    if (r.selected) r = Slot{std::nullopt, false, r.left};
+                grid.DeleteSelectedEvents();
+            } else if (op == 8 && slot > 0) {
+                const int t = pick(0, 320);
+                if (ref[static_cast<std::size_t>(slot)].hit) ref[static_cast<std::size_t>(slot)].hit->Time = t;
+                grid.SetEventStime(slot, t);
+            } else if (op == 9) {
+                const int t = pick(0, 100);
+                for (Slot& r : ref)
+                    if (r.hit && r.hit->Time <= t) r = Slot{std::nullopt, false, r.left};
+                grid.DeleteEventsBeforeTime(t);
+            }
+            ASSERT_EQ(grid.TotalEvents, static_cast<int>(ref.size()) - 1) << script << "/" << step;
+            for (int s = 1; s < static_cast<int>(ref.size()); ++s) {
+                const Slot& r = ref[static_cast<std::size_t>(s)];
+                ASSERT_EQ(grid.IsUsed(s), r.hit.has_value()) << script << "/" << step << " slot " << s;
+                ASSERT_EQ(grid.IsSelected(s), r.selected) << script << "/" << step << " slot " << s;
+                ASSERT_EQ(grid.Box(s).Visible, r.hit.has_value());
+                if (!r.hit) continue;
+                ASSERT_EQ(grid.Hit(s), *r.hit);
+                ASSERT_EQ(grid.Box(s).Left, r.left);
+                ASSERT_EQ(grid.Box(s).BackColor, r.selected ? 0xFFFFFFu : RowColors[r.hit->Row - 1u]);
+            }
+        }
+        // The save holds the hits whose box lies left of the end marker, in time order.
+        const std::string path = dir / "tmp";
+        ASSERT_TRUE(grid.SaveData(path));
+        const DrumEditorFileRead saved = ReadDrumTempFile(path);
+        using Entry = std::tuple<std::int32_t, int, int, int>;  // time, group, row, volume
+        std::vector<Entry> expected, got;
+        for (const Slot& r : ref)
+            if (r.hit && r.left < 304) expected.emplace_back(r.hit->Time, r.hit->OptionalGroup, r.hit->Row, 80);
+        for (std::size_t i = 0; i < saved.Hits.size(); ++i) {
+            const DrumHit& h = saved.Hits[i];
+            if (i > 0) EXPECT_LE(saved.Hits[i - 1].Time, h.Time);
+            got.emplace_back(h.Time, h.OptionalGroup, h.Row, h.Volume);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << script;
+    }
 }
 
 TEST(DrumGridModelTest, PlayPositionLine) {

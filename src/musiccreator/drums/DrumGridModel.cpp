@@ -77,6 +77,14 @@ float DrumGridModel::BeatStep() const { return static_cast<float>(w_) / static_c
 
 float DrumGridModel::BeatLineX(std::int32_t Line) const { return BeatStep() * static_cast<float>(Line); }
 
+std::uint32_t DrumGridModel::RowLineColor(std::int32_t Row, std::int32_t HoverRow) const {
+    return Row == HoverRow ? kDrumHoverRowColor : stringColor_;
+}
+
+std::int32_t DrumGridModel::RowLineWidth(std::int32_t Row, std::int32_t HoverRow) const {
+    return Row == HoverRow ? 2 : StringsBorderSize;
+}
+
 std::uint32_t DrumGridModel::BeatLineColor(std::int32_t Line) {
     return Line % 4 == 0 ? kDrumBarLineColor : kDrumBeatLineColor;
 }
@@ -181,7 +189,7 @@ void DrumGridModel::SetEventVolume(std::int32_t Slot, std::uint8_t Volume) {
 }
 
 void DrumGridModel::SelectEvent(std::int32_t Slot) {
-    if (Slot < 1 || Slot > TotalEvents || IsSelected(Slot)) return;
+    if (Slot < 1 || Slot > TotalEvents || !IsUsed(Slot) || IsSelected(Slot)) return;
     DrumHitBox& box = BoxOf(Slot);
     DrumSelEntry& e = sel_[static_cast<std::size_t>(Slot)];
     e.Selected = -1;

@@ -98,6 +98,9 @@ public:
     std::int32_t RowCount() const { return static_cast<std::int32_t>(rowY_.size()); }
     float RowY(std::int32_t Row) const { return rowY_.at(static_cast<std::size_t>(Row - 1)); }
     float SeparatorY(std::int32_t Row) const { return sepY_.at(static_cast<std::size_t>(Row - 1)); }
+    // A row line's look; the hovered row (0: none) is drawn red and wider.
+    std::uint32_t RowLineColor(std::int32_t Row, std::int32_t HoverRow) const;
+    std::int32_t RowLineWidth(std::int32_t Row, std::int32_t HoverRow) const;
 
     // Beat grid.
     void DrawBeatGrid();
@@ -136,8 +139,8 @@ public:
     void SetEventStime(std::int32_t Slot, std::int32_t Time);
     void SetEventVolume(std::int32_t Slot, std::uint8_t Volume);
 
-    // Selection: selecting keeps the box's colour in SavedColor and paints it
-    // white; unselecting gives it back.
+    // Selection of used slots: selecting keeps the box's colour in SavedColor
+    // and paints it white; unselecting gives it back.
     void SelectEvent(std::int32_t Slot);
     void UnselectEvent(std::int32_t Slot);
     void ClearSelection();
