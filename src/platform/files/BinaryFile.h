@@ -128,6 +128,7 @@ private:
     // The buffer runs ahead of the bytes written (size_) and is zero past them,
     // so the common write is one copy into room already made.
     void Put(const void* p, std::size_t n) {
+        if (n == 0) return;  // nothing to copy (and an empty source may have no address)
         const auto at = static_cast<std::size_t>(pos_);
         if (n <= data_.size() && at <= data_.size() - n) {
             std::memcpy(data_.data() + at, p, n);
