@@ -180,7 +180,18 @@ private:
     bool rectVisible_ = false;
     DrumRect rect_;
     std::vector<DrumOutline> outlines_;
-    std::vector<float> outlineStart_;
+    std::vector<float> outlineStart_;  // each outline's start left (time drag) or top (row drag)
+    bool dragMoved_ = false;
+
+    void Esc();
+    void ClearHoverRow();
+    void StartOutlines();
+    void RectangleRelease(std::int32_t Shift, std::int32_t X, std::int32_t Y);
+    void TimeDragMove(std::int32_t X);
+    void RowDragMove(std::int32_t Y);
+    void VolumeMenu();
+    void SetSelectedVolumes(std::int32_t Volume);
+    DrumRect ToScreen(DrumRect R);
 };
 
 }  // namespace mvr
