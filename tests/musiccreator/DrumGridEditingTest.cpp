@@ -193,8 +193,10 @@ TEST_F(Editing, HoverRowAndHitFollowThePointerOnTheirFiftyMillisecondTimers) {
     ed.ClockTick(1000);
     Hover(45, 61);  // the band's top: row 2's band ends there too, and row 2 comes first
     EXPECT_EQ(ed.HoverRow(), 2);
+    seams.redrawn = 0;
     Hover(45, kRow3Y);
     EXPECT_EQ(ed.HoverRow(), 3);
+    EXPECT_EQ(seams.redrawn, kDrumRedrawHoverRow);  // the control repaints only what it is told
     EXPECT_EQ(grid.RowLineColor(3, ed.HoverRow()), kDrumHoverRowColor);
     EXPECT_EQ(grid.RowLineWidth(3, ed.HoverRow()), 2);
     EXPECT_EQ(grid.RowLineColor(2, ed.HoverRow()), grid.StringColor());
@@ -207,8 +209,10 @@ TEST_F(Editing, HoverRowAndHitFollowThePointerOnTheirFiftyMillisecondTimers) {
     seams.pointer = {100 + 100, 200 + 82};
     ed.ClockTick(1099);  // the pointer left, but the timer has not ticked yet
     EXPECT_EQ(ed.HoverRow(), 3);
+    seams.redrawn = 0;
     ed.ClockTick(1100);
     EXPECT_EQ(ed.HoverRow(), 0);
+    EXPECT_EQ(seams.redrawn, kDrumRedrawHoverRow);
     EXPECT_FALSE(ed.HoverRowTimerRunning());
     EXPECT_EQ(grid.RowLineColor(3, ed.HoverRow()), grid.StringColor());
 
@@ -228,7 +232,9 @@ TEST_F(Editing, HoverRowAndHitFollowThePointerOnTheirFiftyMillisecondTimers) {
     ed.ClockTick(1150);
     EXPECT_EQ(ed.HoverHit(), b);
     seams.pointer = {195 + 21, 263};
+    seams.redrawn = 0;
     ed.ClockTick(1200);
+    EXPECT_EQ(seams.redrawn, kDrumRedrawHoverCaption);
     EXPECT_EQ(ed.HoverHit(), 0);
     EXPECT_FALSE(ed.TimersRunning());
     EXPECT_EQ(ed.CaptionColor(b), kDrumCaptionColor);
@@ -339,10 +345,12 @@ TEST_F(Editing, TimeDragKeepsTheSelectionInsideAndSnapsToTheAlignLines) {
         e.MouseDownHit(slots[0], L, 0, 5, 5);
         ASSERT_EQ(e.EditState(), 2);
         e.MouseMoveHit(slots[0], L, 0, 5 + c.dx, 6);
+        EXPECT_EQ(r.redrawn, kDrumRedrawOutlines);
         ASSERT_EQ(e.Outlines().size(), slots.size());
         EXPECT_EQ(e.Outlines()[0].Left, static_cast<float>(c.expected[0]));
         EXPECT_EQ(g.Box(slots[0]).Left, static_cast<float>(c.lefts[0]));  // boxes wait for the release
         e.MouseUpHit(slots[0], L, 0, 5 + c.dx, 6);
+        EXPECT_EQ(r.redrawn, kDrumRedrawOutlines | kDrumRedrawBoxes);
         e.ClickHit(slots[0]);  // the release ended a drag: the click does nothing
         EXPECT_TRUE(e.Outlines().empty());
         EXPECT_EQ(e.EditState(), 0);
