@@ -179,7 +179,7 @@ void DrumGridEditing::MouseMoveHit(std::int32_t Slot, std::int32_t Button, std::
         RowDragMove(Y);
         return;
     }
-    if (Button != 0 || editState_ != 0 || Slot == hoverHit_) return;
+    if (Button != 0 || Slot == hoverHit_) return;
     if (Slot < 1 || Slot > grid_.TotalEvents || !grid_.IsUsed(Slot)) return;
     const DrumHitBox& b = grid_.Box(Slot);
     const std::int32_t left = RoundToInt(b.Left);
