@@ -116,12 +116,14 @@ public:
     // The click that follows a release on the same box (forward it after
     // MouseUpHit when the release lies inside the box).
     void ClickHit(std::int32_t Slot);
-    // A key pressed while the control has the focus (virtual-key code).
+    // A key pressed while the control has the focus (virtual-key code). Key
+    // releases change nothing, so the control need not forward them.
     void KeyDown(std::int32_t KeyCode, std::int32_t Shift);
     // A character typed; Esc cancels the running operation.
     void KeyPress(char Ascii);
-    // The clock the hover timers run on, in milliseconds; the control calls it
-    // while TimersRunning() (tests drive it).
+    // The clock the hover timers run on, in milliseconds (a steady clock; tests
+    // drive it). A timer started since the last call ticks 50 ms after that
+    // call's time, so the control calls it at least while TimersRunning().
     void ClockTick(std::int64_t NowMs);
     // The volume dialog closed: Exitvalue 1 for Set, 2 for Cancel.
     void frmSetVolObj_Closed(std::int32_t Exitvalue, std::int32_t Curvalue);
@@ -180,7 +182,18 @@ private:
     bool rectVisible_ = false;
     DrumRect rect_;
     std::vector<DrumOutline> outlines_;
-    std::vector<float> outlineStart_;
+    std::vector<float> outlineStart_;  // each outline's start left (time drag) or top (row drag)
+    bool dragMoved_ = false;
+
+    void Esc();
+    void ClearHoverRow();
+    void StartOutlines();
+    void RectangleRelease(std::int32_t Shift, std::int32_t X, std::int32_t Y);
+    void TimeDragMove(std::int32_t X);
+    void RowDragMove(std::int32_t Y);
+    void VolumeMenu();
+    void SetSelectedVolumes(std::int32_t Volume);
+    DrumRect ToScreen(DrumRect R);
 };
 
 }  // namespace mvr
