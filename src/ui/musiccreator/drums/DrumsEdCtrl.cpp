@@ -1,11 +1,19 @@
 #include "ui/musiccreator/drums/DrumsEdCtrl.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/VirtualKeys.h"
+#include "ui/channels/frmSetVol.h"
 #include "ui/controls/ControlSupport.h"
 
 namespace mvr {
@@ -57,7 +65,50 @@ protected:
     }
 };
 
+std::int32_t ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return kDrumButtonLeft;
+        case Qt::RightButton: return kDrumButtonRight;
+        case Qt::MiddleButton: return kDrumButtonMiddle;
+        default: return 0;
+    }
+}
+
+// The buttons held during a move.
+std::int32_t ButtonsOf(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? kDrumButtonLeft : 0) | (b & Qt::RightButton ? kDrumButtonRight : 0) |
+           (b & Qt::MiddleButton ? kDrumButtonMiddle : 0);
+}
+
+std::int32_t ShiftOf(Qt::KeyboardModifiers m) { return ui::ShiftMaskFromQtModifiers(static_cast<int>(m)); }
+
+QPoint EventPos(const QMouseEvent* e) { return e->position().toPoint(); }
+
+// The popup's percentages, "100%" (item 0) to "20%" (item 8).
+constexpr std::int32_t kVolumePercents[kDrumVolumeItems] = {100, 90, 80, 70, 60, 50, 40, 30, 20};
+
 }  // namespace
+
+class DrumsEdCtrl::Seams : public DrumGridEditingSeams {
+public:
+    explicit Seams(DrumsEdCtrl& Owner) : owner_(Owner) {}
+    DrumPoint PointerScreenPos() override { return {owner_.pointer_.x(), owner_.pointer_.y()}; }
+    DrumPoint ControlScreenOrigin() override {
+        const QPoint o = owner_.mapToGlobal(QPoint(0, 0));
+        return {o.x(), o.y()};
+    }
+    std::int32_t ShowVolumeMenu(std::int32_t CheckedItem) override { return owner_.ShowVolumeMenu(CheckedItem); }
+    void ShowVolumeDialog(DrumPoint ScreenTopLeft, bool Grey, std::int32_t Value) override {
+        owner_.ShowVolumeDialog(ScreenTopLeft, Grey, Value);
+    }
+    void Playnote(std::int32_t OptionalGroup, std::int32_t RowMinus1) override {
+        Q_EMIT owner_.Playnote(OptionalGroup, RowMinus1);
+    }
+    void Redraw(std::int32_t What) override { owner_.Redraw(What); }
+
+private:
+    DrumsEdCtrl& owner_;
+};
 
 // The layer above the hit boxes: the selection rectangle, the drag outlines and
 // the frame. It takes no input; presses fall through to the boxes and the grid.
@@ -76,7 +127,18 @@ private:
 };
 
 DrumsEdCtrl::DrumsEdCtrl(QWidget* parent)
-    : QWidget(parent), boxes_(1, nullptr), boxFront_(1, 0), overlay_(new Overlay(this)) {
+    : QWidget(parent),
+      boxes_(1, nullptr),
+      boxFront_(1, 0),
+      overlay_(new Overlay(this)),
+      seams_(std::make_unique<Seams>(*this)),
+      editing_(std::make_unique<DrumGridEditing>(model_, *seams_)),
+      hoverTimer_(new QTimer(this)) {
+    auto steady = std::make_shared<QElapsedTimer>();
+    steady->start();
+    clock_ = [steady] { return steady->elapsed(); };
+    hoverTimer_->setInterval(static_cast<int>(kDrumHoverTimerMs / 2));
+    connect(hoverTimer_, &QTimer::timeout, this, &DrumsEdCtrl::TickClock);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -86,7 +148,14 @@ DrumsEdCtrl::DrumsEdCtrl(QWidget* parent)
     QWidget::setEnabled(model_.Enabled());
 }
 
-DrumsEdCtrl::~DrumsEdCtrl() = default;
+DrumsEdCtrl::~DrumsEdCtrl() {
+    if (volumeDialog_) volumeDialog_->disconnect(this);
+}
+
+DrumsEdCtrl::MenuRunner& DrumsEdCtrl::VolumeMenuRunner() {
+    static MenuRunner runner = [](QMenu& Menu, const QPoint& At) { return Menu.exec(At); };
+    return runner;
+}
 
 void DrumsEdCtrl::SetBackColor(std::uint32_t Value) {
     model_.SetBackColor(Value);
@@ -143,38 +212,154 @@ void DrumsEdCtrl::HidePlayPosLine() {
     update();
 }
 
-void DrumsEdCtrl::SetHoverRow(std::int32_t Row) {
-    if (Row == hoverRow_) return;
-    hoverRow_ = Row;
-    update();
+void DrumsEdCtrl::TickClock() {
+    editing_->ClockTick(clock_());
+    AfterInput();
 }
 
-void DrumsEdCtrl::SetHoverHit(std::int32_t Slot) {
-    if (Slot == hoverHit_) return;
-    const std::int32_t old = hoverHit_;
-    hoverHit_ = Slot;
-    SyncBox(old);
-    SyncBox(Slot);
+void DrumsEdCtrl::AfterInput() {
+    if (editing_->TimersRunning()) {
+        if (!hoverTimer_->isActive()) hoverTimer_->start();
+    } else {
+        hoverTimer_->stop();
+    }
 }
 
-void DrumsEdCtrl::ShowSelectionRect(const QRect& Rect) {
-    selRect_ = Rect;
-    overlay_->update();
+void DrumsEdCtrl::Redraw(std::int32_t What) {
+    if (What & kDrumRedrawBoxes) {
+        Refresh();
+        return;
+    }
+    if (What & kDrumRedrawHoverCaption)
+        for (std::int32_t slot = 1; slot <= model_.BoxCount(); ++slot) SyncBox(slot);
+    if (What & kDrumRedrawHoverRow) update();
+    if (What & (kDrumRedrawRectangle | kDrumRedrawOutlines)) overlay_->update();
 }
 
-void DrumsEdCtrl::HideSelectionRect() {
-    selRect_.reset();
-    overlay_->update();
+void DrumsEdCtrl::TrackPointer(const QMouseEvent* Event) { pointer_ = Event->globalPosition().toPoint(); }
+
+void DrumsEdCtrl::mousePressEvent(QMouseEvent* Event) {
+    TrackPointer(Event);
+    editing_->ClockTick(clock_());
+    const QPoint p = EventPos(Event);
+    editing_->MouseDownBackground(ButtonOf(Event->button()), ShiftOf(Event->modifiers()), p.x(), p.y());
+    AfterInput();
 }
 
-void DrumsEdCtrl::ShowDragOutlines(const std::vector<QRect>& Outlines) {
-    outlines_ = Outlines;
-    overlay_->update();
+void DrumsEdCtrl::mouseMoveEvent(QMouseEvent* Event) {
+    TrackPointer(Event);
+    editing_->ClockTick(clock_());
+    const QPoint p = EventPos(Event);
+    editing_->MouseMoveBackground(ButtonsOf(Event->buttons()), ShiftOf(Event->modifiers()), p.x(), p.y());
+    AfterInput();
 }
 
-void DrumsEdCtrl::HideDragOutlines() {
-    outlines_.clear();
-    overlay_->update();
+void DrumsEdCtrl::mouseReleaseEvent(QMouseEvent* Event) {
+    TrackPointer(Event);
+    editing_->ClockTick(clock_());
+    const QPoint p = EventPos(Event);
+    editing_->MouseUpBackground(ButtonOf(Event->button()), ShiftOf(Event->modifiers()), p.x(), p.y());
+    AfterInput();
+}
+
+void DrumsEdCtrl::leaveEvent(QEvent* Event) {
+    pointer_ = QPoint(-100000, -100000);
+    QWidget::leaveEvent(Event);
+}
+
+void DrumsEdCtrl::keyPressEvent(QKeyEvent* Event) {
+    editing_->ClockTick(clock_());
+    const bool keypad = (Event->modifiers() & Qt::KeypadModifier) != 0;
+    const int code = ui::VirtualKeyFromQtKey(Event->key(), keypad);
+    if (code != 0) editing_->KeyDown(code, ShiftOf(Event->modifiers() & ~Qt::KeypadModifier));
+    if (Event->key() == Qt::Key_Escape) {
+        editing_->KeyPress(kDrumCharEsc);
+    } else if (const QString text = Event->text(); text.size() == 1 && text[0].unicode() < 128) {
+        editing_->KeyPress(static_cast<char>(text[0].unicode()));
+    }
+    AfterInput();
+}
+
+bool DrumsEdCtrl::eventFilter(QObject* Watched, QEvent* Event) {
+    const auto* box = qobject_cast<QLabel*>(Watched);
+    std::int32_t slot = 0;
+    if (box != nullptr)
+        for (std::size_t i = 1; i < boxes_.size(); ++i)
+            if (boxes_[i] == box) slot = static_cast<std::int32_t>(i);
+    if (slot == 0) return QWidget::eventFilter(Watched, Event);
+    switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(Event);
+            TrackPointer(e);
+            setFocus(Qt::MouseFocusReason);
+            editing_->ClockTick(clock_());
+            pressedBox_ = slot;
+            const QPoint p = EventPos(e);
+            editing_->MouseDownHit(slot, ButtonOf(e->button()), ShiftOf(e->modifiers()), p.x(), p.y());
+            AfterInput();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(Event);
+            TrackPointer(e);
+            editing_->ClockTick(clock_());
+            const QPoint p = EventPos(e);
+            editing_->MouseMoveHit(slot, ButtonsOf(e->buttons()), ShiftOf(e->modifiers()), p.x(), p.y());
+            AfterInput();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(Event);
+            TrackPointer(e);
+            editing_->ClockTick(clock_());
+            const QPoint p = EventPos(e);
+            editing_->MouseUpHit(slot, ButtonOf(e->button()), ShiftOf(e->modifiers()), p.x(), p.y());
+            // The click that follows a release inside the box the press went to.
+            const bool click = pressedBox_ == slot && QRect(QPoint(0, 0), box->size()).contains(p);
+            pressedBox_ = 0;
+            if (click) editing_->ClickHit(slot);
+            AfterInput();
+            return true;
+        }
+        case QEvent::Leave: pointer_ = QPoint(-100000, -100000); break;
+        default: break;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+std::int32_t DrumsEdCtrl::ShowVolumeMenu(std::int32_t CheckedItem) {
+    QMenu popup(this);
+    popup.setObjectName(QStringLiteral("mnuPopup"));
+    QMenu* volume = popup.addMenu(QStringLiteral("Volume:"));
+    volume->setObjectName(QStringLiteral("mnuVolume"));
+    std::vector<QAction*> items;
+    for (std::int32_t i = 0; i < kDrumVolumeItems; ++i) {
+        QAction* a = volume->addAction(QStringLiteral("%1%").arg(kVolumePercents[i]));
+        a->setCheckable(true);
+        a->setChecked(i == CheckedItem);
+        items.push_back(a);
+    }
+    volume->addSeparator();
+    items.push_back(volume->addAction(QStringLiteral("...")));
+    QAction* chosen = VolumeMenuRunner()(popup, pointer_);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == chosen) return static_cast<std::int32_t>(i);
+    return kDrumNoMenuItem;
+}
+
+void DrumsEdCtrl::ShowVolumeDialog(DrumPoint ScreenTopLeft, bool Grey, std::int32_t Value) {
+    if (volumeDialog_) volumeDialog_->close();
+    auto* dialog = new frmSetVol(window());
+    volumeDialog_ = dialog;
+    connect(dialog, &frmSetVol::Closed, this, [this, dialog](int Exitvalue) {
+        editing_->frmSetVolObj_Closed(Exitvalue, dialog->Curvalue());
+        AfterInput();
+    });
+    dialog->move(ScreenTopLeft.X, ScreenTopLeft.Y);
+    if (Grey) dialog->GreyValue();
+    else dialog->SetValue(Value);
+    dialog->show();
 }
 
 QLabel* DrumsEdCtrl::HitBox(std::int32_t Slot) const {
@@ -212,6 +397,7 @@ void DrumsEdCtrl::SyncBox(std::int32_t Slot) {
         box->setObjectName(QStringLiteral("Label1_%1").arg(Slot));
         box->setAlignment(Qt::AlignCenter);
         box->setMouseTracking(true);
+        box->installEventFilter(this);
         box->setContentsMargins(0, 0, 0, 0);
         box->hide();
     }
@@ -219,7 +405,7 @@ void DrumsEdCtrl::SyncBox(std::int32_t Slot) {
                      kDrumHitBoxWidth, kDrumHitBoxHeight);
     const QString caption = QString::fromStdString(state.Caption);
     if (box->text() != caption) box->setText(caption);
-    SetColours(box, state.BackColor, Slot == hoverHit_ ? kDrumHoverCaptionColor : kDrumCaptionColor);
+    SetColours(box, state.BackColor, editing_->CaptionColor(Slot));
     box->setVisible(state.Visible);
 }
 
@@ -274,8 +460,8 @@ void DrumsEdCtrl::paintEvent(QPaintEvent*) {
 
     // Row lines, each with its separator below it.
     for (std::int32_t r = 1; r <= model_.RowCount(); ++r) {
-        HorizontalLine(p, static_cast<std::int32_t>(std::lround(model_.RowY(r))), w, model_.RowLineColor(r, hoverRow_),
-                       model_.RowLineWidth(r, hoverRow_));
+        HorizontalLine(p, static_cast<std::int32_t>(std::lround(model_.RowY(r))), w, model_.RowLineColor(r, editing_->HoverRow()),
+                       model_.RowLineWidth(r, editing_->HoverRow()));
         HorizontalLine(p, static_cast<std::int32_t>(std::lround(model_.SeparatorY(r))), w, kDrumSeparatorColor, 1);
     }
 
@@ -284,8 +470,14 @@ void DrumsEdCtrl::paintEvent(QPaintEvent*) {
 
 void DrumsEdCtrl::PaintOverlay(QWidget* Target) {
     QPainter p(Target);
-    if (selRect_) Border(p, selRect_->normalized(), kDrumSelectionRectColor, 1);
-    for (const QRect& r : outlines_) Border(p, r, kDrumFrameColor, 2);
+    if (editing_->SelectionRectVisible()) {
+        const DrumRect r = editing_->SelectionRect();
+        Border(p, QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized(), kDrumSelectionRectColor, 1);
+    }
+    for (const DrumOutline& o : editing_->Outlines())
+        Border(p,
+               QRect(static_cast<int>(std::lround(o.Left)), static_cast<int>(std::lround(o.Top)), o.Width, o.Height),
+               kDrumFrameColor, 2);
     Border(p, Target->rect(), kDrumFrameColor, model_.FrameBorderWidth());
 }
 

@@ -11,16 +11,29 @@
 // Every change to the model goes through the members below, or through
 // Model() followed by Refresh(), which brings the boxes up to date with the
 // model (place, caption, colours, stacking) and repaints.
+//
+// Presses, moves and releases on the boxes and the background, keys and the
+// hover clock go to DrumGridEditing. The volume popup runs through
+// VolumeMenuRunner (tests answer it); the volume dialog (frmSetVol) opens at
+// the pointer without waiting.
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "musiccreator/drums/DrumGridEditing.h"
 #include "musiccreator/drums/DrumGridModel.h"
+#include "ui/channels/frmSetVol.h"
 
+class QAction;
 class QLabel;
+class QMenu;
+class QTimer;
 
 namespace mvr {
 
@@ -32,6 +45,21 @@ public:
 
     DrumGridModel& Model() { return model_; }
     const DrumGridModel& Model() const { return model_; }
+    DrumGridEditing& Editing() { return *editing_; }
+
+    // Runs the volume popup at a screen point and returns the chosen action (null
+    // for none). The default shows the menu and waits for the choice; tests put
+    // their own answer here.
+    using MenuRunner = std::function<QAction*(QMenu& Menu, const QPoint& At)>;
+    static MenuRunner& VolumeMenuRunner();
+
+    // The hover clock in milliseconds (a steady clock unless replaced), and one
+    // tick of it now; a timer ticks it while the hover timers run.
+    void SetClock(std::function<std::int64_t()> Clock) { clock_ = std::move(Clock); }
+    void TickClock();
+
+    // The volume dialog opened by "..." while it is open.
+    frmSetVol* VolumeDialog() const { return volumeDialog_; }
 
     // Properties kept by the host.
     std::uint32_t BackColor() const { return model_.BackColor(); }
@@ -56,19 +84,6 @@ public:
     void SetPlayPosLine(float Fraction);
     void HidePlayPosLine();
 
-    // Hover state drawn by the control: the hovered row's line (0: none) and
-    // the blue caption of the hovered hit's box (0: none).
-    std::int32_t HoverRow() const { return hoverRow_; }
-    void SetHoverRow(std::int32_t Row);
-    std::int32_t HoverHit() const { return hoverHit_; }
-    void SetHoverHit(std::int32_t Slot);
-
-    // The selection rectangle (four lines) while one is drawn.
-    void ShowSelectionRect(const QRect& Rect);
-    void HideSelectionRect();
-    // One outline per selected hit while a drag runs.
-    void ShowDragOutlines(const std::vector<QRect>& Outlines);
-    void HideDragOutlines();
 
     // The box of a slot, or null before the slot was first used.
     QLabel* HitBox(std::int32_t Slot) const;
@@ -88,20 +103,35 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     class Overlay;
+    class Seams;
     void SyncBox(std::int32_t Slot);
     void PaintOverlay(QWidget* Target);
+    void Redraw(std::int32_t What);
+    void AfterInput();
+    void TrackPointer(const QMouseEvent* Event);
+    std::int32_t ShowVolumeMenu(std::int32_t CheckedItem);
+    void ShowVolumeDialog(DrumPoint ScreenTopLeft, bool Grey, std::int32_t Value);
 
     DrumGridModel model_;
     std::vector<QLabel*> boxes_;            // entry Slot; entry 0 unused
     std::vector<std::uint64_t> boxFront_;   // the model's front order when last raised
     Overlay* overlay_;
-    std::int32_t hoverRow_ = 0;
-    std::int32_t hoverHit_ = 0;
-    std::optional<QRect> selRect_;
-    std::vector<QRect> outlines_;
+    std::unique_ptr<Seams> seams_;
+    std::unique_ptr<DrumGridEditing> editing_;
+    std::function<std::int64_t()> clock_;
+    QTimer* hoverTimer_;
+    QPoint pointer_{-100000, -100000};  // the pointer's last screen position; far away once it left
+    std::int32_t pressedBox_ = 0;       // the box a press went to, for the click after its release
+    QPointer<frmSetVol> volumeDialog_;
 };
 
 }  // namespace mvr

@@ -1,12 +1,15 @@
-// The drawn drum grid offscreen: what it paints (checked on the grabbed image)
-// and its hit boxes (made once, kept and hidden, coloured by row and selection,
-// captioned by group, blue while hovered).
+// The drawn drum grid offscreen, driven with real clicks, moves and keys on a
+// clock the test drives: what it paints (checked on the grabbed image), its hit
+// boxes (made once, kept and hidden, coloured by row and selection, captioned by
+// group, blue while hovered), and the editing its input reaches.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
@@ -34,19 +37,45 @@ protected:
         grid->setObjectName(QStringLiteral("DrumsEdCtrl1"));
         grid->setGeometry(8, 28, kDrumGridWidth, kDrumGridHeight);
         grid->ReadProperties(kBack, 0, true);
+        grid->SetClock([this] { return now; });
+        savedRunner = DrumsEdCtrl::VolumeMenuRunner();
+        DrumsEdCtrl::VolumeMenuRunner() = [this](QMenu& menu, const QPoint&) -> QAction* {
+            ++menus;
+            QMenu* volume = menu.findChild<QMenu*>(QStringLiteral("mnuVolume"));
+            if (volume == nullptr) return nullptr;
+            checked.clear();
+            for (QAction* a : volume->actions())
+                if (a->isChecked()) checked += a->text();
+            for (QAction* a : volume->actions())
+                if (a->text() == answer) return a;
+            return nullptr;
+        };
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
+    void TearDown() override { DrumsEdCtrl::VolumeMenuRunner() = savedRunner; }
+    // Lets the hover timers see where the pointer went.
+    void Tick(std::int64_t ms = 60) {
+        now += ms;
+        grid->TickClock();
+    }
+    void MoveTo(int x, int y) { QTest::mouseMove(grid, QPoint(x, y)); }
     QImage Image() const { return grid->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     int RowLineY(int row) const { return static_cast<int>(std::lround(grid->Model().RowY(row))); }
 
     QWidget host;
     DrumsEdCtrl* grid = nullptr;
+    std::int64_t now = 1000;
+    DrumsEdCtrl::MenuRunner savedRunner;
+    int menus = 0;
+    QString checked;  // the ticked items of the last volume menu
+    QString answer;   // the item the test picks from it
 };
 
 TEST_F(DrumGridTest, PaintsEndZoneBeatLinesRowsFrameAndPlayLineInTheirColoursAndOrder) {
     ASSERT_EQ(grid->size(), QSize(323, 142));
-    grid->SetHoverRow(3);
+    MoveTo(150, RowLineY(3));
+    ASSERT_EQ(grid->Editing().HoverRow(), 3);
     QImage img = Image();
     const int y = 5;  // above the first row line, below the frame
     // Lines 0, 4, 8, 12 and 16 are two pixels wide in 0x705050 (line 0's first
@@ -76,7 +105,9 @@ TEST_F(DrumGridTest, PaintsEndZoneBeatLinesRowsFrameAndPlayLineInTheirColoursAnd
     // No play line until it is set.
     EXPECT_PIXEL(img, 91, y, kBack);
 
-    grid->SetHoverRow(0);
+    MoveTo(150, 3);
+    Tick();
+    ASSERT_EQ(grid->Editing().HoverRow(), 0);
     grid->SetPlayPosLine(0.3f);  // 304 x 0.3 = 91.2
     grid->Model().UpdateDelayLine(310);
     grid->Refresh();
@@ -123,9 +154,9 @@ TEST_F(DrumGridTest, HitBoxesAreMadeOnceKeptAndColouredByRowSelectionGroupAndHov
     EXPECT_PIXEL(img, 45, top + 3, RowColors[2]);
     EXPECT_PIXEL(img, 100, static_cast<int>(std::lround(grid->Model().RowY(1))) - 4, RowColors[0]);
 
-    // White while selected, its row colour again afterwards.
-    grid->Model().SelectEvent(plain);
-    grid->Refresh();
+    // White while selected (a click selects), its row colour again afterwards.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, 7));
+    ASSERT_TRUE(grid->Model().IsSelected(plain));
     EXPECT_PIXEL(Image(), 45, top + 3, 0xFFFFFF);
     grid->Model().UnselectEvent(plain);
     grid->Refresh();
@@ -145,10 +176,11 @@ TEST_F(DrumGridTest, HitBoxesAreMadeOnceKeptAndColouredByRowSelectionGroupAndHov
     };
     EXPECT_EQ(captionColours(optional).first, 0);
     EXPECT_GT(captionColours(optional).second, 0);
-    grid->SetHoverHit(optional);
+    QTest::mouseMove(grid->HitBox(optional), QPoint(10, 7));
     EXPECT_GT(captionColours(optional).first, 0);
     EXPECT_EQ(captionColours(optional).second, 0);
-    grid->SetHoverHit(0);
+    MoveTo(150, 3);
+    Tick();
     EXPECT_EQ(captionColours(optional).first, 0);
 
     // A freed slot's box is hidden and kept; the next hit takes it again.
@@ -166,18 +198,96 @@ TEST_F(DrumGridTest, HitBoxesAreMadeOnceKeptAndColouredByRowSelectionGroupAndHov
 TEST_F(DrumGridTest, RectangleAndOutlinesLieOverTheBoxesAndTheFrameOverAll) {
     const int slot = grid->AddNewEvent(38, 0, 3);
     const QRect b = grid->HitBox(slot)->geometry();
-    grid->ShowSelectionRect(QRect(QPoint(20, b.top() + 5), QPoint(120, 120)));
-    grid->ShowDragOutlines({QRect(b.left() + 3, b.top() + 2, 21, 15)});
-    const QImage img = Image();
-    EXPECT_PIXEL(img, 30, b.top() + 5, 0x404000);
-    EXPECT_PIXEL(img, 55, b.top() + 5, 0x404000);
-    // The outline, two pixels wide, inside the box.
-    EXPECT_PIXEL(img, b.left() + 10, b.top() + 2, 0x000000);
-    EXPECT_PIXEL(img, b.left() + 10, b.top() + 3, 0x000000);
-    EXPECT_PIXEL(img, b.left() + 10, b.top() + 4, RowColors[2]);
-    grid->HideSelectionRect();
-    grid->HideDragOutlines();
-    EXPECT_PIXEL(Image(), 55, b.top() + 5, RowColors[2]);
+    // A left drag on the background draws the rectangle, over the box.
+    const int y0 = b.top() + 5;
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(20, y0));
+    QTest::mouseMove(grid, QPoint(120, 120));
+    ASSERT_TRUE(grid->Editing().SelectionRectVisible());
+    QImage img = Image();
+    EXPECT_PIXEL(img, 30, y0, 0x404000);
+    EXPECT_PIXEL(img, 50, y0, 0x404000);  // inside the box
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(120, 120));
+    EXPECT_FALSE(grid->Editing().SelectionRectVisible());
+    ASSERT_TRUE(grid->Model().IsSelected(slot));
+    EXPECT_PIXEL(Image(), 50, y0, 0xFFFFFF);
+
+    // A time drag of the selected box draws its outline, two pixels wide.
+    QLabel* box = grid->HitBox(slot);
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 7));
+    QTest::mouseMove(box, QPoint(35, 7));
+    ASSERT_EQ(grid->Editing().Outlines().size(), 1u);
+    const DrumOutline o = grid->Editing().Outlines()[0];
+    const int ol = static_cast<int>(std::lround(o.Left));
+    const int ot = static_cast<int>(std::lround(o.Top));
+    EXPECT_GT(ol, b.left());
+    img = Image();
+    EXPECT_PIXEL(img, ol + 8, ot, 0x000000);
+    EXPECT_PIXEL(img, ol + 8, ot + 1, 0x000000);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(35, 7));
+    EXPECT_TRUE(grid->Editing().Outlines().empty());
+}
+
+// Rows of the editing table, driven through the control.
+TEST_F(DrumGridTest, KeysAddHitsWhereThePointerIsAndTheKeypadStepsTheHoveredGroup) {
+    grid->setFocus();
+    MoveTo(45, RowLineY(3));
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_EQ(grid->Model().TotalEvents, 1);
+    EXPECT_EQ(grid->Model().Hit(1).Time, 38);
+    EXPECT_EQ(grid->Model().Hit(1).Row, 3);
+    EXPECT_EQ(grid->Model().Hit(1).OptionalGroup, 0);
+    EXPECT_EQ(grid->HitBox(1)->x(), 38);
+    EXPECT_TRUE(grid->HitBox(1)->isVisible());
+
+    MoveTo(120, RowLineY(5));
+    QTest::keyClick(grid, Qt::Key_1);
+    ASSERT_EQ(grid->Model().TotalEvents, 2);
+    EXPECT_EQ(grid->Model().Hit(2).OptionalGroup, 1);
+    EXPECT_EQ(grid->HitBox(2)->text(), QStringLiteral("o1"));
+    QTest::keyClick(grid, Qt::Key_2, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_5);
+    EXPECT_EQ(grid->Model().TotalEvents, 2);
+
+    // Over the group-1 box: the main keyboard's "-" changes nothing, the keypad's clears it.
+    QLabel* box = grid->HitBox(2);
+    QTest::mouseMove(box, QPoint(10, 7));
+    ASSERT_EQ(grid->Editing().HoverHit(), 2);
+    QTest::keyClick(grid, Qt::Key_Minus);
+    EXPECT_EQ(box->text(), QStringLiteral("o1"));
+    QTest::keyClick(grid, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(grid->Model().Hit(2).OptionalGroup, 0);
+    EXPECT_EQ(box->text(), QString());
+}
+
+TEST_F(DrumGridTest, ALeftDragStopsAtTheBarsStartAndClicksReachTheMenuAndPlaynote) {
+    const int slot = grid->AddNewEvent(38, 2, 4);
+    QLabel* box = grid->HitBox(slot);
+    QSignalSpy played(grid, &DrumsEdCtrl::Playnote);
+
+    // Ctrl+right on an unselected hit opens no menu; a plain right click raises Playnote.
+    QTest::mouseClick(box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 7));
+    EXPECT_EQ(menus, 0);
+    QTest::mouseClick(box, Qt::RightButton, {}, QPoint(10, 7));
+    ASSERT_EQ(played.count(), 1);
+    EXPECT_EQ(played[0][0].toInt(), 2);
+    EXPECT_EQ(played[0][1].toInt(), 3);
+
+    // Select it, then drag it left well past x 0: it stops at 0.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, 7));
+    ASSERT_TRUE(grid->Model().IsSelected(slot));
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 7));
+    QTest::mouseMove(box, QPoint(-80, 7));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(-80, 7));
+    EXPECT_EQ(grid->Model().Hit(slot).Time, 0);
+    EXPECT_EQ(box->x(), 0);
+
+    // Ctrl+right on the selected hit opens the volume menu, answered by the test.
+    answer = QStringLiteral("50%");
+    QTest::mouseClick(box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 7));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(checked, QStringLiteral("80%"));
+    EXPECT_EQ(grid->Model().Hit(slot).Volume, 50);
 }
 
 }  // namespace
