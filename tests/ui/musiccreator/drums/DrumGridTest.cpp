@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -288,6 +291,60 @@ TEST_F(DrumGridTest, ALeftDragStopsAtTheBarsStartAndClicksReachTheMenuAndPlaynot
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(checked, QStringLiteral("80%"));
     EXPECT_EQ(grid->Model().Hit(slot).Volume, 50);
+}
+
+TEST_F(DrumGridTest, TheVolumeDialogOpensAtThePointerWithoutWaitingAndSetAppliesItsValue) {
+    const int a = grid->AddNewEvent(38, 0, 2);
+    const int b = grid->AddNewEvent(95, 0, 4);
+    grid->Model().SetEventVolume(b, 40);
+    // Both selected by a rectangle around them.
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(30, 5));
+    QTest::mouseMove(grid, QPoint(130, 130));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(130, 130));
+    ASSERT_TRUE(grid->Model().IsSelected(a) && grid->Model().IsSelected(b));
+
+    answer = QStringLiteral("...");
+    QLabel* box = grid->HitBox(a);
+    QTest::mouseClick(box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 7));
+    EXPECT_EQ(checked, QString());  // mixed volumes tick nothing
+    QPointer<frmSetVol> dialog = grid->VolumeDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->pos(), box->mapToGlobal(QPoint(10, 7)));
+    EXPECT_FALSE(dialog->Command1()->isEnabled());  // grey until the slider moves
+    dialog->VScroll1()->setValue(dialog->VScroll1()->value() + 3);
+    ASSERT_TRUE(dialog->Command1()->isEnabled());
+    const int chosen = dialog->Curvalue();
+    QTest::mouseClick(dialog->Command1(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    EXPECT_EQ(grid->Model().Hit(a).Volume, chosen);
+    EXPECT_EQ(grid->Model().Hit(b).Volume, chosen);
+
+    // Cancel changes nothing.
+    QTest::mouseClick(box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 7));
+    dialog = grid->VolumeDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->VScroll1()->setValue(dialog->VScroll1()->value() + 5);
+    QTest::mouseClick(dialog->Command2(), Qt::LeftButton);
+    EXPECT_EQ(grid->Model().Hit(a).Volume, chosen);
+    EXPECT_EQ(grid->Model().Hit(b).Volume, chosen);
+}
+
+TEST_F(DrumGridTest, EscDuringADragCancelsItAndTheHitsStay) {
+    const int slot = grid->AddNewEvent(76, 0, 3);
+    QLabel* box = grid->HitBox(slot);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, 7));
+    ASSERT_TRUE(grid->Model().IsSelected(slot));
+    grid->setFocus();
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 7));
+    QTest::mouseMove(box, QPoint(50, 7));
+    ASSERT_FALSE(grid->Editing().Outlines().empty());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_TRUE(grid->Editing().Outlines().empty());
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(50, 7));
+    EXPECT_EQ(grid->Model().Hit(slot).Time, 76);
+    EXPECT_EQ(box->x(), 76);
 }
 
 }  // namespace
