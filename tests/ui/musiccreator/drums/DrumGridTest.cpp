@@ -347,5 +347,35 @@ TEST_F(DrumGridTest, EscDuringADragCancelsItAndTheHitsStay) {
     EXPECT_EQ(box->x(), 76);
 }
 
+TEST_F(DrumGridTest, WhileLockedKeysAndTheMenuAreRefusedAndHoverClicksAndRectanglesStillWork) {
+    const int slot = grid->AddNewEvent(38, 0, 3);
+    QLabel* box = grid->HitBox(slot);
+    grid->SetControlLocked(true);
+    grid->setFocus();
+    MoveTo(150, RowLineY(2));
+    EXPECT_EQ(grid->Editing().HoverRow(), 2);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->Model().TotalEvents, 1);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, 7));
+    EXPECT_TRUE(grid->Model().IsSelected(slot));
+    QTest::mouseClick(box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 7));
+    EXPECT_EQ(menus, 0);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(grid->Model().IsUsed(slot));
+    // A plain rectangle away from the hit clears the selection.
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(150, 5));
+    QTest::mouseMove(grid, QPoint(200, 40));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(200, 40));
+    EXPECT_FALSE(grid->Model().IsSelected(slot));
+
+    grid->SetControlLocked(false);
+    MoveTo(100, 3);
+    Tick();
+    MoveTo(150, RowLineY(2));
+    EXPECT_EQ(grid->Editing().HoverRow(), 2);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->Model().TotalEvents, 2);
+}
+
 }  // namespace
 }  // namespace mvr::test::drum_grid
