@@ -188,6 +188,36 @@ void DrumGridModel::SetEventVolume(std::int32_t Slot, std::uint8_t Volume) {
     if (Slot >= 1 && Slot <= TotalEvents) hits_[static_cast<std::size_t>(Slot)].Volume = Volume;
 }
 
+void DrumGridModel::MoveEventTime(std::int32_t Slot, float DeltaX) {
+    if (Slot < 1 || Slot > TotalEvents || !IsUsed(Slot)) return;
+    DrumHit& h = hits_[static_cast<std::size_t>(Slot)];
+    h.Time = ToInt32(static_cast<double>(h.Time) + static_cast<double>(DeltaX) * CurZoom);
+    BoxOf(Slot).Left += DeltaX;
+}
+
+void DrumGridModel::MoveEventRow(std::int32_t Slot, std::int32_t DeltaRows) {
+    if (Slot < 1 || Slot > TotalEvents || !IsUsed(Slot) || RowCount() < 1) return;
+    DrumHit& h = hits_[static_cast<std::size_t>(Slot)];
+    const std::int32_t row = h.Row + DeltaRows;
+    if (row < 1 || row > RowCount() || row > kDrumRows) return;
+    h.Row = static_cast<std::uint8_t>(row);
+    const float spacing = RowCount() >= 2 ? RowY(2) - RowY(1) : 0.0f;
+    DrumHitBox& box = BoxOf(Slot);
+    box.Top += static_cast<float>(DeltaRows) * spacing;
+    const std::uint32_t colour = RowColors[static_cast<std::size_t>(row - 1)];
+    if (IsSelected(Slot))
+        sel_[static_cast<std::size_t>(Slot)].SavedColor = colour;
+    else
+        box.BackColor = colour;
+}
+
+void DrumGridModel::SetEventGroup(std::int32_t Slot, std::int32_t OptionalGroup) {
+    if (Slot < 1 || Slot > TotalEvents || !IsUsed(Slot) || OptionalGroup < 0 || OptionalGroup > kDrumOptionalGroups)
+        return;
+    hits_[static_cast<std::size_t>(Slot)].OptionalGroup = static_cast<std::uint8_t>(OptionalGroup);
+    BoxOf(Slot).Caption = DrumHitCaption(OptionalGroup);
+}
+
 void DrumGridModel::SelectEvent(std::int32_t Slot) {
     if (Slot < 1 || Slot > TotalEvents || !IsUsed(Slot) || IsSelected(Slot)) return;
     DrumHitBox& box = BoxOf(Slot);

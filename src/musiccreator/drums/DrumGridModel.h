@@ -138,6 +138,13 @@ public:
     // The slot's Time; its box stays where it is.
     void SetEventStime(std::int32_t Slot, std::int32_t Time);
     void SetEventVolume(std::int32_t Slot, std::uint8_t Volume);
+    // Edits of a used slot: the box moves DeltaX pixels and the Time grows by
+    // DeltaX x CurZoom; a row move takes the box by the row lines' spacing and
+    // gives it (or, while selected, its SavedColor) the new row's colour; a
+    // group sets the caption. Moves that leave the rows or groups do nothing.
+    void MoveEventTime(std::int32_t Slot, float DeltaX);
+    void MoveEventRow(std::int32_t Slot, std::int32_t DeltaRows);
+    void SetEventGroup(std::int32_t Slot, std::int32_t OptionalGroup);
 
     // Selection of used slots: selecting keeps the box's colour in SavedColor
     // and paints it white; unselecting gives it back.
