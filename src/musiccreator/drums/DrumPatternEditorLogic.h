@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "musiccreator/drums/DrumEditorFiles.h"
+#include "model/OutputChannels.h"
 #include "musiccreator/drums/DrumGridModel.h"
 
 namespace mvr {
@@ -24,7 +25,6 @@ namespace mvr {
 inline constexpr const char* kNewPatternName = "New pattern";
 inline constexpr const char* kFirstTitle = "Title";
 inline constexpr std::array<std::int32_t, kDrumRows> kNewPatternRowNotes{36, 40, 42, 46, 51, 59};
-inline constexpr std::int32_t kDrumOutput = 9;
 inline constexpr std::int32_t kLowestPreviewTempo = 20;
 inline constexpr std::int32_t kHighestPreviewTempo = 250;
 inline constexpr std::int32_t kTempoButtonStep = 10;
