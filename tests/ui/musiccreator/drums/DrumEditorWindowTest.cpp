@@ -189,6 +189,19 @@ TEST_F(DrumEditorWindowTest, RowSoundsPlayAndThePickerSetsTheRow) {
     EXPECT_EQ(Child<QPushButton>(w, "Command1_2")->text(), "35");
     EXPECT_EQ(Child<QLineEdit>(w, "Text2_2")->text(), "Acoustic Bass Drum");
     EXPECT_EQ(Child<QPushButton>(w, "Command1_1")->text(), "40");
+
+    // A double click on a name box opens the picker on no entry; Esc leaves the row.
+    QTest::mouseDClick(Child<QLineEdit>(w, "Text2_1"), Qt::LeftButton);
+    picker = w->SoundPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    list = Child<QListWidget>(picker, "List1");
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->SoundPicker(), nullptr);
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_1")->text(), "40");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2_1")->text(), "Drum 40");
 }
 
 TEST_F(DrumEditorWindowTest, TempoButtonsAndThePreviewWithStopAndClose) {
