@@ -187,7 +187,6 @@ void frmDrumsPatEd::BuildControls() {
     grid_->setObjectName(QStringLiteral("DrumsEdCtrl1"));
     grid_->setGeometry(64, 24, kDrumGridWidth, kDrumGridHeight);
     grid_->ReadProperties(kGridBackColor, 0x000000, true);
-    ConnectCommand(grid_, &DrumsEdCtrl::Playnote, this, [](int, int) {});
 
     MakeLabel(this, "Label1", QStringLiteral("Optional hits:"), 392, 28, true);
     for (int g = 0; g < kDrumOptionalGroups; ++g) {
