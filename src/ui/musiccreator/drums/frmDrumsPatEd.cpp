@@ -1,0 +1,355 @@
+#include "ui/musiccreator/drums/frmDrumsPatEd.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ui/controls/ControlSupport.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/controls/wbButton.h"
+#include "ui/musiccreator/drums/DrumsEdCtrl.h"
+#include "ui/musiccreator/drums/frmDrumsSoundSelection.h"
+#include "ui/program/CommandGuard.h"
+#include "ui/program/WindowRoutines.h"
+#include "ui/transport/SongWindowSupport.h"
+
+namespace mvr {
+
+namespace {
+
+constexpr std::uint32_t kWindowBackColor = 0xDFD2D0;
+constexpr std::uint32_t kGridBackColor = 0xF0F0F0;
+constexpr int kRowY[kDrumRows] = {44, 65, 86, 106, 126, 147};
+constexpr int kGroupY[kDrumOptionalGroups] = {48, 72, 96, 120, 144};
+
+// Toolbar buttons: index and x.
+enum ToolbarButton : std::int32_t { kLoad = 0, kSave = 1, kDelete = 2, kPlay = 3, kStop = 4, kNew = 5 };
+struct ToolbarPlace {
+    std::int32_t Index;
+    std::int32_t X;
+    const char* Caption;
+};
+constexpr ToolbarPlace kToolbar[] = {{kNew, 0, "New"},     {kLoad, 26, "Load"}, {kSave, 48, "Save"},
+                                     {kDelete, 70, "Delete"}, {kPlay, 106, "Play"}, {kStop, 128, "Stop"}};
+
+QColor FromBgr(std::uint32_t Bgr) { return QColor(Bgr & 0xFF, (Bgr >> 8) & 0xFF, (Bgr >> 16) & 0xFF); }
+
+// "New": a blank page with its corner folded.
+QImage NewPagePicture() {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(Qt::white);
+    const QPoint page[] = {{4, 2}, {12, 2}, {16, 6}, {16, 17}, {4, 17}};
+    p.drawPolygon(page, 5);
+    p.drawPolyline(std::array<QPoint, 3>{QPoint(12, 2), QPoint(12, 6), QPoint(16, 6)}.data(), 3);
+    return image;
+}
+
+QImage ToolbarPicture(std::int32_t Index) {
+    switch (Index) {
+    case kLoad: return ButtonPicture(ButtonGlyph::Load, 20);
+    case kSave: return ButtonPicture(ButtonGlyph::Save, 20);
+    case kDelete: return ButtonPicture(ButtonGlyph::Delete, 20);
+    case kPlay: return ButtonPicture(ButtonGlyph::Play, 20);
+    case kStop: return ButtonPicture(ButtonGlyph::Stop, 20);
+    default: return NewPagePicture();
+    }
+}
+
+void SetBack(QWidget* Widget, std::uint32_t Bgr) {
+    QPalette pal = Widget->palette();
+    pal.setColor(QPalette::Window, FromBgr(Bgr));
+    pal.setColor(QPalette::Base, FromBgr(Bgr));
+    Widget->setPalette(pal);
+    Widget->setAutoFillBackground(true);
+}
+
+QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, bool Underlined = false) {
+    auto* label = new QLabel(Text, Parent);
+    label->setObjectName(QString::fromLatin1(Name));
+    QFont font = label->font();
+    font.setUnderline(Underlined);
+    label->setFont(font);
+    label->move(X, Y);
+    label->adjustSize();
+    return label;
+}
+
+QPointer<frmDrumsPatEd> gWindow;
+
+}  // namespace
+
+frmDrumsPatEd::frmDrumsPatEd(QWidget* Owner, DrumPatternEditorLogic::Clock Clock,
+                             DrumPatternEditorLogic::NoteSender Send)
+    : QWidget(Owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      grid_(new DrumsEdCtrl(this)),
+      logic_(grid_->Model(), std::move(Clock), std::move(Send)) {
+    setObjectName(QStringLiteral("frmDrumsPatEd"));
+    setWindowTitle(QStringLiteral("Pattern Editor"));
+    setFixedSize(483, 189);
+    SetBack(this, kWindowBackColor);
+    BuildControls();
+
+    previewTimer_.setParent(this);
+    previewTimer_.setObjectName(QStringLiteral("PreviewTimer"));
+    previewTimer_.setInterval(1);
+    ConnectCommand(&previewTimer_, &QTimer::timeout, this, [this] { Tick(); });
+
+    // The window's load.
+    logic_.Load();
+    ShowState();
+}
+
+frmDrumsPatEd::~frmDrumsPatEd() = default;
+
+void frmDrumsPatEd::BuildControls() {
+    Combo1_ = new QComboBox(this);
+    Combo1_->setObjectName(QStringLiteral("Combo1"));
+    Combo1_->setEditable(true);
+    Combo1_->setInsertPolicy(QComboBox::NoInsert);
+    Combo1_->setGeometry(0, 0, 165, 21);
+    ConnectCommand(Combo1_, &QComboBox::currentTextChanged, this, [this](const QString& Text) {
+        if (!showing_) logic_.NameText = Text.toStdString();
+    });
+
+    toolbar_ = new controls::CoolToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("CoolToolBar1"));
+    toolbar_->setGeometry(168, 0, 149, 23);
+    for (const ToolbarPlace& b : kToolbar) {
+        toolbar_->SetzImg(b.Index, controls::PictureFromImage(ToolbarPicture(b.Index)));
+        toolbar_->AddButton(b.Index, b.X, 1, 20, 20, b.Caption, 0);
+    }
+    ConnectCommand(toolbar_, &controls::CoolToolBar::ButtonClicked, this,
+                   [this](std::int32_t Index) { ToolbarClicked(Index); });
+
+    MakeLabel(this, "Label3", QStringLiteral("BPM:"), 320, 4);
+    Text3_ = new QLineEdit(QString::fromStdString(logic_.TempoText), this);
+    Text3_->setObjectName(QStringLiteral("Text3"));
+    Text3_->setGeometry(352, 2, 25, 19);
+    ConnectCommand(Text3_, &QLineEdit::textChanged, this, [this](const QString& Text) {
+        if (!showing_) logic_.TempoText = Text.toStdString();
+    });
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new controls::wbButton(this);
+        b->setObjectName(QStringLiteral("wbButton1_%1").arg(i));
+        b->SetCaption(i == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+        b->setGeometry(i == 0 ? 380 : 400, 3, 17, 17);
+        ConnectCommand(b, &controls::wbButton::Click, this, [this, i] {
+            if (i == 0) logic_.TempoUp();
+            else logic_.TempoDown();
+            ShowState();
+        });
+        tempoButtons_[static_cast<std::size_t>(i)] = b;
+    }
+
+    // A grey line under the top bar; short black lines between the row buttons.
+    auto* top = new QFrame(this);
+    top->setObjectName(QStringLiteral("Line1"));
+    top->setGeometry(0, 24, 483, 1);
+    SetBack(top, 0x808080);
+    for (int r = 0; r < kDrumRows; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r);
+        auto* button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("Command1_%1").arg(r));
+        button->setGeometry(0, kRowY[r], 24, 20);
+        button->setAutoDefault(false);
+        ConnectCommand(button, &QPushButton::clicked, this, [this, r] { PickRowSound(r, true); });
+        Command1_[i] = button;
+
+        auto* name = new QLineEdit(this);
+        name->setObjectName(QStringLiteral("Text2_%1").arg(r));
+        name->setGeometry(24, kRowY[r], 40, 20);
+        name->setReadOnly(true);
+        name->setFrame(false);
+        name->setAlignment(Qt::AlignCenter);
+        SetBack(name, RowColors[i]);
+        name->installEventFilter(this);
+        Text2_[i] = name;
+
+        if (r > 0) {
+            auto* line = new QFrame(this);
+            line->setObjectName(QStringLiteral("Line2_%1").arg(r));
+            line->setGeometry(0, kRowY[r] - 1, 24, 1);
+            SetBack(line, 0x000000);
+        }
+    }
+
+    grid_->setObjectName(QStringLiteral("DrumsEdCtrl1"));
+    grid_->setGeometry(64, 24, kDrumGridWidth, kDrumGridHeight);
+    grid_->ReadProperties(kGridBackColor, 0x000000, true);
+
+    MakeLabel(this, "Label1", QStringLiteral("Optional hits:"), 392, 28, true);
+    for (int g = 0; g < kDrumOptionalGroups; ++g) {
+        const std::size_t i = static_cast<std::size_t>(g);
+        const std::string labelName = "Label4_" + std::to_string(g);
+        MakeLabel(this, labelName.c_str(), QStringLiteral("%1-").arg(g + 1), 392, kGroupY[g] + 4);
+        auto* title = new QLineEdit(this);
+        title->setObjectName(QStringLiteral("Text4_%1").arg(g));
+        title->setGeometry(404, kGroupY[g], 61, 19);
+        ConnectCommand(title, &QLineEdit::textChanged, this, [this, i](const QString& Text) {
+            if (!showing_) logic_.TitleTexts[i] = Text.toStdString();
+        });
+        Text4_[i] = title;
+        auto* check = new QCheckBox(this);
+        check->setObjectName(QStringLiteral("Check1_%1").arg(g));
+        check->setGeometry(468, kGroupY[g] + 4, 13, 13);
+        ConnectCommand(check, &QCheckBox::toggled, this, [this, i](bool On) {
+            if (!showing_) logic_.GroupChecked[i] = On;
+        });
+        Check1_[i] = check;
+    }
+
+    MakeLabel(this, "Label2", QStringLiteral("Align:"), 4, 171, true);
+    const struct {
+        int Index;
+        const char* Caption;
+        int X;
+    } options[] = {{kAlignNone, "None", 36}, {kAlignQuarter, "1/4", 88}, {kAlignSixteenth, "1/16", 128}};
+    for (const auto& o : options) {
+        auto* option = new QRadioButton(QString::fromLatin1(o.Caption), this);
+        option->setObjectName(QStringLiteral("Option1_%1").arg(o.Index));
+        option->move(o.X, 172);
+        option->adjustSize();
+        const int index = o.Index;
+        ConnectCommand(option, &QRadioButton::toggled, this, [this, index](bool On) {
+            if (On && !showing_) logic_.ChooseAlign(index);
+        });
+        Option1_[static_cast<std::size_t>(o.Index)] = option;
+    }
+}
+
+void frmDrumsPatEd::ShowState() {
+    showing_ = true;
+    const QString name = QString::fromStdString(logic_.NameText);
+    Combo1_->clear();
+    for (const std::string& entry : logic_.PatternList) Combo1_->addItem(QString::fromStdString(entry));
+    Combo1_->setEditText(name);
+    Text3_->setText(QString::fromStdString(logic_.TempoText));
+    for (std::size_t r = 0; r < kDrumRows; ++r) {
+        Command1_[r]->setText(QString::fromStdString(logic_.RowCaptions[r]));
+        Text2_[r]->setText(QString::fromStdString(logic_.RowNames[r]));
+    }
+    for (std::size_t g = 0; g < kDrumOptionalGroups; ++g) {
+        Text4_[g]->setText(QString::fromStdString(logic_.TitleTexts[g]));
+        Check1_[g]->setChecked(logic_.GroupChecked[g]);
+    }
+    if (QRadioButton* option = Option1_[static_cast<std::size_t>(logic_.AlignOption)]) option->setChecked(true);
+    grid_->Refresh();
+    showing_ = false;
+}
+
+void frmDrumsPatEd::SetPatternName(const std::string& Name) {
+    logic_.NameText = Name;
+    showing_ = true;
+    Combo1_->setEditText(QString::fromStdString(Name));
+    showing_ = false;
+}
+
+bool frmDrumsPatEd::LoadFile(std::int32_t SelectFile) {
+    const bool loaded = logic_.LoadFile(SelectFile);
+    ShowState();
+    return loaded;
+}
+
+void frmDrumsPatEd::InitNewFile() {
+    logic_.InitNewFile();
+    ShowState();
+}
+
+bool frmDrumsPatEd::SaveFile() {
+    const bool saved = logic_.SaveFile();
+    ShowState();
+    return saved;
+}
+
+void frmDrumsPatEd::ToolbarClicked(std::int32_t Index) {
+    switch (Index) {
+    case kLoad: LoadFile(-1); break;
+    case kSave: SaveFile(); break;
+    case kDelete:
+        logic_.DeleteFile();
+        ShowState();
+        break;
+    case kPlay: Play(); break;
+    case kStop: Stop(); break;
+    case kNew: InitNewFile(); break;
+    default: break;
+    }
+}
+
+void frmDrumsPatEd::Play() {
+    if (!logic_.Play()) return;
+    ShowState();
+    previewTimer_.start();
+}
+
+void frmDrumsPatEd::Stop() {
+    previewTimer_.stop();
+    logic_.Stop();
+    grid_->Refresh();
+}
+
+void frmDrumsPatEd::Tick() {
+    const std::int32_t x = grid_->Model().PlayLineX();
+    logic_.PreviewTick();
+    if (!logic_.Previewing()) {
+        Stop();
+        return;
+    }
+    if (grid_->Model().PlayLineX() != x) grid_->Refresh();
+}
+
+void frmDrumsPatEd::PickRowSound(std::int32_t Row, bool SelectCurrent) {
+    logic_.RowBeingPicked = Row;
+    // A new pick replaces the picker still open.
+    if (picker_ != nullptr) picker_->close();
+    frmDrumsSoundSelection* picker = ShowDrumsSoundSelection(SelectCurrent ? logic_.RowNote(Row) : 0);
+    picker_ = picker;
+    ConnectCommand(picker, &frmDrumsSoundSelection::Closed, this, [this](int Note) {
+        logic_.frmSoundSel_Closed(Note);
+        ShowState();
+    });
+    connect(picker, &QObject::destroyed, this, [this, picker] {
+        if (picker_ == picker) picker_ = nullptr;
+    });
+}
+
+frmDrumsSoundSelection* frmDrumsPatEd::SoundPicker() const { return picker_; }
+
+bool frmDrumsPatEd::eventFilter(QObject* Watched, QEvent* Event) {
+    for (std::int32_t r = 0; r < kDrumRows; ++r) {
+        if (Watched != Text2_[static_cast<std::size_t>(r)]) continue;
+        if (Event->type() == QEvent::MouseButtonPress) logic_.PlayRowSound(r);
+        if (Event->type() == QEvent::MouseButtonDblClick) PickRowSound(r, false);
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void frmDrumsPatEd::closeEvent(QCloseEvent* Event) {
+    Stop();
+    QWidget::closeEvent(Event);
+}
+
+frmDrumsPatEd* ShowDrumsPatEd(QWidget* Owner) {
+    const bool first = gWindow.isNull();
+    if (first) gWindow = new frmDrumsPatEd(Owner);
+    if (first) ShowCentredOver(gWindow, Owner);
+    else {
+        gWindow->show();
+        gWindow->raise();
+        gWindow->activateWindow();
+    }
+    return gWindow;
+}
+
+}  // namespace mvr

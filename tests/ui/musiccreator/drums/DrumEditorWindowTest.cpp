@@ -1,0 +1,291 @@
+// The pattern editor window driven with real clicks offscreen: where its
+// controls sit, New and Save from the toolbar, the row sounds and the picker,
+// the tempo buttons, the align options, the preview on a clock the test drives
+// with Stop and closing, the window opened as the drums part box opens it, and
+// its picture.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "model/ViewInterfaces.h"
+#include "musiccreator/drums/DrumEditorFiles.h"
+#include "musiccreator/engine/DrumPatternFile.h"
+#include "output/GCM_Midi.h"
+#include "platform/files/PathUtil.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/WindowControls.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/controls/wbButton.h"
+#include "ui/musiccreator/drums/DrumsEdCtrl.h"
+#include "ui/musiccreator/drums/frmDrumsPatEd.h"
+#include "ui/musiccreator/drums/frmDrumsSoundSelection.h"
+#include "ui/program/WindowRoutines.h"
+
+namespace mvr::test::drum_editor_window {
+namespace {
+
+using Note = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+
+class QuietFrame : public MainFrameView {
+public:
+    void SetCaption(const std::string&) override {}
+    void LockUpdate(bool) override {}
+    void ShowStatus(const std::string&, const std::string&, bool) override {}
+    void UnloadStatus() override {}
+    void Enable_And_SetFocus() override {}
+};
+
+class DrumEditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedNames = DrumNames;
+        for (std::size_t i = 0; i < DrumNames.size(); ++i)
+            DrumNames[i] = std::to_string(i + 27) + ":Drum " + std::to_string(i + 27);
+        DrumNames[35 - 27] = "35:Acoustic Bass Drum";
+        ResetGCMMidi();
+        Init_CymbalNotes();
+        AppPaths().Clear();
+        ASSERT_TRUE(AppPaths().LoadPaths(
+            dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\npatterns = " + (dir / "patterns") + "\n"), true));
+        ASSERT_TRUE(fs::CreateFolders(dir / "temp"));
+        ResetDrumEditorCounter();
+        mainWindow.setGeometry(100, 100, 700, 500);
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+        RegisterMainWindow(&mainWindow, nullptr, nullptr);
+        Views().Frame = &frame;
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &mainWindow) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RegisterMainWindow(nullptr, nullptr, nullptr);
+        ResetViews();
+        AppPaths().Clear();
+        ResetDrumEditorCounter();
+        DrumNames = savedNames;
+        ResetGCMMidi();
+    }
+
+    // A window on the test's clock and note recorder, shown over the main window.
+    frmDrumsPatEd* Open() {
+        auto* w = new frmDrumsPatEd(
+            &mainWindow, [this] { return now; },
+            [this](std::int32_t o, std::int32_t n, std::int32_t v) { sent.emplace_back(o, n, v); });
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        ShowCentredOver(w, &mainWindow);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+    // The pointer moves onto a toolbar button (which lights it), then clicks it.
+    static void ClickToolbar(frmDrumsPatEd* w, int x) {
+        auto* bar = Child<controls::CoolToolBar>(w, "CoolToolBar1");
+        const QPointF p(x + 10, 11);
+        QMouseEvent move(QEvent::MouseMove, p, bar->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, p.toPoint());
+    }
+    static void TypeName(frmDrumsPatEd* w, const QString& text) {
+        QLineEdit* edit = Child<QComboBox>(w, "Combo1")->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    TempDir dir;
+    RecordingUi ui;
+    QWidget mainWindow;
+    QuietFrame frame;
+    std::array<std::string, kDrumNamesCount> savedNames;
+    std::int64_t now = 0;
+    std::vector<Note> sent;
+};
+
+TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
+    frmDrumsPatEd* w = Open();
+    EXPECT_EQ(w->windowTitle(), "Pattern Editor");
+    EXPECT_EQ(w->size(), QSize(483, 189));
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const struct {
+        const char* name;
+        QRect place;
+    } places[] = {{"Combo1", {0, 0, 165, 21}},        {"CoolToolBar1", {168, 0, 149, 23}},
+                  {"Text3", {352, 2, 25, 19}},        {"wbButton1_0", {380, 3, 17, 17}},
+                  {"wbButton1_1", {400, 3, 17, 17}},  {"Command1_0", {0, 44, 24, 20}},
+                  {"Command1_5", {0, 147, 24, 20}},   {"Text2_3", {24, 106, 40, 20}},
+                  {"DrumsEdCtrl1", {64, 24, 323, 142}}, {"Text4_0", {404, 48, 61, 19}},
+                  {"Text4_4", {404, 144, 61, 19}}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(Child<QWidget>(w, p.name)->geometry(), p.place);
+    }
+    EXPECT_EQ(Child<QWidget>(w, "Check1_4")->pos(), QPoint(468, 148));
+    EXPECT_EQ(Child<QWidget>(w, "Option1_1")->pos(), QPoint(128, 172));
+    EXPECT_EQ(Child<QLineEdit>(w, "Text3")->text(), "120");
+    EXPECT_TRUE(Child<QRadioButton>(w, "Option1_1")->isChecked());
+    EXPECT_EQ(w->Grid()->Model().AlignMode, 1);
+    EXPECT_EQ(w->grab().toImage().pixelColor(470, 30), QColor(0xD0, 0xD2, 0xDF));
+}
+
+TEST_F(DrumEditorWindowTest, NewThenSaveFromTheToolbarWritesTheNewPattern) {
+    frmDrumsPatEd* w = Open();
+    ClickToolbar(w, 0);  // New
+    EXPECT_EQ(Child<QComboBox>(w, "Combo1")->currentText(), "New pattern");
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_4")->text(), "51");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4_0")->text(), "Title");
+    TypeName(w, QStringLiteral("fresh beat"));
+    ClickToolbar(w, 48);  // Save
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(dir.Read("patterns/Drums/fresh beat").size(), 44u);
+    EXPECT_EQ(Child<QComboBox>(w, "Combo1")->count(), 1);
+    EXPECT_EQ(Child<QComboBox>(w, "Combo1")->itemText(0), "Fresh Beat");
+
+    // Align options by click.
+    QTest::mouseClick(Child<QRadioButton>(w, "Option1_0"), Qt::LeftButton);
+    EXPECT_EQ(w->Grid()->Model().AlignMode, 0);
+    QTest::mouseClick(Child<QRadioButton>(w, "Option1_4"), Qt::LeftButton);
+    EXPECT_EQ(w->Grid()->Model().AlignMode, 4);
+}
+
+TEST_F(DrumEditorWindowTest, RowSoundsPlayAndThePickerSetsTheRow) {
+    frmDrumsPatEd* w = Open();
+    w->InitNewFile();
+    QTest::mouseClick(Child<QLineEdit>(w, "Text2_2"), Qt::LeftButton);
+    EXPECT_EQ(sent, (std::vector<Note>{{9, 42, 127}}));
+
+    QTest::mouseClick(Child<QPushButton>(w, "Command1_2"), Qt::LeftButton);
+    frmDrumsSoundSelection* picker = w->SoundPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    auto* list = Child<QListWidget>(picker, "List1");
+    EXPECT_EQ(list->currentRow(), 42 - 27);
+    auto* number = Child<QLineEdit>(picker, "Text2");
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("35"));
+    QTest::mouseClick(Child<QPushButton>(picker, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_2")->text(), "35");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2_2")->text(), "Acoustic Bass Drum");
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_1")->text(), "40");
+
+    // A double click on a name box opens the picker on no entry; Esc leaves the row.
+    QTest::mouseDClick(Child<QLineEdit>(w, "Text2_1"), Qt::LeftButton);
+    picker = w->SoundPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    list = Child<QListWidget>(picker, "List1");
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->SoundPicker(), nullptr);
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_1")->text(), "40");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2_1")->text(), "Drum 40");
+}
+
+TEST_F(DrumEditorWindowTest, TempoButtonsAndThePreviewWithStopAndClose) {
+    frmDrumsPatEd* w = Open();
+    w->InitNewFile();
+    auto* tempo = Child<QLineEdit>(w, "Text3");
+    tempo->setFocus();
+    tempo->selectAll();
+    QTest::keyClicks(tempo, QStringLiteral("245"));
+    QTest::mouseClick(Child<controls::wbButton>(w, "wbButton1_0"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(tempo->text(), "250");
+    tempo->selectAll();
+    QTest::keyClicks(tempo, QStringLiteral("120"));
+
+    w->Grid()->Model().AddNewEvent(152, 0, 1);
+    w->Grid()->Refresh();
+    ClickToolbar(w, 106);  // Play
+    EXPECT_TRUE(w->Logic().Previewing());
+    EXPECT_TRUE(w->Grid()->Model().ControlLocked);
+    now = 1000;
+    QTest::qWait(20);
+    EXPECT_TRUE(sent.empty());
+    now = 1001;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sent.empty(); }, 2000));
+    EXPECT_EQ(sent, (std::vector<Note>{{9, 36, 102}}));
+    ClickToolbar(w, 106);  // Play again changes nothing
+    EXPECT_FLOAT_EQ(w->Logic().BarMs(), 2000.0f);
+
+    ClickToolbar(w, 128);  // Stop
+    EXPECT_FALSE(w->Logic().Previewing());
+    EXPECT_FALSE(w->Grid()->Model().ControlLocked);
+    EXPECT_FALSE(w->Grid()->Model().PlayLineVisible());
+
+    // Closing the window during a preview ends it.
+    ClickToolbar(w, 106);
+    ASSERT_TRUE(w->Logic().Previewing());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->close();
+    EXPECT_FALSE(w->Logic().Previewing());
+    EXPECT_FALSE(w->Grid()->Model().ControlLocked);
+    EXPECT_FALSE(w->Grid()->Model().PlayLineVisible());
+    const std::size_t heard = sent.size();
+    now = 9000;
+    QTest::qWait(20);
+    EXPECT_EQ(sent.size(), heard);
+    delete w;
+}
+
+TEST_F(DrumEditorWindowTest, OpenedAsThePartBoxOpensIt) {
+    DrumPattern p;
+    p.RowNotes = {35, 38, 42, 46, 49, 51};
+    p.PatternLength = 304;
+    p.OptionalTitles = {"Fill", "", "", "", ""};
+    p.Hits = {{0, 0, 1, 100}, {152, 1, 2, 80}};
+    dir.Write("patterns/Drums/Rock", DrumPatternBytes(p));
+    frmDrumsPatEd* w = ShowDrumsPatEd(&mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QPoint off = w->frameGeometry().center() - mainWindow.frameGeometry().center();
+    EXPECT_LE(std::abs(off.x()), 2) << off.x();
+    EXPECT_LE(std::abs(off.y()), 2) << off.y();
+    w->SetPatternName("rock");
+    ASSERT_TRUE(w->LoadFile(-1));
+    EXPECT_EQ(Child<QComboBox>(w, "Combo1")->currentText(), "rock");
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_0")->text(), "35");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2_0")->text(), "Acoustic Bass Drum");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text4_0")->text(), "Fill");
+    EXPECT_EQ(w->Grid()->Model().TotalEvents, 2);
+    EXPECT_EQ(ShowDrumsPatEd(&mainWindow), w);  // the one window of the run
+}
+
+TEST_F(DrumEditorWindowTest, PictureOfTheEditor) {
+    const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    frmDrumsPatEd* w = Open();
+    w->InitNewFile();
+    w->Grid()->Model().AddNewEvent(0, 0, 1);
+    w->Grid()->Model().AddNewEvent(76, 2, 3);
+    w->Grid()->Model().AddNewEvent(152, 0, 5);
+    w->Grid()->Refresh();
+    const QImage picture = w->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(483, 189));
+    EXPECT_TRUE(picture.save(folder + "/frmDrumsPatEd.png"));
+}
+
+}  // namespace
+}  // namespace mvr::test::drum_editor_window
