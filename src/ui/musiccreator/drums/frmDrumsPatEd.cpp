@@ -238,6 +238,7 @@ void frmDrumsPatEd::ShowState() {
     for (std::size_t r = 0; r < kDrumRows; ++r) {
         Command1_[r]->setText(QString::fromStdString(logic_.RowCaptions[r]));
         Text2_[r]->setText(QString::fromStdString(logic_.RowNames[r]));
+        Text2_[r]->setCursorPosition(0);  // a long name shows from its start
     }
     for (std::size_t g = 0; g < kDrumOptionalGroups; ++g) {
         Text4_[g]->setText(QString::fromStdString(logic_.TitleTexts[g]));
