@@ -35,6 +35,7 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
+#include "DrumWindowHost.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/musiccreator/drums/DrumsEdCtrl.h"
@@ -46,15 +47,6 @@ namespace mvr::test::drum_editor_window {
 namespace {
 
 using Note = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
-
-class QuietFrame : public MainFrameView {
-public:
-    void SetCaption(const std::string&) override {}
-    void LockUpdate(bool) override {}
-    void ShowStatus(const std::string&, const std::string&, bool) override {}
-    void UnloadStatus() override {}
-    void Enable_And_SetFocus() override {}
-};
 
 class DrumEditorWindowTest : public ::testing::Test {
 protected:
@@ -70,18 +62,10 @@ protected:
             dir.Write("paths.cfg", "temp = " + (dir / "temp") + "\npatterns = " + (dir / "patterns") + "\n"), true));
         ASSERT_TRUE(fs::CreateFolders(dir / "temp"));
         ResetDrumEditorCounter();
-        mainWindow.setGeometry(100, 100, 700, 500);
-        mainWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-        RegisterMainWindow(&mainWindow, nullptr, nullptr);
-        Views().Frame = &frame;
+        host.Show(QRect(100, 100, 700, 500));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &mainWindow) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RegisterMainWindow(nullptr, nullptr, nullptr);
-        ResetViews();
+        host.Close();
         AppPaths().Clear();
         ResetDrumEditorCounter();
         DrumNames = savedNames;
@@ -115,8 +99,8 @@ protected:
 
     TempDir dir;
     RecordingUi ui;
-    QWidget mainWindow;
-    QuietFrame frame;
+    DrumWindowHost host;
+    QWidget& mainWindow = host.mainWindow;
     std::array<std::string, kDrumNamesCount> savedNames;
     std::int64_t now = 0;
     std::vector<Note> sent;

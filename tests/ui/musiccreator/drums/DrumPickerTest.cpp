@@ -28,6 +28,7 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
+#include "DrumWindowHost.h"
 #include "ui/musiccreator/drums/frmDrumsSoundSelection.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -35,18 +36,6 @@ namespace mvr::test::drum_picker {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// The main window's frame as the picker uses it: counts the calls that give the
-// main window its input back.
-class CountingFrame : public MainFrameView {
-public:
-    void SetCaption(const std::string&) override {}
-    void LockUpdate(bool) override {}
-    void ShowStatus(const std::string&, const std::string&, bool) override {}
-    void UnloadStatus() override {}
-    void Enable_And_SetFocus() override { ++enabled; }
-    int enabled = 0;
-};
 
 // The program's drum names from the shipped data/drums.txt, read as start-up reads them.
 void LoadShippedDrumNames(const TempDir& dir) {
@@ -70,18 +59,10 @@ protected:
         mainButton = new QPushButton(QStringLiteral("Main"), &mainWindow);
         mainButton->setGeometry(10, 10, 80, 25);
         QObject::connect(mainButton, &QPushButton::clicked, [this] { ++mainClicks; });
-        mainWindow.setGeometry(100, 100, 600, 400);
-        mainWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-        RegisterMainWindow(&mainWindow, nullptr, nullptr);
-        Views().Frame = &frame;
+        host.Show(QRect(100, 100, 600, 400));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &mainWindow) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RegisterMainWindow(nullptr, nullptr, nullptr);
-        ResetViews();
+        host.Close();
         ResetSettings();
         ResetOutputDevices();
         ResetGCMMidi();
@@ -133,8 +114,9 @@ protected:
     midi::LoopbackMidi loop{1, 0};
     midi::ScopedBackend use{loop};
     RecordingUi ui;
-    CountingFrame frame;
-    QWidget mainWindow;
+    DrumWindowHost host;
+    CountingFrame& frame = host.frame;
+    QWidget& mainWindow = host.mainWindow;
     QPushButton* mainButton = nullptr;
     int mainClicks = 0;
     std::vector<int> reported;
