@@ -12,6 +12,7 @@
 #include "input/KeyboardLayouts.h"
 #include "input/NotesStuff.h"
 #include "model/ModelGlobals.h"
+#include "support/FreeChord.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -47,17 +48,6 @@ protected:
 };
 
 // A QChord of free notes.
-inline QChordData Chord(std::initializer_list<int> notes, int octave = 1) {
-    QChordData q;
-    q.Count = static_cast<std::uint8_t>(notes.size());
-    std::size_t i = 0;
-    for (int n : notes) q.Notes[i++] = static_cast<std::uint8_t>(n);
-    q.Octave = static_cast<std::uint8_t>(octave);
-    q.ChordType = 255;
-    q.StepTime = -1;
-    q.Volume = 100;
-    q.Length = 1.0;
-    return q;
-}
+inline QChordData Chord(std::initializer_list<int> notes, int octave = 1) { return FreeChord(notes, octave); }
 
 }  // namespace mvr::test

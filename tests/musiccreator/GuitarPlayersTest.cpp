@@ -23,6 +23,7 @@
 #include "musiccreator/engine/mc_GuitarCleanClass.h"
 #include "musiccreator/engine/mc_GuitarDistClass.h"
 #include "output/PartPlayers.h"
+#include "support/FreeChord.h"
 #include "support/TempDir.h"
 
 namespace mvr::test::guitars {
@@ -147,22 +148,12 @@ private:
 
 // --- Clean guitar and piano -----------------------------------------------------------
 
-QChordData FreeChord(std::initializer_list<int> notes) {
-    QChordData q;
-    q.Count = static_cast<std::uint8_t>(notes.size());
-    std::size_t i = 0;
-    for (int n : notes) q.Notes[i++] = static_cast<std::uint8_t>(n);
-    q.Octave = 1;
-    q.ChordType = 255;
-    q.StepTime = -1;
-    q.Volume = 100;
-    q.Length = 4.0;
-    return q;
-}
+// Free notes held for the part's 4 beats.
+QChordData HeldChord(std::initializer_list<int> notes) { return FreeChord(notes, 1, 100, 4.0); }
 
 // Steps of 1/2^k beat over the chord's notes, round and round.
 QChordData Arpeggio(std::initializer_list<int> notes, int k) {
-    QChordData q = FreeChord(notes);
+    QChordData q = HeldChord(notes);
     q.StepTime = static_cast<std::int16_t>(-1000 - k);
     q.StepCount = q.Count;
     for (std::uint8_t s = 0; s < q.Count; ++s) q.Steps[s] = static_cast<std::uint8_t>(s + 1);
@@ -189,7 +180,7 @@ protected:
 };
 
 TEST_F(CleanGuitarTest, AnUninitialisedBlockPlaysMutesAndRendersNothing) {
-    auto p = Loaded(CleanBlock(FreeChord({60, 64, 67}), 0));
+    auto p = Loaded(CleanBlock(HeldChord({60, 64, 67}), 0));
     EXPECT_FALSE(p->Play(0.0));
     EXPECT_FALSE(p->Play(1.0));
     p->MuteActiveNotes();
@@ -199,7 +190,7 @@ TEST_F(CleanGuitarTest, AnUninitialisedBlockPlaysMutesAndRendersNothing) {
 
     // Without a chord player the part is silent as well.
     PartPlayers().NewQChord = nullptr;
-    auto q = Loaded(CleanBlock(FreeChord({60, 64, 67})));
+    auto q = Loaded(CleanBlock(HeldChord({60, 64, 67})));
     EXPECT_FALSE(q->Play(0.0));
     EXPECT_TRUE(Rendered(*q).empty());
     EXPECT_TRUE(bridge.Sent.empty());
@@ -210,7 +201,7 @@ TEST_F(CleanGuitarTest, LiveVelocityIsTheChannelsIntensityScaled) {
     for (const auto& [intensity, velocity] : cases) {
         SCOPED_TRACE(int(intensity));
         ChannelTable[kSlot].Intensity = intensity;
-        auto p = Loaded(CleanBlock(FreeChord({60, 64, 67})), 2.0);
+        auto p = Loaded(CleanBlock(HeldChord({60, 64, 67})), 2.0);
         EXPECT_TRUE(p->Play(1.5));  // before its start nothing is due
         EXPECT_TRUE(bridge.Sent.empty());
         EXPECT_TRUE(p->Play(2.0));
@@ -276,7 +267,7 @@ TEST_F(CleanGuitarTest, LiveAndRenderedNotesAgree) {
         double start, length;
     };
     const Case cases[] = {
-        {"a chord held to the end", FreeChord({48, 55, 64}), 4.0, 3.0},
+        {"a chord held to the end", HeldChord({48, 55, 64}), 4.0, 3.0},
         {"a repeating arpeggio", Arpeggio({60, 64, 67, 72}, 2), 1.0, 2.5},
     };
     bool recMode = false;  // live notes carry the player's RecMode, either way

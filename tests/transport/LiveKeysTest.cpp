@@ -8,6 +8,7 @@
 
 #include "input/KeyboardLayouts.h"
 #include "input/QChordClass.h"
+#include "support/FreeChord.h"
 
 using namespace mvr;
 using namespace mvr::test;
@@ -16,20 +17,6 @@ namespace {
 
 constexpr int kKeyA = 30, kKeyS = 31, kKeyQ = 16, kKeyW = 17, kKeyE = 18;
 constexpr int kKeyF3 = 61, kKeyF7 = 65, kKeyF11 = 87, kKeyF12 = 88;
-
-// A QChord of free notes at a fixed octave.
-QChordData Chord(std::initializer_list<int> notes) {
-    QChordData q;
-    q.Count = static_cast<std::uint8_t>(notes.size());
-    std::size_t i = 0;
-    for (int n : notes) q.Notes[i++] = static_cast<std::uint8_t>(n);
-    q.Octave = 1;
-    q.ChordType = 255;
-    q.StepTime = -1;
-    q.Volume = 90;
-    q.Length = 1.0;
-    return q;
-}
 
 // The recording display's note marks, counted per note.
 struct CountingDisplay final : RecordingKeyboardView {
@@ -222,7 +209,7 @@ TEST_F(LiveKeysTest, AChordNoteAndANoteKeyOnOneNoteEndWhenBothAreLetGo) {
     Log parts;
     InstallPartFakes(parts, {60, 64});
     KeyAssign[kKeyW] = {-1, kKeyW, KeyType_QChord};
-    KeyQChords[kKeyW] = Chord({60, 64});
+    KeyQChords[kKeyW] = FreeChord({60, 64}, 1, 90);
     NoteKey(kKeyA, 60);
     Press(kKeyW);
     Step(100);
