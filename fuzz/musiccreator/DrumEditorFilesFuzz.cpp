@@ -18,6 +18,7 @@
 #include "../FuzzSupport.h"
 #include "musiccreator/drums/DrumEditorFiles.h"
 #include "musiccreator/drums/DrumGridModel.h"
+#include "musiccreator/drums/DrumPatternEditorLogic.h"
 #include "musiccreator/engine/DrumsEdClipFile.h"
 
 namespace {
@@ -53,12 +54,15 @@ void AsTempFile(const std::string& folder, std::string_view bytes) {
     Require(static_cast<std::int64_t>(read.Hits.size()) + read.SkippedHits <= held);
     for (const mvr::DrumHit& h : read.Hits) Require(mvr::IsPlaceableDrumHit(h));
 
-    // The window's buffer takes the same hits.
-    const mvr::DrumPatternBuffer buffer = mvr::LoadDrumPatternBuffer(path);
+    // The window's load takes the same hits into its buffer.
+    mvr::DrumGridModel grid;
+    mvr::DrumPatternEditorLogic window(
+        grid, [] { return std::int64_t{0}; }, [](std::int32_t, std::int32_t, std::int32_t) {});
+    window.LoadData(path);
+    const mvr::DrumPatternBuffer& buffer = window.Buffer;
     Require(buffer.Hits == read.Hits && buffer.PatternHitCount == static_cast<std::int32_t>(read.Hits.size()) &&
             buffer.PatternLength == read.PatternLength);
 
-    mvr::DrumGridModel grid;
     Require(grid.LoadData(path));
     const std::vector<mvr::DrumHit> loaded = UsedHits(grid);
     Require(loaded.size() == (read.PatternLength > 0 ? std::min(read.Hits.size(), kMostSlots) : 0));

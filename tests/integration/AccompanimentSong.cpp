@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "model/ChannelClass.h"
@@ -40,7 +42,7 @@ std::string DecayingFont() {
                            SfPreset{"Ping kit", 128, 0, {SfZone{0, 0, 127, ping}}}});
 }
 
-void BuildSong() {
+void BuildSong(const char* drumPattern) {
     for (const Lane& l : kLanes) {
         ASSERT_EQ(AddChannel(l.ChannelID, false, l.Slot, true, l.Name), l.Slot);
         ChannelRecord& r = ChannelTable[static_cast<std::size_t>(l.Slot)];
@@ -81,7 +83,7 @@ void BuildSong() {
             switch (l.Style) {
                 case 0:
                     b.SetPatternSet(-1);
-                    b.SetPatternName(kDrumPattern);
+                    b.SetPatternName(drumPattern);
                     break;
                 case 3:
                     b.SetFillSet(-1);
@@ -121,5 +123,31 @@ void BuildSong() {
     UpdateSongLength();
 }
 
+std::vector<std::int64_t> Onsets(const std::vector<float>& stereo, double threshold, std::int64_t quietFrames) {
+    std::vector<std::int64_t> out;
+    std::int64_t quiet = quietFrames;
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        const bool loud = std::fabs(stereo[2 * f]) > threshold || std::fabs(stereo[2 * f + 1]) > threshold;
+        if (loud && quiet >= quietFrames) out.push_back(static_cast<std::int64_t>(f));
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return out;
+}
+
+std::string CompareOnsets(const std::vector<float>& stereo, const std::vector<double>& expectedMs, double minMs,
+                          double maxMs) {
+    // -60 dBFS, after 8 ms of quiet: each note of the font has died away by then.
+    const std::vector<std::int64_t> found = Onsets(stereo, 0.001, kRate * 8 / 1000);
+    std::ostringstream why;
+    if (found.size() != expectedMs.size()) why << found.size() << " onsets for " << expectedMs.size() << " attacks; ";
+    for (std::size_t i = 0; i < std::min(found.size(), expectedMs.size()); ++i) {
+        const double error = static_cast<double>(found[i]) * 1000.0 / kRate - expectedMs[i];
+        if (error < minMs || error > maxMs) {
+            why << "attack " << i << " at " << expectedMs[i] << " ms sounds " << error << " ms off; ";
+            break;
+        }
+    }
+    return why.str();
+}
 
 }  // namespace mvr::test::accsong

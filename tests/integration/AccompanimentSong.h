@@ -7,12 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mvr::test::accsong {
 
 inline constexpr std::int32_t kBpm = 120;
 inline constexpr std::int32_t kBars = 8;
 inline constexpr double kSongBeats = 4.0 * kBars;
+inline constexpr std::int32_t kRate = 44100;  // the synthesizer's and the exports' rate
 
 // The lanes: style, output, channel slot and ID.
 struct Lane {
@@ -58,6 +60,19 @@ std::string DecayingFont();
 
 // The song in the model, with the font's patches loaded: the four channels in
 // slots 0..3 and their lanes, one event a bar in each lane (gtest assertions).
-void BuildSong();
+// The drums lane plays `drumPattern`.
+void BuildSong(const char* drumPattern = kDrumPattern);
+
+inline double MsOfBeat(double beat) { return beat * 60000.0 / kBpm; }
+
+// The frames where a sound starts: the first frame above `threshold` after at
+// least `quietFrames` at or below it.
+std::vector<std::int64_t> Onsets(const std::vector<float>& stereo, double threshold, std::int64_t quietFrames);
+
+// Compares the onsets found in an output's samples (stereo, kRate) with the
+// attacks expected: as many, each within [minMs, maxMs] of its attack. Empty
+// when they agree, else what differs.
+std::string CompareOnsets(const std::vector<float>& stereo, const std::vector<double>& expectedMs, double minMs,
+                          double maxMs);
 
 }  // namespace mvr::test::accsong

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 
+#include "AccompanimentProgram.h"
 #include "AccompanimentSong.h"
 #include "SongOnsetHarness.h"
 #include "base/AppPaths_Class.h"
@@ -64,7 +65,6 @@ namespace mvr::test::mcsong {
 namespace {
 
 using namespace accsong;
-constexpr std::int32_t kRate = 44100;
 
 // One note sent live: the output it sounds on, its key and beat.
 struct Note {
@@ -109,21 +109,6 @@ private:
     MCNoteBridge* before_;
 };
 
-// The frames where a sound starts: the first frame above `threshold` after at
-// least `quietFrames` at or below it.
-std::vector<std::int64_t> Onsets(const std::vector<float>& stereo, double threshold, std::int64_t quietFrames) {
-    std::vector<std::int64_t> out;
-    std::int64_t quiet = quietFrames;
-    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
-        const bool loud = std::fabs(stereo[2 * f]) > threshold || std::fabs(stereo[2 * f + 1]) > threshold;
-        if (loud && quiet >= quietFrames) out.push_back(static_cast<std::int64_t>(f));
-        quiet = loud ? 0 : quiet + 1;
-    }
-    return out;
-}
-
-double MsOfBeat(double beat) { return beat * 60000.0 / kBpm; }
-
 // The distinct attack times (ms) of an output's notes: notes closer together
 // than 30 ms (a chord) make one attack.
 std::vector<double> AttacksMs(const std::vector<Note>& notes, std::int32_t output) {
@@ -137,85 +122,14 @@ std::vector<double> AttacksMs(const std::vector<Note>& notes, std::int32_t outpu
     return out;
 }
 
-// Compares the onsets found in an output's samples with the attacks expected:
-// as many, each within [minMs, maxMs] of its attack. Empty when they agree.
-std::string CompareOnsets(const std::vector<float>& stereo, const std::vector<double>& expectedMs, double minMs,
-                          double maxMs) {
-    // -60 dBFS, after 8 ms of quiet: each note of the font has died away by then.
-    const std::vector<std::int64_t> found = Onsets(stereo, 0.001, kRate * 8 / 1000);
-    std::ostringstream why;
-    if (found.size() != expectedMs.size()) why << found.size() << " onsets for " << expectedMs.size() << " attacks; ";
-    for (std::size_t i = 0; i < std::min(found.size(), expectedMs.size()); ++i) {
-        const double error = static_cast<double>(found[i]) * 1000.0 / kRate - expectedMs[i];
-        if (error < minMs || error > maxMs) {
-            why << "attack " << i << " at " << expectedMs[i] << " ms sounds " << error << " ms off; ";
-            break;
-        }
-    }
-    return why.str();
-}
-
 class MCSongEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string patterns = std::string(MELVORA_OUTPUT_DIR) + "/patterns";
         ASSERT_TRUE(std::filesystem::exists(patterns + "/guitarclean.txt")) << "the build has not written " << patterns;
-        test::ResetSoundOutputState();
-        ResetRunServices();
-        ResetSongPlayer();
-        ResetExportServices();
-        ResetAudioRouting();
-        ResetMusicCreatorSong();
-        TempoMap.Clear();
-        SongBPM = kBpm;
-        UseProjectTempoMap();
-        melvora::SetLibraryFile(MELVORA_LIBRARY);
-        fs::SetProgramFolder(dir / "prog");
-        for (const char* f : {"prog", "config", "temp", "templates", "audio", "sf2"})
-            std::filesystem::create_directories(dir / f);
-        AppPaths().Clear();
-        ASSERT_TRUE(AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "config=" + (dir / "config") + "\ntemp=" +
-                                                                          (dir / "temp") + "\ntemplates=" +
-                                                                          (dir / "templates") + "\npatterns=" +
-                                                                          patterns + "\n"),
-                                         true));
-        // A new project loads the system's SoundFont; the song's project names the test's own.
-        SetSystemDir(SystemSoundFontFolder(dir));
-        WriteSystemSoundFont(dir);
-        Projects_AudioPath = dir / "audio";
-        InstallProgramWiring();
-        ASSERT_TRUE(PartPlayers().MC_PreparePlayback && PartPlayers().MC_RenderSong && PartPlayers().NewMCPart)
-            << "the Music Creator is not wired";
-        ExportViews().ShowStatus = [](const std::string&, const std::string&, std::atomic<bool>*) {};
-        ExportViews().CloseStatus = [] {};
-        ExportViews().DisableMainWindows = [] {};
-        ExportViews().EnableMainWindows = [] {};
-
-        OpenOutputDevice(DirectXDeviceID, true);
-        ASSERT_TRUE(SynthRunning);
-        font_ = dir.Write("ping.sf2", DecayingFont());
-        DLSList().Set_CurList({font_});
-        ASSERT_EQ(DLSList().Load_SF2_List({font_}), 2);
+        program.Start(dir, patterns);
     }
-    void TearDown() override {
-        SetMCNoteBridge(nullptr);
-        ThreadEngineRunning = false;
-        ResetExportServices();
-        ResetRunServices();
-        ResetSongPlayer();
-        ResetProgramWiring();
-        CloseOutputDevice(true);
-        ResetAudioRouting();
-        ResetRenderModule();
-        ResetGlobalChannels();
-        ResetGCMMidi();
-        ResetMusicCreatorSong();
-        TempoMap.Clear();
-        ResetDLSList();
-        AppPaths().Clear();
-        SetSystemDir("");
-        SetSongTempoMap(nullptr);
-    }
+    void TearDown() override { program.Stop(); }
 
     // Writes the song as a project and opens it again, as File > Open does.
     void SaveAndReopen() {
@@ -301,7 +215,7 @@ protected:
     RecordingUi ui;
     TempDir dir;
     ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
-    std::string font_;
+    AccompanimentProgram program;
 };
 
 TEST_F(MCSongEndToEnd, TheEventPlayerSoundsEveryPartsNotesOnceAtTheirTimes) {

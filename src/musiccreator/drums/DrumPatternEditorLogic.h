@@ -106,6 +106,9 @@ public:
     void PreviewTick();
     bool Previewing() const { return previewing_; }
     float BarMs() const { return barMs_; }
+    // The clock's reading when the bar now playing started; each hit is due
+    // this much later: its time / the pattern's length x BarMs().
+    std::int64_t BarStartMs() const { return barStart_; }
 
 private:
     void StepTempo(std::int32_t By);

@@ -41,28 +41,33 @@ void Border(QPainter& p, const QRect& R, std::uint32_t Colour_, std::int32_t Wid
     p.fillRect(QRect(R.right() - Width + 1, R.top(), Width, R.height()), c);
 }
 
-void SetColours(QLabel* Box, std::uint32_t Back, std::uint32_t Caption) {
-    QPalette pal = Box->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(g, QPalette::Window, Colour(Back));
-        pal.setColor(g, QPalette::WindowText, Colour(Caption));
-    }
-    Box->setPalette(pal);
-}
-
 // A hit box: its back colour, a black single border and the caption centred.
+// It knows its slot, so that the grid finds it at once for every event.
 class HitBoxLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    HitBoxLabel(QWidget* Parent, std::int32_t Slot) : QLabel(Parent), slot_(Slot) {}
+    std::int32_t Slot() const { return slot_; }
+    // Colours 0x00BBGGRR.
+    void SetColours(std::uint32_t Back, std::uint32_t Caption) {
+        if (Back == back_ && Caption == caption_) return;
+        back_ = Back;
+        caption_ = Caption;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Window));
+        p.fillRect(rect(), Colour(back_));
         Border(p, rect(), kDrumFrameColor, 1);
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(Colour(caption_));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    std::int32_t slot_;
+    std::uint32_t back_ = 0xFFFFFF;
+    std::uint32_t caption_ = 0;
 };
 
 std::int32_t ButtonOf(Qt::MouseButton b) {
@@ -281,11 +286,12 @@ void DrumsEdCtrl::keyPressEvent(QKeyEvent* Event) {
 }
 
 bool DrumsEdCtrl::eventFilter(QObject* Watched, QEvent* Event) {
-    const auto* box = qobject_cast<QLabel*>(Watched);
-    std::int32_t slot = 0;
-    if (box != nullptr)
-        for (std::size_t i = 1; i < boxes_.size(); ++i)
-            if (boxes_[i] == box) slot = static_cast<std::int32_t>(i);
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease && type != QEvent::Leave)
+        return QWidget::eventFilter(Watched, Event);
+    const auto* box = dynamic_cast<const HitBoxLabel*>(Watched);
+    const std::int32_t slot = box != nullptr && box->parent() == this ? box->Slot() : 0;
     if (slot == 0) return QWidget::eventFilter(Watched, Event);
     switch (Event->type()) {
         case QEvent::MouseButtonPress:
@@ -393,7 +399,7 @@ void DrumsEdCtrl::SyncBox(std::int32_t Slot) {
     }
     QLabel*& box = boxes_[index];
     if (box == nullptr) {
-        box = new HitBoxLabel(this);
+        box = new HitBoxLabel(this, Slot);
         box->setObjectName(QStringLiteral("Label1_%1").arg(Slot));
         box->setAlignment(Qt::AlignCenter);
         box->setMouseTracking(true);
@@ -405,7 +411,7 @@ void DrumsEdCtrl::SyncBox(std::int32_t Slot) {
                      kDrumHitBoxWidth, kDrumHitBoxHeight);
     const QString caption = QString::fromStdString(state.Caption);
     if (box->text() != caption) box->setText(caption);
-    SetColours(box, state.BackColor, editing_->CaptionColor(Slot));
+    static_cast<HitBoxLabel*>(box)->SetColours(state.BackColor, editing_->CaptionColor(Slot));
     box->setVisible(state.Visible);
 }
 

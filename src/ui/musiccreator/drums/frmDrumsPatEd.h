@@ -46,6 +46,9 @@ public:
     bool LoadFile(std::int32_t SelectFile = -1);
     void InitNewFile();
     bool SaveFile();
+    // The toolbar's Play and Stop.
+    void Play();
+    void Stop();
 
     const DrumPatternEditorLogic& Logic() const { return logic_; }
     DrumsEdCtrl* Grid() const { return grid_; }
@@ -59,8 +62,6 @@ protected:
 private:
     void BuildControls();
     void ToolbarClicked(std::int32_t Index);
-    void Play();
-    void Stop();
     void Tick();
     void PickRowSound(std::int32_t Row, bool SelectCurrent);
     // The logic's values into the controls.

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -82,20 +83,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
     }
-    // The pointer moves onto a toolbar button (which lights it), then clicks it.
-    static void ClickToolbar(frmDrumsPatEd* w, int x) {
-        auto* bar = Child<controls::CoolToolBar>(w, "CoolToolBar1");
-        const QPointF p(x + 10, 11);
-        QMouseEvent move(QEvent::MouseMove, p, bar->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(bar, &move);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, p.toPoint());
-    }
-    static void TypeName(frmDrumsPatEd* w, const QString& text) {
-        QLineEdit* edit = Child<QComboBox>(w, "Combo1")->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
 
     TempDir dir;
     RecordingUi ui;
@@ -135,12 +122,12 @@ TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
 
 TEST_F(DrumEditorWindowTest, NewThenSaveFromTheToolbarWritesTheNewPattern) {
     frmDrumsPatEd* w = Open();
-    ClickToolbar(w, 0);  // New
+    ClickDrumEditorToolbar(w, 0);  // New
     EXPECT_EQ(Child<QComboBox>(w, "Combo1")->currentText(), "New pattern");
     EXPECT_EQ(Child<QPushButton>(w, "Command1_4")->text(), "51");
     EXPECT_EQ(Child<QLineEdit>(w, "Text4_0")->text(), "Title");
-    TypeName(w, QStringLiteral("fresh beat"));
-    ClickToolbar(w, 48);  // Save
+    TypeDrumPatternName(w, QStringLiteral("fresh beat"));
+    ClickDrumEditorToolbar(w, 48);  // Save
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(dir.Read("patterns/Drums/fresh beat").size(), 44u);
     EXPECT_EQ(Child<QComboBox>(w, "Combo1")->count(), 1);
@@ -151,6 +138,63 @@ TEST_F(DrumEditorWindowTest, NewThenSaveFromTheToolbarWritesTheNewPattern) {
     EXPECT_EQ(w->Grid()->Model().AlignMode, 0);
     QTest::mouseClick(Child<QRadioButton>(w, "Option1_4"), Qt::LeftButton);
     EXPECT_EQ(w->Grid()->Model().AlignMode, 4);
+}
+
+TEST_F(DrumEditorWindowTest, TheFileButtonsAskFirstAndAFailedLoadOrSaveKeepsEveryFile) {
+    DrumPattern p;
+    p.RowNotes = {35, 38, 42, 46, 49, 51};
+    p.PatternLength = 304;
+    p.Hits = {{0, 0, 1, 100}};
+    dir.Write("patterns/Drums/Keep", DrumPatternBytes(p));
+    std::string later = DrumPatternBytes(p);
+    later[14] = '2';
+    dir.Write("patterns/Drums/Later", later);
+    frmDrumsPatEd* w = Open();
+    w->InitNewFile();
+    auto* names = Child<QComboBox>(w, "Combo1");
+    auto texts = [this] { return ui.Texts(); };
+
+    // A pattern of a later version is not loaded, and the next save over it asks.
+    w->Grid()->Model().AddNewEvent(38, 0, 2);
+    TypeDrumPatternName(w, QStringLiteral("later"));
+    ClickDrumEditorToolbar(w, 26);  // Load
+    EXPECT_EQ(texts(), std::vector<std::string>{"File version not supported"});
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
+    EXPECT_EQ(w->Grid()->Model().TotalEvents, 1);
+    EXPECT_EQ(Child<QPushButton>(w, "Command1_0")->text(), "36");
+    ui.messages.clear();
+    ui.answers = {ui::Answer::No};
+    ClickDrumEditorToolbar(w, 48);  // Save
+    EXPECT_EQ(texts(), std::vector<std::string>{"Replace file ?\r\nlater"});
+    EXPECT_EQ(dir.Read("patterns/Drums/Later"), later);
+
+    // A save that cannot be written says so; the list and the files stay.
+    w->Grid()->Model().AddNewEvent(76, 0, 3);
+    ClickDrumEditorToolbar(w, 26);
+    ui.messages.clear();
+    std::filesystem::create_directories(dir / "patterns/Drums/Blocked/inside");
+    const int listed = names->count();
+    TypeDrumPatternName(w, QStringLiteral("Blocked"));
+    ClickDrumEditorToolbar(w, 48);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, "Error saving file");
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
+    EXPECT_EQ(names->count(), listed);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "patterns/Drums/Blocked/inside"));
+
+    // Delete asks; No keeps the file, Yes deletes it and the list follows.
+    ui.messages.clear();
+    TypeDrumPatternName(w, QStringLiteral("keep"));
+    ui.answers = {ui::Answer::No};
+    ClickDrumEditorToolbar(w, 70);  // Delete
+    EXPECT_EQ(texts(), std::vector<std::string>{"Delete file ?\r\nkeep"});
+    EXPECT_TRUE(std::filesystem::exists(dir / "patterns/Drums/Keep"));
+    ui.answers = {ui::Answer::Yes};
+    ClickDrumEditorToolbar(w, 70);
+    EXPECT_FALSE(std::filesystem::exists(dir / "patterns/Drums/Keep"));
+    std::vector<QString> left;
+    for (int i = 0; i < names->count(); ++i) left.push_back(names->itemText(i));
+    EXPECT_EQ(left, std::vector<QString>{QStringLiteral("Later")});
 }
 
 TEST_F(DrumEditorWindowTest, RowSoundsPlayAndThePickerSetsTheRow) {
@@ -202,7 +246,7 @@ TEST_F(DrumEditorWindowTest, TempoButtonsAndThePreviewWithStopAndClose) {
 
     w->Grid()->Model().AddNewEvent(152, 0, 1);
     w->Grid()->Refresh();
-    ClickToolbar(w, 106);  // Play
+    ClickDrumEditorToolbar(w, 106);  // Play
     EXPECT_TRUE(w->Logic().Previewing());
     EXPECT_TRUE(w->Grid()->Model().ControlLocked);
     now = 1000;
@@ -211,16 +255,16 @@ TEST_F(DrumEditorWindowTest, TempoButtonsAndThePreviewWithStopAndClose) {
     now = 1001;
     EXPECT_TRUE(QTest::qWaitFor([this] { return !sent.empty(); }, 2000));
     EXPECT_EQ(sent, (std::vector<Note>{{9, 36, 102}}));
-    ClickToolbar(w, 106);  // Play again changes nothing
+    ClickDrumEditorToolbar(w, 106);  // Play again changes nothing
     EXPECT_FLOAT_EQ(w->Logic().BarMs(), 2000.0f);
 
-    ClickToolbar(w, 128);  // Stop
+    ClickDrumEditorToolbar(w, 128);  // Stop
     EXPECT_FALSE(w->Logic().Previewing());
     EXPECT_FALSE(w->Grid()->Model().ControlLocked);
     EXPECT_FALSE(w->Grid()->Model().PlayLineVisible());
 
     // Closing the window during a preview ends it.
-    ClickToolbar(w, 106);
+    ClickDrumEditorToolbar(w, 106);
     ASSERT_TRUE(w->Logic().Previewing());
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->close();

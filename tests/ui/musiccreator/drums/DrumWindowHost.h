@@ -1,9 +1,13 @@
 #pragma once
 // What the drum windows' tests share: a plain widget standing in for the main
-// window (registered as the program's, so the windows are owned by it), and a
-// frame that counts how often the main window is given its input back.
+// window (registered as the program's, so the windows are owned by it), a
+// frame that counts how often the main window is given its input back, and the
+// pattern editor's toolbar and name box as a user works them.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -11,6 +15,9 @@
 #include <string>
 
 #include "model/ViewInterfaces.h"
+#include "support/WindowControls.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/musiccreator/drums/frmDrumsPatEd.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr::test {
@@ -46,5 +53,23 @@ struct DrumWindowHost {
         ResetViews();
     }
 };
+
+// The pointer moves onto the editor's toolbar button at `x` (which lights it), then clicks it:
+// 0 New, 26 Load, 48 Save, 70 Delete, 106 Play, 128 Stop.
+inline void ClickDrumEditorToolbar(frmDrumsPatEd* w, int x) {
+    auto* bar = Child<controls::CoolToolBar>(w, "CoolToolBar1");
+    const QPointF p(x + 10, 11);
+    QMouseEvent move(QEvent::MouseMove, p, bar->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, p.toPoint());
+}
+
+// Types over the editor's name box.
+inline void TypeDrumPatternName(frmDrumsPatEd* w, const QString& text) {
+    QLineEdit* edit = Child<QComboBox>(w, "Combo1")->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
 
 }  // namespace mvr::test
