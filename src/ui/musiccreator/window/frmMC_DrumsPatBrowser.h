@@ -29,6 +29,8 @@ class QTimer;
 
 namespace mvr {
 
+class KeyPreview;
+
 class frmMC_DrumsPatBrowser : public UnloadingDialog {
     Q_OBJECT
 public:
@@ -81,6 +83,7 @@ private:
     std::array<QCheckBox*, kBrowserOptionalHits> Check2_{};
     QLineEdit* Text1_;
     QTimer* PlayTimer_;
+    KeyPreview* preview_;
 };
 
 }  // namespace mvr
