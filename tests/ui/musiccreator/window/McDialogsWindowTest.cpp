@@ -261,10 +261,13 @@ TEST_F(McChordDialogTest, ListeningPlaysAtVelocity100AndIsSilencedAfter2000Ms) {
 
     // "Play Previous" with a previous chord, on the output the opener chose.
     d->WChannel = 2;
-    d->PreviousChordNote = 2;
-    d->PreviousChordType = 1;
-    d->SetPlayPreviousCaption(QStringLiteral("Dm"));
     auto* previous = Child<QPushButton>(d, "Command2");
+    // Bar 0, or a bar before without a chord: it stays disabled.
+    d->SetPreviousChord(-1, -1);
+    EXPECT_FALSE(previous->isEnabled());
+    Click(d, "Command2");
+    EXPECT_TRUE(Messages().empty());
+    d->SetPreviousChord(2, 1);
     EXPECT_TRUE(previous->isEnabled());
     EXPECT_EQ(previous->text(), QStringLiteral("Play previous (Dm)"));
     Click(d, "Command2");
