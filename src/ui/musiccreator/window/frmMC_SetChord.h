@@ -11,6 +11,10 @@
 // no input until it closes) and unloads when it closes. Closed is raised once,
 // however it closes: ExitValue 1 after "Ok" (or a double click on a default
 // chord), else 0; Note and Type are the current chord.
+// Do not disable the owner or the main window around it (DisableMainWindows):
+// a disabled owner disables the dialog too. Window modality already keeps the
+// owner and the windows above it (the main window, the arranger's parent) from
+// input until the dialog closes, and gives them back then.
 
 #include <QString>
 #include <array>

@@ -337,6 +337,35 @@ TEST_F(McAddChannelTest, ADoubleClickAddsAndEveryOtherCloseReports0) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(McAddChannelTest, OverAnArrangerWindowNeitherItNorTheMainWindowTakesInput) {
+    // The arranger is a window of its own owned by the main window.
+    QWidget arranger(&host.mainWindow, Qt::Window);
+    arranger.setGeometry(150, 150, 400, 300);
+    auto* arrangerButton = new QPushButton(QStringLiteral("Add channel"), &arranger);
+    arrangerButton->setGeometry(10, 10, 90, 25);
+    int arrangerClicks = 0;
+    QObject::connect(arrangerButton, &QPushButton::clicked, [&] { ++arrangerClicks; });
+    arranger.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&arranger));
+    const auto clickArranger = [&] {
+        QTest::mouseClick(arranger.windowHandle(), Qt::LeftButton, {}, arrangerButton->geometry().center());
+    };
+    QPointer<frmMC_AddChannel> d = frmMC_AddChannel::Open(&arranger, {"Drums", "Bass Guitar"});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    EXPECT_TRUE(d->isEnabled());
+    clickArranger();
+    ClickOwner();
+    EXPECT_EQ(arrangerClicks, 0);
+    EXPECT_EQ(ownerClicks, 0);
+    DoubleClickRow(d->List1(), 1);
+    Unload();
+    EXPECT_TRUE(d.isNull());
+    clickArranger();
+    ClickOwner();
+    EXPECT_EQ(arrangerClicks, 1);
+    EXPECT_EQ(ownerClicks, 1);
+}
+
 // --- The drum pattern browser -----------------------------------------------------------
 
 constexpr std::uint8_t kKick = 36, kSnare = 38, kCrash = 49;
