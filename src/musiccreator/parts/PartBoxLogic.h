@@ -156,6 +156,9 @@ public:
     bool CaptionCentred() const { return captionCentred_; }
 
 protected:
+    // Moves or resizes an item's hit area (a button as wide as its caption);
+    // an unknown code changes nothing.
+    void SetItemArea(const PartItem& Item);
     // Raises ctrlDataChanged with the block.
     void Report(const std::string& UndoCaption);
     // The last step of every UpdateView: the properties look in properties mode.
