@@ -271,11 +271,11 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_EQ(LeftChild<QLabel>("ClearMuteLabel")->toolTip(), "Click to clear the mute status of all channels");
     EXPECT_TRUE(LeftChild("ClearSoloLabel")->isHidden());
     EXPECT_TRUE(LeftChild("ClearMuteLabel")->isHidden());
-    // Waiting for the Music Creator: visible and disabled.
-    for (const char* pending : {"CoolToolBar4", "CoolToolBar5", "Command2"}) {
-        EXPECT_TRUE(TopChild(pending)->isVisible()) << pending;
-        EXPECT_FALSE(TopChild(pending)->isEnabled()) << pending;
-    }
+    // The song key's "Set" waits for the Music Creator's key change: visible and disabled.
+    EXPECT_TRUE(TopChild("CoolToolBar5")->isVisible());
+    EXPECT_FALSE(TopChild("CoolToolBar5")->isEnabled());
+    // The Music Creator button and the tempo steps work.
+    for (const char* ready : {"CoolToolBar4", "Command2"}) EXPECT_TRUE(TopChild(ready)->isEnabled()) << ready;
 }
 
 TEST_F(MainBarsTest, TheLengthAndThePositionShowWhatTheSongAndTheTransportWrite) {
