@@ -1,13 +1,8 @@
 #include "musiccreator/window/TrackPanelLogic.h"
 
+#include "musiccreator/engine/MCArranger.h"
+
 namespace mvr::arranger {
-
-namespace {
-
-// A lane the arranger can show: a known style and a TrackID inside the lane table.
-bool Showable(const MCChannelData& c) { return c.Used != 0 && c.Style <= 4 && c.TrackID >= 0 && c.TrackID <= 100; }
-
-}  // namespace
 
 std::int32_t LaneHeightAt96(std::int32_t Style) {
     switch (Style) {
@@ -36,7 +31,7 @@ TrackPanelPlan PlanTrackRows(const std::vector<MCChannelData>& Channels,
         std::int32_t pick = -1;
         for (std::size_t i = 0; i < Channels.size(); ++i) {
             const MCChannelData& c = Channels[i];
-            if (!Showable(c) || c.DisplayOrder <= lastOrder) continue;
+            if (!LaneIsDrawn(c) || c.DisplayOrder <= lastOrder) continue;
             if (pick < 0 || c.DisplayOrder < Channels[static_cast<std::size_t>(pick)].DisplayOrder)
                 pick = static_cast<std::int32_t>(i);
         }

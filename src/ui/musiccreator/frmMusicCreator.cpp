@@ -28,18 +28,23 @@
 #include "model/TempoChangeClass.h"
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
+#include "musiccreator/engine/MCLanes.h"
+#include "musiccreator/engine/MCUndoSnapshot.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "musiccreator/window/TrackPanelLogic.h"
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
 #include "program/HotKeyRunner.h"
+#include "program/MCLaneMessages.h"
 #include "program/MsgManager.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/TrackPanelRow.h"
+#include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/support/frmContainer.h"
 #include "ui/program/WindowRoutines.h"
@@ -133,6 +138,7 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
 
 frmMusicCreator::~frmMusicCreator() {
     if (Views().MusicCreator == this) Views().MusicCreator = nullptr;
+    if (arranger::InstalledArrangerHost() == this) arranger::SetArrangerHost(nullptr);
 }
 
 // ---- Controls ----------------------------------------------------------------------------
@@ -246,33 +252,11 @@ void frmMusicCreator::BuildControls() {
 }
 
 void frmMusicCreator::BuildHelpPane() {
-    shape8_ = new QFrame(this);
-    shape8_->setObjectName(QStringLiteral("Shape8"));
-    shape8_->setFrameShape(QFrame::Box);
-    shape8_->setGeometry(596, 36, 176, 17);
-    line2_ = new QFrame(this);
-    line2_->setObjectName(QStringLiteral("Line2"));
-    line2_->setFrameShape(QFrame::HLine);
-    line2_->setGeometry(597, 52, 174, 1);
-    label11_ = NewLabel(this, "Label11", QStringLiteral("Help"), 600, 38);
-    wbButton5_ = new controls::wbButton(this);
-    wbButton5_->setObjectName(QStringLiteral("wbButton5"));
-    wbButton5_->InitProperties();
-    wbButton5_->SetCaption(QStringLiteral("X"));
-    wbButton5_->setGeometry(754, 38, 14, 13);
-    ConnectCommand(wbButton5_, &controls::wbButton::Click, this, [this] {
-        Global_MC_ShowHelp = 0;
-        Relayout();
-    });
-    combo5_ = NewList(this, "Combo5", 596, 60, 177);
-    combo5_->setEditable(true);
-    combo5_->setInsertPolicy(QComboBox::NoInsert);
-    combo5_->setEditText(QStringLiteral("Topics"));
-    ConnectCommand(combo5_, qOverload<int>(&QComboBox::activated), this, [this](int i) { Combo5_Click(i); });
-    // The help browser; the help pane's own widget takes its place.
-    webBrowser1_ = new QTextBrowser(this);
-    webBrowser1_->setObjectName(QStringLiteral("WebBrowser1"));
-    webBrowser1_->setGeometry(596, 92, 177, 381);
+    // The help pane: "Help", its "X", the topics list and the page browser.
+    helpPane_ = new MCHelpPane(this);
+    helpPane_->setObjectName(QStringLiteral("HelpPane"));
+    helpPane_->setGeometry(596, 36, 177, 437);
+    ConnectCommand(helpPane_, &MCHelpPane::CloseClicked, this, [this] { Relayout(); });
 }
 
 void frmMusicCreator::BuildMenus() {
@@ -323,9 +307,7 @@ void frmMusicCreator::BuildMenus() {
 
 void frmMusicCreator::LoadWindow() {
     // 1. The help browser starts blank; the topics come from the help index.
-    webBrowser1_->clear();
-    webBrowser1_->setProperty("Page", QString());
-    LoadHelpIndex();
+    helpPane_->LoadHelpIndex();
     // 4. The key list: the twelve note names; 8. the key mode.
     for (std::int32_t n = 0; n < 12; ++n) combo1_->addItem(QString::fromStdString(NoteName(n, true)));
     combo3_->addItems({QStringLiteral("Major"), QStringLiteral("Minor")});
@@ -375,17 +357,28 @@ std::int32_t frmMusicCreator::VisibleBeats() const {
     return pixelsPerBeat_ > 0 ? picture3_->width() / pixelsPerBeat_ : 0;
 }
 
-void frmMusicCreator::UpdateHScrollRange() {
-    const std::int32_t max = (MCSong.pvUbound_BarsData + 1) * 4 - VisibleBeats();
+std::int32_t frmMusicCreator::RulerWidth() const { return picture1_->width(); }
+
+void frmMusicCreator::SetHScrollRange(std::int32_t Max, bool Enabled) {
     settingScroll_ = true;
-    if (max > 0) {
-        hScroll1_->setRange(0, max);
-        hScroll1_->setEnabled(true);
-    } else {
-        hScroll1_->setRange(0, 0);
-        hScroll1_->setEnabled(false);
-    }
+    hScroll1_->setRange(0, std::max(0, Max));
+    hScroll1_->setEnabled(Enabled);
     settingScroll_ = false;
+    // A shorter range pulls the view back with it.
+    if (viewStartBeat_ > hScroll1_->maximum()) viewStartBeat_ = hScroll1_->maximum();
+}
+
+void frmMusicCreator::ResetForNewSong() {
+    // >>> Canvas host: the box proxies (501 empty slots) and the creator counter restart here. <<<
+}
+
+void frmMusicCreator::ShowNewSong() {
+    text1_->setText(QString::number(SongBPM));
+    viewStartBeat_ = 0;
+    settingScroll_ = true;
+    hScroll1_->setValue(0);
+    settingScroll_ = false;
+    Update_View();
 }
 
 void frmMusicCreator::Relayout() {
@@ -397,17 +390,13 @@ void frmMusicCreator::Relayout() {
     const bool help = Global_MC_ShowHelp != 0;
     int right = w;
     if (help) {
-        right = w - (combo5_->width() + 8);
-        const int l = w - (combo5_->width() + 4);
-        combo5_->move(l, combo5_->y());
-        webBrowser1_->setGeometry(l, webBrowser1_->y(), webBrowser1_->width(), h - sy(112));
-        shape8_->move(l, shape8_->y());
-        label11_->move(l + 4, label11_->y());
-        wbButton5_->move(l + sx(158), wbButton5_->y());
-        line2_->setGeometry(l + 1, line2_->y(), shape8_->width() - 2, 1);
+        // The pane's list and browser: their left at L, the browser down to the window's foot.
+        const int paneWidth = helpPane_->width();
+        right = w - (paneWidth + 8);
+        const int l = w - (paneWidth + 4);
+        helpPane_->setGeometry(l, helpPane_->y(), paneWidth, h - sy(112) + (92 - helpPane_->y()));
     }
-    for (QWidget* c : std::initializer_list<QWidget*>{label11_, wbButton5_, shape8_, line2_, webBrowser1_, combo5_})
-        c->setVisible(help);
+    helpPane_->setVisible(help);
     for (QWidget* c : {picture1_, picture3_, static_cast<QWidget*>(hScroll1_)})
         c->resize(std::max(1, right - c->x() - sx(16)), c->height());
     vScroll1_->move(right - sx(16), vScroll1_->y());
@@ -416,7 +405,7 @@ void frmMusicCreator::Relayout() {
     hScroll1_->move(hScroll1_->x(), h - hScroll1_->height());
     command3_->move(command3_->x(), h - command3_->height());
     lastResizeTime_ = Now();
-    UpdateHScrollRange();
+    arranger::UpdateHScrollRange();
     resizeTimer1_.start();
 }
 
@@ -455,7 +444,7 @@ void frmMusicCreator::LoadFile_UpdateView() {
     settingScroll_ = true;
     hScroll1_->setValue(0);
     settingScroll_ = false;
-    UpdateHScrollRange();
+    arranger::UpdateHScrollRange();
     UpdateMarksComboBox();
     Update_View();
 }
@@ -616,28 +605,11 @@ void frmMusicCreator::wbButton1_Click(std::int32_t R) {
 }
 
 void frmMusicCreator::wbButton2_Click(std::int32_t R) {
-    const std::int32_t i = RowChannelI(R);
-    if (i < 0) return;
-    std::vector<MCChannelData>& lanes = MCSong.Channels;
-    const std::int32_t own = lanes[static_cast<std::size_t>(i)].DisplayOrder;
-    if (own == 0) return;
-    for (MCChannelData& c : lanes)
-        if (c.Used != 0 && c.DisplayOrder >= own - 1) c.DisplayOrder = static_cast<std::uint8_t>(c.DisplayOrder + 1);
-    lanes[static_cast<std::size_t>(i)].DisplayOrder = static_cast<std::uint8_t>(own - 1);
-    RenumberLanes();
-    Update_View();
+    if (arranger::MoveLaneUp(RowChannelI(R))) Update_View();
 }
 
 void frmMusicCreator::wbButton4_Click(std::int32_t R) {
-    const std::int32_t i = RowChannelI(R);
-    if (i < 0) return;
-    std::vector<MCChannelData>& lanes = MCSong.Channels;
-    const std::int32_t own = lanes[static_cast<std::size_t>(i)].DisplayOrder;
-    for (MCChannelData& c : lanes)
-        if (c.Used != 0 && c.DisplayOrder >= own + 2) c.DisplayOrder = static_cast<std::uint8_t>(c.DisplayOrder + 1);
-    lanes[static_cast<std::size_t>(i)].DisplayOrder = static_cast<std::uint8_t>(own + 2);
-    RenumberLanes();
-    Update_View();
+    if (arranger::MoveLaneDown(RowChannelI(R))) Update_View();
 }
 
 void frmMusicCreator::wbButton3_Click(std::int32_t R) {
@@ -699,7 +671,11 @@ void frmMusicCreator::EnableAndSetFocus() {
 // ---- Add channel -----------------------------------------------------------------------------
 
 void frmMusicCreator::Command3_Click() {
-    // The add-channel dialog reports back to frmMC_AddChannelobj_Closed.
+    std::vector<std::string> names(arranger::StyleDisplayNames.begin(), arranger::StyleDisplayNames.end());
+    frmMC_AddChannel* dialog = frmMC_AddChannel::Open(this, names);
+    ConnectCommand(dialog, &frmMC_AddChannel::Closed, this,
+                   [this](int ExitValue, int DataType) { frmMC_AddChannelobj_Closed(ExitValue, DataType); });
+    DisableMainWindows();
 }
 
 void frmMusicCreator::frmMC_AddChannelobj_Closed(std::int32_t ExitValue, std::int32_t DataType) {
@@ -813,7 +789,7 @@ void frmMusicCreator::Combo4_Click(std::int32_t Item) {
     if (Item < 0 || Item > arranger::ZoomCount) return;
     pixelsPerBeat_ = arranger::ZoomPixels(zoomLevels_[static_cast<std::size_t>(Item)]);
     combo4_->setEditText(combo4_->itemText(Item));
-    UpdateHScrollRange();
+    arranger::UpdateHScrollRange();
     Update_View();
 }
 
@@ -824,11 +800,6 @@ void frmMusicCreator::Combo2_Click(std::int32_t Item) {
     if (hScroll1_->value() != viewStartBeat_) hScroll1_->setValue(viewStartBeat_);
     else Update_View();
     SendMsg(Msg_SetPlayPos, m.StartPos);
-}
-
-void frmMusicCreator::Combo5_Click(std::int32_t Item) {
-    if (Item < 0 || Item >= static_cast<std::int32_t>(helpFiles_.size())) return;
-    SetHelpFile(helpFiles_[static_cast<std::size_t>(Item)]);
 }
 
 void frmMusicCreator::HScroll1_Change(std::int32_t Value) {
@@ -848,22 +819,9 @@ bool frmMusicCreator::ScrollOnPlayback() const { return check2_->isChecked(); }
 
 bool frmMusicCreator::HelpShown() const { return Global_MC_ShowHelp != 0; }
 
-std::string frmMusicCreator::HelpPage() const { return webBrowser1_->property("Page").toString().toStdString(); }
+std::string frmMusicCreator::HelpPage() const { return helpPane_->CurrentPage().toStdString(); }
 
-void frmMusicCreator::HelpNavigate(const std::string& Page) {
-    const std::string path = fs::ProgramFolder() + "/help/mc/" + Page;
-    webBrowser1_->setProperty("Page", QString::fromStdString(Page));
-    webBrowser1_->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-}
-
-void frmMusicCreator::LoadHelpIndex() {
-    // The topics list and its pages come with the help pane's own widget.
-}
-
-void frmMusicCreator::SetHelpFile(const std::string& Page) {
-    if (Lower(HelpPage()) == Lower(Page)) return;
-    HelpNavigate(Page);
-}
+void frmMusicCreator::SetHelpFile(const std::string& Page) { helpPane_->SetHelpFile(QString::fromStdString(Page)); }
 
 void frmMusicCreator::LoadHelp_BasedOnChannels() {
     const bool any = std::any_of(MCSong.Channels.begin(), MCSong.Channels.end(),
@@ -1161,20 +1119,12 @@ void frmMusicCreator::resizeEvent(QResizeEvent* Event) {
 
 // ---- The arrays' operations ------------------------------------------------------------------
 
-void frmMusicCreator::RenumberLanes() {
-    // Display orders 0, 1, 2, ... by their current values; ties keep record order.
-    std::vector<std::size_t> used;
-    for (std::size_t i = 0; i < MCSong.Channels.size(); ++i)
-        if (MCSong.Channels[i].Used != 0) used.push_back(i);
-    std::stable_sort(used.begin(), used.end(), [](std::size_t a, std::size_t b) {
-        return MCSong.Channels[a].DisplayOrder < MCSong.Channels[b].DisplayOrder;
-    });
-    for (std::size_t k = 0; k < used.size(); ++k) MCSong.Channels[used[k]].DisplayOrder = static_cast<std::uint8_t>(k);
+void frmMusicCreator::AddLane(std::int32_t Style) {
+    if (Style < 0 || Style > 4) return;
+    arranger::AddMCChannel(static_cast<std::uint8_t>(Style), DispatcherLaneSends());
 }
 
-void frmMusicCreator::AddLane(std::int32_t Style) { (void)Style; }
-
-std::int32_t frmMusicCreator::GetMCData_BeatsLength() { return 0; }
+std::int32_t frmMusicCreator::GetMCData_BeatsLength() { return arranger::GetMCData_BeatsLength(); }
 
 void frmMusicCreator::BarNotes_SetChord(std::int32_t BarN, std::int32_t ChordNote, std::int32_t ChordType) {
     if (BarN < 0 || BarN >= static_cast<std::int32_t>(MCSong.Bars.size())) return;
@@ -1185,10 +1135,17 @@ void frmMusicCreator::BarNotes_SetChord(std::int32_t BarN, std::int32_t ChordNot
     Update_View();
 }
 
-void frmMusicCreator::Bars_AddFreeBars(std::int32_t, std::int32_t) {}
-void frmMusicCreator::Bars_DeleteBars(std::int32_t, std::int32_t) {}
-void frmMusicCreator::UNDO_SaveToFile(const std::string&) {}
-void frmMusicCreator::UNDO_LoadFromFile(const std::string&) {}
+void frmMusicCreator::Bars_AddFreeBars(std::int32_t StartBar, std::int32_t BarTotal) {
+    arranger::Bars_AddFreeBars(StartBar, BarTotal);
+}
+
+void frmMusicCreator::Bars_DeleteBars(std::int32_t StartBar, std::int32_t BarTotal) {
+    arranger::Bars_DeleteBars(StartBar, BarTotal);
+}
+
+void frmMusicCreator::UNDO_SaveToFile(const std::string& FileName) { arranger::UNDO_SaveToFile(FileName); }
+
+void frmMusicCreator::UNDO_LoadFromFile(const std::string& FileName) { arranger::UNDO_LoadFromFile(FileName); }
 
 // ---- Installation ----------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/ViewInterfaces.h"
+#include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/window/ArrangerRuler.h"
 
 class QCheckBox;
@@ -39,7 +40,9 @@ class wbButton;
 
 class TrackPanelRow;
 
-class frmMusicCreator : public QWidget, public MusicCreatorView {
+class MCHelpPane;
+
+class frmMusicCreator : public QWidget, public MusicCreatorView, public arranger::ArrangerHost {
     Q_OBJECT
 public:
     // DpiX/DpiY: the screen's dots per inch (0: the screen's own).
@@ -73,6 +76,13 @@ public:
     std::int32_t WindowState() override;
     void ShowAtStartUp(std::int32_t WindowState) override;
 
+    // ---- ArrangerHost ----
+    std::int32_t PixelsPerBeat() const override { return pixelsPerBeat_; }
+    std::int32_t RulerWidth() const override;
+    void SetHScrollRange(std::int32_t Max, bool Enabled) override;
+    void ResetForNewSong() override;
+    void ShowNewSong() override;
+
     // ---- Further public members ----
     void msgPanChanged(std::int32_t ChannelID, std::int32_t NewValue);
     void View_UpdateRuleBar();
@@ -96,10 +106,10 @@ public:
     bool ScrollOnPlayback() const;
 
     // State the tests and the canvas host read.
-    std::int32_t PixelsPerBeat() const { return pixelsPerBeat_; }
     std::int32_t ViewStartBeat() const { return viewStartBeat_; }
     std::int32_t LastPlayPos() const { return lastPlayPos_; }
     bool HelpShown() const;
+    MCHelpPane* HelpPane() const { return helpPane_; }
     // The name of the page the help pane shows ("" for none).
     std::string HelpPage() const;
     const std::array<arranger::ZoomLevel, 12>& ZoomLevels() const { return zoomLevels_; }
@@ -141,7 +151,6 @@ private:
     void Text1_Commit();
     void Combo2_Click(std::int32_t Item);
     void Combo4_Click(std::int32_t Item);
-    void Combo5_Click(std::int32_t Item);
     void HScroll1_Change(std::int32_t Value);
     void VScroll1_Change(std::int32_t Value);
     void ShowSetupPopup();
@@ -173,13 +182,8 @@ private:
     TrackPanelRow* Row(std::int32_t R);
     void PaintRowSwitches(TrackPanelRow& Row, std::int32_t ChannelID);
 
-    // The lanes' records: display orders renumbered; a lane added for a style.
-    void RenumberLanes();
+    // A lane and its project channel for a style.
     void AddLane(std::int32_t Style);
-
-    // The help pane, until its own widget is plugged in.
-    void HelpNavigate(const std::string& Page);
-    void LoadHelpIndex();
 
     double dpiX_ = 96.0;
     double dpiY_ = 96.0;
@@ -204,12 +208,7 @@ private:
     QScrollBar* vScroll1_ = nullptr;
     QScrollBar* hScroll1_ = nullptr;
     QPushButton* command3_ = nullptr;
-    QFrame* shape8_ = nullptr;
-    QFrame* line2_ = nullptr;
-    QLabel* label11_ = nullptr;
-    controls::wbButton* wbButton5_ = nullptr;
-    QComboBox* combo5_ = nullptr;
-    QTextBrowser* webBrowser1_ = nullptr;
+    MCHelpPane* helpPane_ = nullptr;
     QWidget* tmpCtrlsContainer_ = nullptr;
     QTimer playTimer_;
     QTimer resizeTimer1_;
@@ -241,7 +240,6 @@ private:
     bool settingKeyCombos_ = false;
     bool settingScroll_ = false;
     std::int64_t lastResizeTime_ = 0;
-    std::vector<std::string> helpFiles_;
     Qt::MouseButton rulerButton_ = Qt::NoButton;
     std::int32_t rulerX_ = 0;
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};

@@ -212,3 +212,7 @@ void frmEvEd_MCEventProperties::Closing() {
 }
 
 }  // namespace mvr
+
+// Its moc in this unit: the editors name another type MCCtrlBlock than the Music Creator engine,
+// and the shared moc unit sees both.
+#include "moc_frmEvEd_MCEventProperties.cpp"
