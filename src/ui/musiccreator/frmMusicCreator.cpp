@@ -675,7 +675,7 @@ void frmMusicCreator::Command3_Click() {
     frmMC_AddChannel* dialog = frmMC_AddChannel::Open(this, names);
     ConnectCommand(dialog, &frmMC_AddChannel::Closed, this,
                    [this](int ExitValue, int DataType) { frmMC_AddChannelobj_Closed(ExitValue, DataType); });
-    DisableMainWindows();
+    // The dialog is window-modal: this window and the main window above it take no input meanwhile.
 }
 
 void frmMusicCreator::frmMC_AddChannelobj_Closed(std::int32_t ExitValue, std::int32_t DataType) {
@@ -1104,7 +1104,7 @@ void frmMusicCreator::keyReleaseEvent(QKeyEvent* Event) {
 
 void frmMusicCreator::closeEvent(QCloseEvent* Event) {
     // The user's close minimises; the program's own unloading closes.
-    if (!ProgramClosing() && Event->spontaneous()) {
+    if (!ProgramClosing()) {
         Event->ignore();
         showMinimized();
         return;
