@@ -329,6 +329,11 @@ void frmMusicCreator::LoadWindow() {
 }
 
 void frmMusicCreator::ShowAtStartUp(std::int32_t State) {
+    // Below the main window's bars, so that a window left in front covers none of them.
+    if (QWidget* owner = parentWidget()) {
+        const QRect frame = owner->frameGeometry();
+        move(frame.left() + 40, frame.top() + 140);
+    }
     if (State == 1) showMinimized();
     else show();
 }
@@ -1152,7 +1157,8 @@ void frmMusicCreator::UNDO_LoadFromFile(const std::string& FileName) { arranger:
 frmMusicCreator* InstallMusicCreatorWindow(QWidget* Owner) {
     auto* window = new frmMusicCreator(Owner);
     window->hide();
-    Views().MusicCreator = window;
+    // A window put in place before (a test's stand-in) stays the one the program calls.
+    if (!Views().MusicCreator) Views().MusicCreator = window;
     return window;
 }
 
