@@ -69,15 +69,15 @@ TEST(ArrangerCursor, StepsInViewAtTheEdgeAndOutside) {
     EXPECT_EQ(PlayPosStep(11.5, 24, 8, 240, false, 100).LastPlayPos, 12);
 }
 
-TEST(ArrangerCursor, APieceOverABoxIsFourPixelsHighElseItSpansItsLane) {
-    // Pieces above two lanes (tops -4 and 150) and the last one below them.
+TEST(ArrangerCursor, ASegmentOverABoxIsFourPixelsHighElseItSpansItsLane) {
+    // Segments above two lanes (tops -4 and 150) and the last one below them.
     const std::vector<std::int32_t> tops = {-4, 150, 274};
     const std::vector<BoxSpan> boxes = {{0, 48, 96}, {154, 200, 50}};
-    EXPECT_EQ(CursorPieceHeight(tops, 0, 60, boxes, 99), 4);
-    EXPECT_EQ(CursorPieceHeight(tops, 0, 144, boxes, 99), 154);  // right of the box: to the next piece
-    EXPECT_EQ(CursorPieceHeight(tops, 1, 60, boxes, 99), 124);
-    EXPECT_EQ(CursorPieceHeight(tops, 1, 249, boxes, 99), 4);
-    EXPECT_EQ(CursorPieceHeight(tops, 2, 60, boxes, 99), 99);
+    EXPECT_EQ(CursorSegmentHeight(tops, 0, 60, boxes, 99), 4);
+    EXPECT_EQ(CursorSegmentHeight(tops, 0, 144, boxes, 99), 154);  // right of the box: to the next segment
+    EXPECT_EQ(CursorSegmentHeight(tops, 1, 60, boxes, 99), 124);
+    EXPECT_EQ(CursorSegmentHeight(tops, 1, 249, boxes, 99), 4);
+    EXPECT_EQ(CursorSegmentHeight(tops, 2, 60, boxes, 99), 99);
 }
 
 TEST(ArrangerRuler, BarNumbersFromTheBarAtTheLeftEdge) {
@@ -213,24 +213,24 @@ TEST(ArrangerTrackPanel, RowsByDisplayOrderStackedByLaneHeight) {
     EXPECT_EQ(plan.Rows[0].Name, "Drums");
     EXPECT_EQ(TrackRowName(Lane(0, 4, "Piano", 2)), "Piano 3");
 
-    const std::vector<CursorPiece> pieces = CursorPieces(plan, 1000);
-    ASSERT_EQ(pieces.size(), 4u);
-    EXPECT_EQ(pieces[1].Top, 150);
-    EXPECT_EQ(pieces[3].Top, 398);
-    EXPECT_EQ(pieces[3].Height, 602);
+    const std::vector<CursorSegment> segments = CursorSegments(plan, 1000);
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[1].Top, 150);
+    EXPECT_EQ(segments[3].Top, 398);
+    EXPECT_EQ(segments[3].Height, 602);
 }
 
-TEST(ArrangerTrackPanel, DamagedLanesGetNoRowAndAnEmptyPanelOnePiece) {
+TEST(ArrangerTrackPanel, DamagedLanesGetNoRowAndAnEmptyPanelOneSegment) {
     std::vector<MCChannelData> lanes = {Lane(0, 7, "Odd"), Lane(1, 1, "Clean Guitar", 0, 101), Lane(2, 4, "Piano", 0, 100)};
     const TrackPanelPlan plan = PlanTrackRows(lanes, LaneHeightAt96);
     ASSERT_EQ(plan.Rows.size(), 1u);
     EXPECT_EQ(plan.Rows[0].ChannelI, 2);
 
     const TrackPanelPlan empty = PlanTrackRows({}, LaneHeightAt96);
-    const std::vector<CursorPiece> pieces = CursorPieces(empty, 385);
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0].Top, -4);
-    EXPECT_EQ(pieces[0].Height, 389);
+    const std::vector<CursorSegment> segments = CursorSegments(empty, 385);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].Top, -4);
+    EXPECT_EQ(segments[0].Height, 389);
     EXPECT_FALSE(PlanVerticalScroll(0, 381).Enabled);
     EXPECT_FALSE(PlanVerticalScroll(381, 381).Enabled);
     const VerticalScroll v = PlanVerticalScroll(402, 381);

@@ -11,13 +11,6 @@ namespace mvr::test {
 
 std::string UseProgramFolder(const TempDir& dir, const std::string& pathsFile) {
     fs::SetProgramFolder(dir / "prog");
-    // The Music Creator's help pages ship beside the program; its window reads their index at load.
-    const std::filesystem::path help = std::filesystem::path(MELVORA_OUTPUT_DIR) / "help" / "mc";
-    std::error_code ec;
-    if (std::filesystem::is_directory(help, ec)) {
-        std::filesystem::create_directories(dir / "prog/help/mc", ec);
-        std::filesystem::copy(help, dir / "prog/help/mc", std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, ec);
-    }
     return dir.Write("prog/paths.cfg", pathsFile);
 }
 

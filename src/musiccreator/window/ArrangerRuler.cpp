@@ -67,13 +67,13 @@ CursorStep PlayPosStep(double CurTime, std::int32_t PixelsPerBeat, std::int32_t 
     return s;
 }
 
-std::int32_t CursorPieceHeight(const std::vector<std::int32_t>& PieceTops, std::size_t Index, std::int32_t X,
+std::int32_t CursorSegmentHeight(const std::vector<std::int32_t>& SegmentTops, std::size_t Index, std::int32_t X,
                                const std::vector<BoxSpan>& Boxes, std::int32_t LastHeight) {
-    if (Index + 1 >= PieceTops.size()) return LastHeight;
-    const std::int32_t top = PieceTops[Index];
+    if (Index + 1 >= SegmentTops.size()) return LastHeight;
+    const std::int32_t top = SegmentTops[Index];
     for (const BoxSpan& b : Boxes)
         if (b.Top == top + 4 && b.Left <= X && X < b.Left + b.Width) return 4;
-    return PieceTops[Index + 1] - top;
+    return SegmentTops[Index + 1] - top;
 }
 
 std::vector<BarNumberPlace> RuleBarPlaces(std::int32_t ViewStartBeat, std::int32_t PixelsPerBeat,

@@ -60,10 +60,10 @@ struct BoxSpan {
     std::int32_t Left = 0;
     std::int32_t Width = 0;
 };
-// The height of cursor piece Index (of PieceTops, ascending) at canvas x: 4
-// when a box of the lane below the piece (its top 4 pixels under the piece's)
-// covers x, else down to the next piece. The last piece keeps LastHeight.
-std::int32_t CursorPieceHeight(const std::vector<std::int32_t>& PieceTops, std::size_t Index, std::int32_t X,
+// The height of cursor segment Index (of SegmentTops, ascending) at canvas x: 4
+// when a box of the lane below the segment (its top 4 pixels under the segment's)
+// covers x, else down to the next segment. The last segment keeps LastHeight.
+std::int32_t CursorSegmentHeight(const std::vector<std::int32_t>& SegmentTops, std::size_t Index, std::int32_t X,
                                const std::vector<BoxSpan>& Boxes, std::int32_t LastHeight);
 
 // ---- Ruler strip ----

@@ -49,12 +49,12 @@ TrackPanelPlan PlanTrackRows(const std::vector<MCChannelData>& Channels,
     return plan;
 }
 
-std::vector<CursorPiece> CursorPieces(const TrackPanelPlan& Plan, std::int32_t CanvasHeight) {
-    std::vector<CursorPiece> pieces;
-    for (const TrackRowPlan& row : Plan.Rows) pieces.push_back({row.Top - 4, 4});
+std::vector<CursorSegment> CursorSegments(const TrackPanelPlan& Plan, std::int32_t CanvasHeight) {
+    std::vector<CursorSegment> segments;
+    for (const TrackRowPlan& row : Plan.Rows) segments.push_back({row.Top - 4, 4});
     const std::int32_t top = Plan.TotalHeight - 4;
-    pieces.push_back({top, CanvasHeight - top});
-    return pieces;
+    segments.push_back({top, CanvasHeight - top});
+    return segments;
 }
 
 VerticalScroll PlanVerticalScroll(std::int32_t TotalHeight, std::int32_t FrameHeight) {

@@ -1,6 +1,6 @@
 #pragma once
 // The arranger's track panel without its controls: which lane each row shows,
-// where the rows and the play cursor's pieces lie, the row's name and colours,
+// where the rows and the play cursor's segments lie, the row's name and colours,
 // and the vertical scroll range of the panel and the canvas.
 
 #include <cstdint>
@@ -36,13 +36,13 @@ TrackPanelPlan PlanTrackRows(const std::vector<MCChannelData>& Channels,
 // InstanceN + 1 when InstanceN is not 0.
 std::string TrackRowName(const MCChannelData& Channel);
 
-// The play cursor's pieces: one 4 pixels above each row (top = row top - 4),
+// The play cursor's segments: one 4 pixels above each row (top = row top - 4),
 // and one from the gap under the last row down to CanvasHeight.
-struct CursorPiece {
+struct CursorSegment {
     std::int32_t Top = 0;
     std::int32_t Height = 0;
 };
-std::vector<CursorPiece> CursorPieces(const TrackPanelPlan& Plan, std::int32_t CanvasHeight);
+std::vector<CursorSegment> CursorSegments(const TrackPanelPlan& Plan, std::int32_t CanvasHeight);
 
 // The vertical scroll bar: off (and both pictures back at the top) when the
 // visible frame holds every row, else on with maximum total - frame height.

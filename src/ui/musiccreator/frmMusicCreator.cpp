@@ -218,7 +218,7 @@ void frmMusicCreator::BuildControls() {
     picture3_->setObjectName(QStringLiteral("Picture3"));
     picture3_->setGeometry(176, 92, 393, 385);
     SetBack(picture3_, 0xFFFFFF);
-    // The canvas: the part boxes, grid lines, cursor pieces and selection frames.
+    // The canvas: the part boxes, grid lines, cursor segments and selection frames.
     picture4_ = new QWidget(picture3_);
     picture4_->setObjectName(QStringLiteral("Picture4"));
     picture4_->setGeometry(0, 0, 10000, 10000);
@@ -281,23 +281,6 @@ void frmMusicCreator::BuildMenus() {
         }
         QAction* a = mnuMarkPictureClickTop_->addAction(QString::fromLatin1(rulerItems[i]));
         ConnectCommand(a, &QAction::triggered, this, [this, i] { mnuMarkPictureClick_Click(i); });
-    }
-    mnuSetupTop_ = new QMenu(this);
-    mnuSetupTop_->setObjectName(QStringLiteral("mnu_SetupTop"));
-    QMenu* grid = mnuSetupTop_->addMenu(QStringLiteral("Align to grid"));
-    const char* gridItems[] = {"1/1 beats", "1/2 beats", "1/4 beats", "1/8 beats", "1/16 beats"};
-    for (int i = 0; i < 5; ++i) {
-        QAction* a = grid->addAction(QString::fromLatin1(gridItems[i]));
-        a->setCheckable(true);
-        ConnectCommand(a, &QAction::triggered, this, [this, i] { gridStep_ = kGridStepList[static_cast<std::size_t>(i)]; });
-    }
-    QMenu* size = mnuSetupTop_->addMenu(QStringLiteral("New events size"));
-    const char* sizeItems[] = {"4 beats", "2 beats", "1/1 beats", "1/2 beats"};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = size->addAction(QString::fromLatin1(sizeItems[i]));
-        a->setCheckable(true);
-        ConnectCommand(a, &QAction::triggered, this,
-                       [this, i] { newEventLength_ = kNewEventLengthList[static_cast<std::size_t>(i)]; });
     }
     mnuPlayfromTop_ = new QMenu(this);
     mnuPlayfromTop_->setObjectName(QStringLiteral("mnuPlayfromTop"));
@@ -494,19 +477,19 @@ void frmMusicCreator::View_UpdateTrackList() {
         if (!row.IsVisible()) row.SetVisible(true);
         ++r;
     }
-    // The play cursor's pieces: one above each lane, one under the last.
-    const std::vector<arranger::CursorPiece> pieces = arranger::CursorPieces(plan, picture4_->height());
-    while (posShape_.size() < pieces.size()) {
+    // The play cursor's segments: one above each lane, one under the last.
+    const std::vector<arranger::CursorSegment> segments = arranger::CursorSegments(plan, picture4_->height());
+    while (posShape_.size() < segments.size()) {
         QFrame* bar = NewBar(picture4_, QStringLiteral("PosShape_%1").arg(posShape_.size()), kCursorColour);
         bar->hide();
         posShape_.push_back(bar);
     }
-    while (posShape_.size() > pieces.size()) {
+    while (posShape_.size() > segments.size()) {
         delete posShape_.back();
         posShape_.pop_back();
     }
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        posShape_[i]->setGeometry(posShape_[i]->x(), pieces[i].Top, 3, pieces[i].Height);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        posShape_[i]->setGeometry(posShape_[i]->x(), segments[i].Top, 3, segments[i].Height);
     // The vertical range: both pictures scroll together.
     const arranger::VerticalScroll v = arranger::PlanVerticalScroll(plan.TotalHeight, picture5_->height());
     if (!v.Enabled) {
@@ -743,13 +726,27 @@ void frmMusicCreator::CoolToolBar3_ButtonClicked(std::int32_t Index) {
 }
 
 void frmMusicCreator::ShowSetupPopup() {
-    const QList<QAction*> menus = mnuSetupTop_->actions();
-    const QList<QAction*> grid = menus[0]->menu()->actions();
-    for (int i = 0; i < grid.size(); ++i) grid[i]->setChecked(kGridStepList[static_cast<std::size_t>(i)] == gridStep_);
-    const QList<QAction*> size = menus[1]->menu()->actions();
-    for (int i = 0; i < size.size(); ++i)
-        size[i]->setChecked(kNewEventLengthList[static_cast<std::size_t>(i)] == newEventLength_);
-    mnuSetupTop_->exec(QCursor::pos());
+    // The shared set-up menu of the hidden menu form, its ticks on the current values.
+    frmContainer& host = frmContainer::Instance();
+    for (std::size_t i = 0; i < kGridStepList.size(); ++i)
+        if (QAction* a = host.Item(QStringLiteral("mnu_AlignToGrid_%1").arg(i))) {
+            a->setCheckable(true);
+            a->setChecked(kGridStepList[i] == gridStep_);
+        }
+    for (std::size_t i = 0; i < 4; ++i)
+        if (QAction* a = host.Item(QStringLiteral("mnu_NewEventsSize_%1").arg(i))) {
+            a->setCheckable(true);
+            a->setChecked(kNewEventLengthList[i] == newEventLength_);
+        }
+    Shared_mnuEventClick_ClickedI = -1;
+    host.Popup(frmContainer::SharedMenu::SetupTop, QCursor::pos(), [this] {
+        const std::int32_t i = Shared_mnuEventClick_ClickedI;
+        if (i < 0) return;
+        if (Shared_mnuEventClick_SubMenu1I == 0 && i < static_cast<std::int32_t>(kGridStepList.size()))
+            gridStep_ = kGridStepList[static_cast<std::size_t>(i)];
+        else if (Shared_mnuEventClick_SubMenu1I == 1 && i < 4)
+            newEventLength_ = kNewEventLengthList[static_cast<std::size_t>(i)];
+    });
 }
 
 void frmMusicCreator::ShowPlayFromPopup() {
@@ -1030,7 +1027,7 @@ void frmMusicCreator::UpdatePlayPos(double CurTime, bool AutoScroll) {
             const std::vector<arranger::BoxSpan> boxes = ShownBoxes ? ShownBoxes() : std::vector<arranger::BoxSpan>{};
             for (std::size_t i = 0; i < posShape_.size(); ++i) {
                 QWidget* p = posShape_[i];
-                const std::int32_t h = arranger::CursorPieceHeight(tops, i, step.X, boxes, p->height());
+                const std::int32_t h = arranger::CursorSegmentHeight(tops, i, step.X, boxes, p->height());
                 if (p->height() != h) p->resize(p->width(), h);
                 p->move(step.X, p->y());
                 p->raise();

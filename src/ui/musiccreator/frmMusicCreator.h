@@ -108,6 +108,9 @@ public:
     // State the tests and the canvas host read.
     std::int32_t ViewStartBeat() const { return viewStartBeat_; }
     std::int32_t LastPlayPos() const { return lastPlayPos_; }
+    // The align-to-grid step and the new events' length in beats, from the set-up menu.
+    double GridStep() const { return gridStep_; }
+    double NewEventLength() const { return newEventLength_; }
     bool HelpShown() const;
     MCHelpPane* HelpPane() const { return helpPane_; }
     // The name of the page the help pane shows ("" for none).
@@ -119,7 +122,7 @@ public:
     QWidget* Canvas() const { return picture4_; }
     QWidget* Ruler() const { return picture1_; }
     QWidget* Viewport() const { return picture3_; }
-    // The play cursor's pieces on the canvas, top to bottom.
+    // The play cursor's segments on the canvas, top to bottom.
     const std::vector<QWidget*>& PosShapes() const { return posShape_; }
     // The part boxes the cursor reads: each box's top, left and width on the
     // canvas. The canvas host installs it; none by default.
@@ -214,7 +217,6 @@ private:
     QTimer resizeTimer1_;
     QMenu* mnuMarkClickTop_ = nullptr;
     QMenu* mnuMarkPictureClickTop_ = nullptr;
-    QMenu* mnuSetupTop_ = nullptr;
     QMenu* mnuPlayfromTop_ = nullptr;
 
     // Ruler arrays: grown on demand, hidden when spare.
@@ -226,7 +228,7 @@ private:
     std::vector<QFrame*> tempoLine_;
     std::vector<std::int32_t> tempoLabelTag_;
     QFrame* topPosShape_ = nullptr;
-    // The cursor's pieces on the canvas.
+    // The cursor's segments on the canvas.
     std::vector<QWidget*> posShape_;
     std::vector<TrackPanelRow*> rows_;
 

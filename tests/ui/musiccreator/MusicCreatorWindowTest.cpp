@@ -27,8 +27,11 @@
 #include "musiccreator/engine/MCLanes.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "platform/files/PathUtil.h"
+#include "program/HotKeyRunner.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
+#include "support/WindowControls.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/musiccreator/frmMusicCreator.h"
@@ -263,6 +266,43 @@ TEST_F(MusicCreatorWindowTest, WhileBusyThePatchButtonDoesNothing) {
     EXPECT_FALSE(window->isEnabled());
 }
 
+TEST_F(MusicCreatorWindowTest, TheToolbarPlaysStopsAndSetsUpAndWaitsWhileBusy) {
+    auto* bar = Child<controls::CoolToolBar>("CoolToolBar3");
+    std::vector<std::string> calls;
+    HotKeyHooks().Button_Play = [&](bool) { calls.push_back("play"); };
+    HotKeyHooks().Button_Stop = [&] { calls.push_back("stop"); };
+    // "Play from" without marks plays from where the song stands.
+    ClickToolButton(bar, 6);
+    ClickToolButton(bar, 7);
+    ChannelServices().IsSongPlaying = [] { return true; };
+    ClickToolButton(bar, 6);
+    ClickToolButton(bar, 7);
+    ClickToolButton(bar, 8);
+    ChannelServices().IsSongPlaying = nullptr;
+    EXPECT_EQ(calls, (std::vector<std::string>{"play", "play", "stop"}));
+    HotKeyHooks().Button_Play = nullptr;
+    HotKeyHooks().Button_Stop = nullptr;
+
+    // "Set up": "Align to grid" > "1/4 beats", then "New events size" > "1/2 beats".
+    const auto choose = [&](int Submenu, int Downs) {
+        ClickToolButton(bar, 3);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        popup->setActiveAction(popup->actions().at(Submenu));
+        QTest::keyClick(popup, Qt::Key_Right);
+        QWidget* sub = QApplication::activePopupWidget();
+        ASSERT_NE(sub, popup);
+        // The submenu opens on its first entry.
+        for (int i = 0; i < Downs; ++i) QTest::keyClick(sub, Qt::Key_Down);
+        QTest::keyClick(sub, Qt::Key_Return);
+    };
+    choose(0, 2);
+    EXPECT_DOUBLE_EQ(window->GridStep(), 0.25);
+    choose(1, 3);
+    EXPECT_DOUBLE_EQ(window->NewEventLength(), 0.5);
+    EXPECT_DOUBLE_EQ(window->GridStep(), 0.25);
+}
+
 TEST_F(MusicCreatorWindowTest, TheTempoBoxAndItsButtonsHoldTheTempoWithin30And250) {
     auto* box = Child<QLineEdit>("Text1");
     struct Case {
@@ -352,6 +392,56 @@ TEST_F(MusicCreatorWindowTest, SettingTheEndOfThePreviousMarkChangesTheProjectWi
     EXPECT_EQ(UndoDepth(), steps);
 }
 
+TEST_F(MusicCreatorWindowTest, AMarkLabelsMenuRecoloursOrDeletesItsMark) {
+    SendMsg(Msg_AddMark, 2.0, 6.0, std::string("Intro"));
+    SendMsg(Msg_AddMark, 8.0, -1.0, std::string("Verse"));
+    auto* label = Child<QLabel>("Label9_1");
+    ASSERT_EQ(label->text(), "Verse");
+    // "Change Mark color...": the dialog starts at the mark's colour; cancelling changes nothing.
+    MarksTable[1].Colour = 0x112233;
+    ui.colorAnswers = {std::nullopt};
+    ChooseInNextPopup(1);
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_EQ(ui.colorDialogs.size(), 1u);
+    EXPECT_EQ(ui.colorDialogs[0].initial, 0x112233u);
+    EXPECT_EQ(MarksTable[1].Colour, 0x112233);
+    ui.colorAnswers = {std::uint32_t{0xC86414}};
+    ChooseInNextPopup(1);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(MarksTable[1].Colour, 0xC86414);
+    // Its frame takes 30 off each part of the colour.
+    EXPECT_EQ(Child("Shape6_1")->property("BorderColor").toInt(), 0xAA4600);
+    // "Delete Mark".
+    ChooseInNextPopup(2);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(MarksTable[1].InUse, 0);
+    EXPECT_FALSE(Child("Label9_1")->isVisible());
+    EXPECT_EQ(Child<QComboBox>("Combo2")->count(), 1);
+}
+
+TEST_F(MusicCreatorWindowTest, BarNumbersPassTheirClicksToTheRuler) {
+    QTest::mouseClick(Child("BeatNLabel_3"), Qt::LeftButton, {}, QPoint(1, 3));
+    EXPECT_DOUBLE_EQ(PlayPos, 12.0);
+    EXPECT_EQ(Child<QLabel>("BeatNLabel_3")->text(), "4");
+}
+
+TEST_F(MusicCreatorWindowTest, TheLanesAndThePanelScrollTogether) {
+    for (int style : {0, 1, 2, 3}) AddThroughDialog(style);
+    auto* bar = Child<QScrollBar>("VScroll1");
+    ASSERT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->maximum(), 150 + 3 * 120 + 16 - Child("Picture5")->height());
+    bar->setValue(50);
+    EXPECT_EQ(Child("Picture2")->y(), -50);
+    EXPECT_EQ(window->Canvas()->y(), -50);
+    // Back to fewer lanes than the frame holds: off, and both back at the top.
+    UndoModule::Undo();
+    UndoModule::Undo();
+    window->Update_View();
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_EQ(Child("Picture2")->y(), 0);
+    EXPECT_EQ(window->Canvas()->y(), 0);
+}
+
 TEST_F(MusicCreatorWindowTest, PickingAMarkScrollsToItAndMovesThePlayPosition) {
     SendMsg(Msg_AddMark, 40.0, -1.0, std::string("Chorus"));
     SendMsg(Msg_AddMark, 8.0, -1.0, std::string("Verse"));
@@ -367,23 +457,23 @@ TEST_F(MusicCreatorWindowTest, PickingAMarkScrollsToItAndMovesThePlayPosition) {
 
 TEST_F(MusicCreatorWindowTest, ThePlayCursorFollowsAndScrollsOnlyWhenAsked) {
     AddThroughDialog(3);
-    const auto& pieces = window->PosShapes();
-    ASSERT_EQ(pieces.size(), 2u);
+    const auto& segments = window->PosShapes();
+    ASSERT_EQ(segments.size(), 2u);
     window->UpdatePlayPos(10.5, false);
-    EXPECT_EQ(pieces[0]->x(), 252);
-    EXPECT_TRUE(pieces[1]->isVisible());
+    EXPECT_EQ(segments[0]->x(), 252);
+    EXPECT_TRUE(segments[1]->isVisible());
     EXPECT_EQ(window->LastPlayPos(), 10);
-    // With a box under the cursor the piece above the lane is 4 pixels high.
+    // With a box under the cursor the segment above the lane is 4 pixels high.
     window->ShownBoxes = [] { return std::vector<arranger::BoxSpan>{{0, 240, 48}}; };
     window->UpdatePlayPos(10.5, false);
-    EXPECT_EQ(pieces[0]->height(), 4);
+    EXPECT_EQ(segments[0]->height(), 4);
     window->ShownBoxes = nullptr;
     window->UpdatePlayPos(10.5, false);
-    EXPECT_EQ(pieces[0]->height(), 124);
+    EXPECT_EQ(segments[0]->height(), 124);
 
     const std::int32_t far = window->ViewStartBeat() + window->Viewport()->width() / 24 + 10;
     window->UpdatePlayPos(far, false);
-    EXPECT_FALSE(pieces[0]->isVisible());
+    EXPECT_FALSE(segments[0]->isVisible());
     EXPECT_EQ(window->ViewStartBeat(), 0);
     window->UpdatePlayPos(far, true);
     EXPECT_EQ(window->ViewStartBeat(), far);
