@@ -632,6 +632,24 @@ TEST_F(MainBarsTest, AWindowTitledMusicCreatorInFrontTurnsTheButtonOrangeWithinA
     EXPECT_TRUE(QTest::qWaitFor([&] { return button->BackColor() == controls::kSysButtonFace; }, 1500));
 }
 
+TEST_F(MainBarsTest, TheMusicCreatorButtonBringsTheWindowAndPutsItAwayWhenInFront) {
+    auto* button = TopChild<controls::wbButton>("Command2");
+    auto* creator = dynamic_cast<QWidget*>(Views().MusicCreator);
+    ASSERT_NE(creator, nullptr);
+    EXPECT_EQ(creator->windowTitle(), "Music Creator");
+    main->show();
+    // The start-up opened it minimised (the setting's default).
+    EXPECT_TRUE(creator->isMinimized());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(creator->isMinimized());
+    EXPECT_TRUE(creator->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(creator));
+    main->Tmr_CheckFocus_Timer();
+    ASSERT_EQ(button->BackColor(), 8438015);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(creator->isMinimized());
+}
+
 // --- Hot keys ----------------------------------------------------------------------------------------
 
 TEST_F(MainBarsTest, AKeyReleasedInTheTopBarRunsItsHotKeyAndOneReleasedInTheTempoBoxNone) {

@@ -71,10 +71,6 @@ struct StartupShutdown : ::testing::Test {
         test::UseProgramFolder(dir);
         // The chord dictionary and layout the program ships, so that nothing is missing.
         test::CopyShippedKeyboardData(dir);
-        // And the Music Creator's help, whose index its window reads at load.
-        std::filesystem::create_directories(dir / "prog/help");
-        std::filesystem::copy(std::string(MELVORA_OUTPUT_DIR) + "/help/mc", dir / "prog/help/mc",
-                              std::filesystem::copy_options::recursive);
         test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();
         ResetSettings();

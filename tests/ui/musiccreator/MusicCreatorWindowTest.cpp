@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -521,6 +523,24 @@ TEST_F(MusicCreatorWindowTest, ShowHelpTogglesThePaneAndTheUsersCloseMinimises) 
     QWindowSystemInterfaceClose(handle);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 1000));
     EXPECT_FALSE(window->HelpShown());
+}
+
+// A picture of the window with three lanes, two marks and two tempo changes,
+// for a person to look at.
+TEST_F(MusicCreatorWindowTest, PictureOfTheWindow) {
+    for (int style : {0, 3, 1}) AddThroughDialog(style);
+    SendMsg(Msg_AddMark, 0.0, 8.0, std::string("Intro"));
+    SendMsg(Msg_AddMark, 8.0, -1.0, std::string("Verse"));
+    SendMsg(Msg_AddTempoChange, 4.0, 100);
+    SendMsg(Msg_AddTempoChange, 12.0, 140);
+    window->Update_View();
+    window->UpdatePlayPos(6.0, false);
+    const QImage picture = window->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(Child<QLabel>("TempoLabel_1")->text(), "BPM: 140");
+    const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/frmMusicCreator.png")));
 }
 
 }  // namespace
