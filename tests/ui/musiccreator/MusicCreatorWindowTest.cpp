@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/TempoChangeClass.h"
@@ -70,6 +71,7 @@ protected:
         dir.Write("prog/help/mc/index.txt", "Introduction; intro.html\nBasics; basics.html\n");
         fs::SetProgramFolder(dir / "prog");
         SongBPM = 120;
+        Global_MC_ShowHelp = 1;
         InitNewFileSettings();
         window = std::make_unique<frmMusicCreator>(nullptr, 96.0, 96.0);
         Views().MusicCreator = window.get();
