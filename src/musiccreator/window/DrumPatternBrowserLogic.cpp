@@ -9,6 +9,7 @@
 #include "input/KeyboardLayouts.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/PatternFiles.h"
 #include "musiccreator/engine/mc_DrumsClass.h"
 #include "platform/files/PathUtil.h"

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "base/VGetTickCount.h"
-#include "musiccreator/engine/MCCtrlBlock.h"
 
 namespace mvr {
 
@@ -107,7 +106,8 @@ public:
     // reloaded with the optional states Optional.
     void SetPreviewBPM(std::int32_t BPM, const std::array<bool, kBrowserOptionalHits>& Optional);
 
-    const MCBlockField& PreviewBlock() const { return block_; }
+    // The 200-byte drums block the player is given (and the unused 201st byte).
+    const std::array<std::uint8_t, 201>& PreviewBlock() const { return block_; }
     const mc_DrumsClass& Player() const { return *player_; }
 
 private:
@@ -116,7 +116,7 @@ private:
 
     std::unique_ptr<mc_DrumsClass> player_;
     VGetTickCount clock_;
-    MCBlockField block_{};
+    std::array<std::uint8_t, 201> block_{};
     std::int32_t bpm_;
     bool chosen_ = false;
     bool listening_ = false;

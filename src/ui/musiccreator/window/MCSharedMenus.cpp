@@ -24,9 +24,25 @@ MCSharedMenus::MCSharedMenus()
       mnu_SharedSubGrp_ClickedI(PatternMenu.mnu_SharedSubGrp_ClickedI),
       mnu_SharedSubGrp_ClickedGroup(PatternMenu.mnu_SharedSubGrp_ClickedGroup),
       mnu_SharedSubGrp_ClickedTAG(PatternMenu.mnu_SharedSubGrp_ClickedTAG),
-      mnu_SharedSubGrp_ClickedCaption(PatternMenu.mnu_SharedSubGrp_ClickedCaption) {
+      mnu_SharedSubGrp_ClickedCaption(PatternMenu.mnu_SharedSubGrp_ClickedCaption),
+      context_(std::make_unique<QObject>()) {
+    menus_ = {ChordMenu.Menu(), NoteMenu.Menu(), ListMenu.Menu(), PatternMenu.Menu()};
+    for (std::size_t m = 0; m < menus_.size(); ++m) {
+        // A chosen entry's handler runs after its menu has hidden: the queued
+        // call comes after it.
+        ConnectCommand(
+            menus_[m], &QMenu::aboutToHide, context_.get(),
+            [this, m] {
+                std::function<void()> closed = std::move(pending_[m]);
+                pending_[m] = nullptr;
+                if (closed) closed();
+            },
+            Qt::QueuedConnection);
+    }
     LoadNoteCaptions();
 }
+
+MCSharedMenus::~MCSharedMenus() = default;
 
 void MCSharedMenus::SetChordMenuResult(std::int32_t ChordType, std::int32_t Note) {
     mnu_SelectedChordType = ChordType;
@@ -38,44 +54,34 @@ void MCSharedMenus::LoadNoteCaptions() {
     NoteMenu.SetNoteCaptions();
 }
 
-void MCSharedMenus::AfterClose(QMenu* Menu, std::function<void()> Closed) {
-    if (!Closed) return;
-    // A chosen entry's handler runs after the menu has hidden: the queued call
-    // comes after it.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = ConnectCommand(
-        Menu, &QMenu::aboutToHide, Menu,
-        [once, Closed = std::move(Closed)] {
-            QObject::disconnect(*once);
-            Closed();
-        },
-        Qt::QueuedConnection);
+void MCSharedMenus::Pop(std::size_t MenuIndex, const QPoint& At, std::function<void()> Closed) {
+    pending_[MenuIndex] = std::move(Closed);
+    switch (MenuIndex) {
+        case 0: ChordMenu.Popup(At, {}); break;
+        case 1: NoteMenu.Popup(At, {}); break;
+        case 2: ListMenu.Popup(At, {}); break;
+        default: PatternMenu.Popup(At, {}); break;
+    }
 }
 
 void MCSharedMenus::PopupChordMenu(const QPoint& At, const std::array<std::string, 7>& InKeyCaptions,
                                    std::function<void()> Closed) {
     for (std::int32_t i = 0; i < 7; ++i) ChordMenu.Item(i)->setText(Q(InKeyCaptions[static_cast<std::size_t>(i)]));
-    AfterClose(ChordMenu.Menu(), std::move(Closed));
-    ChordMenu.Popup(At, {});
+    Pop(0, At, std::move(Closed));
 }
 
 void MCSharedMenus::PopupNoteMenu(const QPoint& At, const std::array<std::string, 7>& InKeyCaptions,
                                   std::function<void()> Closed) {
     for (std::int32_t i = 0; i < 7; ++i) NoteMenu.Item(i)->setText(Q(InKeyCaptions[static_cast<std::size_t>(i)]));
-    AfterClose(NoteMenu.Menu(), std::move(Closed));
-    NoteMenu.Popup(At, {});
+    Pop(1, At, std::move(Closed));
 }
 
 void MCSharedMenus::PopupListMenu(const QPoint& At, const std::vector<std::string>& Captions,
                                   std::function<void()> Closed) {
     ListMenu.ShowItems(Captions);
-    AfterClose(ListMenu.Menu(), std::move(Closed));
-    ListMenu.Popup(At, {});
+    Pop(2, At, std::move(Closed));
 }
 
-void MCSharedMenus::PopupPatternMenu(const QPoint& At, std::function<void()> Closed) {
-    AfterClose(PatternMenu.Menu(), std::move(Closed));
-    PatternMenu.Popup(At, {});
-}
+void MCSharedMenus::PopupPatternMenu(const QPoint& At, std::function<void()> Closed) { Pop(3, At, std::move(Closed)); }
 
 }  // namespace mvr

@@ -19,10 +19,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QMenu;
+class QObject;
 
 namespace mvr {
 
@@ -34,6 +36,7 @@ class SharedPatternMenu;
 class MCSharedMenus {
 public:
     MCSharedMenus();
+    ~MCSharedMenus();
     MCSharedMenus(const MCSharedMenus&) = delete;
     MCSharedMenus& operator=(const MCSharedMenus&) = delete;
 
@@ -78,7 +81,13 @@ public:
     void PopupPatternMenu(const QPoint& At, std::function<void()> Closed);
 
 private:
-    void AfterClose(QMenu* Menu, std::function<void()> Closed);
+    // Menus 0..3: chord, note, list, pattern. A popup's Closed waits here until
+    // its menu hides; a popup that never showed leaves it to the next popup of
+    // that menu, which replaces it.
+    void Pop(std::size_t MenuIndex, const QPoint& At, std::function<void()> Closed);
+    std::array<QMenu*, 4> menus_{};
+    std::array<std::function<void()>, 4> pending_;
+    std::unique_ptr<QObject> context_;
 };
 
 }  // namespace mvr

@@ -9,6 +9,10 @@
 // input until it closes) and unloads when it closes. Closed is raised once,
 // however it closes: ExitValue 1 after "Add" (or a double click on a row) with
 // DataType the chosen row (the MCStyle), else ExitValue 0.
+// Do not disable the owner or the main window around it (DisableMainWindows):
+// a disabled owner disables the dialog too. Window modality already keeps the
+// owner and the windows above it (the main window, the arranger's parent) from
+// input until the dialog closes, and gives them back then.
 
 #include <cstdint>
 #include <string>

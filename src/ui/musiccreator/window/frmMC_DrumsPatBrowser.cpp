@@ -98,10 +98,10 @@ frmMC_DrumsPatBrowser::frmMC_DrumsPatBrowser(QWidget* owner, DrumPatternListenin
     ConnectCommand(minus, &QPushButton::clicked, this, [this] { TakeTempo(-kBrowserBPMStep); });
     ConnectCommand(PlayTimer_, &QTimer::timeout, this, [this] { PlayTimer_Timer(); });
     // Enter in the tempo box takes the tempo as typed; Esc is "-".
-    new KeyPreview(
+    preview_ = new KeyPreview(
         this,
         [this] {
-            if (Text1_->hasFocus()) TakeTempo(0);
+            if (preview_->Target() == Text1_) TakeTempo(0);
         },
         [this] { TakeTempo(-kBrowserBPMStep); });
 

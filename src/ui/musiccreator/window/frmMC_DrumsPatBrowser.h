@@ -12,6 +12,10 @@
 // once, however it closes; inside the handler the five optional-hit boxes can
 // still be read. "Ok" at a tempo other than the project's asks once whether to
 // change the project tempo (message 1302 on Yes).
+// Do not disable the owner or the main window around it (DisableMainWindows):
+// a disabled owner disables the dialog too. Window modality already keeps the
+// owner and the windows above it (the main window, the arranger's parent) from
+// input until the dialog closes, and gives them back then.
 
 #include <QString>
 #include <array>
@@ -28,6 +32,8 @@ class QPushButton;
 class QTimer;
 
 namespace mvr {
+
+class KeyPreview;
 
 class frmMC_DrumsPatBrowser : public UnloadingDialog {
     Q_OBJECT
@@ -81,6 +87,7 @@ private:
     std::array<QCheckBox*, kBrowserOptionalHits> Check2_{};
     QLineEdit* Text1_;
     QTimer* PlayTimer_;
+    KeyPreview* preview_;
 };
 
 }  // namespace mvr

@@ -101,6 +101,16 @@ void frmMC_SetChord::LoadChords(std::int32_t SongKey, std::int32_t KeyMode) {
     selecting_ = false;
 }
 
+void frmMC_SetChord::SetPreviousChord(std::int32_t Note, std::int32_t Type) {
+    PreviousChordNote = Note;
+    PreviousChordType = Type;
+    if (Note == -1) {
+        Command2_->setEnabled(false);
+        return;
+    }
+    SetPlayPreviousCaption(QString::fromStdString(ChordCaption(Note, Type)));
+}
+
 void frmMC_SetChord::SetPlayPreviousCaption(const QString& ChordName) {
     Command2_->setText(QStringLiteral("Play previous (") + ChordName + QStringLiteral(")"));
     Command2_->setEnabled(true);

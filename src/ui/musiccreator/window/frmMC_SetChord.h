@@ -4,14 +4,17 @@
 //
 // Opening (the chord ruler's "More chords..."): a new dialog each time,
 //     auto* d = frmMC_SetChord::Open(arrangerWindow);
-//     d->PreviousChordNote = ...; d->PreviousChordType = ...;   // when the bar before has a chord
-//     d->SetPlayPreviousCaption(...);                             // enables "Play Previous"
+//     d->SetPreviousChord(Note, Type);   // the bar before's chord, -1 for none
 //     d->LoadChords(KeyNote, KeyMode);
 //     ConnectCommand(d, &frmMC_SetChord::Closed, this, [](int ExitValue, int Note, int Type) { ... });
 // It shows window-modal over its owner (the owner and the windows above it take
 // no input until it closes) and unloads when it closes. Closed is raised once,
 // however it closes: ExitValue 1 after "Ok" (or a double click on a default
 // chord), else 0; Note and Type are the current chord.
+// Do not disable the owner or the main window around it (DisableMainWindows):
+// a disabled owner disables the dialog too. Window modality already keeps the
+// owner and the windows above it (the main window, the arranger's parent) from
+// input until the dialog closes, and gives them back then.
 
 #include <QString>
 #include <array>
@@ -41,6 +44,10 @@ public:
 
     // Fills the in-key chords and "Default chords:".
     void LoadChords(std::int32_t SongKey, std::int32_t KeyMode);
+    // The chord of the bar before the clicked one: with Note -1 (bar 0, or a
+    // bar before without a chord) "Play Previous" stays disabled; else it reads
+    // "Play previous (" + the chord's name + ")" and is enabled.
+    void SetPreviousChord(std::int32_t Note, std::int32_t Type);
     // "Play previous (" + Name + ")" on "Play Previous", which it enables.
     void SetPlayPreviousCaption(const QString& ChordName);
 
