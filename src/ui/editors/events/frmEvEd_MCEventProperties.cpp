@@ -212,7 +212,3 @@ void frmEvEd_MCEventProperties::Closing() {
 }
 
 }  // namespace mvr
-
-// Its moc in this unit: the editors name another type MCCtrlBlock than the Music Creator engine,
-// and the shared moc unit sees both.
-#include "moc_frmEvEd_MCEventProperties.cpp"
