@@ -43,6 +43,7 @@
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
+#include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/TrackPanelRow.h"
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/program/CommandGuard.h"
@@ -307,6 +308,8 @@ void frmMusicCreator::LoadWindow() {
     combo4_->setInsertPolicy(QComboBox::NoInsert);
     combo4_->setEditText(QString::fromStdString(zoom.Text));
     text1_->setText(QString::number(SongBPM));
+    // 9. The shared menus, their chord submenus and "..." named in the current notation.
+    sharedMenus_ = std::make_unique<MCSharedMenus>();
     RegisterMusicCreatorWindow(this);
     Relayout();
 }

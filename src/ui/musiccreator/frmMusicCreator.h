@@ -41,6 +41,7 @@ class wbButton;
 class TrackPanelRow;
 
 class MCHelpPane;
+class MCSharedMenus;
 
 class frmMusicCreator : public QWidget, public MusicCreatorView, public arranger::ArrangerHost {
     Q_OBJECT
@@ -113,6 +114,8 @@ public:
     double NewEventLength() const { return newEventLength_; }
     bool HelpShown() const;
     MCHelpPane* HelpPane() const { return helpPane_; }
+    // The chord, note, list and grouped pattern menus the window lends, with their results.
+    MCSharedMenus& SharedMenus() const { return *sharedMenus_; }
     // The name of the page the help pane shows ("" for none).
     std::string HelpPage() const;
     const std::array<arranger::ZoomLevel, 12>& ZoomLevels() const { return zoomLevels_; }
@@ -212,6 +215,7 @@ private:
     QScrollBar* hScroll1_ = nullptr;
     QPushButton* command3_ = nullptr;
     MCHelpPane* helpPane_ = nullptr;
+    std::unique_ptr<MCSharedMenus> sharedMenus_;
     QWidget* tmpCtrlsContainer_ = nullptr;
     QTimer playTimer_;
     QTimer resizeTimer1_;
