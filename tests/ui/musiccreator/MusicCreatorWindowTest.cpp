@@ -39,6 +39,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/musiccreator/frmMusicCreator.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
+#include "ui/support/frmContainer.h"
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -51,14 +52,21 @@ void QWindowSystemInterfaceClose(QWindow* Window) {
     QGuiApplication::sendEvent(Window, &e);
 }
 
-// Chooses the entry Downs arrow presses down in the popup menu that opens next.
+// Chooses the entry Downs arrow presses down in the popup menu that opens next
+// (it waits for the menu to open, for at most two seconds).
 void ChooseInNextPopup(int Downs) {
-    QTimer::singleShot(0, [Downs] {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, Downs] {
         QWidget* popup = QApplication::activePopupWidget();
+        if (!popup && ++*tries < 200) return;
+        timer->stop();
+        timer->deleteLater();
         if (!popup) return;
         for (int i = 0; i < Downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
     });
+    timer->start(10);
 }
 
 class MusicCreatorWindowTest : public UndoDispatcherTest {
@@ -305,6 +313,39 @@ TEST_F(MusicCreatorWindowTest, TheToolbarPlaysStopsAndSetsUpAndWaitsWhileBusy) {
     choose(1, 3);
     EXPECT_DOUBLE_EQ(window->NewEventLength(), 0.5);
     EXPECT_DOUBLE_EQ(window->GridStep(), 0.25);
+}
+
+TEST_F(MusicCreatorWindowTest, PlayFromAMarkStartsJustBeforeIt) {
+    SendMsg(Msg_AddMark, 0.0, -1.0, std::string("Start"));
+    SendMsg(Msg_AddMark, 8.0, -1.0, std::string("Verse"));
+    std::vector<double> playedFrom;
+    HotKeyHooks().Button_Play = [&](bool) { playedFrom.push_back(PlayPos); };
+    auto* bar = Child<controls::CoolToolBar>("CoolToolBar3");
+    ChooseInNextPopup(2);
+    ClickToolButton(bar, 7);
+    ChooseInNextPopup(1);
+    ClickToolButton(bar, 7);
+    HotKeyHooks().Button_Play = nullptr;
+    ASSERT_EQ(playedFrom.size(), 2u);
+    EXPECT_DOUBLE_EQ(playedFrom[0], 7.9);
+    EXPECT_DOUBLE_EQ(playedFrom[1], 0.0);
+}
+
+TEST_F(MusicCreatorWindowTest, ATempoLabelsRightClickOpensTheSharedTempoMenuOnItsChange) {
+    SendMsg(Msg_AddTempoChange, 4.0, 100);
+    window->Update_View();
+    std::int32_t id = 0, bpm = 0;
+    double beat = 0;
+    ASSERT_TRUE(TempoMap.GetTempoChange(0, id, beat, bpm));
+    mnuTempoWorkID = id - 1;
+    QTest::mouseClick(Child("TempoLabel_0"), Qt::LeftButton);
+    EXPECT_EQ(mnuTempoWorkID, id - 1);
+    QTest::mouseClick(Child("TempoLabel_0"), Qt::RightButton);
+    EXPECT_EQ(mnuTempoWorkID, id);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, frmContainer::Instance().Menu(frmContainer::SharedMenu::TempoProperties_Top));
+    popup->close();
 }
 
 TEST_F(MusicCreatorWindowTest, TheTempoBoxAndItsButtonsHoldTheTempoWithin30And250) {
