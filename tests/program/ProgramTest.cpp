@@ -56,7 +56,7 @@ public:
             sfs::create_hard_link(from / name, to / name, ec);
             if (ec) sfs::copy_file(from / name, to / name, sfs::copy_options::overwrite_existing);
         }
-        sfs::copy(from / "data", to / "data", sfs::copy_options::recursive);
+        for (const char* folder : {"data", "help"}) sfs::copy(from / folder, to / folder, sfs::copy_options::recursive);
         Write("prog/paths.cfg", pathsFile);
         // A small SoundFont of the test's own as the default list, whatever the
         // system's General MIDI SoundFont is (a large one makes every start slow).

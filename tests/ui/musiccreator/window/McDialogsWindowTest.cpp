@@ -584,7 +584,7 @@ protected:
     void CopyShippedPages() {
         std::filesystem::create_directories(dir / "prog/help");
         std::filesystem::copy(std::filesystem::path(MELVORA_SOURCE_DIR) / "data/help/mc", dir / "prog/help/mc",
-                              std::filesystem::copy_options::recursive);
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     // Opens the topic list with F4, moves to Row with the arrow keys and takes it with Enter.
     void ChooseTopic(int Row) {
@@ -842,7 +842,7 @@ TEST_F(McBrowserTest, PicturesOfTheDialogsTheBrowserAndTheHelpPane) {
     fs::SetProgramFolder(dir / "prog");
     std::filesystem::create_directories(dir / "prog/help");
     std::filesystem::copy(std::filesystem::path(MELVORA_SOURCE_DIR) / "data/help/mc", dir / "prog/help/mc",
-                          std::filesystem::copy_options::recursive);
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     auto* pane = new MCHelpPane(&host.mainWindow);
     pane->setGeometry(300, 40, 380, 440);
     pane->show();
