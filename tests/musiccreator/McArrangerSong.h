@@ -2,7 +2,9 @@
 // Small arrangements written straight into the Music Creator song's arrays, for
 // the part-box hosting tests (lanes and events at chosen records).
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "musiccreator/engine/MusicCreatorSong.h"
 
@@ -34,5 +36,9 @@ inline MCData& PutEvent(std::size_t Index, std::int16_t TrackID, float Start, fl
     e.ID = ID;
     return e;
 }
+
+// A piano or clean-guitar settings block (given its defaults) of free notes
+// struck together, in the 201-byte field an event carries.
+std::array<std::uint8_t, 201> ChordPartBlock(std::initializer_list<int> Notes);
 
 }  // namespace mvr::test

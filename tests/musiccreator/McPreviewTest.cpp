@@ -22,7 +22,6 @@
 #include "output/PartPlayers.h"
 #include "output/midiapi.h"
 #include "platform/midi/LoopbackMidi.h"
-#include "support/FreeChord.h"
 #include "support/LoopbackSent.h"
 #include "support/TempDir.h"
 
@@ -33,15 +32,6 @@ using Strings = std::vector<std::string>;
 
 constexpr std::int32_t kMelodicSlot = 3, kMelodicID = 300;  // on output 0
 constexpr std::int32_t kDrumSlot = 4, kDrumID = 400;        // on output 9
-
-// A piano or clean-guitar block of free notes struck together.
-MCBlockField ChordBlock(std::initializer_list<int> notes) {
-    MCBlockField f{};
-    MCCtrlBlock b(f.data());
-    b.SetChord(FreeChord(notes, 1, 100, 4.0));
-    b.SetInitialised(255);
-    return f;
-}
 
 class PreviewTest : public ::testing::Test {
 protected:
@@ -106,7 +96,7 @@ private:
 };
 
 TEST_F(PreviewTest, APianoPartPlaysThroughTheCleanGuitarPlayerForItsLength) {
-    const MCBlockField block = ChordBlock({60, 64, 67});
+    const MCBlockField block = ChordPartBlock({60, 64, 67});
     PutEvent(0, 0, 8.0f, 2.0f, 10);
     ASSERT_TRUE(preview.PreviewPart(4, 0, block.data()));
     EXPECT_EQ(preview.PreviewPlaying, (std::array<bool, 4>{false, true, false, false}));
@@ -131,8 +121,8 @@ TEST_F(PreviewTest, APianoPartPlaysThroughTheCleanGuitarPlayerForItsLength) {
 }
 
 TEST_F(PreviewTest, ASecondBoxEndsTheFirstBeforeItSounds) {
-    const MCBlockField piano = ChordBlock({60, 64, 67});
-    const MCBlockField clean = ChordBlock({50});
+    const MCBlockField piano = ChordPartBlock({60, 64, 67});
+    const MCBlockField clean = ChordPartBlock({50});
     PutEvent(0, 0, 0.0f, 4.0f, 10);
     PutEvent(1, 1, 16.0f, 4.0f, 11);
     ASSERT_TRUE(preview.PreviewPart(4, 0, piano.data()));
@@ -150,7 +140,7 @@ TEST_F(PreviewTest, ASecondBoxEndsTheFirstBeforeItSounds) {
 
 TEST_F(PreviewTest, APartAfterATempoChangePlaysAtThatTempo) {
     tempo.Add(4.0, 60);
-    const MCBlockField block = ChordBlock({60});
+    const MCBlockField block = ChordPartBlock({60});
     PutEvent(0, 0, 8.0f, 2.0f, 10);
     ASSERT_TRUE(preview.PreviewPart(4, 0, block.data()));
     TickAt(1000);
