@@ -5,7 +5,7 @@
 
 #include "model/UndoPush.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
-#include "musiccreator/window/MCSongLookups.h"
+#include "musiccreator/engine/MCArranger.h"
 
 namespace mvr {
 
@@ -42,21 +42,21 @@ bool MCBoxHosting::Owns(std::int32_t DataType, std::int32_t ObjIndex, std::int32
 
 std::int32_t MCBoxHosting::BeginWorker(std::int32_t EventI) {
     WorkerEventI = EventI;
-    const MCData* e = UsedEventAt(EventI);
+    const MCData* e = arranger::UsedEventAt(EventI);
     if (e == nullptr) return -1;
-    const std::int32_t lane = LaneOfTrack(e->TrackID);
+    const std::int32_t lane = arranger::FindChannelByTrackID(e->TrackID);
     return lane < 0 ? -1 : MCSong.Channels[static_cast<std::size_t>(lane)].Style;
 }
 
 bool MCBoxHosting::WorkerDataChanged(const std::uint8_t* Block) const {
-    MCData* e = UsedEventAt(WorkerEventI);
+    MCData* e = arranger::UsedEventAt(WorkerEventI);
     if (e == nullptr || Block == nullptr) return false;
     std::memcpy(e->CtrlData.data(), Block, kMCCtrlBlockBytes);
     return true;
 }
 
 bool MCBoxHosting::CtrlDataChanged(std::int32_t EventID, const std::uint8_t* Block, const std::string& UndoCaption) {
-    const std::int32_t i = EventWithID(EventID);
+    const std::int32_t i = arranger::FindEventByID(EventID);
     if (i < 0 || Block == nullptr) return false;
     if (!UndoCaption.empty() && !UndoPush(UndoPushKind::MusicCreator, UndoCaption)) return false;
     std::memcpy(MCSong.Events[static_cast<std::size_t>(i)].CtrlData.data(), Block, kMCCtrlBlockBytes);

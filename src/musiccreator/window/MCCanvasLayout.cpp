@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/engine/MCStyles.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 
@@ -28,7 +29,7 @@ std::int32_t MCCanvasLayout::View_UpdateTrackLayout() {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const MCChannelData& c = lanes[i];
-        if (c.Used == 0 || c.Style > MCStyle_Piano || c.TrackID < 0 || c.TrackID > kMCLastTrackID) continue;
+        if (!arranger::LaneIsDrawn(c)) continue;
         if (laneOf_[static_cast<std::size_t>(c.TrackID)] >= 0) continue;  // a second lane of one TrackID
         laneOf_[static_cast<std::size_t>(c.TrackID)] = static_cast<std::int16_t>(i);
         order.push_back(i);

@@ -4,7 +4,7 @@
 #include "model/ModelGlobals.h"
 #include "musiccreator/engine/MCStyles.h"
 #include "musiccreator/engine/PartPlayer.h"
-#include "musiccreator/window/MCSongLookups.h"
+#include "musiccreator/engine/MCArranger.h"
 
 namespace mvr {
 
@@ -41,9 +41,9 @@ void MCPartPreview::SetTimer(bool Enabled) {
 bool MCPartPreview::PreviewPart(std::int32_t DataType, std::int32_t EventI, const std::uint8_t* Block) {
     pv_StopCtrlPlayback();
     const int p = PlayerOf(DataType);
-    const MCData* e = UsedEventAt(EventI);
+    const MCData* e = arranger::UsedEventAt(EventI);
     if (p < 0 || e == nullptr || Block == nullptr) return false;
-    const std::int32_t lane = LaneOfTrack(e->TrackID);
+    const std::int32_t lane = arranger::FindChannelByTrackID(e->TrackID);
     if (lane < 0) return false;
     const std::int32_t c = GetChannelIndexEx(MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID, false);
     if (c < 0) return false;

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "musiccreator/engine/MusicCreatorSong.h"
-#include "musiccreator/window/MCSongLookups.h"
+#include "musiccreator/engine/MCArranger.h"
 #include "program/MsgManager.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/support/MCPartBox.h"
@@ -193,7 +193,7 @@ void MCCanvasHost::View_UpdateEvents() {
         proxy.SetKey(MCSong.KeyNote, MCSong.KeyMode);
         proxy.UpdateView();
         // UpdateView may have reported into the event; the template flag is read after it.
-        const MCData* now = UsedEventAt(place.EventI);
+        const MCData* now = arranger::UsedEventAt(place.EventI);
         proxy.IsTemplate(now != nullptr && now->IsTemplate != 0);
         proxy.SetVisible(true);
     }
@@ -227,7 +227,7 @@ void MCCanvasHost::PreviewPart(std::int32_t ProxyIndex) {
     if (ProxyIndex < 0 || static_cast<std::size_t>(ProxyIndex) >= EventBoxes.size()) return;
     const MC_CtrlInterfaceClass& proxy = *EventBoxes[static_cast<std::size_t>(ProxyIndex)];
     const MCCtrlBlock* block = proxy.GetDataOffset();
-    Preview.PreviewPart(proxy.DataType, EventWithID(proxy.ID), block != nullptr ? block->data() : nullptr);
+    Preview.PreviewPart(proxy.DataType, arranger::FindEventByID(proxy.ID), block != nullptr ? block->data() : nullptr);
 }
 
 void MCCanvasHost::Picture4_MouseDown(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {
