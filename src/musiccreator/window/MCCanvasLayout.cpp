@@ -51,12 +51,17 @@ std::int32_t MCCanvasLayout::PlacedLane(std::int32_t TrackID) const {
 
 void MCCanvasLayout::VisibleBoxes(const MCTimeScale& Scale, std::int32_t CanvasWidth, std::vector<MCBoxPlace>& Out) const {
     Out.clear();
+    if (Scale.PixelsPerBeat <= 0) return;
     const double ppb = Scale.PixelsPerBeat;
     const double start = Scale.ViewStartBeat;
     const auto& events = MCSong.Events;
+    // Whole pixels of margin around the canvas: an event clear of them is
+    // skipped before the rounding that decides the edge cases.
+    const double firstBeat = start - 2.0 / ppb;
+    const double lastBeat = start + (CanvasWidth + 2.0) / ppb;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const MCData& e = events[i];
-        if (e.Used == 0) continue;
+        if (e.Used == 0 || e.StartTime > lastBeat || static_cast<double>(e.StartTime) + e.Length < firstBeat) continue;
         const std::int32_t left = Nearest((e.StartTime - start) * ppb);
         if (left >= CanvasWidth) continue;
         const std::int32_t right = Nearest(e.Length * ppb + left);
