@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "musiccreator/engine/MCEngineServices.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "musiccreator/engine/MCArranger.h"
 #include "program/MsgManager.h"
@@ -22,6 +23,7 @@ constexpr std::array<const char*, kMCBoxKinds> kBoxArrays = {"mcCtrlDrums1", "mc
 constexpr std::array<const char*, kMCBoxKinds> kWorkers = {"mcCtrlDrumsV21", "mcCtrlGuitarCleanV21", "mcCtrlGuitarDistV21",
                                                             "mcCtrlBassV21", "mcCtrlPianoV21"};
 constexpr std::size_t kProxyListStep = 50;
+constexpr std::size_t kNewSongProxySlots = 501;
 
 std::int32_t ButtonCode(Qt::MouseButtons b) {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
@@ -61,6 +63,12 @@ MCCanvasHost::MCCanvasHost(QWidget* Picture4, std::function<MCTimeScale()> TimeS
 }
 
 MCCanvasHost::~MCCanvasHost() {
+    if (engineHooks_) {
+        MCEngineServices& hooks = MCEngineHooks();
+        hooks.Set_Safe_MCCtrlInternalData_EventI = nullptr;
+        hooks.PassThroughPartEditor = nullptr;
+        hooks.ScrollOnPlayback = nullptr;
+    }
     Preview.TimerEnabledChanged = nullptr;
     EventBoxes.clear();  // the proxies hide their boxes while those still exist
     if (picture4_) picture4_->removeEventFilter(this);
@@ -157,6 +165,23 @@ MCPartBox* MCCanvasHost::Worker(std::int32_t Style) {
         }
     }
     return held.Get();
+}
+
+void MCCanvasHost::ResetForNewSong() {
+    EventBoxes.clear();
+    EventBoxes.reserve(kNewSongProxySlots);
+    EventBoxesLast = -1;
+    Hosting.CtrlCount.fill(0);
+    CapturedBox = -1;
+    BoxDrag_Active = false;
+}
+
+void MCCanvasHost::InstallEngineHooks(std::function<bool()> ScrollOnPlayback) {
+    MCEngineServices& hooks = MCEngineHooks();
+    hooks.Set_Safe_MCCtrlInternalData_EventI = [this] { Set_Safe_MCCtrlInternalData_EventI(); };
+    hooks.PassThroughPartEditor = [this](std::int32_t Style, std::uint8_t* Block) { PassThroughPartEditor(Style, Block); };
+    hooks.ScrollOnPlayback = std::move(ScrollOnPlayback);
+    engineHooks_ = true;
 }
 
 std::int32_t MCCanvasHost::View_UpdateTrackLayout() { return Layout.View_UpdateTrackLayout(); }

@@ -58,6 +58,14 @@ public:
     // The hidden worker box of a style; nullptr when none could be made.
     MCPartBox* Worker(std::int32_t Style);
 
+    // A new song: the proxies released (the list keeps room for 501), no box
+    // counted as claimed or pressed, no drag.
+    void ResetForNewSong();
+    // Installs the engine's hooks into the arranger: its passes through the
+    // hidden workers, the safe call before them, and the window's "Scroll on
+    // Playback" box (ScrollOnPlayback). The host takes them out again when it goes.
+    void InstallEngineHooks(std::function<bool()> ScrollOnPlayback);
+
     // The lanes' places (TrackTop) from the song's lanes; answers the height they take.
     std::int32_t View_UpdateTrackLayout();
     std::int32_t GetTrackHeight(std::uint8_t Style) const { return Layout.GetTrackHeight(Style); }
@@ -134,6 +142,7 @@ private:
     std::array<std::vector<HeldBox>, kMCBoxKinds> pools_;
     QPointer<QWidget> tmpCtrlsContainer_;
     std::array<HeldBox, kMCBoxKinds> workers_{};
+    bool engineHooks_ = false;
 };
 
 }  // namespace mvr

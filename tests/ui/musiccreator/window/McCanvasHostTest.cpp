@@ -21,6 +21,8 @@
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
 #include "model/UndoPush.h"
+#include "musiccreator/engine/MCEngineServices.h"
+#include "musiccreator/engine/MCEventDataOps.h"
 #include "output/GCM_Midi.h"
 #include "output/PartPlayers.h"
 #include "output/midiapi.h"
@@ -297,6 +299,37 @@ TEST_F(CanvasHostTest, ReportedBlocksReachTheEventsAndTheWorkersOnlyTheirTarget)
     block[2] = 0;
     bare.PassThroughPartEditor(1, block.data());
     EXPECT_EQ(block[2], 0);
+}
+
+TEST_F(CanvasHostTest, TheEnginesPassesGoThroughTheWorkersWithoutTouchingTheSong) {
+    PutEvent(0, 0, 8.0f, 4.0f, 100);
+    bool scroll = true;
+    host->InstallEngineHooks([&] { return scroll; });
+    host->Hosting.WorkerEventI = 0;  // left from an earlier recompute
+    const auto before = MCSong.Events[0].CtrlData;
+
+    // A style key's block given its defaults by the piano worker.
+    MCEventData key;
+    key.Style = 4;
+    key.CtrlData[0] = 3;
+    key.CtrlData[2] = 255;
+    MCEventData_SetDefaults(key);
+    EXPECT_EQ(key.CtrlData[2], 255);
+    EXPECT_EQ(key.CtrlData[0], 3);
+    EXPECT_EQ(host->Hosting.WorkerEventI, -1);
+    EXPECT_EQ(MCSong.Events[0].CtrlData, before);
+    ASSERT_NE(host->Worker(4), nullptr);
+    EXPECT_EQ(dynamic_cast<MCTestPartBox*>(host->Worker(4))->Calls, (Strings{"LoadData 3", "UpdateView"}));
+
+    ASSERT_TRUE(MCEngineHooks().ScrollOnPlayback);
+    EXPECT_TRUE(MCEngineHooks().ScrollOnPlayback());
+    scroll = false;
+    EXPECT_FALSE(MCEngineHooks().ScrollOnPlayback());
+    // Gone with the host.
+    host.reset();
+    EXPECT_FALSE(MCEngineHooks().PassThroughPartEditor);
+    EXPECT_FALSE(MCEngineHooks().Set_Safe_MCCtrlInternalData_EventI);
+    EXPECT_FALSE(MCEngineHooks().ScrollOnPlayback);
 }
 
 TEST_F(CanvasHostTest, ClicksOnFreeSpaceMoveThePlayPositionExceptTheClickEndingADrag) {
