@@ -83,7 +83,7 @@ MCPartBox* MCCanvasHost::MakeBox(std::int32_t Style, QWidget* Parent) {
 
 std::int32_t MCCanvasHost::ProxyOf(const MCPartBox* Box) const {
     const std::int32_t i = Box->mcCtrlIntClassINDEX;
-    if (i < 0 || i > EventBoxesLast || static_cast<std::size_t>(i) >= EventBoxes.size() || !EventBoxes[i]) return -1;
+    if (i < 0 || static_cast<std::size_t>(i) >= EventBoxes.size() || !EventBoxes[static_cast<std::size_t>(i)]) return -1;
     return EventBoxes[static_cast<std::size_t>(i)]->Box() == Box ? i : -1;
 }
 
@@ -190,6 +190,7 @@ void MCCanvasHost::View_UpdateEvents() {
     const std::int32_t creator = Hosting.BeginRebuild();
     EventBoxes.clear();
     EventBoxesLast = -1;
+    CapturedBox = -1;  // no box counts as pressed any more
     if (!picture4_) return;
     std::vector<MCBoxPlace> places;
     Layout.VisibleBoxes(timeScale_ ? timeScale_() : MCTimeScale{}, picture4_->width(), places);

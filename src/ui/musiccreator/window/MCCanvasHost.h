@@ -126,7 +126,8 @@ protected:
 
 private:
     MCPartBox* MakeBox(std::int32_t Style, QWidget* Parent);
-    // The proxy a box's event leads to (through its mcCtrlIntClassINDEX); -1 when none.
+    // The proxy a box's event leads to (through its mcCtrlIntClassINDEX, also a
+    // scratch proxy put into the list by hand); -1 when none drives that box.
     std::int32_t ProxyOf(const MCPartBox* Box) const;
     void BindCanvasBox(MCPartBox* Box);
 

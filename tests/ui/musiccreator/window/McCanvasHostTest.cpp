@@ -233,6 +233,49 @@ TEST_F(CanvasHostTest, TheBoxesEventsReachTheirHandlersWithTheProxyIndex) {
     EXPECT_EQ(MCSong.Events[1].CtrlData, before.CtrlData);
 }
 
+TEST_F(CanvasHostTest, ARebuildInsideAHandlerLeavesTheCanvasWorking) {
+    PutEvent(0, 0, 8.0f, 4.0f, 100);
+    Rebuild();
+    RecordHandlers();
+    // The end of a drag redraws the window, as the bars are fitted to the song.
+    host->Handlers.mcInt_CtrlMoveEnd = [this](std::int32_t i, std::int32_t m, std::int32_t d) {
+        log.push_back("MoveEnd " + N(i) + " " + N(m) + " " + N(d));
+        host->View_UpdateEvents();
+    };
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, Middle(0));
+    EXPECT_EQ(TakeLog(), (Strings{"MoveStart 0 0 0", "MoveEnd 0 0 0", "Clicked 0 0"}));
+    EXPECT_EQ(host->CapturedBox, -1);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, Middle(0));
+    EXPECT_EQ(TakeLog(), (Strings{"MoveCancel 0", "MoveStart 0 0 0", "MoveEnd 0 0 0", "Clicked 0 0"}));
+}
+
+TEST_F(CanvasHostTest, AScratchProxyInEntryZeroBringsATransposedBlockIntoItsEvent) {
+    // The song key moves from C major to D major: an event outside the view is
+    // transposed through list entry 0, which claims a further hidden box.
+    PutEvent(0, 1, 8.0f, 4.0f, 100);
+    PutEvent(1, 1, 80.0f, 4.0f, 101).CtrlData = {9, 0, 255};
+    Rebuild();
+    ASSERT_EQ(host->EventBoxesLast, 0);
+    MCTestPartBox* shown = BoxOf(0);
+    host->EventBoxes[0] = std::make_unique<MC_CtrlInterfaceClass>(*host);
+    MC_CtrlInterfaceClass& scratch = Proxy(0);
+    scratch.ID = 101;
+    scratch.TrackID = 1;
+    scratch.DataType = 0;
+    scratch.CreatorID = MCSong.CreatorIDCounter;
+    scratch.InitControlProperties();
+    EXPECT_EQ(scratch.ObjIndex, 1);
+    scratch.SetClassIndex(0);
+    MCCtrlBlock block{};
+    std::copy_n(MCSong.Events[1].CtrlData.begin(), block.size(), block.begin());
+    scratch.LoadData(block);
+    scratch.SetKey(0, 0);
+    scratch.KeyChanged(2, 0);
+    EXPECT_EQ(MCSong.Events[1].CtrlData[0], 11);  // A becomes B
+    EXPECT_FALSE(BoxOf(0)->isVisible());
+    EXPECT_FALSE(shown->isVisible()) << "hidden when its proxy was replaced; the redraw after the change shows it";
+}
+
 TEST_F(CanvasHostTest, APressNearTheRightEdgeResizesAndThePointerFollowsTheEdge) {
     PutEvent(0, 0, 8.0f, 4.0f, 100);  // x 0..96
     Rebuild();
