@@ -40,25 +40,34 @@ MCCtrlBlock BlockOf(const MCData& e) {
 
 }  // namespace
 
-MCCanvasHost::MCCanvasHost(QWidget* Picture4, std::function<MCTimeScale()> TimeScale, VGetTickCount::MsSource PreviewMs)
-    : Preview(std::move(PreviewMs)), picture4_(Picture4), timeScale_(std::move(TimeScale)) {
+MCCanvasHost::MCCanvasHost(QWidget* Picture4, std::function<MCTimeScale()> TimeScale, VGetTickCount::MsSource PreviewMs,
+                           QWidget* TmpCtrlsContainer, QTimer* PlayTimer)
+    : Preview(std::move(PreviewMs)), picture4_(Picture4), timeScale_(std::move(TimeScale)), playTimer_(PlayTimer) {
     setObjectName(QStringLiteral("MCCanvasHost"));
-    PlayTimer.setObjectName(QStringLiteral("PlayTimer"));
-    PlayTimer.setInterval(10);
-    ConnectCommand(&PlayTimer, &QTimer::timeout, this, [this] { Preview.PlayTimer_Timer(); });
+    if (playTimer_ == nullptr) {
+        ownTimer_ = std::make_unique<QTimer>();
+        ownTimer_->setObjectName(QStringLiteral("PlayTimer"));
+        playTimer_ = ownTimer_.get();
+    }
+    playTimer_->setInterval(10);
+    playTimer_->stop();
+    ConnectCommand(playTimer_, &QTimer::timeout, this, [this] { Preview.PlayTimer_Timer(); });
     Preview.TimerEnabledChanged = [this](bool on) {
         if (on)
-            PlayTimer.start();
+            playTimer_->start();
         else
-            PlayTimer.stop();
+            playTimer_->stop();
     };
+    tmpCtrlsContainer_ = TmpCtrlsContainer;
     if (picture4_) {
         picture4_->setMouseTracking(true);
         picture4_->installEventFilter(this);
         Layout.DpiScaleY = picture4_->logicalDpiY() / 96.0;
-        tmpCtrlsContainer_ = new QWidget(picture4_);
-        tmpCtrlsContainer_->setObjectName(QStringLiteral("TmpCtrlsContainer"));
-        tmpCtrlsContainer_->hide();
+        if (!tmpCtrlsContainer_) {
+            tmpCtrlsContainer_ = new QWidget(picture4_);
+            tmpCtrlsContainer_->setObjectName(QStringLiteral("TmpCtrlsContainer"));
+            tmpCtrlsContainer_->hide();
+        }
     }
 }
 
@@ -70,6 +79,10 @@ MCCanvasHost::~MCCanvasHost() {
         hooks.ScrollOnPlayback = nullptr;
     }
     Preview.TimerEnabledChanged = nullptr;
+    if (playTimer_ != nullptr) {
+        playTimer_->stop();
+        QObject::disconnect(playTimer_, nullptr, this, nullptr);
+    }
     EventBoxes.clear();  // the proxies hide their boxes while those still exist
     if (picture4_) picture4_->removeEventFilter(this);
 }

@@ -33,8 +33,11 @@ class MCCanvasHost : public QObject {
 public:
     // Picture4: the canvas (not owned). TimeScale: the window's zoom and first
     // visible beat. PreviewMs: where the preview clock reads its milliseconds
-    // (unset: the program's clock).
-    MCCanvasHost(QWidget* Picture4, std::function<MCTimeScale()> TimeScale, VGetTickCount::MsSource PreviewMs = {});
+    // (unset: the program's clock). The window may hand over its own hidden
+    // container for the workers and its own preview timer; without them the
+    // host makes them (the container hidden on the canvas).
+    MCCanvasHost(QWidget* Picture4, std::function<MCTimeScale()> TimeScale, VGetTickCount::MsSource PreviewMs = {},
+                 QWidget* TmpCtrlsContainer = nullptr, QTimer* PlayTimer = nullptr);
     ~MCCanvasHost() override;
 
     QWidget* Picture4() const { return picture4_; }
@@ -42,7 +45,8 @@ public:
     MCBoxHosting Hosting;
     MCCanvasLayout Layout;
     MCPartPreview Preview;
-    QTimer PlayTimer;
+    // The preview's 10 ms timer.
+    QTimer& PlayTimer() const { return *playTimer_; }
 
     // The proxies of the last rebuild; EventBoxesLast is the last one in use (-1 none).
     std::vector<std::unique_ptr<MC_CtrlInterfaceClass>> EventBoxes;
@@ -142,6 +146,8 @@ private:
     std::function<MCTimeScale()> timeScale_;
     std::array<std::vector<HeldBox>, kMCBoxKinds> pools_;
     QPointer<QWidget> tmpCtrlsContainer_;
+    std::unique_ptr<QTimer> ownTimer_;
+    QTimer* playTimer_ = nullptr;
     std::array<HeldBox, kMCBoxKinds> workers_{};
     bool engineHooks_ = false;
 };

@@ -430,8 +430,8 @@ TEST_F(CanvasHostTest, ThePlayButtonPreviewsItsPartOnTheLoopbackDevice) {
     // The button acts 50 ms after its release.
     ASSERT_TRUE(QTest::qWaitFor([&] { return host->CtrlIsPlaying(); }, 10000));
     EXPECT_EQ(host->Preview.PlayTimerTag, "4");
-    EXPECT_TRUE(host->PlayTimer.isActive());
-    EXPECT_EQ(host->PlayTimer.interval(), 10);
+    EXPECT_TRUE(host->PlayTimer().isActive());
+    EXPECT_EQ(host->PlayTimer().interval(), 10);
     Strings heard;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const std::string& m : TakeSentNotes(loop)) heard.push_back(m);
@@ -440,7 +440,7 @@ TEST_F(CanvasHostTest, ThePlayButtonPreviewsItsPartOnTheLoopbackDevice) {
     EXPECT_EQ(heard, (Strings{"90 3C 7F", "90 40 7F"}));
     host->pv_StopCtrlPlayback();
     EXPECT_FALSE(host->CtrlIsPlaying());
-    EXPECT_FALSE(host->PlayTimer.isActive());
+    EXPECT_FALSE(host->PlayTimer().isActive());
     EXPECT_EQ(TakeSentNotes(loop).size(), 2u);
 
     PartPlayers().NewQChord = savedChord;
