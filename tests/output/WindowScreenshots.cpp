@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     test::ScopedEnv noSound{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
     const std::string paths = test::UseProgramFolder(dir, test::kConfigPathsFile);
     std::filesystem::copy(std::filesystem::path(MELVORA_OUTPUT_DIR) / "help", dir / "prog/help",
-                          std::filesystem::copy_options::recursive);
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     AppPaths().LoadPaths(paths, true);
     fs::CreateFolders(AppPaths().GetPath("config"));
     SetSystemDir(dir / "nosystem/");

@@ -156,7 +156,8 @@ struct ProgramWindows : ::testing::Test {
         // The help pages and test sounds the build puts beside the program.
         const std::filesystem::path out(MELVORA_OUTPUT_DIR);
         std::filesystem::create_directories(dir / "prog/data");
-        std::filesystem::copy(out / "help", dir / "prog/help", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(out / "help", dir / "prog/help",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy(out / "data/sounds", dir / "prog/data/sounds", std::filesystem::copy_options::recursive);
         test::WriteSettingsAfterFirstRun(dir);
         AppPaths().Clear();

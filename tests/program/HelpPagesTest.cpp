@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "musiccreator/window/MCHelpIndex.h"
 #include "platform/files/PathUtil.h"
 
 using namespace mvr;
@@ -61,5 +62,29 @@ TEST(HelpPages, ThePagesOtherWindowsNameShipInAnyLetterCase) {
         const std::string s = text.str();
         for (std::sregex_iterator it(s.begin(), s.end(), link), end; it != end; ++it)
             EXPECT_TRUE(PageExists((*it)[1].str())) << e.path().filename() << " -> " << (*it)[1].str();
+    }
+}
+
+// The Music Creator help: every topic of its index and every page its window
+// opens first ships in data/help/mc, within the topic list's 31 rows, and every
+// link between its pages leads to a page that ships there.
+TEST(HelpPages, TheMusicCreatorTopicsAndTheirLinksShip) {
+    const std::string folder = kHelp + "/mc";
+    const HelpIndex index = ReadHelpIndex(fs::Join(folder, kHelpIndexFile));
+    ASSERT_FALSE(index.Failed);
+    EXPECT_GE(index.HelpFiles.size(), 10u);
+    std::set<std::string> listed(index.HelpFiles.begin(), index.HelpFiles.end());
+    EXPECT_EQ(listed.size(), index.HelpFiles.size()) << "a page listed twice";
+    EXPECT_TRUE(listed.count(kHelpIntroPage));
+    EXPECT_TRUE(listed.count(kHelpBasicsPage));
+    for (const std::string& page : index.HelpFiles) EXPECT_TRUE(fs::IsFile(fs::Join(folder, page))) << page;
+    const std::regex link(R"re(href="([^"#:]+\.html)")re");
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (std::sregex_iterator it(s.begin(), s.end(), link), end; it != end; ++it)
+            EXPECT_TRUE(fs::IsFile(fs::Join(folder, (*it)[1].str()))) << e.path().filename() << " -> " << (*it)[1].str();
     }
 }

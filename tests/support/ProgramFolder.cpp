@@ -11,6 +11,15 @@ namespace mvr::test {
 
 std::string UseProgramFolder(const TempDir& dir, const std::string& pathsFile) {
     fs::SetProgramFolder(dir / "prog");
+    // The Music Creator's help ships beside the program: its window reads the index when it loads.
+    const std::filesystem::path help = std::filesystem::path(MELVORA_OUTPUT_DIR) / "help" / "mc";
+    std::error_code ec;
+    if (std::filesystem::is_directory(help, ec)) {
+        std::filesystem::create_directories(dir / "prog/help/mc", ec);
+        std::filesystem::copy(help, dir / "prog/help/mc",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                              ec);
+    }
     return dir.Write("prog/paths.cfg", pathsFile);
 }
 

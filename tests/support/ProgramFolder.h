@@ -24,7 +24,8 @@ inline constexpr const char* kConfigPathsFile =
     "temp = {ApplicationData}\\Melvora\\temp\n";
 
 // Makes "prog" in `dir` the program's folder, with `pathsFile` as its
-// paths.cfg; returns the paths file's path.
+// paths.cfg and the Music Creator's help pages the build made; returns the
+// paths file's path.
 std::string UseProgramFolder(const TempDir& dir, const std::string& pathsFile = kProgramPathsFile);
 
 // Copies the data the program ships beside it (the chord dictionary and the

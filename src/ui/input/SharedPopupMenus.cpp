@@ -112,6 +112,48 @@ void NoteSelectionMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
     menu_->popup(At);
 }
 
+SharedListMenu& SharedListMenu::Instance() {
+    // The menu has no parent and lives as long as the program.
+    static SharedListMenu instance;
+    return instance;
+}
+
+SharedListMenu::SharedListMenu() {
+    menu_ = new QMenu();
+    menu_->setObjectName(QStringLiteral("mnu_SharedTop"));
+    Item(0)->setText(QStringLiteral("Shared1"));
+    items_[0]->setVisible(true);
+}
+
+QAction* SharedListMenu::Item(std::int32_t Index) {
+    while (static_cast<std::int32_t>(items_.size()) <= Index) {
+        const auto i = static_cast<std::int32_t>(items_.size());
+        QAction* item = menu_->addAction(QString());
+        item->setObjectName(QStringLiteral("mnu_Shared_%1").arg(i));
+        item->setVisible(false);
+        ConnectCommand(item, &QAction::triggered, menu_, [this, i] {
+            mnu_SharedClickedI = i;
+            if (chosen_) chosen_();
+        });
+        items_.push_back(item);
+    }
+    return items_[static_cast<std::size_t>(Index)];
+}
+
+void SharedListMenu::ShowItems(const std::vector<std::string>& Captions) {
+    for (std::size_t i = 0; i < Captions.size(); ++i) {
+        QAction* item = Item(static_cast<std::int32_t>(i));
+        item->setText(Q(Captions[i]));
+        item->setVisible(true);
+    }
+    for (std::size_t i = Captions.size(); i < items_.size(); ++i) items_[i]->setVisible(false);
+}
+
+void SharedListMenu::Popup(const QPoint& At, std::function<void()> Chosen) {
+    chosen_ = std::move(Chosen);
+    menu_->popup(At);
+}
+
 SharedPatternMenu& SharedPatternMenu::Instance() {
     // The menu has no parent and lives as long as the program.
     static SharedPatternMenu instance;

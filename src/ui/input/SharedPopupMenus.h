@@ -1,8 +1,8 @@
 #pragma once
 // The popup menus the keyboard window opens that belong, in the program's
 // design, to the Music Creator window: its chord popup (`mnuChordSelectionTop`),
-// its note popup (`mnuNoteSelectionTop`) and grouped pattern popup
-// (`mnu_Shared_SubGrp_Top`). The menus of the hidden
+// its note popup (`mnuNoteSelectionTop`), its list popup (`mnu_SharedTop`) and
+// grouped pattern popup (`mnu_Shared_SubGrp_Top`). The menus of the hidden
 // host form (the function popup, the VST effects popup and the others) are in
 // ui/support/frmContainer.h. One instance each for the whole run, made at first
 // use. A popup shows without blocking; a choice records its results and then
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Utilities.h"
 
@@ -70,6 +71,33 @@ private:
     QPointer<QMenu> menu_;
     std::array<QAction*, 7> items_{};
     QMenu* allNotes_ = nullptr;
+    std::function<void()> chosen_;
+};
+
+// A list of names the caller captions itself: item 0 is designed "Shared1";
+// further items are loaded on demand and, once loaded, only hidden, never
+// removed. A click on item i sets mnu_SharedClickedI = i; the caller reads the
+// chosen item's caption itself.
+class SharedListMenu {
+public:
+    static SharedListMenu& Instance();
+    SharedListMenu(const SharedListMenu&) = delete;
+    SharedListMenu& operator=(const SharedListMenu&) = delete;
+    QMenu* Menu() const { return menu_; }
+    // Item Index (0 and above), loading the missing items up to it; a loaded
+    // item starts hidden with an empty caption.
+    QAction* Item(std::int32_t Index);
+    // Items loaded so far.
+    std::int32_t ItemCount() const { return static_cast<std::int32_t>(items_.size()); }
+    // Items 0.. captioned with Captions and shown; every further item hidden.
+    void ShowItems(const std::vector<std::string>& Captions);
+    std::int32_t mnu_SharedClickedI = -1;
+    void Popup(const QPoint& At, std::function<void()> Chosen);
+
+private:
+    SharedListMenu();
+    QPointer<QMenu> menu_;
+    std::vector<QAction*> items_;
     std::function<void()> chosen_;
 };
 

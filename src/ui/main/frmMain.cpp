@@ -1,4 +1,5 @@
 #include "ui/main/frmMain.h"
+#include "ui/musiccreator/frmMusicCreator.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,6 +120,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     recPianoLayout_ = new frmREC_PianoLayout(this);
     SetProgramClosing(false);
     songWindows_ = std::make_unique<SongWindows>(*this);
+    // The Music Creator window, hidden until the start-up shows it.
+    InstallMusicCreatorWindow(this);
     InstallRunWindows();
     // The channels' editor windows open in the frame: installed before the
     // start-up makes any channel.

@@ -313,6 +313,9 @@ public:
     // The CPU read-out and the Music Creator button's colour, once a second.
     void Tmr_CpuUsage_Timer();
     void Tmr_CheckFocus_Timer();
+    // The Music Creator button: minimises the window when it is in front, else
+    // restores it and gives it the focus.
+    void Command2_Click();
 
     CoolToolBar* CoolToolBar1() { return coolToolBar1_; }
     CoolToolBar* CoolToolBar2() { return coolToolBar2_; }

@@ -22,6 +22,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
+#include "ui/musiccreator/frmMusicCreator.h"
 #include "ui/support/MainBarPictures.h"
 #include "ui/main/MainPaneEvents.h"
 #include "ui/program/CommandGuard.h"
@@ -185,7 +186,7 @@ void frmMain::CreateTopBar() {
     label4_ = display(QStringLiteral("Picture3"), QStringLiteral("Label4"), 488);
     label5_ = display(QStringLiteral("Picture4"), QStringLiteral("Label5"), 644);
 
-    // The Music Creator button, off until the Music Creator window exists.
+    // The Music Creator button: it minimises the window in front, else brings it.
     command2_ = new controls::wbButton(p);
     command2_->setObjectName(QStringLiteral("Command2"));
     command2_->InitProperties();
@@ -195,7 +196,7 @@ void frmMain::CreateTopBar() {
     command2_->SetCenterImage(true);
     command2_->SetToolTipTextLabel(QStringLiteral("Music creator"));
     command2_->setGeometry(764, 4, 53, 49);
-    ShowWaiting(command2_);
+    ConnectCommand(command2_, &controls::wbButton::Click, this, [this] { Command2_Click(); });
 
     labelCPU_ = NewLabel(p, QStringLiteral("LabelCPU"), QStringLiteral("CPU Usage: 1%"), 824, 40, 100, 14);
 
@@ -242,11 +243,14 @@ void frmMain::CreateTopBar() {
     text1_->setAlignment(Qt::AlignCenter);
     text1_->setToolTip(QStringLiteral("This sets the speed of the song, a higher value means a faster beat"));
     new TypingKeys(text1_, [this] { Text1_Commit(); });
-    // "+" and "-": the Music Creator's tempo steps, off until that window exists.
+    // "+" and "-": the Music Creator's tempo steps, only while the bar is enabled.
     coolToolBar4_ = NewToolBar(p, QStringLiteral("CoolToolBar4"), QRect(420, 32, 39, 22));
     coolToolBar4_->AddButton(0, 2, 2, 16, 16, "+", 1);
     coolToolBar4_->AddButton(1, 20, 2, 16, 16, "-", 1);
-    ShowWaiting(coolToolBar4_);
+    ConnectCommand(coolToolBar4_, &controls::CoolToolBar::ButtonClicked, this, [this](std::int32_t Index) {
+        if (!coolToolBar4_->Enabled()) return;
+        if (auto* mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator)) mc->Command4_Click(Index);
+    });
 
     // The song key, and its menu's "Set" (the Music Creator's, off until it exists).
     NewLabel(p, QStringLiteral("LabelKey"), QStringLiteral("Key:"), 463, 35);
@@ -332,6 +336,19 @@ void frmMain::Tmr_CheckFocus_Timer() {
     const bool front = active && active->windowTitle() == QLatin1String("Music Creator");
     const std::int32_t wanted = front ? 8438015 : controls::kSysButtonFace;
     if (command2_->BackColor() != wanted) command2_->SetBackColor(wanted);
+}
+
+void frmMain::Command2_Click() {
+    MusicCreatorView* mc = Views().MusicCreator;
+    if (!mc) return;
+    auto* window = dynamic_cast<QWidget*>(mc);
+    if (command2_->BackColor() != controls::kSysButtonFace) {
+        if (window) window->showMinimized();
+        activateWindow();
+        if (keyboardPane_) keyboardPane_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    mc->ShowNormalAndFocus();
 }
 
 void frmMain::SetTopBarRunEnabled(bool Enabled) {

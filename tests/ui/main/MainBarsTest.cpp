@@ -271,11 +271,11 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_EQ(LeftChild<QLabel>("ClearMuteLabel")->toolTip(), "Click to clear the mute status of all channels");
     EXPECT_TRUE(LeftChild("ClearSoloLabel")->isHidden());
     EXPECT_TRUE(LeftChild("ClearMuteLabel")->isHidden());
-    // Waiting for the Music Creator: visible and disabled.
-    for (const char* pending : {"CoolToolBar4", "CoolToolBar5", "Command2"}) {
-        EXPECT_TRUE(TopChild(pending)->isVisible()) << pending;
-        EXPECT_FALSE(TopChild(pending)->isEnabled()) << pending;
-    }
+    // The song key's "Set" waits for the Music Creator's key change: visible and disabled.
+    EXPECT_TRUE(TopChild("CoolToolBar5")->isVisible());
+    EXPECT_FALSE(TopChild("CoolToolBar5")->isEnabled());
+    // The Music Creator button and the tempo steps work.
+    for (const char* ready : {"CoolToolBar4", "Command2"}) EXPECT_TRUE(TopChild(ready)->isEnabled()) << ready;
 }
 
 TEST_F(MainBarsTest, TheLengthAndThePositionShowWhatTheSongAndTheTransportWrite) {
@@ -630,6 +630,24 @@ TEST_F(MainBarsTest, AWindowTitledMusicCreatorInFrontTurnsTheButtonOrangeWithinA
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return button->BackColor() == controls::kSysButtonFace; }, 1500));
+}
+
+TEST_F(MainBarsTest, TheMusicCreatorButtonBringsTheWindowAndPutsItAwayWhenInFront) {
+    auto* button = TopChild<controls::wbButton>("Command2");
+    auto* creator = dynamic_cast<QWidget*>(Views().MusicCreator);
+    ASSERT_NE(creator, nullptr);
+    EXPECT_EQ(creator->windowTitle(), "Music Creator");
+    main->show();
+    // The start-up opened it minimised (the setting's default).
+    EXPECT_TRUE(creator->isMinimized());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(creator->isMinimized());
+    EXPECT_TRUE(creator->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(creator));
+    main->Tmr_CheckFocus_Timer();
+    ASSERT_EQ(button->BackColor(), 8438015);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(creator->isMinimized());
 }
 
 // --- Hot keys ----------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@
 #include "model/ViewInterfaces.h"
 #include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
+#include "ui/musiccreator/frmMusicCreator.h"
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/program/SmallWindows.h"
 #include "ui/program/frmStartUp.h"
@@ -130,10 +131,12 @@ TEST_F(StartupShutdown, TheStepsRunInTheirOrderAndWhatTheyOpenLastsUntilTheUnloa
 
     // The load's steps with InitSubsystems inside its step 8.
     EXPECT_EQ(StepNumbers(), Numbered("Load", 1, 8) + Numbered("Init", 1, 18) + Numbered("Load", 9, 27));
-    // Steps waiting for their subsystems show the interface call they make.
+    // The Music Creator window opens in the state of its setting (minimised by default).
     const std::vector<std::string>& recorded = steps::Recorded();
-    for (const char* pending : {"Load.14 MusicCreator.ShowAtStartUp (no window)"})
-        EXPECT_NE(std::find(recorded.begin(), recorded.end(), pending), recorded.end()) << pending;
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "Load.14 MusicCreator.ShowAtStartUp"), recorded.end());
+    auto* creator = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
+    ASSERT_NE(creator, nullptr);
+    EXPECT_TRUE(creator->isMinimized());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "Init.13 BuildVSTiListMenu, BuildVSTFxListMenu"),
               recorded.end());
 
