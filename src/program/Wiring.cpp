@@ -59,13 +59,7 @@
 namespace mvr {
 namespace {
 
-constexpr const char* kMusicCreatorWindow = "the Music Creator window";
-
-constexpr std::array kPending = {
-    PendingHook{"MCEngineServices.Set_Safe_MCCtrlInternalData_EventI", kMusicCreatorWindow},
-    PendingHook{"MCEngineServices.PassThroughPartEditor", kMusicCreatorWindow},
-    PendingHook{"MCEngineServices.ScrollOnPlayback", kMusicCreatorWindow},
-};
+constexpr std::array<PendingHook, 0> kPending{};
 
 // The messages that more than one layer sends, one routine each.
 void SendDeleteEvent(std::int32_t ChannelID, std::int32_t EventID) { SendMsg(Msg_DeleteEvent, ChannelID, EventID); }

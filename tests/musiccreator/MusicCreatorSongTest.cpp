@@ -40,8 +40,9 @@ TEST_F(MusicCreatorSongTest, ANewSongIsEmpty) {
     EXPECT_EQ(MCSong.IDCounter, kFirstID);
     EXPECT_EQ(MCSong.KeyNote, 0);
     EXPECT_EQ(MCSong.KeyMode, 0);
-    ASSERT_EQ(MCSong.EventBoxCreatorIDs.size(), 5u);
-    for (const auto& row : MCSong.EventBoxCreatorIDs) EXPECT_EQ(row, (std::array<std::int32_t, 6>{}));
+    ASSERT_EQ(MCSong.CreatorIDTable.size(), 5u);
+    for (const auto& row : MCSong.CreatorIDTable) EXPECT_EQ(row, std::vector<std::int32_t>(6, 0));
+    EXPECT_EQ(MCSong.CreatorIDCounter, kFirstID);
 }
 
 TEST_F(MusicCreatorSongTest, Version3KeepsTheUsedEventsRenumberedAndTheBarsInUse) {

@@ -73,7 +73,10 @@ const std::set<std::string> kFilledByTheMainWindow = {
     "HotKeyServices.CoolToolBar3_ButtonClicked", "HotKeyServices.mnuEdit_Click", "HotKeyServices.mnuMarks_Click",
     "HotKeyServices.mnuPlaybackOptions_Click", "HotKeyServices.CheckSpeedBarValue", "HotKeyServices.SetRecSpeedBar",
     // The plug-in windows are children of its frame.
-    "LoadedVST.Windows", "ChannelFxServices.Windows"};
+    "LoadedVST.Windows", "ChannelFxServices.Windows",
+    // The Music Creator window, which it makes, reaches into the accompaniment engine.
+    "MCEngineServices.Set_Safe_MCCtrlInternalData_EventI", "MCEngineServices.PassThroughPartEditor",
+    "MCEngineServices.ScrollOnPlayback"};
 
 TEST_F(WiringTest, TheStartUpFillsEveryHookButThePendingOnes) {
     // Nothing is filled before: each hook below is filled by the start-up itself.

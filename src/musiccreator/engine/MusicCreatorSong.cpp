@@ -173,7 +173,8 @@ void InitNewFileSettings() {
 
 void ResetMusicCreatorSong() {
     InitNewFileSettings();
-    MCSong.EventBoxCreatorIDs.assign(5, std::array<std::int32_t, 6>{});
+    MCSong.CreatorIDTable.assign(5, std::vector<std::int32_t>(6, 0));
+    MCSong.CreatorIDCounter = kFirstID;
 }
 
 bool WriteMusicCreatorData(io::BinaryWriter& FileNo, std::int64_t Position) {

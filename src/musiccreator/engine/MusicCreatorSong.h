@@ -110,8 +110,11 @@ struct MusicCreatorSong {
     std::vector<BarsData> Bars;
     std::int32_t pvUbound_BarsData = 30;  // the last bar in use
     std::int32_t IDCounter = -2147483647 - 1;  // the next event ID
-    // The arranger's event-box creator IDs: one row per style (0..4), grown by the arranger.
-    std::vector<std::array<std::int32_t, 6>> EventBoxCreatorIDs;
+    // The arranger's part boxes: which canvas rebuild (its CreatorIDCounter)
+    // last claimed each box, one row per style (0..4) by box element; the rows
+    // grow together in the element dimension only.
+    std::vector<std::vector<std::int32_t>> CreatorIDTable;
+    std::int32_t CreatorIDCounter = -2147483647 - 1;  // raised by every canvas rebuild
 };
 
 // The program's song.
@@ -123,8 +126,8 @@ extern MusicCreatorSong MCSong;
 // The arranger window, when installed, resets its boxes before the fit and
 // shows the new song after it.
 void InitNewFileSettings();
-// The new-project reset: the empty song, and an event-box creator table of 5
-// rows by 6 columns, all 0.
+// The new-project reset: the empty song, and a part-box creator table of 5
+// rows by elements 0..5, all 0, with its counter back at -2147483648.
 void ResetMusicCreatorSong();
 
 // The section at the 1-based Position. Writing (version 3) leaves the song as

@@ -134,6 +134,19 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     resizeTimer1_.setInterval(100);
     ConnectCommand(&resizeTimer1_, &QTimer::timeout, this, [this] { ResizeTimer1_Timer(); });
 
+    canvasHost_ = std::make_unique<MCCanvasHost>(
+        picture4_, [this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; }, VGetTickCount::MsSource{},
+        tmpCtrlsContainer_, &playTimer_);
+    canvasHost_->Layout.DpiScaleY = dpiY_ / 96.0;
+    ShownBoxes = [this] {
+        std::vector<arranger::BoxSpan> spans;
+        for (std::int32_t i = 0; i <= canvasHost_->EventBoxesLast; ++i) {
+            const MC_CtrlInterfaceClass& box = *canvasHost_->EventBoxes[static_cast<std::size_t>(i)];
+            if (box.IsVisible) spans.push_back({box.top, box.left, box.Width});
+        }
+        return spans;
+    };
+
     LoadWindow();
 }
 
@@ -360,7 +373,7 @@ void frmMusicCreator::SetHScrollRange(std::int32_t Max, bool Enabled) {
 }
 
 void frmMusicCreator::ResetForNewSong() {
-    // >>> Canvas host: the box proxies (501 empty slots) and the creator counter restart here. <<<
+    canvasHost_->ResetForNewSong();
 }
 
 void frmMusicCreator::ShowNewSong() {
@@ -420,8 +433,9 @@ void frmMusicCreator::Update_View() {
     combo1_->setCurrentIndex(std::clamp(MCSong.KeyNote, 0, 11));
     combo3_->setCurrentIndex(MCSong.KeyMode == 0 ? 0 : 1);
     settingKeyCombos_ = false;
-    // 4, 5. >>> Canvas host: the part boxes are released and rebuilt here
-    // (View_UpdateEvents on Canvas()), between the lanes and the ruler. <<<
+    // 4, 5. The part boxes, released and rebuilt.
+    canvasHost_->View_UpdateTrackLayout();
+    canvasHost_->View_UpdateEvents();
     View_UpdateRuleBar();
     View_UpdateMarks();
     View_UpdateTempoLabels();
@@ -1157,6 +1171,7 @@ void frmMusicCreator::UNDO_LoadFromFile(const std::string& FileName) { arranger:
 frmMusicCreator* InstallMusicCreatorWindow(QWidget* Owner) {
     auto* window = new frmMusicCreator(Owner);
     window->hide();
+    window->CanvasHost()->InstallEngineHooks([window] { return window->ScrollOnPlayback(); });
     // A window put in place before (a test's stand-in) stays the one the program calls.
     if (!Views().MusicCreator) Views().MusicCreator = window;
     return window;

@@ -20,6 +20,7 @@
 #include "model/ViewInterfaces.h"
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/window/ArrangerRuler.h"
+#include "ui/musiccreator/window/MCCanvasHost.h"
 
 class QCheckBox;
 class QComboBox;
@@ -123,6 +124,8 @@ public:
     std::int32_t GetTrackHeight(std::int32_t Style) const;
     // The canvas (its boxes), the ruler strip and the timeline's viewport.
     QWidget* Canvas() const { return picture4_; }
+    // The part boxes on the canvas, their proxies, workers and preview.
+    MCCanvasHost* CanvasHost() const { return canvasHost_.get(); }
     QWidget* Ruler() const { return picture1_; }
     QWidget* Viewport() const { return picture3_; }
     // The play cursor's segments on the canvas, top to bottom.
@@ -249,6 +252,7 @@ private:
     Qt::MouseButton rulerButton_ = Qt::NoButton;
     std::int32_t rulerX_ = 0;
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};
+    std::unique_ptr<MCCanvasHost> canvasHost_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts
