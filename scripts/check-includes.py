@@ -21,7 +21,7 @@ LEVELS = [
     ("base", 1),
     ("model", 2),
     ("output", 3), ("transport", 3), ("project", 3), ("input", 3), ("audio", 3), ("audio/editor", 3), ("vst", 3),
-    ("editors", 3), ("musiccreator", 3), ("musiccreator/drums", 3), ("musiccreator/window", 3), ("libs/melvora", 3), ("libs/mvrDInput", 3),
+    ("editors", 3), ("musiccreator", 3), ("musiccreator/drums", 3), ("musiccreator/window", 3), ("musiccreator/parts", 3), ("libs/melvora", 3), ("libs/mvrDInput", 3),
     ("program", 4),
     ("ui", 5),
     ("app", 6), ("tools", 6),
