@@ -144,6 +144,13 @@ public:
     void UserControl_MouseDown(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void UserControl_MouseMove(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void UserControl_MouseUp(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    // Looks and keys the borrowing dialog does not use.
+    void ctrlSelect() override {}
+    void ctrlUnSelect() override {}
+    void SetKey(std::int32_t, std::int32_t) override {}
+    void KeyChanged(std::int32_t, std::int32_t) override {}
+    void LoadChordsInKey() override {}
+    void IsTemplate(bool) override {}
     MCCtrlBlock block{};
 
 protected:

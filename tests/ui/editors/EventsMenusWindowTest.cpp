@@ -58,6 +58,13 @@ public:
         return std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) + " " + std::to_string(x) + " " +
                std::to_string(y);
     }
+    // Looks and keys the borrowing dialog does not use.
+    void ctrlSelect() override {}
+    void ctrlUnSelect() override {}
+    void SetKey(std::int32_t, std::int32_t) override {}
+    void KeyChanged(std::int32_t, std::int32_t) override {}
+    void LoadChordsInKey() override {}
+    void IsTemplate(bool) override {}
     MCCtrlBlock block{};
     int views = 0;
     std::vector<std::string> calls;

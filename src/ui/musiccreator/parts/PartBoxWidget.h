@@ -1,0 +1,135 @@
+#pragma once
+// The widget every Music Creator part box is: one widget that paints the whole
+// box (body, border, buttons, selectors and captions) from its kind's logic, so
+// that hundreds of boxes stay cheap. It implements the part-box interface the
+// hosts see, feeds the logic the pointer (the box's own events or the host's
+// forwarded ones), ends the hover on Qt's leave event, runs the 50 ms button
+// timer and hands the kinds' menus their answers. Main thread only.
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "musiccreator/parts/PartBoxLogic.h"
+#include "ui/support/MCPartBox.h"
+
+class QPainter;
+
+namespace mvr {
+
+class MCSharedMenus;
+
+// The shared menus the boxes pop up (the Music Creator window's chord, note and
+// list menus and their result variables). The window installs its own; until
+// then one made on first use. Tests answer the menus with key presses.
+MCSharedMenus& PartBoxMenus();
+void SetPartBoxMenus(MCSharedMenus* Menus);
+
+// Where the raised buttons and selectors of a kind lie (box pixels).
+struct RaisedButtonLook {
+    QRect Face;        // the face (also the item's hit area)
+    QRect HoverFrame;  // the blue rounded outline shown while hovered
+    QLine Highlight;   // white at rest
+    QLine Shadow;      // RGB(192, 192, 192) at rest
+    QRect Caption;     // caption area (empty: the play picture at Picture)
+    QPoint Picture;
+};
+struct SelectorLook {
+    QRect Outline;        // the outline (also the item's hit area)
+    QRect SecondOutline;  // empty: none
+    QColor OutlineColour;
+    QColor SecondColour;
+    QColor ArrowOutline;  // the arrow square's outline
+    QColor Triangle;      // the down-pointing triangle's lines
+    QPoint TriangleAt;    // its top-left corner (the triangle is 8 wide, 7 high)
+    QColor Divider;
+    QRect Field;          // the value field
+};
+
+class PartBoxWidget : public QWidget, public MCPartBox {
+    Q_OBJECT
+public:
+    // Body and border colours of the kind.
+    // The box owns its kind's logic.
+    PartBoxWidget(std::unique_ptr<PartBoxLogic> Logic, QColor Body, QColor Border, QColor FillOutline,
+                  QWidget* Parent);
+    ~PartBoxWidget() override;
+
+    QWidget* Widget() override { return this; }
+    void ctrlSelect() override;
+    void ctrlUnSelect() override;
+    void UserControl_Click() override;
+    void UserControl_MouseDown(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) override;
+    void UserControl_MouseMove(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) override;
+    void UserControl_MouseUp(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) override;
+    void LoadData(const MCCtrlBlock& Block) override;
+    const MCCtrlBlock& GetDataOffset() const override;
+    void UpdateView() override;
+    void SetKey(std::int32_t Root, std::int32_t Mode) override;
+    void KeyChanged(std::int32_t Root, std::int32_t Mode) override;
+    void LoadChordsInKey() override;
+    void IsTemplate(bool Template) override;
+
+    PartBoxLogic& Logic() { return *logic_; }
+    const PartBoxLogic& Logic() const { return *logic_; }
+    // The body colour in use (white while selected).
+    QColor BodyColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+    // The kind's items and captions, painted between the body and the border.
+    virtual void PaintItems(QPainter& Painter) = 0;
+    // The kind's action for an item (menus, play).
+    virtual void RunItemAction(std::int32_t Code) = 0;
+    // The tooltip at a box point (empty: none).
+    virtual QString ToolTipAt(const QPoint& /*At*/) const { return {}; }
+
+    // Shared looks, by the logic's hover and press state.
+    void PaintRaisedButton(QPainter& Painter, std::int32_t Code, const RaisedButtonLook& Look,
+                           const std::string& Caption, bool CaptionCentred = true);
+    void PaintSelector(QPainter& Painter, std::int32_t Code, const SelectorLook& Look, const std::string& Value);
+    // An underlined 8.25-point "MS Sans Serif" caption at At, in Colour, on Ground (invalid: transparent).
+    void PaintLabel(QPainter& Painter, const QPoint& At, const QString& Text, const QColor& Colour,
+                    const QColor& Ground = QColor());
+    static QFont CaptionFont();
+    static QFont LabelFont();
+
+    // Menus: the chord menu with the in-key chords, the note menu with the
+    // in-key roots, a list menu of Captions. Answered runs once the menu has
+    // closed, with its result variables, unless the box is gone by then.
+    void PopupChordMenu(std::function<void(std::int32_t Note, std::int32_t ChordType)> Answered);
+    void PopupNoteMenu(std::function<void(std::int32_t Note, std::int32_t ChordType)> Answered);
+    void PopupListMenu(const std::vector<std::string>& Captions, std::function<void(std::int32_t Index)> Answered);
+    // Raises ctrlPlayClicked.
+    void Play();
+
+private:
+    void Wire();
+
+    std::unique_ptr<PartBoxLogic> logic_;
+    QColor body_;
+    QColor border_;
+    QColor fillOutline_;
+    QTimer buttonClickedTimer_;
+};
+
+// The box of a style (0 drums .. 4 piano) inside Parent; nullptr for a style
+// without one.
+PartBoxWidget* MakePartBox(std::int32_t StyleN, QWidget* Parent);
+
+}  // namespace mvr

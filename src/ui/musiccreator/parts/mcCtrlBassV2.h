@@ -1,0 +1,23 @@
+#pragma once
+// The bass part box: its layout and looks over the shared part-box widget,
+// and its items' actions. What it decides is BassBoxLogic.
+
+#include "musiccreator/parts/BassBoxLogic.h"
+#include "ui/musiccreator/parts/PartBoxWidget.h"
+
+namespace mvr {
+
+class mcCtrlBassV2 : public PartBoxWidget {
+    Q_OBJECT
+public:
+    explicit mcCtrlBassV2(QWidget* Parent = nullptr);
+    BassBoxLogic& Kind() { return static_cast<BassBoxLogic&>(Logic()); }
+    const BassBoxLogic& Kind() const { return static_cast<const BassBoxLogic&>(Logic()); }
+
+protected:
+    void PaintItems(QPainter& Painter) override;
+    void RunItemAction(std::int32_t Code) override;
+    QString ToolTipAt(const QPoint& At) const override;
+};
+
+}  // namespace mvr
