@@ -52,8 +52,6 @@ public:
     void ChooseFill(std::int32_t Index, const std::vector<std::string>& Captions);
 
 private:
-    void WriteKeyRoot();
-
     std::string rootCaption_;
     std::string preField_ = "--";
     std::string fillField_ = "--";

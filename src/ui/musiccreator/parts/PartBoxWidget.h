@@ -83,6 +83,15 @@ public:
     // The body colour in use (white while selected).
     QColor BodyColour() const;
 
+    // The chord or root button every kind but drums has at the top left.
+    static const RaisedButtonLook& RootButtonLook();
+    // The play button with its face's top-left corner at (4, Top); Inset: its
+    // highlight line starts one pixel in.
+    static RaisedButtonLook PlayButtonLook(int Top, bool Inset = true);
+    // A selector of the kinds' shape: outline at (Left, Top), Width wide, the
+    // value field from the divider at Left + 16 to the outline's right edge.
+    static SelectorLook SelectorAt(int Left, int Top, int Width, QColor Outline, QColor Arrow, QColor Triangle);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

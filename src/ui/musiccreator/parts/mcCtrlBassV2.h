@@ -14,10 +14,17 @@ public:
     BassBoxLogic& Kind() { return static_cast<BassBoxLogic&>(Logic()); }
     const BassBoxLogic& Kind() const { return static_cast<const BassBoxLogic&>(Logic()); }
 
+    // The selected look also whitens the "Pre:" and "Fill:" captions.
+    void ctrlSelect() override;
+    void ctrlUnSelect() override;
+
 protected:
     void PaintItems(QPainter& Painter) override;
     void RunItemAction(std::int32_t Code) override;
     QString ToolTipAt(const QPoint& At) const override;
+
+private:
+    QColor labelGround_;
 };
 
 }  // namespace mvr

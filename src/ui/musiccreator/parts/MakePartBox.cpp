@@ -1,0 +1,17 @@
+#include "ui/musiccreator/parts/PartBoxWidget.h"
+#include "ui/musiccreator/parts/mcCtrlBassV2.h"
+#include "ui/musiccreator/parts/mcCtrlGuitarDistV2.h"
+#include "ui/musiccreator/parts/mcCtrlPianoV2.h"
+
+namespace mvr {
+
+PartBoxWidget* MakePartBox(std::int32_t StyleN, QWidget* Parent) {
+    switch (StyleN) {
+        case 2: return new mcCtrlGuitarDistV2(Parent);
+        case 3: return new mcCtrlBassV2(Parent);
+        case 4: return new mcCtrlPianoV2(Parent);
+        default: return nullptr;
+    }
+}
+
+}  // namespace mvr

@@ -1,0 +1,358 @@
+#include "ui/musiccreator/parts/PartBoxWidget.h"
+
+#include <QCursor>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolTip>
+
+#include "ui/controls/ControlSupport.h"
+#include "ui/musiccreator/window/MCSharedMenus.h"
+#include "ui/program/CommandGuard.h"
+
+namespace mvr {
+
+namespace {
+
+MCSharedMenus* installedMenus = nullptr;
+
+constexpr int kCorner = 4;  // radius of the body's rounded corners
+
+const QColor kFace(224, 224, 224);
+const QColor kPressedFace(208, 208, 208);
+const QColor kFaceOutline(128, 128, 128);
+const QColor kLightGrey(192, 192, 192);
+const QColor kHoverBlue(0, 0, 255);
+const QColor kArrowRest(208, 210, 223);
+const QColor kArrowHover(192, 192, 255);
+const QColor kArrowPressed(224, 224, 255);
+const QColor kFieldRest(228, 236, 241);
+const QColor kTemplateYellow(255, 255, 0);
+
+// A one-pixel outline over the pixels of r.
+void Outline(QPainter& p, const QRect& r, const QColor& c) {
+    p.setPen(c);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void PaintPlayPicture(QPainter& p, const QPoint& at) {
+    const QPointF tri[3] = {at + QPointF(5, 3), at + QPointF(12, 8), at + QPointF(5, 13)};
+    p.setPen(QColor(0, 96, 0));
+    p.setBrush(QColor(0, 160, 0));
+    p.drawPolygon(tri, 3);
+    p.setBrush(Qt::NoBrush);
+}
+
+}  // namespace
+
+MCSharedMenus& PartBoxMenus() {
+    if (installedMenus != nullptr) return *installedMenus;
+    static MCSharedMenus own;
+    return own;
+}
+
+void SetPartBoxMenus(MCSharedMenus* Menus) { installedMenus = Menus; }
+
+PartBoxWidget::PartBoxWidget(std::unique_ptr<PartBoxLogic> Logic, QColor Body, QColor Border, QColor FillOutline,
+                             QWidget* Parent)
+    : QWidget(Parent), logic_(std::move(Logic)), body_(Body), border_(Border), fillOutline_(FillOutline) {
+    setMouseTracking(true);
+    buttonClickedTimer_.setObjectName(QStringLiteral("ButtonClickedTimer"));
+    buttonClickedTimer_.setInterval(PartBoxLogic::kButtonTimerMs);
+    ConnectCommand(&buttonClickedTimer_, &QTimer::timeout, this, [this] { logic_->ButtonTimerTick(); });
+    Wire();
+    logic_->Resize(width(), height());
+}
+
+PartBoxWidget::~PartBoxWidget() = default;
+
+void PartBoxWidget::Wire() {
+    PartBoxLogic& l = *logic_;
+    l.ctrlClicked = [this](std::int32_t Shift) {
+        if (MCPartBox::ctrlClicked) MCPartBox::ctrlClicked(Shift);
+    };
+    l.ctrlMoveStart = [this](std::int32_t a, std::int32_t b) {
+        if (MCPartBox::ctrlMoveStart) MCPartBox::ctrlMoveStart(a, b);
+    };
+    l.ctrlMoveUpdate = [this](std::int32_t Mode, std::int32_t X) {
+        if (MCPartBox::ctrlMoveUpdate) MCPartBox::ctrlMoveUpdate(Mode, X);
+    };
+    l.ctrlMoveEnd = [this](std::int32_t Mode, std::int32_t X) {
+        if (MCPartBox::ctrlMoveEnd) MCPartBox::ctrlMoveEnd(Mode, X);
+    };
+    l.ctrlMoveCancel = [this] {
+        if (MCPartBox::ctrlMoveCancel) MCPartBox::ctrlMoveCancel();
+    };
+    l.ctrlRightClicked = [this] {
+        if (MCPartBox::ctrlRightClicked) MCPartBox::ctrlRightClicked();
+    };
+    l.ctrlDataChanged = [this](const PartBlock& Block, const std::string& Caption) {
+        update();
+        if (MCPartBox::ctrlDataChanged) MCPartBox::ctrlDataChanged(Block, Caption);
+    };
+    l.ItemAction = [this](std::int32_t Code) { RunItemAction(Code); };
+    l.ButtonTimer = [this](bool Run) {
+        if (Run)
+            buttonClickedTimer_.start();
+        else
+            buttonClickedTimer_.stop();
+    };
+    l.LookChanged = [this] {
+        const Qt::CursorShape shape = logic_->SizingPointer() ? Qt::SizeHorCursor : Qt::ArrowCursor;
+        if (cursor().shape() != shape) setCursor(shape);
+        update();
+    };
+}
+
+// --- Members ---------------------------------------------------------------------------
+
+void PartBoxWidget::ctrlSelect() {
+    logic_->PropertiesMode = special_CCEventPropertiesMode;
+    logic_->ctrlSelect();
+}
+
+void PartBoxWidget::ctrlUnSelect() { logic_->ctrlUnSelect(); }
+
+void PartBoxWidget::UserControl_Click() { logic_->Click(); }
+
+void PartBoxWidget::UserControl_MouseDown(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {
+    logic_->MouseDown(Button, Shift, X, Y);
+}
+
+void PartBoxWidget::UserControl_MouseMove(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {
+    logic_->MouseMove(Button, Shift, X, Y);
+}
+
+void PartBoxWidget::UserControl_MouseUp(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {
+    logic_->MouseUp(Button, Shift, X, Y);
+}
+
+void PartBoxWidget::LoadData(const MCCtrlBlock& Block) { logic_->LoadData(Block); }
+
+const MCCtrlBlock& PartBoxWidget::GetDataOffset() const { return logic_->Block(); }
+
+void PartBoxWidget::UpdateView() {
+    logic_->PropertiesMode = special_CCEventPropertiesMode;
+    logic_->UpdateView();
+    update();
+}
+
+void PartBoxWidget::SetKey(std::int32_t Root, std::int32_t Mode) { logic_->SetKey(Root, Mode); }
+
+void PartBoxWidget::KeyChanged(std::int32_t Root, std::int32_t Mode) { logic_->KeyChanged(Root, Mode); }
+
+void PartBoxWidget::LoadChordsInKey() { logic_->LoadChordsInKey(); }
+
+void PartBoxWidget::IsTemplate(bool Template) { logic_->SetTemplate(Template); }
+
+QColor PartBoxWidget::BodyColour() const {
+    if (logic_->FlatLook()) return controls::PlainQColor(special_CCEvent_BackColor);
+    return logic_->Selected() ? QColor(255, 255, 255) : body_;
+}
+
+void PartBoxWidget::Play() {
+    if (MCPartBox::ctrlPlayClicked) MCPartBox::ctrlPlayClicked();
+}
+
+// --- Qt events -----------------------------------------------------------------------
+
+void PartBoxWidget::resizeEvent(QResizeEvent*) { logic_->Resize(width(), height()); }
+
+void PartBoxWidget::mousePressEvent(QMouseEvent* e) {
+    const QPointF at = e->position();
+    logic_->MouseDown(controls::ButtonCode(e->button()), controls::ShiftCode(e->modifiers()), at.x(), at.y());
+}
+
+void PartBoxWidget::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF at = e->position();
+    logic_->MouseMove(controls::ButtonsCode(e->buttons()), controls::ShiftCode(e->modifiers()), at.x(), at.y());
+}
+
+void PartBoxWidget::mouseReleaseEvent(QMouseEvent* e) {
+    const QPointF at = e->position();
+    logic_->MouseUp(controls::ButtonCode(e->button()), controls::ShiftCode(e->modifiers()), at.x(), at.y());
+    // A click is a press and a release over the box.
+    if (rect().contains(at.toPoint())) logic_->Click();
+}
+
+void PartBoxWidget::leaveEvent(QEvent*) { logic_->Leave(); }
+
+bool PartBoxWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString tip = ToolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+// --- Painting ------------------------------------------------------------------------
+
+QFont PartBoxWidget::CaptionFont() {
+    FontDescription d;
+    d.name = "MS Sans Serif";
+    d.size = 8.25;
+    return controls::ToQFont(d);
+}
+
+QFont PartBoxWidget::LabelFont() {
+    QFont f = CaptionFont();
+    f.setUnderline(true);
+    return f;
+}
+
+const RaisedButtonLook& PartBoxWidget::RootButtonLook() {
+    static const RaisedButtonLook look{QRect(7, 4, 41, 17), QRect(6, 4, 43, 17), QLine(8, 5, 46, 5),
+                                       QLine(7, 19, 46, 19), QRect(9, 6, 37, 13), QPoint()};
+    return look;
+}
+
+RaisedButtonLook PartBoxWidget::PlayButtonLook(int Top, bool Inset) {
+    return {QRect(4, Top, 25, 17), QRect(3, Top, 27, 17), QLine(Inset ? 5 : 4, Top + 1, Inset ? 28 : 27, Top + 1),
+            QLine(4, Top + 15, 28, Top + 15), QRect(), QPoint(8, Top)};
+}
+
+SelectorLook PartBoxWidget::SelectorAt(int Left, int Top, int Width, QColor Outline, QColor Arrow, QColor Triangle) {
+    SelectorLook s;
+    s.Outline = QRect(Left, Top, Width, 17);
+    s.SecondOutline = QRect(Left + 1, Top + 1, Width, 17);
+    s.OutlineColour = Outline;
+    s.SecondColour = kFaceOutline;
+    s.ArrowOutline = Arrow;
+    s.Triangle = Triangle;
+    s.TriangleAt = QPoint(Left + 4, Top + 5);
+    s.Divider = QColor(128, 64, 0);
+    s.Field = QRect(Left + 16, Top + 1, Width - 17, 15);
+    return s;
+}
+
+void PartBoxWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF whole = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool flat = logic_->FlatLook();
+    // The fill, at the bottom.
+    if (flat) {
+        p.fillRect(rect(), BodyColour());
+    } else {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(fillOutline_);
+        p.setBrush(BodyColour());
+        p.drawRoundedRect(whole, kCorner, kCorner);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    p.setBrush(Qt::NoBrush);
+    PaintItems(p);
+    // The border, on top.
+    if (!flat) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        if (logic_->Template()) {
+            p.setPen(QPen(kTemplateYellow, 2));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCorner, kCorner);
+        } else {
+            p.setPen(border_);
+            p.drawRoundedRect(whole, kCorner, kCorner);
+        }
+    }
+}
+
+void PartBoxWidget::PaintRaisedButton(QPainter& p, std::int32_t Code, const RaisedButtonLook& Look,
+                                      const std::string& Caption, bool CaptionCentred) {
+    const bool pressed = logic_->PressedItem() == Code;
+    const bool hovered = logic_->HoverItem() == Code;
+    p.fillRect(Look.Face, pressed ? kPressedFace : kFace);
+    Outline(p, Look.Face, kFaceOutline);
+    p.setPen(pressed ? kLightGrey : QColor(255, 255, 255));
+    p.drawLine(Look.Highlight);
+    p.setPen(pressed ? QColor(255, 255, 255) : kLightGrey);
+    p.drawLine(Look.Shadow);
+    const QPoint shift = pressed ? QPoint(1, 1) : QPoint(0, 0);
+    if (Look.Caption.isEmpty()) {
+        PaintPlayPicture(p, Look.Picture + shift);
+    } else {
+        p.setFont(CaptionFont());
+        p.setPen(QColor(0, 0, 0));
+        const int align = (CaptionCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        p.drawText(Look.Caption.translated(shift), align, QString::fromStdString(Caption));
+    }
+    if (hovered) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(kHoverBlue);
+        p.drawRoundedRect(QRectF(Look.HoverFrame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+}
+
+void PartBoxWidget::PaintSelector(QPainter& p, std::int32_t Code, const SelectorLook& Look, const std::string& Value) {
+    const bool pressed = logic_->PressedItem() == Code;
+    const bool hovered = logic_->HoverItem() == Code;
+    if (!Look.SecondOutline.isEmpty()) Outline(p, Look.SecondOutline, Look.SecondColour);
+    Outline(p, Look.Outline, Look.OutlineColour);
+    const QRect arrow(Look.Outline.topLeft(), QSize(17, 17));
+    p.fillRect(arrow.adjusted(1, 1, -1, -1), pressed ? kArrowPressed : hovered ? kArrowHover : kArrowRest);
+    Outline(p, arrow, Look.ArrowOutline);
+    const QPoint t = Look.TriangleAt;
+    p.setPen(Look.Triangle);
+    p.drawLine(t, t + QPoint(8, 0));
+    p.drawLine(t + QPoint(8, 0), t + QPoint(4, 7));
+    p.drawLine(t + QPoint(4, 7), t + QPoint(0, 1));
+    p.setPen(Look.Divider);
+    p.drawLine(Look.Field.left(), Look.Outline.top(), Look.Field.left(), Look.Outline.bottom());
+    const QRect field = Look.Field.adjusted(1, 0, 0, 0);
+    p.fillRect(field, pressed || hovered ? QColor(255, 255, 255) : kFieldRest);
+    p.setFont(CaptionFont());
+    p.setPen(QColor(0, 0, 0));
+    p.drawText(field, Qt::AlignCenter, QString::fromStdString(Value));
+}
+
+void PartBoxWidget::PaintLabel(QPainter& p, const QPoint& At, const QString& Text, const QColor& Colour,
+                               const QColor& Ground) {
+    p.setFont(LabelFont());
+    const QFontMetrics m(p.font());
+    const QRect r(At, QSize(m.horizontalAdvance(Text), m.height()));
+    if (Ground.isValid()) p.fillRect(r, Ground);
+    p.setPen(Colour);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignTop, Text);
+}
+
+// --- Menus ---------------------------------------------------------------------------
+
+void PartBoxWidget::PopupChordMenu(std::function<void(std::int32_t, std::int32_t)> Answered) {
+    MCSharedMenus& menus = PartBoxMenus();
+    menus.mnu_SelectedChordType = -1;
+    menus.mnu_SelectedNote = -1;
+    QPointer<PartBoxWidget> self(this);
+    menus.PopupChordMenu(QCursor::pos(), logic_->InKeyChordNames(), [self, &menus, Answered = std::move(Answered)] {
+        if (self) Answered(menus.mnu_SelectedNote, menus.mnu_SelectedChordType);
+    });
+}
+
+void PartBoxWidget::PopupNoteMenu(std::function<void(std::int32_t, std::int32_t)> Answered) {
+    MCSharedMenus& menus = PartBoxMenus();
+    menus.mnu_SelectedChordType = -1;
+    menus.mnu_SelectedNote = -1;
+    QPointer<PartBoxWidget> self(this);
+    menus.PopupNoteMenu(QCursor::pos(), logic_->InKeyRootNames(), [self, &menus, Answered = std::move(Answered)] {
+        if (self) Answered(menus.mnu_SelectedNote, menus.mnu_SelectedChordType);
+    });
+}
+
+void PartBoxWidget::PopupListMenu(const std::vector<std::string>& Captions,
+                                  std::function<void(std::int32_t)> Answered) {
+    MCSharedMenus& menus = PartBoxMenus();
+    menus.mnu_SharedClickedI = -1;
+    QPointer<PartBoxWidget> self(this);
+    menus.PopupListMenu(QCursor::pos(), Captions, [self, &menus, Answered = std::move(Answered)] {
+        if (self) Answered(menus.mnu_SharedClickedI);
+    });
+}
+
+}  // namespace mvr
