@@ -15,16 +15,17 @@
 #include "input/NotesStuff.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
-#include "musiccreator/parts/CleanGuitarPartLogic.h"
+#include "musiccreator/parts/CleanGuitarBoxLogic.h"
 #include "musiccreator/parts/CleanGuitarVoicing.h"
-#include "musiccreator/parts/DrumsPartLogic.h"
+#include "musiccreator/parts/DrumsBoxLogic.h"
 #include "support/TempDir.h"
 
 namespace mvr::test::mc_clean {
 namespace {
 
 using namespace cleanguitar;
-using Bytes = std::array<std::uint8_t, mcblock::kBytes>;
+using Bytes = PartBlock;
+using Clean = CleanGuitarBoxLogic;
 using Steps = std::vector<int>;
 
 class ChordTables : public ::testing::Environment {
@@ -147,27 +148,38 @@ TEST(CleanGuitarVoicing, SpeedAboveFourCountsAsFour) {
 // The clean-guitar box's logic
 
 struct CleanBox {
-    CleanGuitarPartLogic logic;
+    Clean logic;
+    Bytes data{};
     std::vector<std::string> reports;
     CleanBox() {
-        logic.DataChanged = [this](const std::string& c) { reports.push_back(c); };
+        logic.ctrlDataChanged = [this](const PartBlock& b, const std::string& c) {
+            EXPECT_EQ(&b, &logic.Block());
+            reports.push_back(c);
+        };
     }
-    const Bytes& b() const { return logic.Data(); }
-    MCCtrlBlock block() { return logic.Block(); }
+    const Bytes& b() const { return logic.Block(); }
+    // Edits of the block as a host makes them: on a copy, loaded back.
+    template <class F>
+    void Edit(F&& edit) {
+        data = logic.Block();
+        edit(MCCtrlBlock(data.data()));
+        logic.LoadData(data);
+    }
+    ConstMCCtrlBlock block() const { return ConstMCCtrlBlock(logic.Block().data()); }
     // A block given its defaults, reports cleared.
     static void Default(CleanBox& box) {
         box.logic.UpdateView();
         box.reports.clear();
     }
-    void Pattern(const std::string& text) { logic.PatternMenuClosed(0, text, 0, 0); }
+    void Pattern(const std::string& text) { logic.ChoosePattern(0, text, 0, 0); }
 };
 
 TEST(CleanGuitarPart, ZeroBlockGetsItsDefaultsOnce) {
     CleanBox box;
     box.logic.UpdateView();
-    EXPECT_EQ(box.logic.ChordCaption, "C");
-    EXPECT_EQ(box.logic.PatternField, "--");
-    EXPECT_EQ(box.logic.SpeedCaption, "1/2");
+    EXPECT_EQ(box.logic.ChordCaption(), "C");
+    EXPECT_EQ(box.logic.PatternField(), "--");
+    EXPECT_EQ(box.logic.SpeedCaption(), "1/2");
     EXPECT_EQ(box.b()[mcblock::kSpeedExp], 1);
     EXPECT_EQ(box.block().PickPattern(), "--");
     EXPECT_EQ(box.block().PickPatternBase(), "--");
@@ -186,8 +198,10 @@ TEST(CleanGuitarPart, RecomputeRefitsInPickingModeAndOnlyCopiesTheChordInFingerP
     CleanBox::Default(box);
     box.Pattern("1 2 3 4 5 6");
     box.reports.clear();
-    box.block().SetChordNote(2);  // D: four strings
-    box.block().SetRecompute(255);
+    box.Edit([](MCCtrlBlock b) {
+        b.SetChordNote(2);  // D: four strings
+        b.SetRecompute(255);
+    });
     box.logic.UpdateView();
     EXPECT_EQ(box.block().PickPattern(), "1 2 3 4");
     EXPECT_EQ(StepsOf(box.b()), (Steps{1, 2, 3, 4}));
@@ -195,12 +209,14 @@ TEST(CleanGuitarPart, RecomputeRefitsInPickingModeAndOnlyCopiesTheChordInFingerP
     EXPECT_EQ(box.b()[mcblock::kRecompute], 0);
     EXPECT_EQ(box.reports, std::vector<std::string>{""});
 
-    box.logic.PatternMenuClosed(3, "Travis", kFingerPickGroup, 12);
+    box.logic.ChoosePattern(3, "Travis", Clean::kFingerPickGroup, 12);
     box.reports.clear();
     const Bytes before = box.b();
-    box.block().SetChordNote(7);
-    box.block().SetChordType(1);
-    box.block().SetRecompute(255);
+    box.Edit([](MCCtrlBlock b) {
+        b.SetChordNote(7);
+        b.SetChordType(1);
+        b.SetRecompute(255);
+    });
     box.logic.UpdateView();
     EXPECT_EQ(box.b()[kRoot], 7);
     EXPECT_EQ(box.b()[kChordType], 1);
@@ -213,29 +229,30 @@ TEST(CleanGuitarPart, MarkerShowsAPatternShortenedForTheChord) {
     CleanBox box;
     CleanBox::Default(box);
     box.Pattern("1 2 3 4 5 6");  // C major: five strings
-    EXPECT_EQ(box.logic.PatternField, "1 2 3 4 5 ");
-    EXPECT_EQ(box.logic.PatternFieldGround(), kPatternChangedColor);
-    EXPECT_EQ(box.logic.PatternTooltip, kPatternChangedTip);
+    EXPECT_EQ(box.logic.PatternField(), "1 2 3 4 5 ");
+    EXPECT_EQ(box.logic.PatternFieldGround(), Clean::kChangedColour);
+    EXPECT_EQ(box.logic.PatternTooltip(), Clean::kChangedTip);
     EXPECT_EQ(box.block().PickPatternBase(), "1 2 3 4 5 6");
-    EXPECT_EQ(box.reports, std::vector<std::string>{kUndoSetup});
+    EXPECT_EQ(box.reports, std::vector<std::string>{Clean::kUndoSetup});
 
     box.reports.clear();
-    box.logic.ChordMenuClosed(7, 0);  // "Major" -> G: six strings
-    EXPECT_EQ(box.logic.ChordCaption, "G");
+    box.logic.ChooseChord(7, 0);  // "Major" -> G: six strings
+    EXPECT_EQ(box.logic.ChordCaption(), "G");
     EXPECT_EQ(StepsOf(box.b()), (Steps{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(box.logic.PatternFieldGround(), kPatternFieldColor);
-    EXPECT_EQ(box.logic.PatternTooltip, "");
+    EXPECT_EQ(box.logic.PatternFieldGround(), Clean::kFieldColour);
+    EXPECT_EQ(box.logic.PatternTooltip(), "");
     EXPECT_EQ(box.reports, std::vector<std::string>{""});
 }
 
 TEST(CleanGuitarPart, HoveredFieldStaysWhiteUntilTheHoverClears) {
     CleanBox box;
     CleanBox::Default(box);
-    box.logic.HoverPattern(true);
+    box.logic.MouseMove(0, 0, 40, 30);  // over the pattern field
     box.Pattern("1 2 3 4 5 6");
-    EXPECT_EQ(box.logic.PatternFieldGround(), kFieldHoverColor);
-    box.logic.HoverPattern(false);
-    EXPECT_EQ(box.logic.PatternFieldGround(), kPatternChangedColor);
+    EXPECT_EQ(box.logic.MarkerColour(), Clean::kChangedColour);
+    EXPECT_EQ(box.logic.PatternFieldGround(), Clean::kHoverColour);
+    box.logic.Leave();
+    EXPECT_EQ(box.logic.PatternFieldGround(), Clean::kChangedColour);
 }
 
 TEST(CleanGuitarPart, SpeedButtonsReportEvenAtTheirLimits) {
@@ -250,13 +267,13 @@ TEST(CleanGuitarPart, SpeedButtonsReportEvenAtTheirLimits) {
         CleanBox box;
         CleanBox::Default(box);
         box.Pattern("1 2 3");
-        box.block().SetSpeedExp(static_cast<std::uint8_t>(c.from));
+        box.Edit([&](MCCtrlBlock b) { b.SetSpeedExp(static_cast<std::uint8_t>(c.from)); });
         box.reports.clear();
         c.faster ? box.logic.Faster() : box.logic.Slower();
         EXPECT_EQ(box.b()[mcblock::kSpeedExp], c.to) << c.from;
-        EXPECT_EQ(box.logic.SpeedCaption, PickSpeedCaption(static_cast<std::uint8_t>(c.to)));
+        EXPECT_EQ(box.logic.SpeedCaption(), PickSpeedCaption(static_cast<std::uint8_t>(c.to)));
         EXPECT_EQ(I16(box.b(), kPickingDelay), -1000 - c.to);
-        EXPECT_EQ(box.reports, std::vector<std::string>{kUndoSpeed});
+        EXPECT_EQ(box.reports, std::vector<std::string>{Clean::kUndoSpeed});
     }
 }
 
@@ -266,31 +283,31 @@ TEST(CleanGuitarPart, FingerPickStoresTheTagAndLeavingItRebuildsTheVoicing) {
     box.Pattern("1 2 3");
     box.reports.clear();
     const Bytes picked = box.b();
-    box.logic.PatternMenuClosed(2, "Ballad 3", kFingerPickGroup, 31);
+    box.logic.ChoosePattern(2, "Ballad 3", Clean::kFingerPickGroup, 31);
     EXPECT_EQ(I16(box.b(), kFingerpick), -1);
     EXPECT_EQ(I16(box.b(), kFingerpickNumber), 31);
     EXPECT_EQ(box.block().PickPattern(), "Ballad 3");
     EXPECT_EQ(box.block().PickPatternBase(), "Ballad 3");
     EXPECT_EQ(StepsOf(box.b()), StepsOf(picked));
     EXPECT_EQ(I16(box.b(), kPickingDelay), I16(picked, kPickingDelay));
-    EXPECT_EQ(box.reports, std::vector<std::string>{kUndoSetup});
+    EXPECT_EQ(box.reports, std::vector<std::string>{Clean::kUndoSetup});
 
     box.logic.Faster();  // only the speed
     EXPECT_EQ(box.b()[mcblock::kSpeedExp], 2);
     EXPECT_EQ(I16(box.b(), kPickingDelay), I16(picked, kPickingDelay));
 
-    box.logic.ChordMenuClosed(7, 0);  // G: only root and type follow
+    box.logic.ChooseChord(7, 0);  // G: only root and type follow
     EXPECT_EQ(box.b()[kRoot], 7);
     EXPECT_EQ(Notes(box.b()), Notes(picked));
 
     box.reports.clear();
-    box.logic.PatternMenuClosed(12, "--", -1, 0);
+    box.logic.ChoosePattern(12, "--", -1, 0);
     EXPECT_EQ(I16(box.b(), kFingerpick), 0);
     EXPECT_EQ(Notes(box.b()), (std::vector<int>{43, 47, 50, 55, 59, 67}));
     EXPECT_EQ(box.b()[kStepCount], 0);
     EXPECT_EQ(I16(box.b(), kPickingDelay), -1);
-    EXPECT_EQ(box.logic.PatternField, "--");
-    EXPECT_EQ(box.reports, std::vector<std::string>{kUndoSetup});
+    EXPECT_EQ(box.logic.PatternField(), "--");
+    EXPECT_EQ(box.reports, std::vector<std::string>{Clean::kUndoSetup});
 }
 
 TEST(CleanGuitarPart, RepeatTogglesTheByte) {
@@ -298,26 +315,27 @@ TEST(CleanGuitarPart, RepeatTogglesTheByte) {
     CleanBox::Default(box);
     box.logic.ToggleRepeat();
     EXPECT_EQ(box.b()[kRepeat], 1);
-    EXPECT_TRUE(box.logic.RepeatShown);
+    EXPECT_TRUE(box.logic.RepeatShown());
     box.logic.ToggleRepeat();
     EXPECT_EQ(box.b()[kRepeat], 0);
-    EXPECT_EQ(box.reports, (std::vector<std::string>{kUndoSetup, kUndoSetup}));
+    EXPECT_EQ(box.reports, (std::vector<std::string>{Clean::kUndoSetup, Clean::kUndoSetup}));
 }
 
 TEST(CleanGuitarPart, ChordMenuTakesOnlyTheSevenInKeyEntries) {
     CleanBox box;
     CleanBox::Default(box);
-    box.logic.SetKey(9, 1);
-    EXPECT_EQ(box.logic.InKeyCaptions(), (std::array<std::string, 7>{"Am", "Bm", "C", "Dm", "Em", "F", "G"}));
+    box.logic.SetKey(9, 1);  // A minor: in-key entry 2 is C
+    box.logic.ChooseChord(2, -1);
+    EXPECT_EQ(box.logic.ChordCaption(), "C");
     box.logic.SetKey(0, 0);
-    EXPECT_EQ(box.logic.InKeyCaptions(), (std::array<std::string, 7>{"C", "Dm", "Em", "F", "G", "Am", "Bm"}));
+    box.reports.clear();
     const Bytes before = box.b();
-    box.logic.ChordMenuClosed(-1, -1);  // dismissed
-    box.logic.ChordMenuClosed(7, -1);   // past the seventh entry
+    box.logic.ChooseChord(-1, -1);  // dismissed
+    box.logic.ChooseChord(7, -1);   // past the seventh entry
     EXPECT_EQ(box.b(), before);
     EXPECT_TRUE(box.reports.empty());
-    box.logic.ChordMenuClosed(1, -1);
-    EXPECT_EQ(box.logic.ChordCaption, "Dm");
+    box.logic.ChooseChord(1, -1);
+    EXPECT_EQ(box.logic.ChordCaption(), "Dm");
     EXPECT_EQ(box.b()[mcblock::kChordNote], 2);
     EXPECT_EQ(box.b()[mcblock::kChordType], 1);
     EXPECT_EQ(box.reports, std::vector<std::string>{""});
@@ -325,7 +343,7 @@ TEST(CleanGuitarPart, ChordMenuTakesOnlyTheSevenInKeyEntries) {
 
 TEST(CleanGuitarPart, KeyChangeMovesTheChordAndKeepsTheSteps) {
     CleanBox box;
-    box.block().SetChordNote(7);
+    box.Edit([](MCCtrlBlock b) { b.SetChordNote(7); });
     CleanBox::Default(box);
     box.Pattern("1 2 3 4 5 6");
     box.reports.clear();
@@ -340,13 +358,15 @@ TEST(CleanGuitarPart, KeyChangeMovesTheChordAndKeepsTheSteps) {
 
 TEST(CleanGuitarPart, OutOfTableBytesNameNothingOutside) {
     CleanBox box;
-    box.block().SetChordNote(200);
-    box.block().SetChordType(40);
-    box.block().SetSpeedExp(250);
-    box.block().SetInitialised(255);
+    box.Edit([](MCCtrlBlock b) {
+        b.SetChordNote(200);
+        b.SetChordType(40);
+        b.SetSpeedExp(250);
+        b.SetInitialised(255);
+    });
     box.logic.UpdateView();
-    EXPECT_EQ(box.logic.ChordCaption, NoteNameTable[0][static_cast<std::size_t>(200 % 12)]);
-    EXPECT_EQ(box.logic.SpeedCaption, "1/16");
+    EXPECT_EQ(box.logic.ChordCaption(), NoteNameTable[0][static_cast<std::size_t>(200 % 12)]);
+    EXPECT_EQ(box.logic.SpeedCaption(), "1/16");
     EXPECT_EQ(box.b()[mcblock::kChordNote], 200);  // stored as read
     EXPECT_EQ(box.b()[mcblock::kSpeedExp], 250);
     EXPECT_TRUE(box.reports.empty());
@@ -373,73 +393,103 @@ protected:
         Save("rock beat", Pattern({0, 1, 3, 3, 7}));
         Save("JAZZ-swing", Pattern({}));
         std::filesystem::create_directories(dir / "prog/patterns/Drums/Folder");
-        logic.DataChanged = [this](const std::string& c) { reports.push_back(c); };
+        logic.ctrlDataChanged = [this](const PartBlock&, const std::string& c) { reports.push_back(c); };
     }
     void TearDown() override { AppPaths().Clear(); }
     void Save(const std::string& name, const DrumPattern& p) { Write(name, DrumPatternBytes(p)); }
     void Write(const std::string& name, const std::string& bytes) { dir.Write("prog/patterns/Drums/" + name, bytes); }
-    void Name(const std::string& name) {
-        logic.Block().SetPatternSet(-1);
-        logic.Block().SetPatternName(name);
+    template <class F>
+    void EditBlock(F&& edit) {
+        Bytes data = logic.Block();
+        edit(MCCtrlBlock(data.data()));
+        logic.LoadData(data);
     }
+    void Name(const std::string& name) {
+        EditBlock([&](MCCtrlBlock b) {
+            b.SetPatternSet(-1);
+            b.SetPatternName(name);
+        });
+    }
+    ConstMCCtrlBlock B() const { return ConstMCCtrlBlock(logic.Block().data()); }
 
     TempDir dir;
-    DrumsPartLogic logic;
+    DrumsBoxLogic logic;
     std::vector<std::string> reports;
 };
 
 TEST_F(DrumsPart, ZeroBlockShowsNoPatternAndRaisesNothing) {
     logic.UpdateView();
-    EXPECT_EQ(logic.PatternCaption, "--");
-    for (const DrumsRow& r : logic.Rows) {
+    EXPECT_EQ(logic.PatternCaption(), "--");
+    for (const DrumsRow& r : logic.Rows()) {
         EXPECT_EQ(r.Caption, "-");
         EXPECT_FALSE(r.Enabled);
     }
-    EXPECT_EQ(logic.Data(), Bytes{});
+    EXPECT_EQ(logic.Block(), Bytes{});
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(logic.PatternToEdit());
 }
 
 TEST_F(DrumsPart, UsedGroupsEnableTheirRowsAndTheRowsToggle) {
     Name("Rock Beat");
-    logic.Block().SetOptionalValue(2, -1);  // a disabled row's flag
-    logic.Block().SetOptionalValue(3, -1);
+    EditBlock([](MCCtrlBlock b) {
+        b.SetOptionalValue(2, -1);  // a disabled row's flag
+        b.SetOptionalValue(3, -1);
+    });
     logic.UpdateView();
-    EXPECT_EQ(logic.PatternCaption, "Rock Beat");
+    EXPECT_EQ(logic.PatternCaption(), "Rock Beat");
     const bool enabled[] = {true, false, true, false, false};
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(logic.Rows[i].Enabled, enabled[i]) << i;
-    EXPECT_EQ(logic.Rows[0].Caption, "Crash");
-    EXPECT_EQ(logic.Rows[2].Caption, "Ride");
-    EXPECT_EQ(logic.Rows[1].Caption, "-");
-    EXPECT_FALSE(logic.Rows[1].Checked);
-    EXPECT_TRUE(logic.Rows[2].Checked);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(logic.Rows()[i].Enabled, enabled[i]) << i;
+    EXPECT_EQ(logic.Rows()[0].Caption, "Crash");
+    EXPECT_EQ(logic.Rows()[2].Caption, "Ride");
+    EXPECT_EQ(logic.Rows()[1].Caption, "-");
+    EXPECT_FALSE(logic.Rows()[1].Checked);
+    EXPECT_TRUE(logic.Rows()[2].Checked);
 
     EXPECT_FALSE(logic.ToggleRow(1));
-    EXPECT_EQ(logic.Block().OptionalValue(2), -1);  // stays as stored
+    EXPECT_EQ(B().OptionalValue(2), -1);  // stays as stored
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(logic.ToggleRow(0));
-    EXPECT_TRUE(logic.Rows[0].Checked);
-    EXPECT_EQ(logic.Block().OptionalValue(1), -1);
+    EXPECT_TRUE(logic.Rows()[0].Checked);
+    EXPECT_EQ(B().OptionalValue(1), -1);
     EXPECT_TRUE(logic.ToggleRow(0));
-    EXPECT_EQ(logic.Block().OptionalValue(1), 0);
+    EXPECT_EQ(B().OptionalValue(1), 0);
     EXPECT_EQ(reports, (std::vector<std::string>{kUndoPattern, kUndoPattern}));
     EXPECT_EQ(logic.PatternToEdit(), "Rock Beat");
+}
+
+TEST_F(DrumsPart, PatternButtonAndRowsAreAsWideAsTheirCaptions) {
+    logic.ButtonTextWidth = [](const std::string& t) { return static_cast<std::int32_t>(10 * t.size()); };
+    logic.RowTextWidth = [](const std::string& t) { return static_cast<std::int32_t>(4 * t.size()); };
+    Name("rock beat");
+    logic.UpdateView();
+    EXPECT_EQ(logic.PatternButtonWidth(), 95);  // caption + 5
+    EXPECT_EQ(logic.HitTest(7 + 97, 10), DrumsBoxLogic::kPatternButton);
+    EXPECT_EQ(logic.HitTest(7 + 98, 10), -1);
+    // Row 0, "Crash": from the check box's left edge to the caption's end.
+    EXPECT_EQ(logic.HitTest(36 + 20, 45), DrumsBoxLogic::kFirstRow);
+    EXPECT_EQ(logic.HitTest(36 + 21, 45), -1);
+    EXPECT_EQ(logic.HitTest(20, 45 + 16), DrumsBoxLogic::kFirstRow + 1);
+
+    Name("missing");
+    logic.UpdateView();
+    EXPECT_EQ(logic.PatternButtonWidth(), 25);  // "--"
+    EXPECT_EQ(logic.HitTest(7 + 28, 10), -1);
 }
 
 TEST_F(DrumsPart, MenuListsOrdinaryFilesInProperCaseAndAChoiceIsFound) {
     const std::vector<std::string> captions = logic.PatternMenuCaptions();
     EXPECT_EQ(captions, (std::vector<std::string>{"Browse...", "-", "Jazz-swing", "Rock Beat"}));
-    EXPECT_FALSE(logic.PatternMenuClosed(-1, captions));
-    EXPECT_FALSE(logic.PatternMenuClosed(1, captions));
+    EXPECT_FALSE(logic.ChoosePattern(-1, captions));
+    EXPECT_FALSE(logic.ChoosePattern(1, captions));
     EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(logic.PatternMenuClosed(0, captions));
+    EXPECT_TRUE(logic.ChoosePattern(0, captions));
     EXPECT_TRUE(reports.empty());
 
-    EXPECT_FALSE(logic.PatternMenuClosed(3, captions));
-    EXPECT_EQ(logic.Block().PatternSet(), -1);
-    EXPECT_EQ(logic.Block().PatternName(), "Rock Beat");
-    EXPECT_EQ(logic.PatternCaption, "Rock Beat");
-    EXPECT_TRUE(logic.Rows[0].Enabled);
+    EXPECT_FALSE(logic.ChoosePattern(3, captions));
+    EXPECT_EQ(B().PatternSet(), -1);
+    EXPECT_EQ(B().PatternName(), "Rock Beat");
+    EXPECT_EQ(logic.PatternCaption(), "Rock Beat");
+    EXPECT_TRUE(logic.Rows()[0].Enabled);
     EXPECT_EQ(reports, std::vector<std::string>{kUndoPattern});
 }
 
@@ -450,15 +500,15 @@ TEST_F(DrumsPart, EmptyOrMissingFolderGivesOnlyBrowse) {
 
 TEST_F(DrumsPart, DeletedFileDropsThePatternInTheBoxCopyOnly) {
     Name("rock beat");
-    std::array<std::uint8_t, mcblock::kBytes> stored = logic.Data();
+    const Bytes stored = logic.Block();
     logic.UpdateView();
-    EXPECT_EQ(logic.PatternCaption, "rock beat");
+    EXPECT_EQ(logic.PatternCaption(), "rock beat");
     std::filesystem::remove(dir / "prog/patterns/Drums/rock beat");
-    logic.LoadData(stored.data());
+    logic.LoadData(stored);
     logic.UpdateView();
-    EXPECT_EQ(logic.PatternCaption, "--");
-    EXPECT_EQ(logic.Block().PatternSet(), 0);
-    EXPECT_EQ(logic.Block().PatternName(), "rock beat");
+    EXPECT_EQ(logic.PatternCaption(), "--");
+    EXPECT_EQ(B().PatternSet(), 0);
+    EXPECT_EQ(B().PatternName(), "rock beat");
     EXPECT_EQ(ConstMCCtrlBlock(stored.data()).PatternSet(), -1);
     EXPECT_TRUE(reports.empty());
 }
@@ -490,35 +540,35 @@ TEST_F(DrumsPart, FilesThatAreNoWholePatternCountAsMissing) {
 
     Name("truncated");
     logic.UpdateView();
-    EXPECT_EQ(logic.PatternCaption, "--");
-    EXPECT_EQ(logic.Block().PatternSet(), 0);
+    EXPECT_EQ(logic.PatternCaption(), "--");
+    EXPECT_EQ(B().PatternSet(), 0);
 }
 
 TEST_F(DrumsPart, BrowserAnswerNamesThePatternWithItsOptionalHits) {
-    const Bytes before = logic.Data();
+    const Bytes before = logic.Block();
     logic.BrowserClosed(false, "rock beat", {true, true, true, true, true});
-    EXPECT_EQ(logic.Data(), before);
+    EXPECT_EQ(logic.Block(), before);
     EXPECT_TRUE(reports.empty());
 
     logic.BrowserClosed(true, "rock beat", {false, false, true, false, false});
-    EXPECT_EQ(logic.Block().PatternSet(), -1);
-    EXPECT_EQ(logic.Block().PatternName(), "rock beat");
-    for (int g = 1; g <= 5; ++g) EXPECT_EQ(logic.Block().OptionalValue(g), g == 3 ? -1 : 0) << g;
-    EXPECT_TRUE(logic.Rows[2].Checked);
+    EXPECT_EQ(B().PatternSet(), -1);
+    EXPECT_EQ(B().PatternName(), "rock beat");
+    for (int g = 1; g <= 5; ++g) EXPECT_EQ(B().OptionalValue(g), g == 3 ? -1 : 0) << g;
+    EXPECT_TRUE(logic.Rows()[2].Checked);
     EXPECT_EQ(reports, std::vector<std::string>{kUndoPattern});
 }
 
 TEST_F(DrumsPart, NamesAreCutAtFortyAndOtherBytesPassThrough) {
     Bytes b;
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    logic.LoadData(b.data());
+    logic.LoadData(b);
     logic.BrowserClosed(true, std::string(45, 'x'), {});
     logic.SetKey(0, 0);
     logic.KeyChanged(2, 0);
-    EXPECT_EQ(logic.Block().PatternName(), std::string(40, 'x'));
-    EXPECT_EQ(logic.Data()[0], static_cast<std::uint8_t>((b[0] + 2) % 12));
-    for (std::size_t i = 96; i < b.size(); ++i) EXPECT_EQ(logic.Data()[i], b[i]) << i;
-    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(logic.Data()[i], b[i]) << i;
+    EXPECT_EQ(B().PatternName(), std::string(40, 'x'));
+    EXPECT_EQ(logic.Block()[0], static_cast<std::uint8_t>((b[0] + 2) % 12));
+    for (std::size_t i = 96; i < b.size(); ++i) EXPECT_EQ(logic.Block()[i], b[i]) << i;
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(logic.Block()[i], b[i]) << i;
     EXPECT_EQ(reports, (std::vector<std::string>{kUndoPattern, ""}));
 }
 

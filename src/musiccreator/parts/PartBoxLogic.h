@@ -163,6 +163,12 @@ protected:
     // After KeyChanged moved the root: what depends on it (the voicing).
     virtual void RootMoved() {}
     void Changed();
+    // Items whose area follows a caption (a drums row, the drums pattern
+    // button, the clean guitar's Repeat switch) take their new width here.
+    void SetItemWidth(std::int32_t Code, std::int32_t Width) {
+        for (PartItem& item : items_)
+            if (item.Code == Code) item.Width = Width;
+    }
 
     PartBlock block_{};
 

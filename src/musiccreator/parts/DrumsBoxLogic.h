@@ -1,9 +1,8 @@
 #pragma once
-// What the drums part box decides: which pattern file its block names and
+// The drums part box's logic: which pattern file its block names and
 // whether that file is a readable drum pattern, which optional hit groups the
 // pattern uses (its rows), the pattern menu of the "Drums" folder, and the row
-// toggles, on the box's own copy of the block. The box fills no defaults and
-// ignores the initialised and recompute bytes.
+// toggles, on the box's own copy of the block. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "musiccreator/engine/DrumPatternFile.h"
-#include "musiccreator/engine/MCCtrlBlock.h"
+#include "musiccreator/parts/PartBoxLogic.h"
 
 namespace mvr {
 
@@ -22,14 +21,6 @@ inline constexpr const char* kUndoPattern = "change event pattern";
 inline constexpr const char* kBrowseCaption = "Browse...";
 inline constexpr const char* kNoPatternCaption = "--";
 inline constexpr const char* kUnusedRowCaption = "-";
-
-// Item codes of the box; row i is kDrumsFirstRow + i.
-enum DrumsItem : std::int32_t {
-    kDrumsPatternButton = 1,
-    kDrumsPlayButton = 3,
-    kDrumsEditButton = 4,
-    kDrumsFirstRow = 10,
-};
 
 // What the box takes from a pattern file's header and hits.
 struct DrumPatternGroups {
@@ -53,52 +44,56 @@ struct DrumsRow {
     bool Checked = false;
 };
 
-class DrumsPartLogic {
+class DrumsBoxLogic : public PartBoxLogic {
 public:
-    std::function<void(const std::string& UndoCaption)> DataChanged;
+    // Item codes, in hit-test order 1, 3, 4, then the rows 10 + i.
+    static constexpr std::int32_t kPatternButton = 1;
+    static constexpr std::int32_t kPlayButton = 3;
+    static constexpr std::int32_t kEditButton = 4;
+    static constexpr std::int32_t kFirstRow = 10;
 
-    std::array<std::uint8_t, mcblock::kBytes>& Data() { return data_; }
-    const std::array<std::uint8_t, mcblock::kBytes>& Data() const { return data_; }
-    MCCtrlBlock Block() { return MCCtrlBlock(data_.data()); }
-    void LoadData(const std::uint8_t* Source);
+    // Widths in pixels of a text in the pattern button's font and in the rows'
+    // font; unset: 6 pixels a character.
+    std::function<std::int32_t(const std::string&)> ButtonTextWidth;
+    std::function<std::int32_t(const std::string&)> RowTextWidth;
 
-    // What the box shows.
-    std::string PatternCaption = kNoPatternCaption;
-    std::array<DrumsRow, kDrumOptionalGroups> Rows;
-    const DrumPatternGroups& Groups() const { return groups_; }
+    DrumsBoxLogic();
 
     // Checks the named pattern file and shows it; a pattern that cannot be read
-    // is dropped from the box's copy (ClearPattern) without a report.
-    void UpdateView();
+    // is dropped from the box's copy (ClearPattern) without a report. No
+    // defaults, and the initialised and recompute bytes stay as they are.
+    void UpdateView() override;
     void ClearPattern();
 
+    const std::string& PatternCaption() const { return patternCaption_; }
+    // The pattern button's caption width + 5 (its face is 2 wider).
+    std::int32_t PatternButtonWidth() const { return buttonWidth_; }
+    const std::array<DrumsRow, kDrumOptionalGroups>& Rows() const { return rows_; }
+    const DrumPatternGroups& Groups() const { return groups_; }
+
     // The pattern menu: "Browse...", "-", then the files of the "Drums" folder
-    // in proper case (the captions the menu shows, from item 0).
-    std::vector<std::string> PatternMenuCaptions() const;
-    // The menu's result: true when "Browse..." was chosen (the browser opens).
-    bool PatternMenuClosed(std::int32_t ClickedI, const std::vector<std::string>& Captions);
+    // in proper case.
+    static std::vector<std::string> PatternMenuCaptions();
+    // The menu's answer: true when "Browse..." was chosen (the browser opens);
+    // a file is named, reported with "change event pattern" and shown.
+    bool ChoosePattern(std::int32_t ClickedI, const std::vector<std::string>& Captions);
     // The browser's answer and its five optional-hit boxes.
     void BrowserClosed(bool PatSelected, const std::string& FileName,
                        const std::array<bool, kDrumOptionalGroups>& OptionalChecked);
-    // The pattern "Edit..." opens, nothing for a new pattern.
+    // The pattern "Edit..." opens; nothing for a new pattern.
     std::optional<std::string> PatternToEdit() const;
-    // Switches optional row i (0..4); false when the row is disabled.
+    // Switches optional row i (0..4), reported with "change event pattern";
+    // false when the row is disabled.
     bool ToggleRow(std::int32_t Row);
 
-    void SetKey(std::int32_t Root, std::int32_t Mode);
-    // Moves the block's root with the song key and reports it.
-    void KeyChanged(std::int32_t Root, std::int32_t Mode);
-
 private:
-    void Report(const std::string& Caption) {
-        if (DataChanged) DataChanged(Caption);
-    }
-    void ChoosePattern(const std::string& Name);
+    std::int32_t Measure(const std::function<std::int32_t(const std::string&)>& Width, const std::string& Text) const;
+    void FitItems();
 
-    std::array<std::uint8_t, mcblock::kBytes> data_{};
+    std::string patternCaption_ = kNoPatternCaption;
+    std::int32_t buttonWidth_ = 0;
+    std::array<DrumsRow, kDrumOptionalGroups> rows_;
     DrumPatternGroups groups_;
-    std::int32_t keyRoot_ = 0;
-    std::int32_t keyMode_ = 0;
 };
 
 }  // namespace mvr
