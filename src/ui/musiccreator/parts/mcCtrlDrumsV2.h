@@ -9,10 +9,10 @@
 
 #include "musiccreator/parts/DrumsBoxLogic.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
+#include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
 
 namespace mvr {
 
-class frmMC_DrumsPatBrowser;
 
 class mcCtrlDrumsV2 : public PartBoxWidget {
     Q_OBJECT
