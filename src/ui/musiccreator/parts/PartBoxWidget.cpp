@@ -284,10 +284,8 @@ void PartBoxWidget::PaintRaisedButton(QPainter& p, std::int32_t Code, const Rais
         p.drawText(Look.Caption.translated(shift), align, QString::fromStdString(Caption));
     }
     if (hovered) {
-        p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(kHoverBlue);
-        p.drawRoundedRect(QRectF(Look.HoverFrame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawRoundedRect(Look.HoverFrame.adjusted(0, 0, -1, -1), 2, 2);
     }
 }
 

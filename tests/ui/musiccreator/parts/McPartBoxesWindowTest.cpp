@@ -1,0 +1,376 @@
+// The piano, bass and distorted-guitar part boxes as a user finds them: real
+// clicks on their buttons and selectors, the shared menus answered with key
+// presses, presses and drags on the body, the hover that ends when the pointer
+// leaves, and the looks (selected, template, properties mode). Pictures of
+// each kind in each look are written for a person to look at, on an X server
+// too when Xvfb is installed.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/AppPaths_Class.h"
+#include "base/NoteNames.h"
+#include "base/Settings.h"
+#include "input/NotesStuff.h"
+#include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/Sanitizers.h"
+#include "support/TempDir.h"
+#include "support/Xvfb.h"
+#include "ui/input/SharedPopupMenus.h"
+#include "ui/musiccreator/parts/mcCtrlBassV2.h"
+#include "ui/musiccreator/parts/mcCtrlGuitarDistV2.h"
+#include "ui/musiccreator/parts/mcCtrlPianoV2.h"
+#include "ui/musiccreator/window/MCSharedMenus.h"
+
+namespace mvr::test::mc_frame {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class McPartBoxesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppPaths().Clear();
+        AppPaths().LoadPaths(dir.Write("paths.cfg", "patterns=" + (dir / "patterns") + "\n"), true);
+        InitNoteNames();
+        InitChordTypes();
+        Global_Notation = 0;
+        host.resize(360, 260);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+    void TearDown() override { AppPaths().Clear(); }
+
+    // A box of the kind on the host, at (10, 10), bound to the log.
+    template <class Box>
+    Box* Make(int height) {
+        auto* box = new Box(&host);
+        box->setGeometry(10, 10, 97, height);
+        box->show();
+        box->ctrlClicked = [this](std::int32_t s) { log.push_back("clicked " + std::to_string(s)); };
+        box->ctrlMoveStart = [this](std::int32_t, std::int32_t) { log.push_back("start"); };
+        box->ctrlMoveUpdate = [this](std::int32_t m, std::int32_t x) {
+            log.push_back("update " + std::to_string(m) + " " + std::to_string(x));
+        };
+        box->ctrlMoveEnd = [this](std::int32_t m, std::int32_t x) {
+            log.push_back("end " + std::to_string(m) + " " + std::to_string(x));
+        };
+        box->ctrlMoveCancel = [this] { log.push_back("cancel"); };
+        box->ctrlRightClicked = [this] { log.push_back("right"); };
+        box->ctrlDataChanged = [this, box](const MCCtrlBlock& b, const std::string& caption) {
+            EXPECT_EQ(&b, &box->GetDataOffset());
+            log.push_back("data '" + caption + "'");
+        };
+        box->ctrlPlayClicked = [this] { log.push_back("play"); };
+        return box;
+    }
+
+    // Clicks at a box point and waits for the menu the item's action opens
+    // (50 ms later), then moves down Downs entries and presses Key.
+    static void Answer(QMenu* Menu, int Downs, Qt::Key Key) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+        for (int i = 0; i < Downs; ++i) QTest::keyClick(Menu, Qt::Key_Down);
+        QTest::keyClick(Menu, Key);
+    }
+    static void ClickOpening(QWidget* box, QPoint at, QMenu* menu) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(menu->isVisible());
+    }
+    // Waits until the log has Count lines.
+    void WaitLog(std::size_t Count) {
+        QTRY_COMPARE(log.size(), Count);
+    }
+
+    TempDir dir;
+    RecordingUi ui;
+    QWidget host;
+    Log log;
+};
+
+TEST_F(McPartBoxesTest, PianoChordAndOctaveByClicks) {
+    auto* box = Make<mcCtrlPianoV2>(102);
+    box->SetKey(0, 0);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    EXPECT_EQ(log, Log{"data ''"});
+    EXPECT_EQ(box->Kind().ChordCaption(), "C");
+    MCSharedMenus& menus = PartBoxMenus();
+    QMenu* chords = menus.ChordMenu.Menu();
+    QMenu* list = menus.ListMenu.Menu();
+
+    // "Dm" from the in-key chords: a chord choice carries no undo caption.
+    log.clear();
+    ClickOpening(box, {20, 10}, chords);
+    EXPECT_EQ(menus.ChordMenu.Item(1)->text(), QStringLiteral("Dm"));
+    Answer(chords, 2, Qt::Key_Return);
+    WaitLog(1);
+    EXPECT_EQ(log, Log{"data ''"});
+    EXPECT_EQ(box->GetDataOffset()[0], 2);
+    EXPECT_EQ(box->GetDataOffset()[1], 1);
+    EXPECT_EQ(box->Kind().ChordCaption(), "Dm");
+
+    // "Seventh" -> "G", then octave "5".
+    log.clear();
+    ClickOpening(box, {20, 10}, chords);
+    Answer(chords, 11, Qt::Key_Right);
+    Answer(menus.ChordMenu.TypeMenu(3), 7, Qt::Key_Return);
+    WaitLog(1);
+    ClickOpening(box, {40, 55}, list);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(menus.ListMenu.Item(i)->isVisible());
+    EXPECT_EQ(menus.ListMenu.Item(5)->text(), QStringLiteral("6"));
+    Answer(list, 5, Qt::Key_Return);
+    WaitLog(2);
+    EXPECT_EQ(log, (Log{"data ''", "data 'change event octave'"}));
+    const MCCtrlBlock& b = box->GetDataOffset();
+    EXPECT_EQ((std::vector<int>{b[4], b[25], b[38], b[39], b[40], b[41]}), (std::vector<int>{4, 5, 79, 83, 86, 89}));
+    EXPECT_EQ(box->Kind().OctaveField(), "5");
+
+    // Escape changes nothing and raises nothing.
+    log.clear();
+    const MCCtrlBlock before = box->GetDataOffset();
+    ClickOpening(box, {40, 55}, list);
+    Answer(list, 0, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QTest::qWait(20);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(box->GetDataOffset(), before);
+
+    // The play button.
+    QTest::mouseClick(box, Qt::LeftButton, {}, {15, 80});
+    WaitLog(1);
+    EXPECT_EQ(log, Log{"play"});
+}
+
+TEST_F(McPartBoxesTest, BodyPressesDragsAndClicks) {
+    auto* box = Make<mcCtrlPianoV2>(102);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    log.clear();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::ShiftModifier, {70, 30});
+    EXPECT_EQ(log, (Log{"start", "end 0 0", "clicked 1"}));
+
+    // A drag: the sixth move updates; a release far outside still ends it, without a click.
+    log.clear();
+    QTest::mousePress(box, Qt::LeftButton, {}, {70, 30});
+    for (int i = 1; i <= 6; ++i) QTest::mouseMove(box, {70 + i, 30});
+    QTest::mouseRelease(box, Qt::LeftButton, {}, {300, 200});
+    EXPECT_EQ(log, (Log{"cancel", "start", "update 0 6", "end 0 230"}));
+
+    // A right click on the body.
+    log.clear();
+    QTest::mouseClick(box, Qt::RightButton, {}, {70, 30});
+    EXPECT_EQ(log, (Log{"cancel", "right"}));
+
+    // A button pressed, left and released elsewhere runs its action only.
+    log.clear();
+    QTest::mousePress(box, Qt::LeftButton, {}, {15, 80});
+    QTest::mouseMove(box, {70, 30});
+    QTest::mouseRelease(box, Qt::LeftButton, {}, {70, 30});
+    WaitLog(1);
+    EXPECT_EQ(log, Log{"play"});
+}
+
+TEST_F(McPartBoxesTest, HoverEndsWhenThePointerLeaves) {
+    auto* box = Make<mcCtrlPianoV2>(102);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    QTest::mouseMove(box, {20, 10});
+    QTRY_COMPARE(box->Logic().HoverItem(), PianoBoxLogic::kChordButton);
+    const QImage hovered = box->grab().toImage();
+    EXPECT_EQ(hovered.pixelColor(6, 12), QColor(0, 0, 255)) << "the hover frame";
+    QTest::mouseMove(&host, {300, 200});
+    QTRY_COMPARE(box->Logic().HoverItem(), -1);
+    EXPECT_NE(box->grab().toImage().pixelColor(6, 12), QColor(0, 0, 255));
+    // The resize zone shows the sizing pointer.
+    QTest::mouseMove(box, {94, 50});
+    QTRY_COMPARE(box->cursor().shape(), Qt::SizeHorCursor);
+}
+
+TEST_F(McPartBoxesTest, BassNoteAndPatternMenus) {
+    for (const char* f : {"a.pre", "b.pre", "c.pre", "d.pre", "lead in.pre"}) dir.Write(std::string("patterns/bass/") + f, "");
+    dir.Write("patterns/bass/walk.txt", "");
+    dir.Write("patterns/bass/Root Fifth.txt", "");
+    auto* box = Make<mcCtrlBassV2>(120);
+    box->SetKey(9, 1);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    EXPECT_EQ(box->GetDataOffset()[170], 0) << "A minor's relative major C";
+    MCSharedMenus& menus = PartBoxMenus();
+    log.clear();
+
+    // The note menu in A minor: "C" is its third entry.
+    ClickOpening(box, {20, 10}, menus.NoteMenu.Menu());
+    EXPECT_EQ(menus.NoteMenu.Item(0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(menus.NoteMenu.Item(6)->text(), QStringLiteral("G"));
+    Answer(menus.NoteMenu.Menu(), 3, Qt::Key_Return);
+    WaitLog(1);
+    EXPECT_EQ(box->GetDataOffset()[0], 0);
+    EXPECT_EQ(box->Kind().RootCaption(), "C");
+
+    // Pre: five files; then Fill: two, the items after them hidden.
+    QMenu* list = menus.ListMenu.Menu();
+    ClickOpening(box, {50, 45}, list);
+    EXPECT_EQ(menus.ListMenu.Item(5)->text(), QStringLiteral("Lead In"));
+    Answer(list, 0, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    ClickOpening(box, {50, 83}, list);
+    EXPECT_EQ(menus.ListMenu.Item(2)->text(), QStringLiteral("Walk"));
+    for (int i = 3; i <= 5; ++i) EXPECT_FALSE(menus.ListMenu.Item(i)->isVisible()) << i;
+    Answer(list, 2, Qt::Key_Return);
+    WaitLog(2);
+    EXPECT_EQ(log, (Log{"data ''", "data 'change event fill'"}));
+    EXPECT_EQ(box->Kind().FillField(), "Root Fifth");
+
+    // Selection whitens the body; a press on "Fill:" drags the body.
+    box->ctrlSelect();
+    EXPECT_EQ(box->grab().toImage().pixelColor(80, 110), QColor(255, 255, 255));
+    box->ctrlUnSelect();
+    EXPECT_EQ(box->grab().toImage().pixelColor(80, 110), QColor(220, 235, 248));
+    log.clear();
+    QTest::mouseClick(box, Qt::LeftButton, {}, {10, 63});
+    EXPECT_EQ(log, (Log{"start", "end 0 0", "clicked 0"}));
+}
+
+TEST_F(McPartBoxesTest, GuitarDistRiffThenOctaveMenu) {
+    for (const char* f : {"one.txt", "two.txt", "three.txt", "four.txt", "five.txt"})
+        dir.Write(std::string("patterns/GuitarDist/") + f, "");
+    auto* box = Make<mcCtrlGuitarDistV2>(120);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    EXPECT_EQ(box->Kind().RiffField(), "1");
+    MCSharedMenus& menus = PartBoxMenus();
+    QMenu* list = menus.ListMenu.Menu();
+    log.clear();
+    ClickOpening(box, {50, 48}, list);
+    EXPECT_EQ(menus.ListMenu.Item(5)->text(), QStringLiteral("Two"));
+    Answer(list, 2, Qt::Key_Return);  // "Five"
+    WaitLog(1);
+    EXPECT_EQ(box->Kind().RiffField(), "Five");
+    ClickOpening(box, {50, 84}, list);
+    EXPECT_EQ(menus.ListMenu.Item(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(menus.ListMenu.Item(1)->text(), QStringLiteral("2"));
+    for (int i = 2; i <= 5; ++i) EXPECT_FALSE(menus.ListMenu.Item(i)->isVisible()) << i;
+    Answer(list, 2, Qt::Key_Return);
+    WaitLog(2);
+    EXPECT_EQ(log, (Log{"data 'change event riff'", "data 'change event octave'"}));
+    EXPECT_EQ(box->GetDataOffset()[88], 1);
+    EXPECT_EQ(box->Kind().OctaveField(), "2");
+}
+
+TEST_F(McPartBoxesTest, TemplateAndPropertiesLooks) {
+    auto* box = Make<mcCtrlGuitarDistV2>(120);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    box->IsTemplate(true);
+    EXPECT_EQ(box->grab().toImage().pixelColor(48, 1), QColor(255, 255, 0));
+    box->IsTemplate(false);
+    EXPECT_EQ(box->grab().toImage().pixelColor(48, 0), QColor(0, 64, 0));
+
+    auto* dialogBox = Make<mcCtrlPianoV2>(300);
+    dialogBox->special_CCEventPropertiesMode = true;
+    dialogBox->special_CCEvent_BackColor = 0xDFD2D0;  // RGB(208, 210, 223)
+    dialogBox->ctrlSelect();
+    dialogBox->LoadData(MCCtrlBlock{});
+    dialogBox->UpdateView();
+    const QImage flat = dialogBox->grab().toImage();
+    // Square corners, no outline, no border: the panel colour to the edges.
+    for (const QPoint p : {QPoint(0, 0), QPoint(96, 299), QPoint(48, 0), QPoint(70, 150)})
+        EXPECT_EQ(flat.pixelColor(p), QColor(208, 210, 223)) << p.x() << "," << p.y();
+}
+
+// --- Pictures --------------------------------------------------------------------------
+
+QString PicturePath(const QString& name) {
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(dir);
+    return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
+}
+
+TEST_F(McPartBoxesTest, PicturesOfEachKindInEachLook) {
+    dir.Write("patterns/bass/walk.txt", "");
+    struct Shot {
+        const char* kind;
+        PartBoxWidget* box;
+        QPoint button;
+    };
+    std::vector<Shot> shots = {{"piano", Make<mcCtrlPianoV2>(102), {20, 10}},
+                               {"bass", Make<mcCtrlBassV2>(120), {20, 10}},
+                               {"guitardist", Make<mcCtrlGuitarDistV2>(120), {20, 10}}};
+    int x = 10;
+    for (Shot& s : shots) {
+        s.box->move(x, 10);
+        x += 110;
+        MCCtrlBlock b{};
+        b[0] = 9;
+        b[1] = 1;
+        s.box->LoadData(b);
+        s.box->UpdateView();
+    }
+    for (Shot& s : shots) {
+        const QString k = QString::fromLatin1(s.kind);
+        auto save = [&](const char* look) {
+            const QString path = PicturePath("mc-part-" + k + "-" + look);
+            ASSERT_TRUE(s.box->grab().save(path)) << path.toStdString();
+        };
+        save("normal");
+        s.box->ctrlSelect();
+        save("selected");
+        s.box->ctrlUnSelect();
+        s.box->IsTemplate(true);
+        save("template");
+        s.box->IsTemplate(false);
+        QTest::mouseMove(s.box, s.button);
+        QTRY_VERIFY(s.box->Logic().HoverItem() != -1);
+        save("hovered");
+        QTest::mousePress(s.box, Qt::LeftButton, {}, s.button);
+        save("pressed");
+        QTest::mouseMove(s.box, {300, 300});
+        QTest::mouseRelease(s.box, Qt::LeftButton, {}, {300, 300});
+        QTRY_VERIFY(PartBoxMenus().NoteMenu.Menu()->isVisible() || PartBoxMenus().ChordMenu.Menu()->isVisible());
+        QMenu* open = PartBoxMenus().NoteMenu.Menu()->isVisible() ? PartBoxMenus().NoteMenu.Menu()
+                                                                   : PartBoxMenus().ChordMenu.Menu();
+        QTest::keyClick(open, Qt::Key_Escape);
+        QTRY_VERIFY(!open->isVisible());
+        s.box->special_CCEventPropertiesMode = true;
+        s.box->special_CCEvent_BackColor = 0xDFD2D0;
+        s.box->UpdateView();
+        save("properties");
+        s.box->special_CCEventPropertiesMode = false;
+        s.box->UpdateView();
+    }
+}
+
+TEST(McPartBoxesPicturesOnXvfb, TheSamePicturesOnAnXServer) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
+    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
+    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int status = -1;
+    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
+                                           "' --gtest_filter='McPartBoxesTest.Pictures*' 2>&1",
+                                       &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    for (const char* kind : {"piano", "bass", "guitardist"})
+        for (const char* look : {"normal", "selected", "template", "hovered", "pressed", "properties"}) {
+            const QString file = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR) + "/mc-part-" + kind + "-" + look +
+                                 "-xcb.png";
+            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+        }
+}
+
+}  // namespace
+}  // namespace mvr::test::mc_frame
