@@ -92,6 +92,7 @@ QString mcCtrlGuitarCleanV2::ToolTipAt(const QPoint& At) const {
 void mcCtrlGuitarCleanV2::RunItemAction(std::int32_t Code) {
     switch (Code) {
         case Box::kChordButton:
+            Kind().LoadChordsInKey();
             PopupChordMenu([this](std::int32_t Note, std::int32_t ChordType) { Kind().ChooseChord(Note, ChordType); });
             break;
         case Box::kPatternSelector: PopupPatternMenu(); break;
