@@ -310,6 +310,17 @@ TEST(CleanGuitarPart, FingerPickStoresTheTagAndLeavingItRebuildsTheVoicing) {
     EXPECT_EQ(box.reports, std::vector<std::string>{Clean::kUndoSetup});
 }
 
+TEST(CleanGuitarPart, PatternNamesAreCutAtTwentyAndReadBackTrimmed) {
+    CleanBox box;
+    CleanBox::Default(box);
+    box.logic.ChoosePattern(4, "Slow ballad arpeggio in six", Clean::kFingerPickGroup, 7);
+    EXPECT_EQ(box.block().PickPattern(), "Slow ballad arpeggio");
+    EXPECT_EQ(box.block().PickPatternBase(), "Slow ballad arpeggio");
+    box.logic.ChoosePattern(0, "  1 2  ", 0, 0);
+    EXPECT_EQ(box.block().PickPatternBase(), "1 2");
+    EXPECT_EQ(box.b()[mcblock::kPickPatternBase + 38], ' ');  // blank-padded
+}
+
 TEST(CleanGuitarPart, RepeatTogglesTheByte) {
     CleanBox box;
     CleanBox::Default(box);
