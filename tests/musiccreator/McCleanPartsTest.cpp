@@ -403,6 +403,7 @@ protected:
         AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "patterns=" + (dir / "prog/patterns") + "\n"), true);
         Save("rock beat", Pattern({0, 1, 3, 3, 7}));
         Save("JAZZ-swing", Pattern({}));
+        Save(".hidden", Pattern({1}));  // a hidden file is no pattern
         std::filesystem::create_directories(dir / "prog/patterns/Drums/Folder");
         logic.ctrlDataChanged = [this](const PartBlock&, const std::string& c) { reports.push_back(c); };
     }
@@ -546,7 +547,7 @@ TEST_F(DrumsPart, FilesThatAreNoWholePatternCountAsMissing) {
         EXPECT_FALSE(ReadDrumPatternHeader(name)) << name;
     }
     EXPECT_TRUE(ReadDrumPatternHeader("ROCK BEAT"));
-    for (const char* name : {"Folder", "", "missing", "../Drums/rock beat", "..\\Drums\\rock beat"})
+    for (const char* name : {"Folder", "", "missing", ".hidden", "../Drums/rock beat", "..\\Drums\\rock beat"})
         EXPECT_FALSE(ReadDrumPatternHeader(name)) << name;
 
     Name("truncated");
