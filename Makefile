@@ -14,9 +14,6 @@ ASAN_DIR    ?= build-asan
 TSAN_DIR    ?= build-tsan
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
-# Tests run twice as many at once as there are cores: many of them spend most of their time waiting (on a
-# private X or sound server, on timers, on a child process), and they are written to hold on a loaded machine.
-TEST_JOBS   ?= $(shell echo $$(( $(JOBS) * 2 )))
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build run test bench fuzz fuzz-build fuzz-replay sanitize sanitize-build tsan clean
@@ -38,7 +35,7 @@ run: build
 	$(BUILD_DIR)/bin/Melvora2 $(ARGS)
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench:
 	@scripts/install-deps.sh --bench
@@ -65,7 +62,7 @@ sanitize-build: deps
 
 sanitize: sanitize-build
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(TEST_JOBS) --timeout 900
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=thread $(CMAKE_FLAGS)

@@ -36,7 +36,7 @@ TEST_F(MusicCreatorSongTest, ANewSongIsEmpty) {
     EXPECT_EQ(MCSong.Events.size(), 101u);
     EXPECT_EQ(MCSong.Channels.size(), 6u);
     EXPECT_EQ(MCSong.Bars.size(), 101u);
-    EXPECT_EQ(MCSong.pvUbound_BarsData, 30);
+    EXPECT_EQ(MCSong.pvUbound_BarsData, 10);  // fitted to an empty song
     EXPECT_EQ(MCSong.IDCounter, kFirstID);
     EXPECT_EQ(MCSong.KeyNote, 0);
     EXPECT_EQ(MCSong.KeyMode, 0);

@@ -76,7 +76,7 @@ TEST_F(NewProjectTest, ANewProjectHasEveryDefault) {
     EXPECT_EQ(OutputVolumeMaps[5].Play_GetValue_At_TimePos(2.0), 124);
     EXPECT_EQ(OutputPanMaps[5].Play_GetValue_At_TimePos(0.0), 64);
     EXPECT_EQ(MCSong.Events.size(), 101u);
-    EXPECT_EQ(MCSong.pvUbound_BarsData, 30);
+    EXPECT_EQ(MCSong.pvUbound_BarsData, 10);  // fitted to an empty song
     EXPECT_EQ(MCSong.EventBoxCreatorIDs.size(), 5u);
     EXPECT_TRUE(views.Has("main.SetSongKeyText(C Major)"));
     EXPECT_TRUE(views.Has("props.UnselectChannel()"));

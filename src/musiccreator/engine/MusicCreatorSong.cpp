@@ -6,6 +6,7 @@
 
 #include "model/Convert_V1.h"
 #include "model/GlobalChannelsManager.h"
+#include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/MCStyles.h"
 
@@ -164,6 +165,10 @@ void InitNewFileSettings() {
     MCSong.Bars.assign(kNewSongBars, BarsData{});
     MCSong.pvUbound_BarsData = kNewSongLastBar;
     MCSong.IDCounter = kFirstID;
+    arranger::ArrangerHost* host = arranger::InstalledArrangerHost();
+    if (host) host->ResetForNewSong();
+    arranger::FitBarsToSong(true);
+    if (host) host->ShowNewSong();
 }
 
 void ResetMusicCreatorSong() {

@@ -118,7 +118,10 @@ struct MusicCreatorSong {
 extern MusicCreatorSong MCSong;
 
 // The empty song of a new project: events 0..100 and lanes 0..5 all free, bars
-// 0..100 with 0..30 in use (none with a chord), IDs from -2147483648, C major.
+// 0..100 without chords, IDs from -2147483648, C major; then the bars in use
+// fitted to the song (a project without events: 0..10) with a forced redraw.
+// The arranger window, when installed, resets its boxes before the fit and
+// shows the new song after it.
 void InitNewFileSettings();
 // The new-project reset: the empty song, and an event-box creator table of 5
 // rows by 6 columns, all 0.

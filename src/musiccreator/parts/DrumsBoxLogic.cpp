@@ -36,6 +36,9 @@ std::optional<DrumPatternGroups> ReadDrumPatternHeader(std::string_view FileName
 
 namespace {
 constexpr std::int32_t kRowLeft = 16;
+constexpr std::int32_t kRowTop = 40;
+constexpr std::int32_t kRowStep = 16;
+constexpr std::int32_t kRowHeight = 14;
 constexpr std::int32_t kRowCaptionLeft = 36;
 constexpr std::int32_t kButtonPadding = 5;
 }  // namespace
@@ -61,10 +64,11 @@ std::int32_t DrumsBoxLogic::Measure(const std::function<std::int32_t(const std::
 
 void DrumsBoxLogic::FitItems() {
     buttonWidth_ = Measure(ButtonTextWidth, patternCaption_) + kButtonPadding;
-    SetItemWidth(kPatternButton, buttonWidth_ + 2);
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        SetItemWidth(kFirstRow + static_cast<std::int32_t>(i),
-                     kRowCaptionLeft + Measure(RowTextWidth, rows_[i].Caption) - kRowLeft);
+    SetItemArea({kPatternButton, 7, 4, buttonWidth_ + 2, 17});
+    for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i)
+        SetItemArea({kFirstRow + i, kRowLeft, kRowTop + kRowStep * i,
+                     kRowCaptionLeft + Measure(RowTextWidth, rows_[static_cast<std::size_t>(i)].Caption) - kRowLeft,
+                     kRowHeight});
 }
 
 void DrumsBoxLogic::UpdateView() {

@@ -56,6 +56,12 @@ const PartItem* PartBoxLogic::FindItem(std::int32_t Code) const {
     return nullptr;
 }
 
+void PartBoxLogic::SetItemArea(const PartItem& Item) {
+    for (PartItem& i : items_)
+        if (i.Code == Item.Code) i = Item;
+    Changed();
+}
+
 void PartBoxLogic::Changed() {
     if (LookChanged) LookChanged();
 }

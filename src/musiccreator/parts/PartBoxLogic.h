@@ -156,6 +156,9 @@ public:
     bool CaptionCentred() const { return captionCentred_; }
 
 protected:
+    // Moves or resizes an item's hit area (a button as wide as its caption);
+    // an unknown code changes nothing.
+    void SetItemArea(const PartItem& Item);
     // Raises ctrlDataChanged with the block.
     void Report(const std::string& UndoCaption);
     // The last step of every UpdateView: the properties look in properties mode.
@@ -163,12 +166,6 @@ protected:
     // After KeyChanged moved the root: what depends on it (the voicing).
     virtual void RootMoved() {}
     void Changed();
-    // Items whose area follows a caption (a drums row, the drums pattern
-    // button, the clean guitar's Repeat switch) take their new width here.
-    void SetItemWidth(std::int32_t Code, std::int32_t Width) {
-        for (PartItem& item : items_)
-            if (item.Code == Code) item.Width = Width;
-    }
 
     PartBlock block_{};
 

@@ -1,5 +1,6 @@
 #include "ui/musiccreator/parts/PartBoxWidget.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -180,6 +181,8 @@ void PartBoxWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 void PartBoxWidget::leaveEvent(QEvent*) { logic_->Leave(); }
 
+void PartBoxWidget::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
+
 bool PartBoxWidget::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
@@ -350,6 +353,18 @@ void PartBoxWidget::PopupListMenu(const std::vector<std::string>& Captions,
     QPointer<PartBoxWidget> self(this);
     menus.PopupListMenu(QCursor::pos(), Captions, [self, &menus, Answered = std::move(Answered)] {
         if (self) Answered(menus.mnu_SharedClickedI);
+    });
+}
+
+void PartBoxWidget::PopupPatternMenu(
+    std::function<void(std::int32_t, std::int32_t, const std::string&, std::int32_t)> Answered) {
+    MCSharedMenus& menus = PartBoxMenus();
+    menus.mnu_SharedSubGrp_ClickedI = -1;
+    QPointer<PartBoxWidget> self(this);
+    menus.PopupPatternMenu(QCursor::pos(), [self, &menus, Answered = std::move(Answered)] {
+        if (self)
+            Answered(menus.mnu_SharedSubGrp_ClickedI, menus.mnu_SharedSubGrp_ClickedGroup,
+                     menus.mnu_SharedSubGrp_ClickedCaption, menus.mnu_SharedSubGrp_ClickedTAG);
     });
 }
 

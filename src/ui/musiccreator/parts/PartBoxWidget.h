@@ -99,6 +99,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // A right click is the box's own (ctrlRightClicked): it never reaches the host.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
     // The kind's items and captions, painted between the body and the border.
@@ -124,6 +126,11 @@ protected:
     void PopupChordMenu(std::function<void(std::int32_t Note, std::int32_t ChordType)> Answered);
     void PopupNoteMenu(std::function<void(std::int32_t Note, std::int32_t ChordType)> Answered);
     void PopupListMenu(const std::vector<std::string>& Captions, std::function<void(std::int32_t Index)> Answered);
+    // The grouped pattern menu as BuildPickingPatternMenu last filled it;
+    // Answered gets its item index (-1: dismissed), group, caption and tag.
+    void PopupPatternMenu(
+        std::function<void(std::int32_t Index, std::int32_t Group, const std::string& Caption, std::int32_t Tag)>
+            Answered);
     // Raises ctrlPlayClicked.
     void Play();
 

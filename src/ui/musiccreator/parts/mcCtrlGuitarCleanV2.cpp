@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPointer>
 
 #include "input/NotesStuff.h"
 #include "ui/controls/ControlSupport.h"
@@ -95,7 +94,7 @@ void mcCtrlGuitarCleanV2::RunItemAction(std::int32_t Code) {
             Kind().LoadChordsInKey();
             PopupChordMenu([this](std::int32_t Note, std::int32_t ChordType) { Kind().ChooseChord(Note, ChordType); });
             break;
-        case Box::kPatternSelector: PopupPatternMenu(); break;
+        case Box::kPatternSelector: OpenPatternMenu(); break;
         case Box::kPlayButton: Play(); break;
         case Box::kFaster: Kind().Faster(); break;
         case Box::kSlower: Kind().Slower(); break;
@@ -105,16 +104,11 @@ void mcCtrlGuitarCleanV2::RunItemAction(std::int32_t Code) {
     update();
 }
 
-void mcCtrlGuitarCleanV2::PopupPatternMenu() {
-    MCSharedMenus& menus = PartBoxMenus();
-    menus.PatternMenu.BuildPickingPatternMenu(Kind().PatternField(), Kind().ChordType());
-    menus.mnu_SharedSubGrp_ClickedI = -1;
-    QPointer<mcCtrlGuitarCleanV2> self(this);
-    menus.PopupPatternMenu(QCursor::pos(), [self, &menus] {
-        if (!self) return;
-        self->Kind().ChoosePattern(menus.mnu_SharedSubGrp_ClickedI, menus.mnu_SharedSubGrp_ClickedCaption,
-                                   menus.mnu_SharedSubGrp_ClickedGroup, menus.mnu_SharedSubGrp_ClickedTAG);
-        self->update();
+void mcCtrlGuitarCleanV2::OpenPatternMenu() {
+    PartBoxMenus().PatternMenu.BuildPickingPatternMenu(Kind().PatternField(), Kind().ChordType());
+    PopupPatternMenu([this](std::int32_t Index, std::int32_t Group, const std::string& Caption, std::int32_t Tag) {
+        Kind().ChoosePattern(Index, Caption, Group, Tag);
+        update();
     });
 }
 

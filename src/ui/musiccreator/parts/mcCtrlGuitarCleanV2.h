@@ -21,7 +21,8 @@ protected:
     QString ToolTipAt(const QPoint& At) const override;
 
 private:
-    void PopupPatternMenu();
+    // Fills the grouped pattern menu for the shown pattern and chord type, and pops it up.
+    void OpenPatternMenu();
 };
 
 }  // namespace mvr

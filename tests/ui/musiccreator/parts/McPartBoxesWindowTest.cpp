@@ -172,6 +172,13 @@ TEST_F(McPartBoxesTest, BodyPressesDragsAndClicks) {
     QTest::mouseClick(box, Qt::RightButton, {}, {70, 30});
     EXPECT_EQ(log, (Log{"cancel", "right"}));
 
+    // The same through the members a host forwards its canvas events to.
+    log.clear();
+    box->UserControl_MouseDown(1, 2, 70, 30);
+    box->UserControl_MouseUp(1, 2, 70, 30);
+    box->UserControl_Click();
+    EXPECT_EQ(log, (Log{"cancel", "start", "end 0 0", "clicked 2"}));
+
     // A button pressed, left and released elsewhere runs its action only.
     log.clear();
     QTest::mousePress(box, Qt::LeftButton, {}, {15, 80});
