@@ -4,11 +4,14 @@
 // into a drums player, played through and rendered with its optional groups on
 // and off: notes stay within 27..87, a note-off goes only to a note the player
 // sounds, and a released player holds nothing; a file not read whole plays as
-// an empty pattern.
+// an empty pattern. The drums part box's decisions over the same read: a
+// pattern counts only when read whole, and a row is used exactly when one of
+// its hits is in that optional group.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,7 @@
 #include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/MCEngineServices.h"
 #include "musiccreator/engine/mc_DrumsClass.h"
+#include "musiccreator/parts/DrumsBoxLogic.h"
 #include "output/GCM_Midi.h"
 #include "platform/text/Encoding.h"
 
@@ -67,6 +71,18 @@ void CheckRoundTrip(std::string_view bytes, const mvr::DrumPattern& p) {
     Require(again.Pattern.RowNotes == p.RowNotes && again.Pattern.PatternLength == p.PatternLength &&
             again.Pattern.Hits == p.Hits && SameTitles(again.Pattern, p));
     Require(mvr::DrumPatternBytes(again.Pattern) == written);
+}
+
+void CheckBoxGroups(const mvr::DrumPatternRead& read) {
+    const std::optional<mvr::DrumPatternGroups> groups = mvr::GroupsOfPattern(read);
+    Require(groups.has_value() == (read.Status == mvr::DrumPatternStatus::Ok));
+    if (!groups) return;
+    Require(groups->GroupTitles == read.Pattern.OptionalTitles);
+    for (std::size_t g = 0; g < groups->GroupUsed.size(); ++g) {
+        const bool used = std::any_of(read.Pattern.Hits.begin(), read.Pattern.Hits.end(),
+                                      [g](const mvr::DrumHit& h) { return h.OptionalGroup == g + 1; });
+        Require(groups->GroupUsed[g] == used);
+    }
 }
 
 void PlayAndRender(const mvr::DrumPatternRead& read, std::int16_t groups) {
@@ -129,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(read.Pattern.Hits.empty());
     }
+    CheckBoxGroups(read);
     PlayAndRender(read, -1);
     PlayAndRender(read, 0);
     return 0;

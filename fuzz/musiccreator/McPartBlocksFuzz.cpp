@@ -5,7 +5,8 @@
 // after the block choose. After every step the shown texts name table entries
 // only (a root is one of the note names, a piano chord has one to six notes in
 // the MIDI range), and at the end every byte the kind does not name is as it
-// was loaded.
+// was loaded. The clean-guitar box's fits leave no pattern or 2..9 string
+// numbers at its speed; the drums box enables only rows its pattern uses.
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,9 @@
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
 #include "musiccreator/parts/BassBoxLogic.h"
+#include "musiccreator/parts/CleanGuitarBoxLogic.h"
+#include "musiccreator/parts/CleanGuitarVoicing.h"
+#include "musiccreator/parts/DrumsBoxLogic.h"
 #include "musiccreator/parts/GuitarDistBoxLogic.h"
 #include "musiccreator/parts/PianoBoxLogic.h"
 
@@ -74,6 +78,27 @@ bool IsNumber(const std::string& s) {
 const std::vector<std::string>& Captions() {
     static const std::vector<std::string> captions = {"--", "Walk", std::string(50, 'x'), "Heavy Riff"};
     return captions;
+}
+
+// Picking patterns as a menu or a damaged block may hold them.
+const std::vector<std::string>& PickCaptions() {
+    static const std::vector<std::string> captions = {
+        "1 2 3 4 5 6", "6 5 4 3 2 1", "1 7", "--", "  3   1 ", "9 9 9 9 9 9 9 9 9 9", "Travis 1", std::string(30, '1'), "0 0"};
+    return captions;
+}
+
+// After a fit: no pattern, or 2..9 steps of string numbers 0..6 at the shown speed.
+void CheckFitted(const PartBlock& b) {
+    const std::uint8_t count = b[mvr::cleanguitar::kStepCount];
+    const std::int16_t delay = static_cast<std::int16_t>(b[mvr::cleanguitar::kPickingDelay] |
+                                                         (b[mvr::cleanguitar::kPickingDelay + 1] << 8));
+    if (count == 0) {
+        Require(delay == -1);
+        return;
+    }
+    Require(count >= 2 && count <= 9);
+    for (std::size_t i = 0; i < count; ++i) Require(b[mvr::cleanguitar::kSteps + i] <= 6);
+    Require(delay == mvr::PickingDelay(b[64]) && delay >= -1004 && delay <= -1000);
 }
 
 // One kind: how to make it, the byte ranges it names ([from, to) besides the
@@ -149,6 +174,74 @@ const std::vector<Kind>& Kinds() {
              const auto& d = static_cast<const mvr::GuitarDistBoxLogic&>(l);
              Require(d.RootCaption().empty() || IsNoteName(d.RootCaption()));
              Require(d.OctaveField().empty() || IsNumber(d.OctaveField()));
+         }},
+        // Clean guitar: the chord record's count, octave, guitar flag, root, type, notes,
+        // repeat, finger-pick flag and number, steps, step time; speed; both pattern texts.
+        {[] { return std::make_unique<mvr::CleanGuitarBoxLogic>(); },
+         {{4, 5}, {25, 28}, {36, 45}, {46, 60}, {62, 145}},
+         [](PartBoxLogic& l, int which, Bytes& in) {
+             auto& c = static_cast<mvr::CleanGuitarBoxLogic&>(l);
+             const bool picking = c.Block()[mvr::cleanguitar::kFingerpick] == 0 &&
+                                  c.Block()[mvr::cleanguitar::kFingerpick + 1] == 0;
+             if (which == 0) {
+                 c.LoadChordsInKey();
+                 const std::int32_t note = in.Answer();
+                 c.ChooseChord(note, in.Answer());
+             } else if (which == 1) {
+                 const std::int32_t clicked = in.Answer();
+                 const std::string& caption = PickCaptions()[in.Next() % PickCaptions().size()];
+                 const std::int32_t group = in.Next() % 3 == 0 ? 10 : in.Answer();
+                 c.ChoosePattern(clicked, caption, group, in.Answer());
+                 if (clicked != -1 && group != 10) CheckFitted(c.Block());
+             } else {
+                 const std::uint8_t what = in.Next() % 3;
+                 what == 0 ? c.Faster() : what == 1 ? c.Slower() : c.ToggleRepeat();
+                 if (what < 2) {
+                     Require(c.Block()[64] <= 4);
+                     if (picking) CheckFitted(c.Block());
+                 }
+             }
+         },
+         [](const PartBoxLogic& l, bool voiced) {
+             const auto& c = static_cast<const mvr::CleanGuitarBoxLogic&>(l);
+             Require(c.ChordCaption().empty() || IsChordName(c.ChordCaption()));
+             const std::string& speed = c.SpeedCaption();
+             Require(speed.empty() || speed == "1/1" || speed == "1/2" || speed == "1/4" || speed == "1/8" ||
+                     speed == "1/16");
+             const PartBlock& b = c.Block();
+             if (voiced) {
+                 Require(b[mvr::cleanguitar::kNoteCount] <= 6 && b[mvr::cleanguitar::kOctave] == 3);
+                 for (std::size_t i = 0; i < b[mvr::cleanguitar::kNoteCount]; ++i)
+                     Require(b[mvr::cleanguitar::kNotes + i] <= 127);
+             }
+         }},
+        // Drums: the pattern flag, name and optional groups (no patterns folder here:
+        // every named pattern counts as missing).
+        {[] { return std::make_unique<mvr::DrumsBoxLogic>(); },
+         {{4, 96}},
+         [](PartBoxLogic& l, int which, Bytes& in) {
+             auto& d = static_cast<mvr::DrumsBoxLogic&>(l);
+             static const std::vector<std::string> captions = {"Browse...", "-", "Rock", std::string(45, 'y')};
+             if (which == 0) {
+                 d.ChoosePattern(in.Answer(), captions);
+             } else if (which == 1) {
+                 const std::uint8_t bits = in.Next();
+                 std::array<bool, mvr::kDrumOptionalGroups> checked{};
+                 for (std::size_t i = 0; i < checked.size(); ++i) checked[i] = (bits >> i) & 1;
+                 d.BrowserClosed(bits & 0x80, captions[in.Next() % captions.size()], checked);
+             } else {
+                 const bool toggled = d.ToggleRow(in.Answer());
+                 Require(!toggled);  // no pattern is readable, so no row is enabled
+             }
+             (void)d.PatternToEdit();
+         },
+         [](const PartBoxLogic& l, bool) {
+             const auto& d = static_cast<const mvr::DrumsBoxLogic&>(l);
+             for (std::size_t i = 0; i < d.Rows().size(); ++i) {
+                 const mvr::DrumsRow& row = d.Rows()[i];
+                 Require(row.Enabled == d.Groups().GroupUsed[i] && (!row.Checked || row.Enabled));
+             }
+             Require(d.PatternButtonWidth() >= 5);
          }},
     };
     return kinds;

@@ -144,6 +144,7 @@ void SharedListMenu::ShowItems(const std::vector<std::string>& Captions) {
     for (std::size_t i = 0; i < Captions.size(); ++i) {
         QAction* item = Item(static_cast<std::int32_t>(i));
         item->setText(Q(Captions[i]));
+        item->setSeparator(Captions[i] == "-");
         item->setVisible(true);
     }
     for (std::size_t i = Captions.size(); i < items_.size(); ++i) items_[i]->setVisible(false);

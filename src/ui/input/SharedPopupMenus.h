@@ -89,7 +89,8 @@ public:
     QAction* Item(std::int32_t Index);
     // Items loaded so far.
     std::int32_t ItemCount() const { return static_cast<std::int32_t>(items_.size()); }
-    // Items 0.. captioned with Captions and shown; every further item hidden.
+    // Items 0.. captioned with Captions and shown ("-" as a separator); every
+    // further item hidden.
     void ShowItems(const std::vector<std::string>& Captions);
     std::int32_t mnu_SharedClickedI = -1;
     void Popup(const QPoint& At, std::function<void()> Chosen);

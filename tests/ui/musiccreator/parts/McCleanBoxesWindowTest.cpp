@@ -1,0 +1,365 @@
+// The clean-guitar and drums part boxes as a user finds them: real clicks on
+// their buttons, selectors, switch and rows, the shared menus answered with key
+// presses, the drum pattern browser and editor they open; pictures of both
+// kinds in each look, on an X server too when Xvfb is installed.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/AppPaths_Class.h"
+#include "base/NoteNames.h"
+#include "base/Settings.h"
+#include "input/NotesStuff.h"
+#include "musiccreator/engine/DrumPatternFile.h"
+#include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/Sanitizers.h"
+#include "support/TempDir.h"
+#include "support/Xvfb.h"
+#include "ui/input/SharedPopupMenus.h"
+#include "ui/musiccreator/drums/frmDrumsPatEd.h"
+#include "ui/musiccreator/parts/mcCtrlDrumsV2.h"
+#include "ui/musiccreator/parts/mcCtrlGuitarCleanV2.h"
+#include "ui/musiccreator/window/MCSharedMenus.h"
+#include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
+
+namespace mvr::test::mc_clean {
+namespace {
+
+using Log = std::vector<std::string>;
+
+DrumPattern Pattern(std::vector<std::uint8_t> groups) {
+    DrumPattern p;
+    p.RowNotes = {36, 38, 42, 46, 49, 51};
+    p.PatternLength = 304;
+    p.OptionalTitles = {"Crash", "Fill", "Ride", "Toms", "Cowbell"};
+    std::int32_t t = 0;
+    for (std::uint8_t g : groups) p.Hits.push_back({t += 10, g, 1, 80});
+    return p;
+}
+
+class McCleanBoxesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppPaths().Clear();
+        std::filesystem::create_directories(dir / "temp");
+        AppPaths().LoadPaths(
+            dir.Write("paths.cfg", "temp=" + (dir / "temp") + "\npatterns=" + (dir / "patterns") + "\n"), true);
+        dir.Write("patterns/Drums/rock beat", DrumPatternBytes(Pattern({0, 1, 3})));
+        dir.Write("patterns/Drums/jazz", DrumPatternBytes(Pattern({})));
+        InitNoteNames();
+        InitGuitarTuning();
+        InitGuitarOpenStrings();
+        InitChordTypes();
+        LoadChordDictionary(std::string(MELVORA_SOURCE_DIR) + "/data/chords.txt");
+        Global_Notation = 0;
+        host.resize(360, 260);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* editor = qobject_cast<frmDrumsPatEd*>(w)) editor->hide();
+        AppPaths().Clear();
+    }
+
+    // A box of the kind on the host at (10, 10), its block zero, bound to the log.
+    template <class Box>
+    Box* Make(int height) {
+        auto* box = new Box(&host);
+        box->setGeometry(10, 10, 97, height);
+        box->show();
+        box->ctrlClicked = [this](std::int32_t s) { log.push_back("clicked " + std::to_string(s)); };
+        box->ctrlDataChanged = [this, box](const MCCtrlBlock& b, const std::string& caption) {
+            EXPECT_EQ(&b, &box->GetDataOffset());
+            log.push_back("data '" + caption + "'");
+        };
+        box->ctrlPlayClicked = [this] { log.push_back("play"); };
+        box->SetKey(0, 0);
+        box->LoadData(MCCtrlBlock{});
+        box->UpdateView();
+        return box;
+    }
+
+    static void Answer(QMenu* Menu, int Downs, Qt::Key Key) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+        for (int i = 0; i < Downs; ++i) QTest::keyClick(Menu, Qt::Key_Down);
+        QTest::keyClick(Menu, Key);
+    }
+    static void ClickOpening(QWidget* box, QPoint at, QMenu* menu) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(menu->isVisible());
+    }
+    // Clicks at a point whose action raises one more line.
+    void ClickLogging(QWidget* box, QPoint at) {
+        const std::size_t before = log.size();
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(log.size(), before + 1);
+    }
+    static void ClickRow(QListWidget* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    TempDir dir;
+    RecordingUi ui;
+    QWidget host;
+    Log log;
+};
+
+TEST_F(McCleanBoxesTest, CleanGuitarPatternSpeedRepeatAndChordByClicks) {
+    auto* box = Make<mcCtrlGuitarCleanV2>(122);
+    EXPECT_EQ(log, Log{"data ''"});
+    EXPECT_EQ(box->Kind().ChordCaption(), "C");
+    EXPECT_EQ(box->Kind().SpeedCaption(), "1/2");
+    MCSharedMenus& menus = PartBoxMenus();
+    QMenu* patterns = menus.PatternMenu.Menu();
+
+    // A press on the pattern text opens the menu; "1 3 2 4" of the built-in group
+    // (the folder has no pattern file).
+    log.clear();
+    ClickOpening(box, {52, 32}, patterns);
+    QMenu* group = patterns->actions().at(0)->menu();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(patterns->actions().at(0)->text(), QStringLiteral("Default"));
+    Answer(patterns, 1, Qt::Key_Right);
+    Answer(group, 2, Qt::Key_Return);  // the submenu opens on its first entry
+    QTRY_COMPARE(log.size(), 1u);
+    EXPECT_EQ(log, Log{"data 'change event setup'"});
+    const MCCtrlBlock& b = box->GetDataOffset();
+    EXPECT_EQ((std::vector<int>{b[50], b[51], b[52], b[53], b[54]}), (std::vector<int>{4, 1, 3, 2, 4}));
+    EXPECT_EQ(box->Kind().PatternField(), "1 3 2 4 ");
+
+    // "+", Repeat, play.
+    ClickLogging(box, {53, 70});
+    EXPECT_EQ(log.back(), "data 'change event speed'");
+    EXPECT_EQ(b[64], 2);
+    EXPECT_EQ(box->Kind().SpeedCaption(), "1/4");
+    EXPECT_EQ(static_cast<std::int16_t>(b[62] | (b[63] << 8)), -1002);
+    ClickLogging(box, {40, 88});  // the "Repeat" caption
+    EXPECT_EQ(log.back(), "data 'change event setup'");
+    EXPECT_EQ(b[44], 1);
+    ClickLogging(box, {20, 108});
+    EXPECT_EQ(log.back(), "play");
+
+    // "G" from the in-key chords: no undo caption, the steps refitted to its voicing.
+    log.clear();
+    ClickOpening(box, {20, 10}, menus.ChordMenu.Menu());
+    EXPECT_EQ(menus.ChordMenu.Item(4)->text(), QStringLiteral("G"));
+    Answer(menus.ChordMenu.Menu(), 5, Qt::Key_Return);
+    QTRY_COMPARE(log.size(), 1u);
+    EXPECT_EQ(log, Log{"data ''"});
+    EXPECT_EQ((std::vector<int>{b[0], b[4], b[38]}), (std::vector<int>{7, 6, 43}));
+    EXPECT_EQ(box->Kind().ChordCaption(), "G");
+}
+
+TEST_F(McCleanBoxesTest, CleanGuitarMarkerShowsOnTheFieldOnceThePointerLeaves) {
+    auto* box = Make<mcCtrlGuitarCleanV2>(122);
+    QMenu* patterns = PartBoxMenus().PatternMenu.Menu();
+    log.clear();
+    ClickOpening(box, {40, 32}, patterns);
+    Answer(patterns, 1, Qt::Key_Right);
+    Answer(patterns->actions().at(0)->menu(), 0, Qt::Key_Return);  // "1 2 3 4 5 6" on C: five strings
+    QTRY_COMPARE(log.size(), 1u);
+    EXPECT_EQ(box->Kind().PatternField(), "1 2 3 4 5 ");
+    EXPECT_EQ(box->Kind().PatternTooltip(), CleanGuitarBoxLogic::kChangedTip);
+    QTest::mouseMove(box, {40, 32});
+    QTRY_COMPARE(box->grab().toImage().pixelColor(27, 37), QColor(255, 255, 255));
+    QTest::mouseMove(&host, {300, 200});
+    QTRY_COMPARE(box->grab().toImage().pixelColor(27, 37), QColor(255, 224, 192));
+}
+
+TEST_F(McCleanBoxesTest, DrumsPatternFromTheMenuAndItsRows) {
+    auto* box = Make<mcCtrlDrumsV2>(146);
+    EXPECT_TRUE(log.empty());  // a zero block: no pattern, nothing raised
+    EXPECT_EQ(box->Kind().PatternCaption(), "--");
+    SharedListMenu& list = PartBoxMenus().ListMenu;
+
+    ClickOpening(box, {15, 10}, list.Menu());
+    EXPECT_EQ(list.Item(0)->text(), QStringLiteral("Browse..."));
+    EXPECT_TRUE(list.Item(1)->isSeparator());
+    EXPECT_EQ(list.Item(2)->text(), QStringLiteral("Jazz"));
+    EXPECT_EQ(list.Item(3)->text(), QStringLiteral("Rock Beat"));
+    Answer(list.Menu(), 3, Qt::Key_Return);  // the separator is skipped
+    QTRY_COMPARE(log.size(), 1u);
+    EXPECT_EQ(log, Log{"data 'change event pattern'"});
+    EXPECT_EQ(box->Kind().PatternCaption(), "Rock Beat");
+    EXPECT_EQ(static_cast<std::int16_t>(box->GetDataOffset()[4] | (box->GetDataOffset()[5] << 8)), -1);
+
+    // Row 0 (group 1) toggles; row 1 (group 2, unused) does nothing.
+    ClickLogging(box, {20, 46});
+    EXPECT_EQ(log.back(), "data 'change event pattern'");
+    EXPECT_EQ(box->GetDataOffset()[86], 0xFF);
+    QTest::mouseClick(box, Qt::LeftButton, {}, {20, 62});
+    QTest::qWait(150);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(box->GetDataOffset()[88], 0);
+    ClickLogging(box, {80, 30});  // a click beside the rows is the body's
+    EXPECT_EQ(log.back(), "clicked 0");
+
+    // Other items of a list menu used by another box stay ordinary items.
+    list.ShowItems({"1", "2"});
+    EXPECT_FALSE(list.Item(1)->isSeparator());
+}
+
+TEST_F(McCleanBoxesTest, DrumsBrowserClosedWithAndWithoutAChoice) {
+    auto* box = Make<mcCtrlDrumsV2>(146);
+    SharedListMenu& list = PartBoxMenus().ListMenu;
+    ClickOpening(box, {15, 10}, list.Menu());
+    Answer(list.Menu(), 1, Qt::Key_Return);  // "Browse..."
+    QTRY_VERIFY(box->Browser() != nullptr && box->Browser()->isVisible());
+    EXPECT_EQ(box->Browser()->windowModality(), Qt::WindowModal);
+    box->Browser()->findChild<QPushButton*>("Command2")->click();  // Cancel
+    QTRY_VERIFY(box->Browser() == nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(box->GetDataOffset(), MCCtrlBlock{});
+    EXPECT_TRUE(host.isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ClickOpening(box, {15, 10}, list.Menu());
+    Answer(list.Menu(), 1, Qt::Key_Return);
+    QTRY_VERIFY(box->Browser() != nullptr && box->Browser()->isVisible());
+    frmMC_DrumsPatBrowser* browser = box->Browser();
+    ClickRow(browser->List1(), 0);
+    QTRY_COMPARE(browser->List2()->count(), 2);
+    ClickRow(browser->List2(), 1);  // "Rock Beat"
+    QCheckBox* check = browser->findChild<QCheckBox*>("Check2_2");
+    QTest::mouseClick(check, Qt::LeftButton, {}, {8, check->height() / 2});  // on its box
+    ASSERT_TRUE(check->isChecked());
+    browser->findChild<QPushButton*>("Command1")->click();
+    QTRY_COMPARE(log.size(), 1u);
+    EXPECT_EQ(log, Log{"data 'change event pattern'"});
+    const MCCtrlBlock& b = box->GetDataOffset();
+    EXPECT_EQ((std::vector<int>{b[86], b[88], b[90], b[92], b[94]}), (std::vector<int>{0, 0, 0xFF, 0, 0}));
+    EXPECT_EQ(box->Kind().PatternCaption(), "rock beat");
+    EXPECT_TRUE(box->Kind().Rows()[2].Checked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(McCleanBoxesTest, DrumsEditOpensTheEditorOnThePatternOrANewOne) {
+    auto* box = Make<mcCtrlDrumsV2>(146);
+    auto editor = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<frmDrumsPatEd*>(w); e && e->isVisible()) return e;
+        return static_cast<frmDrumsPatEd*>(nullptr);
+    };
+    QTest::mouseClick(box, Qt::LeftButton, {}, {50, 130});
+    QTRY_VERIFY(editor() != nullptr);
+    EXPECT_EQ(editor()->findChild<QComboBox*>("Combo1")->currentText(), QStringLiteral("New pattern"));
+    editor()->hide();
+
+    MCCtrlBlock b{};
+    b[4] = b[5] = 0xFF;
+    const std::u16string name = u"rock beat";
+    for (std::size_t i = 0; i < 40; ++i) {
+        const char16_t c = i < name.size() ? name[i] : u' ';
+        b[6 + 2 * i] = static_cast<std::uint8_t>(c & 0xFF);
+        b[7 + 2 * i] = static_cast<std::uint8_t>(c >> 8);
+    }
+    box->LoadData(b);
+    box->UpdateView();
+    QTest::mouseClick(box, Qt::LeftButton, {}, {50, 130});
+    QTRY_VERIFY(editor() != nullptr);
+    EXPECT_EQ(editor()->findChild<QComboBox*>("Combo1")->currentText(), QStringLiteral("rock beat"));
+    EXPECT_TRUE(ui.messages.empty());  // loaded: no "Invalid file"
+}
+
+// --- Pictures --------------------------------------------------------------------------
+
+QString PicturePath(const QString& name) {
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(dir);
+    return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
+}
+
+TEST_F(McCleanBoxesTest, PicturesOfBothKindsInEachLook) {
+    struct Shot {
+        const char* kind;
+        PartBoxWidget* box;
+        QPoint button;
+        QMenu* menu;
+    };
+    MCSharedMenus& menus = PartBoxMenus();
+    std::vector<Shot> shots = {{"guitarclean", Make<mcCtrlGuitarCleanV2>(122), {20, 10}, menus.ChordMenu.Menu()},
+                               {"drums", Make<mcCtrlDrumsV2>(146), {15, 10}, menus.ListMenu.Menu()}};
+    shots[0].box->move(10, 10);
+    shots[1].box->move(120, 10);
+    MCCtrlBlock clean = shots[0].box->GetDataOffset();
+    clean[0] = 9;
+    clean[1] = 1;
+    clean[3] = 255;
+    shots[0].box->LoadData(clean);
+    MCCtrlBlock drums{};
+    drums[4] = drums[5] = 0xFF;
+    const std::string name = "rock beat";
+    for (std::size_t i = 0; i < 40; ++i) drums[6 + 2 * i] = static_cast<std::uint8_t>(i < name.size() ? name[i] : ' ');
+    drums[86] = drums[87] = 0xFF;
+    shots[1].box->LoadData(drums);
+    for (Shot& s : shots) s.box->UpdateView();
+    for (Shot& s : shots) {
+        const QString k = QString::fromLatin1(s.kind);
+        auto save = [&](const char* look) {
+            const QString path = PicturePath("mc-part-" + k + "-" + look);
+            ASSERT_TRUE(s.box->grab().save(path)) << path.toStdString();
+        };
+        save("normal");
+        s.box->ctrlSelect();
+        save("selected");
+        s.box->ctrlUnSelect();
+        s.box->IsTemplate(true);
+        save("template");
+        s.box->IsTemplate(false);
+        QTest::mouseMove(s.box, s.button);
+        QTRY_VERIFY(s.box->Logic().HoverItem() != -1);
+        save("hovered");
+        QTest::mousePress(s.box, Qt::LeftButton, {}, s.button);
+        save("pressed");
+        QTest::mouseMove(s.box, {300, 300});
+        QTest::mouseRelease(s.box, Qt::LeftButton, {}, {300, 300});
+        QTRY_VERIFY(s.menu->isVisible());
+        QTest::keyClick(s.menu, Qt::Key_Escape);
+        QTRY_VERIFY(!s.menu->isVisible());
+        s.box->special_CCEventPropertiesMode = true;
+        s.box->special_CCEvent_BackColor = 0xDFD2D0;
+        s.box->UpdateView();
+        save("properties");
+        s.box->special_CCEventPropertiesMode = false;
+        s.box->UpdateView();
+    }
+}
+
+TEST(McCleanBoxesPicturesOnXvfb, TheSamePicturesOnAnXServer) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
+    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
+    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    XvfbDisplay x;
+    ASSERT_FALSE(x.Name().empty());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int status = -1;
+    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
+                                           "' --gtest_filter='McCleanBoxesTest.Pictures*' 2>&1",
+                                       &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    for (const char* kind : {"guitarclean", "drums"})
+        for (const char* look : {"normal", "selected", "template", "hovered", "pressed", "properties"}) {
+            const QString file = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR) + "/mc-part-" + kind + "-" + look +
+                                 "-xcb.png";
+            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+        }
+}
+
+}  // namespace
+}  // namespace mvr::test::mc_clean
