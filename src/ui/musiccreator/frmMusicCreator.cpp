@@ -153,6 +153,13 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
 frmMusicCreator::~frmMusicCreator() {
     if (Views().MusicCreator == this) Views().MusicCreator = nullptr;
     if (arranger::InstalledArrangerHost() == this) arranger::SetArrangerHost(nullptr);
+    // The controls go after this part of the window: what they signal or filter
+    // while they are taken down (a text box losing its focus ends its editing)
+    // must not reach it any more.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
 }
 
 // ---- Controls ----------------------------------------------------------------------------

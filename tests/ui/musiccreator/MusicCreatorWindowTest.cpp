@@ -337,9 +337,10 @@ TEST_F(MusicCreatorWindowTest, ATempoLabelsRightClickOpensTheSharedTempoMenuOnIt
     std::int32_t id = 0, bpm = 0;
     double beat = 0;
     ASSERT_TRUE(TempoMap.GetTempoChange(0, id, beat, bpm));
-    mnuTempoWorkID = id - 1;
+    const std::int32_t other = id ^ 1;  // another ID (IDs count up from the lowest number)
+    mnuTempoWorkID = other;
     QTest::mouseClick(Child("TempoLabel_0"), Qt::LeftButton);
-    EXPECT_EQ(mnuTempoWorkID, id - 1);
+    EXPECT_EQ(mnuTempoWorkID, other);
     QTest::mouseClick(Child("TempoLabel_0"), Qt::RightButton);
     EXPECT_EQ(mnuTempoWorkID, id);
     QWidget* popup = QApplication::activePopupWidget();
