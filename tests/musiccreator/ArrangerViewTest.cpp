@@ -199,8 +199,8 @@ MCChannelData Lane(std::uint8_t order, std::uint8_t style, const char* name, std
 }
 
 TEST(ArrangerTrackPanel, RowsByDisplayOrderStackedByLaneHeight) {
-    std::vector<MCChannelData> lanes = {Lane(2, 3, "Bass Guitar"), Lane(0, 0, "Drums"), Lane(1, 2, "Distorted Guitar", 1),
-                                        MCChannelData{}};
+    std::vector<MCChannelData> lanes = {Lane(2, 3, "Bass Guitar", 0, 1), Lane(0, 0, "Drums", 0, 2),
+                                        Lane(1, 2, "Distorted Guitar", 1, 3), MCChannelData{}};
     const TrackPanelPlan plan = PlanTrackRows(lanes, LaneHeightAt96);
     ASSERT_EQ(plan.Rows.size(), 3u);
     EXPECT_EQ(plan.Rows[0].ChannelI, 1);
@@ -218,6 +218,16 @@ TEST(ArrangerTrackPanel, RowsByDisplayOrderStackedByLaneHeight) {
     EXPECT_EQ(segments[1].Top, 150);
     EXPECT_EQ(segments[3].Top, 398);
     EXPECT_EQ(segments[3].Height, 602);
+}
+
+TEST(ArrangerTrackPanel, EqualDisplayOrdersKeepRecordOrderAndASharedTrackIDShowsOnce) {
+    // A damaged project: two lanes of one display order, and a lane repeating another's TrackID.
+    std::vector<MCChannelData> lanes = {Lane(1, 3, "Bass Guitar", 0, 5), Lane(1, 0, "Drums", 0, 6),
+                                        Lane(0, 4, "Piano", 0, 5), Lane(0, 1, "Clean Guitar", 0, 7)};
+    const TrackPanelPlan plan = PlanTrackRows(lanes, LaneHeightAt96);
+    std::vector<std::int32_t> shown;
+    for (const TrackRowPlan& row : plan.Rows) shown.push_back(row.ChannelI);
+    EXPECT_EQ(shown, (std::vector<std::int32_t>{3, 0, 1}));
 }
 
 TEST(ArrangerTrackPanel, DamagedLanesGetNoRowAndAnEmptyPanelOneSegment) {

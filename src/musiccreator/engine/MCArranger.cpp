@@ -1,6 +1,9 @@
 #include "musiccreator/engine/MCArranger.h"
 
 #include <algorithm>
+#include <array>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -121,6 +124,20 @@ bool Box_IsEventSelected(std::optional<std::int32_t> BoxEventID) {
 
 bool LaneIsDrawn(const MCChannelData& Lane) {
     return Lane.Used != 0 && Lane.Style <= 4 && Lane.TrackID >= 0 && Lane.TrackID <= 100;
+}
+
+std::vector<std::size_t> LanesInDrawOrder(const std::vector<MCChannelData>& Lanes) {
+    std::array<bool, 101> placed{};
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < Lanes.size(); ++i) {
+        const MCChannelData& c = Lanes[i];
+        if (!LaneIsDrawn(c) || placed[static_cast<std::size_t>(c.TrackID)]) continue;
+        placed[static_cast<std::size_t>(c.TrackID)] = true;
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return Lanes[a].DisplayOrder < Lanes[b].DisplayOrder; });
+    return order;
 }
 
 // --- Events ----------------------------------------------------------------------------

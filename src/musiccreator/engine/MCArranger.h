@@ -76,6 +76,9 @@ bool Box_IsEventSelected(std::optional<std::int32_t> BoxEventID);
 // Whether a lane is drawn (gets a lane and boxes): in use, with a style 0..4 and
 // a TrackID 0..100. A lane of a damaged project outside these gets neither.
 bool LaneIsDrawn(const MCChannelData& Lane);
+// The drawn lanes (indexes into Lanes) from top to bottom: by display order, a
+// tie kept in record order; of lanes sharing a TrackID only the first is drawn.
+std::vector<std::size_t> LanesInDrawOrder(const std::vector<MCChannelData>& Lanes);
 
 // --- Events ----------------------------------------------------------------------------
 

@@ -26,16 +26,8 @@ std::int32_t MCCanvasLayout::View_UpdateTrackLayout() {
     TrackTop.fill(-1);
     laneOf_.fill(-1);
     const auto& lanes = MCSong.Channels;
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-        const MCChannelData& c = lanes[i];
-        if (!arranger::LaneIsDrawn(c)) continue;
-        if (laneOf_[static_cast<std::size_t>(c.TrackID)] >= 0) continue;  // a second lane of one TrackID
-        laneOf_[static_cast<std::size_t>(c.TrackID)] = static_cast<std::int16_t>(i);
-        order.push_back(i);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return lanes[a].DisplayOrder < lanes[b].DisplayOrder; });
+    const std::vector<std::size_t> order = arranger::LanesInDrawOrder(lanes);
+    for (const std::size_t i : order) laneOf_[static_cast<std::size_t>(lanes[i].TrackID)] = static_cast<std::int16_t>(i);
     std::int32_t y = 0;
     for (const std::size_t i : order) {
         TrackTop[static_cast<std::size_t>(lanes[i].TrackID)] = static_cast<std::int16_t>(y);

@@ -25,21 +25,10 @@ std::string TrackRowName(const MCChannelData& Channel) {
 TrackPanelPlan PlanTrackRows(const std::vector<MCChannelData>& Channels,
                              const std::function<std::int32_t(std::int32_t Style)>& LaneHeight) {
     TrackPanelPlan plan;
-    std::int32_t lastOrder = -1;
-    for (;;) {
-        // The next lane: the smallest display order above the last one, ties to the lower record.
-        std::int32_t pick = -1;
-        for (std::size_t i = 0; i < Channels.size(); ++i) {
-            const MCChannelData& c = Channels[i];
-            if (!LaneIsDrawn(c) || c.DisplayOrder <= lastOrder) continue;
-            if (pick < 0 || c.DisplayOrder < Channels[static_cast<std::size_t>(pick)].DisplayOrder)
-                pick = static_cast<std::int32_t>(i);
-        }
-        if (pick < 0) break;
-        const MCChannelData& c = Channels[static_cast<std::size_t>(pick)];
-        lastOrder = c.DisplayOrder;
+    for (const std::size_t i : LanesInDrawOrder(Channels)) {
+        const MCChannelData& c = Channels[i];
         TrackRowPlan row;
-        row.ChannelI = pick;
+        row.ChannelI = static_cast<std::int32_t>(i);
         row.Top = plan.TotalHeight;
         row.Height = LaneHeight(c.Style);
         row.Name = TrackRowName(c);
