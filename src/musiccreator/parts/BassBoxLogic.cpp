@@ -61,16 +61,6 @@ void BassBoxLogic::KeyChanged(std::int32_t Root, std::int32_t Mode) {
     PartBoxLogic::KeyChanged(Root, Mode);
 }
 
-void BassBoxLogic::ChooseRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType) {
-    const std::int32_t root = NoteMenuRoot(SelectedNote, SelectedChordType);
-    if (root == -1) return;
-    MCCtrlBlock b(block_.data());
-    b.SetChordType(0);
-    b.SetChordNote(static_cast<std::uint8_t>(root));
-    UpdateView();
-    Report("");
-}
-
 std::vector<std::string> BassBoxLogic::PreMenuCaptions() { return PatternMenuCaptions(BassPrePatternNames()); }
 std::vector<std::string> BassBoxLogic::FillMenuCaptions() { return PatternMenuCaptions(BassFillPatternNames()); }
 

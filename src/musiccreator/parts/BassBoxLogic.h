@@ -39,9 +39,6 @@ public:
     const std::string& PreField() const { return preField_; }
     const std::string& FillField() const { return fillField_; }
 
-    // The note menu's answer (see NoteMenuRoot): root set, chord type 0,
-    // shown and reported with an empty caption; a dismissed menu changes nothing.
-    void ChooseRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType);
     // The pattern menus over "bass\*.pre" and "bass\*.txt".
     static std::vector<std::string> PreMenuCaptions();
     static std::vector<std::string> FillMenuCaptions();

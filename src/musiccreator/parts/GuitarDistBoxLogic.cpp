@@ -44,16 +44,6 @@ void GuitarDistBoxLogic::UpdateView() {
     EndUpdateView();
 }
 
-void GuitarDistBoxLogic::ChooseRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType) {
-    const std::int32_t root = NoteMenuRoot(SelectedNote, SelectedChordType);
-    if (root == -1) return;
-    MCCtrlBlock b(block_.data());
-    b.SetChordType(0);
-    b.SetChordNote(static_cast<std::uint8_t>(root));
-    UpdateView();
-    Report("");
-}
-
 std::vector<std::string> GuitarDistBoxLogic::RiffMenuCaptions() { return PatternMenuCaptions(RiffPatternNames()); }
 
 void GuitarDistBoxLogic::ChooseRiff(std::int32_t Index, const std::vector<std::string>& Captions) {

@@ -27,8 +27,6 @@ public:
     const std::string& RiffField() const { return riffField_; }
     const std::string& OctaveField() const { return octaveField_; }
 
-    // The note menu's answer, as the bass box's.
-    void ChooseRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType);
     // The riff menu over "GuitarDist\*.txt"; a choice is shown and reported
     // with "change event riff"; -1 changes nothing.
     static std::vector<std::string> RiffMenuCaptions();

@@ -215,6 +215,16 @@ std::int32_t PartBoxLogic::NoteMenuRoot(std::int32_t SelectedNote, std::int32_t 
     return SelectedNote >= 0 && SelectedNote < 12 ? SelectedNote : -1;
 }
 
+void PartBoxLogic::ChooseRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType) {
+    const std::int32_t root = NoteMenuRoot(SelectedNote, SelectedChordType);
+    if (root == -1) return;
+    MCCtrlBlock b(block_.data());
+    b.SetChordType(0);
+    b.SetChordNote(static_cast<std::uint8_t>(root));
+    UpdateView();
+    Report("");
+}
+
 // --- Layout --------------------------------------------------------------------------
 
 void PartBoxLogic::Resize(std::int32_t Width, std::int32_t Height) {

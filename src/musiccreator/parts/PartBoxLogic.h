@@ -147,6 +147,10 @@ public:
     // 0..6, SelectedChordType -1) or a note of "..." (SelectedNote 0..11); -1
     // for a dismissed menu or an answer out of range.
     std::int32_t NoteMenuRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType) const;
+    // The note menu's answer taken (the bass and distorted-guitar boxes): root
+    // set, chord type 0, shown and reported with an empty caption; a dismissed
+    // menu changes nothing.
+    void ChooseRoot(std::int32_t SelectedNote, std::int32_t SelectedChordType);
 
     // --- Layout ---
     void Resize(std::int32_t Width, std::int32_t Height);

@@ -18,6 +18,7 @@
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
 #include "support/Xvfb.h"
@@ -157,17 +158,8 @@ TEST_F(Pictures, TheEditorWithClipsOnTwoTakesFadesASelectionMarksAndTheGrid) {
 // the X platform.
 TEST(AudioEditorPicturesOnXvfb, TheSamePictureOnAnXServer) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
-    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    XvfbDisplay x;
-    ASSERT_FALSE(x.Name().empty());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    int status = -1;
-    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
-                                           "' --gtest_filter='Pictures.*' 2>&1",
-                                       &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    RerunOnXvfb("Pictures.*", 1);
     const QString file = QStringLiteral(MELVORA_PICTURES_DIR) + "/audio-editor-xcb.png";
     EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
 }

@@ -41,6 +41,7 @@
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "project/ProjectState.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
+#include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
 #include "support/Xvfb.h"
@@ -871,17 +872,8 @@ TEST_F(PanVolEditorPictures, TheVolumeAndPanCurves) {
 // the X platform.
 TEST(EventsEditorPicturesOnXvfb, TheSamePicturesOnAnXServer) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
-    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    XvfbDisplay x;
-    ASSERT_FALSE(x.Name().empty());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    int status = -1;
-    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
-                                           "' --gtest_filter='EventsEditorPictures.*:PanVolEditorPictures.*' 2>&1",
-                                       &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 6 tests."), std::string::npos) << out;
+    if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    RerunOnXvfb("EventsEditorPictures.*:PanVolEditorPictures.*", 6);
     for (const char* name : {"events-editor-100", "events-editor-1000", "time-properties", "volume",
                              "events-menu-PopMnu_Note", "events-menu-Mnu_SetVol2", "events-menu-PopMnu_BarRClick",
                              "events-menu-PopMnu_TimeRuleRClick", "events-menu-mnuMarkClickTop",

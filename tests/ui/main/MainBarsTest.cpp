@@ -43,6 +43,7 @@
 #include "project/SaveProject.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
 #include "support/Xvfb.h"
@@ -746,19 +747,8 @@ TEST_F(MainBarsTest, ASessionDrivenFromTheBars) {
 // The same session on a real X server (Xvfb), this program run again there on
 // the X platform.
 TEST(MainBarsOnXvfb, TheSessionRunsOnAnXServer) {
-    if (test::kSanitizerSlowdown > 1) GTEST_SKIP() << "a second start-up under a sanitizer is too slow";
-    if (!test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    test::XvfbDisplay x;
-    ASSERT_FALSE(x.Name().empty());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    int status = -1;
-    // (From a folder that exists: the tests before may have removed the current one.)
-    const std::string out = test::RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() +
-                                                 " MELVORA_TEST_DISPLAY=" + x.Name() + " '" + self +
-                                                 "' --gtest_filter=MainBarsTest.ASessionDrivenFromTheBars 2>&1",
-                                             &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    if (const std::string why = test::WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    test::RerunOnXvfb("MainBarsTest.ASessionDrivenFromTheBars", 1, "MELVORA_TEST_DISPLAY={display}");
 }
 
 }  // namespace

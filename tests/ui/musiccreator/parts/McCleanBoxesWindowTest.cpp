@@ -25,6 +25,7 @@
 #include "input/NotesStuff.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "support/RecordingUi.h"
+#include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -342,17 +343,8 @@ TEST_F(McCleanBoxesTest, PicturesOfBothKindsInEachLook) {
 
 TEST(McCleanBoxesPicturesOnXvfb, TheSamePicturesOnAnXServer) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
-    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    XvfbDisplay x;
-    ASSERT_FALSE(x.Name().empty());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    int status = -1;
-    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
-                                           "' --gtest_filter='McCleanBoxesTest.Pictures*' 2>&1",
-                                       &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    RerunOnXvfb("McCleanBoxesTest.Pictures*", 1);
     for (const char* kind : {"guitarclean", "drums"})
         for (const char* look : {"normal", "selected", "template", "hovered", "pressed", "properties"}) {
             const QString file = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR) + "/mc-part-" + kind + "-" + look +

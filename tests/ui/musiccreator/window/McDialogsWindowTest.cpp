@@ -40,6 +40,7 @@
 #include "support/LoopbackSent.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -857,17 +858,8 @@ TEST_F(McBrowserTest, PicturesOfTheDialogsTheBrowserAndTheHelpPane) {
 // the X platform.
 TEST(McDialogsPicturesOnXvfb, TheSamePicturesOnAnXServer) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
-    if (kSanitizerSlowdown > 1) GTEST_SKIP() << "a second run under a sanitizer is too slow";
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
-    XvfbDisplay x;
-    ASSERT_FALSE(x.Name().empty());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    int status = -1;
-    const std::string out = RunAndRead("cd / && env QT_QPA_PLATFORM=xcb DISPLAY=" + x.Name() + " '" + self +
-                                           "' --gtest_filter='McBrowserTest.Pictures*' 2>&1",
-                                       &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    RerunOnXvfb("McBrowserTest.Pictures*", 1);
     for (const char* name : {"frmMC_SetChord", "frmMC_AddChannel", "frmMC_DrumsPatBrowser", "mc-help-pane"}) {
         const QString file = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR) + "/" + name + "-xcb.png";
         EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
