@@ -42,6 +42,7 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/musiccreator/parts/PartBoxWidget.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/TrackPanelRow.h"
@@ -1176,6 +1177,8 @@ void frmMusicCreator::UNDO_LoadFromFile(const std::string& FileName) { arranger:
 // ---- Installation ----------------------------------------------------------------------------
 
 frmMusicCreator* InstallMusicCreatorWindow(QWidget* Owner) {
+    // The real part boxes, unless a stand-in factory was put in place before.
+    if (!MCPartBoxes()) MCPartBoxes() = [](std::int32_t StyleN, QWidget* Parent) -> MCPartBox* { return MakePartBox(StyleN, Parent); };
     auto* window = new frmMusicCreator(Owner);
     window->hide();
     window->CanvasHost()->InstallEngineHooks([window] { return window->ScrollOnPlayback(); });
