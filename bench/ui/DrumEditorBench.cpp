@@ -94,10 +94,6 @@ double PlainLabelsMs() {
     return ms;
 }
 
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +129,8 @@ int main(int argc, char** argv) {
     lateMs.reserve(16 * 64);
     frmDrumsPatEd* editor = nullptr;
     std::int32_t next = 0;  // the hit of the bar that sounds next
-    editor = new frmDrumsPatEd(nullptr, NowMs, [&](std::int32_t, std::int32_t, std::int32_t) {
+    // The editor on the machine's own clock, as the program runs it.
+    editor = new frmDrumsPatEd(nullptr, {}, [&](std::int32_t, std::int32_t, std::int32_t) {
         const auto at = Clock::now();
         const float due = static_cast<float>(next) / 16.0f * editor->Logic().BarMs();
         const double playable = static_cast<double>(editor->Logic().BarStartMs() + std::lround(due) + 1);

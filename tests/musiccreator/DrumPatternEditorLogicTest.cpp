@@ -368,12 +368,15 @@ TEST_F(PatternEditor, AHitHalfwaySoundsOnTheFirstPassAfterItsDueTimeInEveryBar) 
     EXPECT_TRUE(grid.PlayLineVisible());
     editor.PreviewTick();
     EXPECT_TRUE(sent.empty());  // due at 0: sounds once the bar's time has begun
+    EXPECT_EQ(editor.NextPreviewWorkMs(), 1);
     RunTo(1);
     EXPECT_EQ(sent, (std::vector<Note>{{9, 40, 102}}));
+    EXPECT_EQ(editor.NextPreviewWorkMs(), 1001);
     RunTo(1000);
     EXPECT_EQ(sent.size(), 1u);
     RunTo(1001);
     EXPECT_EQ(sent.back(), (Note{9, 36, 127}));
+    EXPECT_EQ(editor.NextPreviewWorkMs(), 2001);  // the bar's end
     // The bar restarts once its time has passed: at 2001, the hits then fall due
     // at 2001 + 0 and 2001 + 1000.
     RunTo(2001);
@@ -386,6 +389,23 @@ TEST_F(PatternEditor, AHitHalfwaySoundsOnTheFirstPassAfterItsDueTimeInEveryBar) 
     EXPECT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent.back(), (Note{9, 36, 127}));
     EXPECT_TRUE(grid.ControlLocked);
+}
+
+TEST_F(PatternEditor, BarsKeepTheirLengthToTheMillisecondLongAfterTheMachineStarted) {
+    // Some fifty million milliseconds after the start, where a float of the
+    // clock's reading only holds every fourth millisecond.
+    now = 50'000'001;
+    editor.InitNewFile();
+    grid.AddNewEvent(0, 0, 1);
+    ASSERT_TRUE(editor.Play());
+    RunTo(now + 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(editor.NextPreviewWorkMs(), 50'002'002);
+    RunTo(50'002'002);  // the bar ends; its first hit again one millisecond later
+    EXPECT_EQ(editor.BarStartMs(), 50'002'002);
+    EXPECT_EQ(sent.size(), 1u);
+    RunTo(50'002'003);
+    EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(PatternEditor, GroupsAreReadAtEachHitAndTempoAndRowsAtTheStart) {

@@ -55,7 +55,7 @@ std::string DrumSoundName(std::int32_t Note) {
 }
 
 DrumPatternEditorLogic::DrumPatternEditorLogic(DrumGridModel& Grid, Clock NowFn, NoteSender Send)
-    : grid_(Grid), now_(NowFn ? std::move(NowFn) : Clock(&SteadyMs)), send_(std::move(Send)) {
+    : grid_(Grid), realClock_(!NowFn), now_(NowFn ? std::move(NowFn) : Clock(&SteadyMs)), send_(std::move(Send)) {
     if (!send_) send_ = [](std::int32_t Output, std::int32_t Note, std::int32_t Velocity) {
         Midi_NoteOn(Output, Note, Velocity);
     };
@@ -264,7 +264,9 @@ void DrumPatternEditorLogic::PreviewTick() {
     bool cymbalTaken = false;
     for (;;) {
         const std::int64_t now = Now();
-        if (static_cast<float>(now) > static_cast<float>(barStart_) + barMs_) {
+        // Compared as the time into the bar: a clock reading held in a float
+        // loses whole milliseconds once the machine has run for a few hours.
+        if (static_cast<float>(now - barStart_) > barMs_) {
             barStart_ = now;
             next_ = 0;
         }
@@ -276,6 +278,14 @@ void DrumPatternEditorLogic::PreviewTick() {
         PlayHit(previewHits_[next_], cymbalTaken);
         ++next_;
     }
+}
+
+std::int64_t DrumPatternEditorLogic::NextPreviewWorkMs() const {
+    // A pass plays a hit once the clock has passed its due reading, and starts
+    // the next bar once the clock has passed the bar's end.
+    const auto barEnd = barStart_ + static_cast<std::int64_t>(std::floor(barMs_)) + 1;
+    if (next_ >= dueMs_.size()) return barEnd;
+    return std::min(barStart_ + dueMs_[next_] + 1, barEnd);
 }
 
 void DrumPatternEditorLogic::PlayHit(const DrumHit& Hit, bool& CymbalTaken) const {

@@ -104,6 +104,13 @@ public:
     void Stop();
     // One pass of the preview loop.
     void PreviewTick();
+    // The clock reading at which the next pass has something to do: the next
+    // hit is due, or the bar ends. Meaningful while Previewing().
+    std::int64_t NextPreviewWorkMs() const;
+    // True when the editor reads the machine's own clock (none was given).
+    bool OnRealClock() const { return realClock_; }
+    // Reads the clock.
+    std::int64_t Now() const { return now_(); }
     bool Previewing() const { return previewing_; }
     float BarMs() const { return barMs_; }
     // The clock's reading when the bar now playing started; each hit is due
@@ -114,9 +121,9 @@ private:
     void StepTempo(std::int32_t By);
     std::array<std::int32_t, kDrumRows> TakeRowNotes();
     void PlayHit(const DrumHit& Hit, bool& CymbalTaken) const;
-    std::int64_t Now() const { return now_(); }
 
     DrumGridModel& grid_;
+    bool realClock_ = false;
     Clock now_;
     NoteSender send_;
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <thread>
+
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
@@ -85,6 +87,9 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, int X,
 }
 
 QPointer<frmDrumsPatEd> gWindow;
+
+// How close (ms) the next hit of the preview must be for a pass to wait for it.
+constexpr std::int64_t kPreviewWaitMs = 2;
 
 }  // namespace
 
@@ -303,6 +308,18 @@ void frmDrumsPatEd::Stop() {
 void frmDrumsPatEd::Tick() {
     const std::int32_t x = grid_->Model().PlayLineX();
     logic_.PreviewTick();
+    // The timer wakes at some point of a millisecond, so a hit due just after a
+    // pass would wait up to a period more. On the machine's clock a pass that
+    // finds the next hit due within kPreviewWaitMs waits for it here and plays
+    // it on the millisecond.
+    if (logic_.OnRealClock()) {
+        for (int waits = 0; waits < 2 && logic_.Previewing(); ++waits) {
+            const std::int64_t at = logic_.NextPreviewWorkMs();
+            if (at - logic_.Now() > kPreviewWaitMs) break;
+            while (logic_.Now() < at) std::this_thread::yield();
+            logic_.PreviewTick();
+        }
+    }
     if (!logic_.Previewing()) {
         Stop();
         return;
