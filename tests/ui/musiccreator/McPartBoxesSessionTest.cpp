@@ -18,8 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -37,7 +35,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "McPartBlockFacts.h"
@@ -103,11 +100,11 @@ namespace {
 using Block = std::array<std::uint8_t, 201>;
 constexpr std::int32_t kDrums = 0, kClean = 1, kDist = 2, kBass = 3, kPiano = 4;
 
-// A drum pattern of six rows whose hits use the optional groups 1 and 3.
 PartBlockFacts Facts(const std::map<std::int32_t, Block>& blocks, std::int32_t style) {
     return FactsOf(blocks.at(style).data());
 }
 
+// A drum pattern of six rows whose hits use the optional groups 1 and 3.
 std::string RockBeat() {
     DrumPattern p;
     p.RowNotes = {36, 38, 42, 46, 49, 51};
