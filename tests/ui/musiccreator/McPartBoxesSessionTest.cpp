@@ -500,6 +500,10 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
         for (const auto& [tick, key] : ons[MidiChannelOf(style)]) keys.insert(key);
         return keys;
     };
+    // The drums on MIDI channel 10: the hit of no group and the ticked group 1's, not group 3's.
+    EXPECT_EQ(MidiChannelOf(kDrums), 9);
+    ASSERT_EQ(ons[9].size(), 2u) << parsed;
+    EXPECT_EQ(keysOn(kDrums), std::set<int>{36});
     EXPECT_EQ(keysOn(kPiano), (std::set<int>{79, 83, 86, 89})) << parsed;
     // The riff on C: 48 and 55 at octave "1", an octave higher at "2".
     const auto& riff = ons[MidiChannelOf(kDist)];
