@@ -1184,6 +1184,9 @@ frmMusicCreator* InstallMusicCreatorWindow(QWidget* Owner) {
     window->CanvasHost()->InstallEngineHooks([window] { return window->ScrollOnPlayback(); });
     // A window put in place before (a test's stand-in) stays the one the program calls.
     if (!Views().MusicCreator) Views().MusicCreator = window;
+    // The song operations redraw it, set its scroll range and reset it for a new
+    // song or an undone step through it (likewise unless a stand-in came first).
+    if (!arranger::InstalledArrangerHost()) arranger::SetArrangerHost(window);
     return window;
 }
 
