@@ -102,7 +102,7 @@ struct PaintedBox {
     QString Caption;
 };
 
-// Ten boxes of each kind on a hidden canvas, in varied widths, settings and looks.
+// Ten boxes of each kind shown on a canvas, in varied widths, settings and looks.
 std::vector<PaintedBox> MakeBoxes(QWidget& Canvas, const std::array<std::vector<Block>, kKinds>& Blocks) {
     static const std::array<QColor, kKinds> bodies = {QColor(255, 247, 196), QColor(177, 183, 220),
                                                       QColor(192, 220, 192), QColor(220, 200, 220),
