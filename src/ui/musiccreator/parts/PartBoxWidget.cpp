@@ -1,6 +1,7 @@
 #include "ui/musiccreator/parts/PartBoxWidget.h"
 
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -91,7 +92,7 @@ void PartBoxWidget::Wire() {
         if (MCPartBox::ctrlRightClicked) MCPartBox::ctrlRightClicked();
     };
     l.ctrlDataChanged = [this](const PartBlock& Block, const std::string& Caption) {
-        update();
+        RefreshLook();
         if (MCPartBox::ctrlDataChanged) MCPartBox::ctrlDataChanged(Block, Caption);
     };
     l.ItemAction = [this](std::int32_t Code) { RunItemAction(Code); };
@@ -102,9 +103,11 @@ void PartBoxWidget::Wire() {
             buttonClickedTimer_.stop();
     };
     l.LookChanged = [this] {
-        const Qt::CursorShape shape = logic_->SizingPointer() ? Qt::SizeHorCursor : Qt::ArrowCursor;
-        if (cursor().shape() != shape) setCursor(shape);
-        update();
+        if (sizingCursor_ != logic_->SizingPointer()) {
+            sizingCursor_ = logic_->SizingPointer();
+            setCursor(sizingCursor_ ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        }
+        RefreshLook();
     };
 }
 
@@ -138,7 +141,7 @@ const MCCtrlBlock& PartBoxWidget::GetDataOffset() const { return logic_->Block()
 void PartBoxWidget::UpdateView() {
     logic_->PropertiesMode = special_CCEventPropertiesMode;
     logic_->UpdateView();
-    update();
+    RefreshLook();
 }
 
 void PartBoxWidget::SetKey(std::int32_t Root, std::int32_t Mode) { logic_->SetKey(Root, Mode); }
@@ -154,13 +157,21 @@ QColor PartBoxWidget::BodyColour() const {
     return logic_->Selected() ? QColor(255, 255, 255) : body_;
 }
 
+void PartBoxWidget::RefreshLook() {
+    lookStale_ = true;
+    update();
+}
+
 void PartBoxWidget::Play() {
     if (MCPartBox::ctrlPlayClicked) MCPartBox::ctrlPlayClicked();
 }
 
 // --- Qt events -----------------------------------------------------------------------
 
-void PartBoxWidget::resizeEvent(QResizeEvent*) { logic_->Resize(width(), height()); }
+void PartBoxWidget::resizeEvent(QResizeEvent*) {
+    logic_->Resize(width(), height());
+    RefreshLook();
+}
 
 void PartBoxWidget::mousePressEvent(QMouseEvent* e) {
     const QPointF at = e->position();
@@ -180,6 +191,12 @@ void PartBoxWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void PartBoxWidget::leaveEvent(QEvent*) { logic_->Leave(); }
+
+// A hidden box keeps no picture of itself; it paints its look again when shown.
+void PartBoxWidget::hideEvent(QHideEvent*) {
+    look_ = QImage();
+    lookStale_ = true;
+}
 
 void PartBoxWidget::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
 
@@ -239,7 +256,22 @@ SelectorLook PartBoxWidget::SelectorAt(int Left, int Top, int Width, QColor Outl
 }
 
 void PartBoxWidget::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    if (lookStale_ || look_.size() != pixels || look_.devicePixelRatio() != ratio) {
+        if (look_.size() != pixels) look_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        look_.setDevicePixelRatio(ratio);
+        look_.fill(Qt::transparent);
+        QPainter p(&look_);
+        PaintLook(p);
+        lookStale_ = false;
+    }
     QPainter p(this);
+    p.drawImage(QPoint(0, 0), look_);
+}
+
+void PartBoxWidget::PaintLook(QPainter& p) {
     const QRectF whole = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool flat = logic_->FlatLook();
     // The fill, at the bottom.
@@ -247,7 +279,9 @@ void PartBoxWidget::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), BodyColour());
     } else {
         p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(fillOutline_);
+        // The fill's outline shows only around the template's inset border:
+        // the kind's border is drawn over the same line otherwise.
+        p.setPen(logic_->Template() ? QPen(fillOutline_) : QPen(Qt::NoPen));
         p.setBrush(BodyColour());
         p.drawRoundedRect(whole, kCorner, kCorner);
         p.setRenderHint(QPainter::Antialiasing, false);

@@ -1,12 +1,15 @@
 #pragma once
 // The widget every Music Creator part box is: one widget that paints the whole
 // box (body, border, buttons, selectors and captions) from its kind's logic, so
-// that hundreds of boxes stay cheap. It implements the part-box interface the
+// that hundreds of boxes stay cheap. The painted look is kept in an image and
+// shown again as it is until something the box shows changes, so a canvas
+// repaint over unchanged boxes only copies pixels. It implements the part-box interface the
 // hosts see, feeds the logic the pointer (the box's own events or the host's
 // forwarded ones), ends the hover on Qt's leave event, runs the 50 ms button
 // timer and hands the kinds' menus their answers. Main thread only.
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
@@ -99,6 +102,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // A right click is the box's own (ctrlRightClicked): it never reaches the host.
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
@@ -133,15 +137,22 @@ protected:
             Answered);
     // Raises ctrlPlayClicked.
     void Play();
+    // Something the box shows changed: its look is painted anew.
+    void RefreshLook();
 
 private:
     void Wire();
+    void PaintLook(QPainter& Painter);
 
     std::unique_ptr<PartBoxLogic> logic_;
     QColor body_;
     QColor border_;
     QColor fillOutline_;
     QTimer buttonClickedTimer_;
+    bool sizingCursor_ = false;  // the west-east sizing pointer is set
+    // The painted look (device pixels); stale until painted after a change.
+    QImage look_;
+    bool lookStale_ = true;
 };
 
 // The box of a style (0 drums .. 4 piano) inside Parent; nullptr for a style

@@ -74,7 +74,7 @@ void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {
         const std::vector<std::string> captions = DrumsBoxLogic::PatternMenuCaptions();
         PopupListMenu(captions, [this, captions](std::int32_t Index) {
             if (Kind().ChoosePattern(Index, captions)) OpenBrowser();
-            update();
+            RefreshLook();
         });
     } else if (Code == Box::kPlayButton) {
         Play();
@@ -83,7 +83,7 @@ void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {
     } else if (Code >= Box::kFirstRow && Code < Box::kFirstRow + kDrumOptionalGroups) {
         Kind().ToggleRow(Code - Box::kFirstRow);
     }
-    update();
+    RefreshLook();
 }
 
 void mcCtrlDrumsV2::OpenBrowser() {
@@ -101,7 +101,7 @@ void mcCtrlDrumsV2::frmPatBrowserObj_Closed(bool PatSelected, const QString& Fil
         for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i) checked[static_cast<std::size_t>(i)] = browser_->OptionalChecked(i);
     browser_ = nullptr;
     Kind().BrowserClosed(PatSelected, FileName.toStdString(), checked);
-    update();
+    RefreshLook();
 }
 
 void mcCtrlDrumsV2::OpenEditor() {

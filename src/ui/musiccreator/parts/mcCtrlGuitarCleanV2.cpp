@@ -101,14 +101,14 @@ void mcCtrlGuitarCleanV2::RunItemAction(std::int32_t Code) {
         case Box::kRepeat: Kind().ToggleRepeat(); break;
         default: break;
     }
-    update();
+    RefreshLook();
 }
 
 void mcCtrlGuitarCleanV2::OpenPatternMenu() {
     PartBoxMenus().PatternMenu.BuildPickingPatternMenu(Kind().PatternField(), Kind().ChordType());
     PopupPatternMenu([this](std::int32_t Index, std::int32_t Group, const std::string& Caption, std::int32_t Tag) {
         Kind().ChoosePattern(Index, Caption, Group, Tag);
-        update();
+        RefreshLook();
     });
 }
 
