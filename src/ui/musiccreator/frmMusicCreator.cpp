@@ -1223,6 +1223,8 @@ frmMusicCreator* InstallMusicCreatorWindow(QWidget* Owner) {
     window->CanvasHost()->InstallEngineHooks([window] { return window->ScrollOnPlayback(); });
     // A window put in place before (a test's stand-in) stays the one the program calls.
     if (!Views().MusicCreator) Views().MusicCreator = window;
+    // The song operations redraw it and read its scale (it takes itself out when it goes).
+    if (!arranger::InstalledArrangerHost()) arranger::SetArrangerHost(window);
     return window;
 }
 

@@ -277,10 +277,7 @@ TEST_F(MenusTest, TheBarHasItsTenMenusWithTheirItemsCaptionsAndAccessKeys) {
     EXPECT_EQ(songKey->actions()[0]->text(), "Major");
     EXPECT_EQ(songKey->actions()[1]->text(), "Minor");
     EXPECT_TRUE(Item("mnuOptions_7")->isEnabled());
-    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
-    main->setEnabled(false);
-    main->setEnabled(true);
-    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    EXPECT_TRUE(Item("mnuProject_0")->isEnabled());
     EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
     EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
     // The shortcuts.
@@ -946,9 +943,9 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
     EXPECT_TRUE(video->isVisible());
     EXPECT_LE(main->ChannelsPane()->geometry().bottom(), video->y());
 
-    // Waiting for the Music Creator: shown, disabled.
+    // The song key of the Music Creator: shown, enabled.
     EXPECT_TRUE(Item("mnuProject_0")->isVisible());
-    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    EXPECT_TRUE(Item("mnuProject_0")->isEnabled());
     // The plug-in menus are there from the start.
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isVisible());
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
