@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -128,6 +130,20 @@ TEST_F(TestBoxWindowTest, ADragShowsOutlinesAndPlaceholdersAndMovesTheEventOnThe
     for (MCDragShape* s : window->BoxInteraction()->Shape2()) placeholders += s->isVisible() ? 1 : 0;
     EXPECT_EQ(placeholders, 3u);
     for (std::int32_t id : {100, 101, 102, 103}) EXPECT_FALSE(Shown(id)) << id;
+    // A placeholder is hatched: grey lines on the canvas, not a grey fill.
+    const QImage picture = window->grab().toImage();
+    MCDragShape* placeholder = window->BoxInteraction()->Shape2()[0];
+    const QRect inside = QRect(placeholder->mapTo(window.get(), QPoint(0, 0)), placeholder->size()).adjusted(4, 4, -4, -4);
+    int grey = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) grey += picture.pixelColor(x, y) == QColor(192, 192, 192);
+    EXPECT_GT(grey, inside.width() * inside.height() / 20);
+    EXPECT_LT(grey, inside.width() * inside.height() / 2);
+#ifdef MELVORA_WINDOW_PICTURES_DIR
+    const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/frmMusicCreator-box-drag.png")));
+#endif
     // Past the next box (two beats away) the outline stops.
     MoveTo(p + QPoint(5 * ppb, 0));
     EXPECT_EQ(outlines[0]->x(), 6 * ppb);
