@@ -228,15 +228,27 @@ TEST_F(KeyWindowTest, TheKeyBoxTransposesTheWholeSongAndTheWindowsOwnSettingOnly
     EXPECT_TRUE(views.Has("main.SetSongKeyText(D Major)"));
     EXPECT_EQ(KeyboardTuning, 2);
     EXPECT_EQ(combo1->currentIndex(), 2);
+    // The mode box: D major to D minor moves everything up 3 (F major's signature).
+    auto* combo3 = Child<QComboBox>(window.get(), "Combo3");
+    ASSERT_NE(combo3, nullptr);
+    combo3->setFocus();
+    QTest::keyClick(combo3, Qt::Key_Down);
+    EXPECT_EQ(MCSong.KeyMode, 1);
+    for (std::int32_t id : {100, 101, 102}) EXPECT_EQ(Event(id).CtrlData[kChordNoteAt], 5) << id;
+    EXPECT_EQ(Event(101).CtrlData[kKeyRootAt], 5);
+    EXPECT_EQ(MCSong.Bars[0].ChordNote, 2);
+    EXPECT_EQ(NoteOf(cc, note)->Note, 77);
+    EXPECT_TRUE(views.Has("main.SetSongKeyText(D Minor)"));
+    EXPECT_EQ(KeyboardTuning, 5);
 
     // A loaded song's key shown by the window: nothing moves, the keyboard follows.
     MCSong.KeyNote = 9;
     MCSong.KeyMode = 1;
     window->Update_View();
     EXPECT_EQ(KeyboardTuning, 0);  // A minor: C
-    EXPECT_EQ(UndoModule::UndoCount(), steps + 2);
-    EXPECT_EQ(MCSong.Bars[0].ChordNote, 11);
-    EXPECT_EQ(NoteOf(cc, note)->Note, 74);
+    EXPECT_EQ(UndoModule::UndoCount(), steps + 3);
+    EXPECT_EQ(MCSong.Bars[0].ChordNote, 2);
+    EXPECT_EQ(NoteOf(cc, note)->Note, 77);
     // Without "Match song key" the keyboard stays.
     MenuChecks.KeyboardTuning_MatchSongKey = false;
     KeyboardTuning = 5;
