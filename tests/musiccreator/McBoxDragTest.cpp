@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "ArrangerTestSupport.h"
@@ -193,6 +195,37 @@ TEST_F(BoxDragTest, TheFirstStepSelectsTheDraggedEventAloneAndSetsUpTheShapes) {
     EXPECT_TRUE(step.Rearmed);
     EXPECT_FALSE(active);
     EXPECT_EQ(drag.BoxDrag_BoxI, 1);
+}
+
+TEST_F(BoxDragTest, PositionsThatAreNoNumberGiveNoShapeAndStayAsTheyAre) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::int32_t a = Put(1, 0, 2, true);
+    const std::int32_t b = Put(1, 4, 2, true);
+    Ev(b).StartTime = nan;
+    const std::int32_t c = Put(2, 4, 2, true);
+    Ev(c).Length = inf;
+    Put(2, 1, 1, false);
+    Ev(Put(1, 8, 1, false)).StartTime = -inf;
+    for (std::int32_t mode : {0, 1}) {
+        const arranger::DragLimits l = Limits(mode);
+        EXPECT_GE(l.MaxDelta, 0) << mode;
+        EXPECT_GT(l.MinDelta, -(1 << 30)) << mode;
+    }
+    MCCanvasLayout layout;
+    layout.View_UpdateTrackLayout();
+    arranger::DragView view;
+    view.PixelsPerBeat = kPpb;
+    view.VisibleWidth = 400;
+    view.ScreenWidth = 1920;
+    view.Layout = &layout;
+    drag.OnCtrlMoveStart(0);
+    drag.OnCtrlMoveUpdate(0, a, 0, 12, view);
+    EXPECT_EQ(drag.Outlines().size(), 1u);  // a's only
+    EXPECT_TRUE(drag.OnCtrlMoveEnd(0, 12, kPpb, true, 1.0));
+    EXPECT_TRUE(std::isnan(Ev(b).StartTime));
+    EXPECT_TRUE(std::isinf(Ev(c).Length));
+    EXPECT_FLOAT_EQ(Ev(c).StartTime, 4.0f);
 }
 
 // ---- Selection -------------------------------------------------------------------------------
