@@ -225,6 +225,8 @@ public:
     void mnuKeyboardTuning_Click(int Index);
     void mnuProject_Click(int Index);
     void mnuProjectTop_Click();
+    // Item Index of the Project menu's major or minor key list, which chooses that key.
+    QAction* AddSongKeyItem(QMenu* List, int Index);
     void mnuMetronome_Click(int Index);
     void mnuRecordOptions_Click(int Index);
     void menuRecSpeed_Click(int Index);
@@ -303,6 +305,10 @@ public:
     void CoolToolBar1_ButtonClicked(std::int32_t Index) override;
     void CoolToolBar2_ButtonClicked(std::int32_t Index) override;
     void SetSongKeyText(const std::string& Text) override;
+    // The song key: the "Set" button's key popup, and a key chosen there or in
+    // the Project menu (the Music Creator changes the song to it).
+    void CoolToolBar5_ButtonClicked(int Index);
+    void SongKeyChosen(std::int32_t Key, std::int32_t Mode);
 
     // The recording-option toggles: the option's message for the transport box's value.
     void CoolToolBar6_ButtonClicked(int Index);

@@ -263,21 +263,26 @@ void frmMain::SetMenuTick(OptionMenuEntry Entry, bool Checked) {
 void frmMain::CreateProjectMenu() {
     mnuProjectTop_ = menuBar()->addMenu(QStringLiteral("&Project"));
     mnuProjectTop_->setObjectName(QStringLiteral("mnuProjectTop"));
-    // The song key belongs to the Music Creator, which sets it; until it is
-    // there the item shows, disabled.
+    // The song key: the Music Creator changes the song to the chosen one.
     QMenu* key = AddSubmenu(mnuProjectTop_, "mnuProject", 0, QStringLiteral("Song key"), "mnuProject_SongKeyTop");
     mnuProject_[0] = key->menuAction();
-    key->setEnabled(false);
     mnuProject_MajorKeyTop_ = key->addMenu(QStringLiteral("Major"));
     mnuProject_MajorKeyTop_->setObjectName(QStringLiteral("mnuProject_MajorKeyTop"));
     mnuProject_MinorKeyTop_ = key->addMenu(QStringLiteral("Minor"));
     mnuProject_MinorKeyTop_->setObjectName(QStringLiteral("mnuProject_MinorKeyTop"));
-    AddItem(mnuProject_MajorKeyTop_, "mnuProject_MajorKey", 0, "C")->setCheckable(true);
-    AddItem(mnuProject_MinorKeyTop_, "mnuProject_MinorKey", 0, "C")->setCheckable(true);
+    for (QMenu* list : {mnuProject_MajorKeyTop_, mnuProject_MinorKeyTop_}) AddSongKeyItem(list, 0);
     mnuProject_[1] = AddItem(mnuProjectTop_, "mnuProject", 1, "-");
     mnuProject_[2] = AddItem(mnuProjectTop_, "mnuProject", 2, "SoundFont list");
     OnClick(mnuProject_[2], this, [this] { mnuProject_Click(2); });
     ConnectCommand(mnuProjectTop_, &QMenu::aboutToShow, this, [this] { mnuProjectTop_Click(); });
+}
+
+QAction* frmMain::AddSongKeyItem(QMenu* List, int Index) {
+    const bool minor = List == mnuProject_MinorKeyTop_;
+    QAction* item = AddItem(List, minor ? "mnuProject_MinorKey" : "mnuProject_MajorKey", Index, Index == 0 ? "C" : "");
+    item->setCheckable(true);
+    OnClick(item, this, [this, Index, minor] { SongKeyChosen(Index, minor ? 1 : 0); });
+    return item;
 }
 
 void frmMain::mnuProjectTop_Click() {
@@ -287,10 +292,7 @@ void frmMain::mnuProjectTop_Click() {
         for (int i = 0; i < 12; ++i) {
             const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(array)).arg(i);
             QAction* item = list->findChild<QAction*>(name);
-            if (!item) {
-                item = AddItem(list, array, i, "");
-                item->setCheckable(true);
-            }
+            if (!item) item = AddSongKeyItem(list, i);
             item->setText(QString::fromStdString(NoteNameTable[CurrentNotation()][static_cast<std::size_t>(i)]));
             item->setChecked(false);
         }

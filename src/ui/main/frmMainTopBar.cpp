@@ -5,12 +5,15 @@
 // keyboard pane: the key releases it sees run the hot keys.
 
 #include <QApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <cmath>
 
 #include "audio/AudioRecorder.h"
+#include "base/NoteNames.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
 #include "output/midiapi.h"
 #include "platform/audio/AudioEngine.h"
 #include "program/MainBarsLogic.h"
@@ -258,7 +261,8 @@ void frmMain::CreateTopBar() {
     coolToolBar5_ = NewToolBar(p, QStringLiteral("CoolToolBar5"), QRect(540, 32, 19, 21));
     coolToolBar5_->AddButton(0, 2, 1, 14, 18, "Set", 0);
     coolToolBar5_->SetzImg(0, SetButtonPicture());
-    ShowWaiting(coolToolBar5_);
+    ConnectCommand(coolToolBar5_, &controls::CoolToolBar::ButtonClicked, this,
+                   [this](std::int32_t Index) { CoolToolBar5_ButtonClicked(Index); });
 
     // The recording speed: the bar is the recorder's speed.
     label2_ = NewLabel(p, QStringLiteral("Label2"), QStringLiteral("Rec Speed:"), 570, 27, 76, 13);
@@ -370,6 +374,30 @@ void frmMain::SetPositionText(const std::string& Text) { label4_->setText(QStrin
 void frmMain::SetTempoText(const std::string& Text) { text1_->setText(QString::fromStdString(Text)); }
 
 void frmMain::SetSongKeyText(const std::string& Text) { label13_->setText(QString::fromStdString(Text)); }
+
+void frmMain::SongKeyChosen(std::int32_t Key, std::int32_t Mode) {
+    if (auto* mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator)) mc->UpdateSongKey(Key, Mode);
+}
+
+void frmMain::CoolToolBar5_ButtonClicked(int) {
+    // The key popup of the hidden menu form: the notation's names, the song key ticked.
+    frmContainer& host = frmContainer::Instance();
+    host.SetSelectKeyCaptions(NoteNameTable[CurrentNotation()]);
+    for (int i = 0; i < 12; ++i)
+        for (const bool minor : {false, true})
+            if (QAction* a = host.Item(QStringLiteral("%1_%2").arg(minor ? QLatin1String("mnuSelectKeyMinor")
+                                                                        : QLatin1String("mnuSelectKeyMajor")).arg(i))) {
+                a->setCheckable(true);
+                a->setChecked(i == MCSong.KeyNote && minor == (MCSong.KeyMode != 0));
+                a->setVisible(true);
+            }
+    Shared_mnuEventClick_ClickedI = -1;
+    host.Popup(frmContainer::SharedMenu::SelectKeyTop, QCursor::pos(), [this] {
+        const std::int32_t v = Shared_mnuEventClick_ClickedI;
+        if (v >= 200) SongKeyChosen(v - 200, 1);
+        else if (v >= 100) SongKeyChosen(v - 100, 0);
+    });
+}
 
 void frmMain::SetOptionPicture(std::int32_t Index, bool On) {
     if (Index < 0 || Index > 3) return;

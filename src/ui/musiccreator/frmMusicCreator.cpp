@@ -31,6 +31,8 @@
 #include "musiccreator/engine/MCLanes.h"
 #include "musiccreator/engine/MCUndoSnapshot.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/window/EventsFromLane.h"
+#include "musiccreator/window/SongKeyChange.h"
 #include "musiccreator/window/TrackPanelLogic.h"
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
@@ -147,6 +149,25 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
         }
         return spans;
     };
+    boxInteraction_ = std::make_unique<MCBoxInteraction>(
+        *canvasHost_, MCBoxInteraction::WindowSide{[this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; },
+                                                   [this] { return picture3_->width(); },
+                                                   [this] { return alignToGrid_; }, [this] { return gridStep_; }});
+    // The key boxes: the user's choice changes the song key; the window's own
+    // setting of them (under SettingKeyCombos) only lets the keyboard follow.
+    for (QComboBox* c : {combo1_, combo3_}) {
+        const auto chosen = [this, c](int i) {
+            if (i < 0) return;
+            if (c == combo1_) UpdateSongKey(i, MCSong.KeyMode);
+            else UpdateSongKey(MCSong.KeyNote, i);
+        };
+        ConnectCommand(c, qOverload<int>(&QComboBox::activated), this, [this, chosen](int i) {
+            if (!settingKeyCombos_) chosen(i);
+        });
+        ConnectCommand(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, chosen](int i) {
+            if (settingKeyCombos_) chosen(i);
+        });
+    }
 
     LoadWindow();
 }
@@ -1173,6 +1194,24 @@ void frmMusicCreator::Bars_DeleteBars(std::int32_t StartBar, std::int32_t BarTot
 void frmMusicCreator::UNDO_SaveToFile(const std::string& FileName) { arranger::UNDO_SaveToFile(FileName); }
 
 void frmMusicCreator::UNDO_LoadFromFile(const std::string& FileName) { arranger::UNDO_LoadFromFile(FileName); }
+
+// ---- Song key and events from another lane -------------------------------------------------------
+
+void frmMusicCreator::UpdateSongKey(std::int32_t NewKey, std::int32_t NewMode) {
+    arranger::SongKeyChangeSteps steps;
+    steps.LockDrawing = [this](bool Locked) { picture4_->setUpdatesEnabled(!Locked); };
+    steps.PassEvent = [this](std::int32_t EventI, std::int32_t Style, std::int32_t OldKey, std::int32_t OldMode,
+                             std::int32_t Key, std::int32_t Mode) {
+        boxInteraction_->PassEventForKeyChange(EventI, Style, OldKey, OldMode, Key, Mode);
+    };
+    steps.TransposeAll = [](std::int32_t Shift) { SendMsg(Msg_TransposeAll, Shift); };
+    steps.Update_View = [this] { Update_View(); };
+    arranger::UpdateSongKey(NewKey, NewMode, settingKeyCombos_, steps);
+}
+
+void frmMusicCreator::frmListObj_Closed(std::int32_t SelI, const std::string&) {
+    arranger::AddEventsFromLane(SelI, TrackOptionsTarget, AddEventsMode);
+}
 
 // ---- Installation ----------------------------------------------------------------------------
 

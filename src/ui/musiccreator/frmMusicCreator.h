@@ -20,6 +20,7 @@
 #include "model/ViewInterfaces.h"
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/window/ArrangerRuler.h"
+#include "ui/musiccreator/window/MCBoxInteraction.h"
 #include "ui/musiccreator/window/MCCanvasHost.h"
 
 class QCheckBox;
@@ -138,6 +139,21 @@ public:
     // Runs the deferred redraw's timer once (the timer's tick).
     void ResizeTimer1_Timer();
 
+    // ---- Event boxes, song key and events from another lane ----
+    // The selection, drags and drag shapes of the event boxes.
+    MCBoxInteraction* BoxInteraction() const { return boxInteraction_.get(); }
+    bool AlignToGrid() const { return alignToGrid_; }
+    // The song key change to NewKey (0..11) and NewMode (0 major, 1 minor), from
+    // the key boxes, the main window's key menus and its key popup.
+    void UpdateSongKey(std::int32_t NewKey, std::int32_t NewMode);
+    // True while the window itself sets its key boxes.
+    bool SettingKeyCombos() const { return settingKeyCombos_; }
+    // The channel pick list's answer for "Events from channel" (2) or "Events
+    // from channel (selected bars)" (3) on lane TrackOptionsTarget; SelI the
+    // chosen line, -1000 when cancelled.
+    std::int32_t AddEventsMode = 2;
+    void frmListObj_Closed(std::int32_t SelI, const std::string& Text);
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -253,6 +269,7 @@ private:
     std::int32_t rulerX_ = 0;
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};
     std::unique_ptr<MCCanvasHost> canvasHost_;
+    std::unique_ptr<MCBoxInteraction> boxInteraction_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts

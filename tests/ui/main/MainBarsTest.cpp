@@ -272,11 +272,9 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_EQ(LeftChild<QLabel>("ClearMuteLabel")->toolTip(), "Click to clear the mute status of all channels");
     EXPECT_TRUE(LeftChild("ClearSoloLabel")->isHidden());
     EXPECT_TRUE(LeftChild("ClearMuteLabel")->isHidden());
-    // The song key's "Set" waits for the Music Creator's key change: visible and disabled.
+    // The Music Creator button, the tempo steps and the song key's "Set" work.
     EXPECT_TRUE(TopChild("CoolToolBar5")->isVisible());
-    EXPECT_FALSE(TopChild("CoolToolBar5")->isEnabled());
-    // The Music Creator button and the tempo steps work.
-    for (const char* ready : {"CoolToolBar4", "Command2"}) EXPECT_TRUE(TopChild(ready)->isEnabled()) << ready;
+    for (const char* ready : {"CoolToolBar4", "Command2", "CoolToolBar5"}) EXPECT_TRUE(TopChild(ready)->isEnabled()) << ready;
 }
 
 TEST_F(MainBarsTest, TheLengthAndThePositionShowWhatTheSongAndTheTransportWrite) {

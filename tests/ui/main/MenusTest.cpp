@@ -3,6 +3,7 @@
 // the plug-in host's doubles, and every window and dialog opened from its item.
 
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoModule.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
 #include "output/midiapi.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/text/Encoding.h"
@@ -277,10 +279,7 @@ TEST_F(MenusTest, TheBarHasItsTenMenusWithTheirItemsCaptionsAndAccessKeys) {
     EXPECT_EQ(songKey->actions()[0]->text(), "Major");
     EXPECT_EQ(songKey->actions()[1]->text(), "Minor");
     EXPECT_TRUE(Item("mnuOptions_7")->isEnabled());
-    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
-    main->setEnabled(false);
-    main->setEnabled(true);
-    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    EXPECT_TRUE(Item("mnuProject_0")->isEnabled());
     EXPECT_FALSE(Item("mnuVSTInst_2")->isVisible());
     EXPECT_FALSE(Item("mnuVstLoadInst_0")->isEnabled());
     // The shortcuts.
@@ -295,6 +294,26 @@ TEST_F(MenusTest, TheBarHasItsTenMenusWithTheirItemsCaptionsAndAccessKeys) {
     ASSERT_EQ(major->actions().size(), 12);
     EXPECT_EQ(major->actions()[11]->text(), QString::fromStdString(notes[11]));
     EXPECT_TRUE(major->actions()[0]->isChecked());  // the new song's C major
+
+    // A key chosen there, or in the key popup of "Set", changes the song key
+    // through the Music Creator, in one undo step each, and the key label shows it.
+    const std::int32_t steps = UndoModule::UndoCount();
+    major->actions()[2]->trigger();
+    EXPECT_EQ(MCSong.KeyNote, 2);
+    EXPECT_EQ(MCSong.KeyMode, 0);
+    auto* label13 = main->findChild<QLabel*>("Label13");
+    ASSERT_NE(label13, nullptr);
+    EXPECT_EQ(label13->text(), QString::fromStdString(notes[2] + " Major"));
+    main->CoolToolBar5_ButtonClicked(0);
+    QAction* minorE = frmContainer::Instance().Item(QStringLiteral("mnuSelectKeyMinor_4"));
+    ASSERT_NE(minorE, nullptr);
+    EXPECT_TRUE(frmContainer::Instance().Item(QStringLiteral("mnuSelectKeyMajor_2"))->isChecked());
+    minorE->trigger();
+    frmContainer::Instance().Menu(frmContainer::SharedMenu::SelectKeyTop)->hide();
+    EXPECT_EQ(MCSong.KeyNote, 4);
+    EXPECT_EQ(MCSong.KeyMode, 1);
+    EXPECT_EQ(label13->text(), QString::fromStdString(notes[4] + " Minor"));
+    EXPECT_EQ(UndoModule::UndoCount(), steps + 2);
 }
 
 // The File menu's edges: Open during practice, the typed name without an
@@ -946,9 +965,9 @@ TEST_F(MenusTest, EveryWindowFromItsMenu) {
     EXPECT_TRUE(video->isVisible());
     EXPECT_LE(main->ChannelsPane()->geometry().bottom(), video->y());
 
-    // Waiting for the Music Creator: shown, disabled.
+    // The song key of the Music Creator: shown, enabled.
     EXPECT_TRUE(Item("mnuProject_0")->isVisible());
-    EXPECT_FALSE(Item("mnuProject_0")->isEnabled());
+    EXPECT_TRUE(Item("mnuProject_0")->isEnabled());
     // The plug-in menus are there from the start.
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isVisible());
     EXPECT_TRUE(main->MenuTop("mnuVSTInstTOP")->menuAction()->isEnabled());
