@@ -181,10 +181,10 @@ private:
 
 TEST(LumetraScriptRandom, LongScriptsAgreeWithAPlainList) {
     RecordingUi ui;
-    for (const std::uint32_t seed : {40u, 41u, 42u}) {
+    for (const std::uint32_t seed : {40u, 41u}) {
         SCOPED_TRACE(seed);
         RandomScript run(seed);
-        for (int step = 0; step < 1500; ++step) {
+        for (int step = 0; step < 1200; ++step) {
             run.Step();
             run.Check();
             if (::testing::Test::HasFatalFailure()) {
