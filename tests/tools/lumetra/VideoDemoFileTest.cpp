@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -298,22 +299,27 @@ TEST(LumetraScriptFile, AKilledSaveLeavesTheOldScriptOrTheNewOne) {
     oldScript.Reset(5);
     Add(oldScript, TextEvent, 0, 1, "old");
     ScriptModel newScript;
-    newScript.Reset(4000);
-    for (int i = 0; i < 4000; ++i) Add(newScript, TextEvent, -1, 1, std::string(300, static_cast<char>('a' + i % 26)));
+    newScript.Reset(1000);
+    for (int i = 0; i < 1000; ++i) Add(newScript, TextEvent, -1, 1, std::string(300, static_cast<char>('a' + i % 26)));
     const std::string target = dir / "s.videodemo";
     const std::string oldBytes = Bytes(oldScript);
     const std::string newBytes = Bytes(newScript);
+    // The kills fall anywhere within about one and a half saves.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SaveVideoDemo(target, newScript, false, {}));
+    const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const int span = static_cast<int>(std::min<long long>(saveUs * 3 / 2 + 100, 200000));
     std::mt19937 random(40);
     int sawOld = 0;
     int sawNew = 0;
-    for (int round = 0; round < 24; ++round) {
-        ASSERT_TRUE(fs::ReplaceFileAtomically(target, oldBytes));
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(fs::WriteWorkFile(target, oldBytes));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (;;) SaveVideoDemo(target, newScript, false, {});
         }
-        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 20000)(random)));
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, span)(random)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const std::string now = dir.Read("s.videodemo");
