@@ -105,7 +105,7 @@ double VideoPosWrapperClass::GetCurTimePos() {
         const double now = clock_();
         if (now - BlockClockStart > BlockDuration) {
             inBlock_ = false;
-            Media_Resume();
+            PlayOnFrom(blocks_[static_cast<std::size_t>(activeBlock_)].VideoAt);
             Log("Pause exit");
             CurPos = blocks_[static_cast<std::size_t>(activeBlock_)].ScriptEnd;
         } else {
@@ -161,11 +161,17 @@ void VideoPosWrapperClass::JumpToPos(double newPos) {
     Media_SetTimePos(videoTime);
     if (Paused) {
         Media_Pause();
-    } else if (!Media_IsPlaying() && !PlayStartsOver(videoTime, 0, Media_GetVideoLength())) {
+    } else if (!Media_IsPlaying()) {
         // Leaving a block by a jump: the video was standing at the block's point,
         // and a playing timeline plays on from the new place.
-        Media_Resume();
+        PlayOnFrom(videoTime);
     }
+}
+
+void VideoPosWrapperClass::PlayOnFrom(double videoTime) {
+    // At the video's end playing would start it again from 0: it stays at its
+    // end, and the player notices that the video has ended.
+    if (!PlayStartsOver(videoTime, 0, Media_GetVideoLength())) Media_Resume();
 }
 
 void VideoPosWrapperClass::Pause() {

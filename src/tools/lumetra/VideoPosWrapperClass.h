@@ -80,6 +80,9 @@ private:
     void Log2(const std::string& line);
     // Starts running block b with `elapsed` seconds of it gone.
     void EnterBlock(std::int32_t b, double elapsed);
+    // Lets the video play on from where it stands, a block's point or a jump's
+    // target, unless that is its end.
+    void PlayOnFrom(double videoTime);
 
     const ScriptModel& script_;
     ActiveMovieControl& media_;

@@ -238,5 +238,19 @@ TEST(LumetraPlayer, TheVideosEndEndsTheRun) {
     EXPECT_NEAR(p.Now(), 5.996, 1e-9);
 }
 
+TEST(LumetraPlayer, APauseAtTheVideosEndHoldsItsLastCaptionAndEndsTheRun) {
+    Playing p(6);
+    Add(p.state.Script, PauseVideo, 6, 2);
+    Add(p.state.Script, TextEvent, -1, 1.5, "the end");
+    p.Start();
+    const double started = p.clock.now;
+    EXPECT_EQ(p.Timeline().GetVideoLength(), 8);
+    EXPECT_FALSE(p.RunUntil(20));
+    EXPECT_LT(p.clock.now - started, 8.1);  // the run ends with the block, not a second time through
+    EXPECT_EQ(p.view.shown, std::vector<std::string>{"the end"});
+    EXPECT_GT(p.Now(), 7.9);
+    EXPECT_EQ(p.movie.GetMediaPosition(), 6);  // not started again from 0
+}
+
 }  // namespace
 }  // namespace mvr::test::lumetra
