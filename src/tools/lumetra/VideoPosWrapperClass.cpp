@@ -14,7 +14,10 @@ constexpr std::size_t kFirstBlocks = 11;
 
 }  // namespace
 
-std::string TraceNumber(double value) { return FormatDecimals(value, 2, 2); }
+std::string TraceNumber(double value) {
+    // A jump asked for with no number is traced as the 0 it goes to.
+    return FormatDecimals(std::isfinite(value) ? value : 0, 2, 2);
+}
 
 VideoPosWrapperClass::VideoPosWrapperClass(const ScriptModel& script, ActiveMovieControl& media, Clock clock,
                                            TimelineDebugLog* log)

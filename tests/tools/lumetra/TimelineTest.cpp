@@ -142,6 +142,8 @@ TEST(LumetraTimeline, JumpsAreKeptOnTheTimeline) {
         EXPECT_EQ(v.movie.GetMediaPosition(), j.videoTime);
         EXPECT_FALSE(v.movie.MediaPlaying());  // the timeline is paused
     }
+    EXPECT_EQ(v.trace.lines, (std::vector<std::string>{"Jump to pos: -3.00", "Jump to pos: 0.00",
+                                                       "Jump to pos: 500.00", "Jump to pos: 5.00"}));
 }
 
 TEST(LumetraTimeline, OpenBlocksCountTheirEventsAndNeedTheirResume) {
