@@ -25,13 +25,13 @@ std::optional<VideoRect> FitVideoRect(int holderWidth, int holderHeight, int nat
         r.width = nativeWidth;
         r.height = nativeHeight;
     } else {
-        const double aspect = static_cast<double>(nativeWidth) / nativeHeight;
-        if (w / h >= aspect) {
-            r.width = Whole(h * aspect);
+        const double ratio = static_cast<double>(nativeWidth) / nativeHeight;
+        if (w / h >= ratio) {
+            r.width = Whole(h * ratio);
             r.height = holderHeight;
         } else {
             r.width = holderWidth;
-            r.height = Whole(w / aspect);
+            r.height = Whole(w / ratio);
         }
     }
     r.top = Whole((h - r.height) / 2);

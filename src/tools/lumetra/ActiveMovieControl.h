@@ -65,7 +65,7 @@ struct VideoRect {
 };
 
 // Where the video window goes in a holder of holderWidth x holderHeight: at its
-// own size, centred, when it fits; otherwise scaled to fit, keeping its aspect,
+// own size, centred, when it fits; otherwise scaled to fit, keeping its ratio,
 // centred. Every value is taken to the nearest whole pixel (a half to even).
 // nullopt leaves the window where it is: a video without picture (a side of 0)
 // or a holder with no room.

@@ -15,7 +15,7 @@ namespace mvr::lumetra {
 
 // The value of PrevID / NextID that means "no neighbour".
 inline constexpr std::int32_t NoEventID = 2147483647;
-// InsertEvent's two special AfterID values: at the end, and at the start.
+// InsertEvent's two reserved AfterID values: at the end, and at the start.
 inline constexpr std::int32_t InsertAtEnd = 2147483645;
 inline constexpr std::int32_t InsertAtStart = 2147483646;
 // The ID of a new script's first event.
