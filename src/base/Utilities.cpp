@@ -58,17 +58,17 @@ std::int16_t MakeWord(std::int32_t low, std::int32_t high) {
 }
 
 std::string Get_PathDir(const std::string& path) {
-    const auto at = path.rfind('\\');
+    const auto at = path.find_last_of("\\/");
     return at == std::string::npos ? path : path.substr(0, at + 1);
 }
 
 std::string Get_PathFileName(const std::string& path) {
-    const auto at = path.rfind('\\');
+    const auto at = path.find_last_of("\\/");
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 std::string Get_PathNoExtension(const std::string& path) {
-    const auto slash = path.rfind('\\');
+    const auto slash = path.find_last_of("\\/");
     const auto dot = path.find('.', slash == std::string::npos ? 0 : slash);
     return dot == std::string::npos ? path : path.substr(0, dot);
 }

@@ -30,12 +30,13 @@ std::int32_t Max_Long(std::int32_t a, std::int32_t b);
 // sum lies outside -32768..32767.
 std::int16_t MakeWord(std::int32_t low, std::int32_t high);
 
-// Paths as the program's texts write them: only a backslash separates folders.
-// The path up to and including its last backslash (the whole path without one).
+// Paths as the program's texts write them and as the system does: a backslash
+// and a slash both separate folders.
+// The path up to and including its last separator (the whole path without one).
 std::string Get_PathDir(const std::string& path);
-// The path after its last backslash (the whole path without one).
+// The path after its last separator (the whole path without one).
 std::string Get_PathFileName(const std::string& path);
-// The path cut before the first "." at or after its last backslash; the whole
+// The path cut before the first "." at or after its last separator; the whole
 // path when there is none.
 std::string Get_PathNoExtension(const std::string& path);
 void ColorToRGB(std::uint32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);

@@ -114,7 +114,11 @@ TEST(XMLRoutines, UnescapeFirstWordAndPaths) {
     EXPECT_EQ(Get_PathNoExtension("c:\\my.dir\\file"), "c:\\my.dir\\file");
     EXPECT_EQ(Get_PathNoExtension("c:\\dir\\song.mid.bak"), "c:\\dir\\song");
     EXPECT_EQ(Get_PathNoExtension(".hidden"), "");
-    EXPECT_EQ(Get_PathNoExtension("a/b.c/d"), "a/b");  // a slash is no separator here
+    EXPECT_EQ(Get_PathNoExtension("a/b.c/d"), "a/b.c/d");  // a slash separates folders too
+    EXPECT_EQ(Get_PathNoExtension("/home/u/my.videos/lesson.videodemo"), "/home/u/my.videos/lesson");
+    EXPECT_EQ(Get_PathDir("/home/u/a.videodemo"), "/home/u/");
+    EXPECT_EQ(Get_PathDir("c:\\a/b\\c.txt"), "c:\\a/b\\");
+    EXPECT_EQ(Get_PathFileName("/home/u/a.mp4"), "a.mp4");
     EXPECT_EQ(Get_PathDir("name.txt"), "name.txt");
     EXPECT_EQ(Get_PathDir("c:\\a\\b.txt"), "c:\\a\\");
     EXPECT_EQ(Get_PathFileName("c:\\a\\"), "");
