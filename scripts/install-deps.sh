@@ -7,6 +7,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2
+qt6-multimedia-dev xdotool
 libfluidsynth-dev fluidsynth timgm6mb-soundfont
 librtaudio-dev librtmidi-dev libsndfile1-dev
 libasound2-dev
