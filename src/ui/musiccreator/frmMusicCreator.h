@@ -21,6 +21,7 @@
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/window/ArrangerRuler.h"
 #include "ui/musiccreator/window/MCCanvasHost.h"
+#include "ui/musiccreator/window/MCChordRuler.h"
 
 class QCheckBox;
 class QComboBox;
@@ -138,6 +139,15 @@ public:
     // Runs the deferred redraw's timer once (the timer's tick).
     void ResizeTimer1_Timer();
 
+    // The grid, the chord ruler, its menus and the bar drags.
+    MCChordRuler* ChordRuler() const { return chordRuler_.get(); }
+    void View_UpdateGrid() { chordRuler_->View_UpdateGrid(); }
+    void View_UpdateChordBar() { chordRuler_->View_UpdateChordBar(); }
+    // The chord dialog's close, and a chord of the bar chord menu: with
+    // ExitValue 1 the set-bar-chord message for the menu's bar; the window is
+    // enabled again and takes the focus.
+    void frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType);
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -253,6 +263,7 @@ private:
     std::int32_t rulerX_ = 0;
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};
     std::unique_ptr<MCCanvasHost> canvasHost_;
+    std::unique_ptr<MCChordRuler> chordRuler_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts
