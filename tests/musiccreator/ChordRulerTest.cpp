@@ -467,6 +467,22 @@ TEST_F(BarDragTest, EscRestoresThePressAndKeepsTheUndoStep) {
     EXPECT_FALSE(ruler.Escape());
 }
 
+TEST_F(BarDragTest, AnOverlapOfThePressComesBackAsItWas) {
+    Bars_ClearSelection();
+    SelectBars({2});
+    Ev(l).Length = 5.0f;  // into bar 3's event at 12.5
+    pressEvents = MCSong.Events;
+    pressBars = MCSong.Bars;
+    Drag({-100.0});
+    EXPECT_EQ(Ev(l).StartTime, 4.0f);
+    EXPECT_EQ(Ev(l).Length, 4.0f);  // cut where bar 1's event now starts
+    ruler.Label_MouseMove(1, 200.0, 24);
+    ExpectAsAtPress();
+    Drag({-100.0});
+    ASSERT_TRUE(ruler.Escape());
+    ExpectAsAtPress();
+}
+
 TEST_F(BarDragTest, OnlyALeftButtonDragWithASelectionMovesBars) {
     ruler.Label_MouseDown(3, 200.0);
     EXPECT_FALSE(ruler.Label_MouseMove(2, 0.0, 24));  // right button

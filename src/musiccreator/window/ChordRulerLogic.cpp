@@ -308,6 +308,10 @@ void ChordRulerLogic::Bars_MoveSelection(std::int32_t Offset) {
         e.Length = s.Length;
     }
 
+    // Back in the places of the press: the arrangement of the press, as it
+    // was, overlaps included.
+    if (a == sel_.front().Index) return;
+
     // Moved events end where an unmoved one of their lane starts, and the
     // other way round; less than a beat left drops the event.
     std::map<std::int16_t, std::vector<std::size_t>> lanes;
