@@ -52,11 +52,12 @@ MCChordRuler::MCChordRuler(QWidget* Picture1, QWidget* Picture4, std::function<M
 }
 
 MCChordRuler::~MCChordRuler() {
+    // The labels are the strip's children: gone with it.
     if (picture1_) {
         if (pressed_) picture1_->releaseMouse();
         picture1_->removeEventFilter(this);
+        for (QLabel* l : label1_) l->removeEventFilter(this);
     }
-    for (QLabel* l : label1_) l->removeEventFilter(this);
     delete mnuChordSelTop_;
     delete mnuBarRightClickTop_;
 }
