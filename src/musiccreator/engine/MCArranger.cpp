@@ -26,6 +26,9 @@ constexpr std::int32_t kHeadlessPixelsPerBeat = 24;
 constexpr std::int32_t kHeadlessRulerWidth = 600;
 // How far an earlier event may reach into a new one before it stands in the way.
 constexpr double kAllowedOverlap = 0.3;
+// Single-precision starts and lengths written as 0.3 beat apart may differ by
+// a few units of their last place; such an overlap still counts as 0.3.
+constexpr double kOverlapSlack = 1e-5;
 
 std::int32_t LastIndex(std::size_t size) { return static_cast<std::int32_t>(size) - 1; }
 
@@ -176,8 +179,8 @@ bool Track_CanStartAt(float Time, std::int16_t TrackID, bool Trim) {
         const float end = d.StartTime + d.Length;
         if (!(end > Time && d.StartTime < Time)) continue;
         const float overlap = end - Time;
-        if (static_cast<double>(overlap) > kAllowedOverlap) return false;
-        if (Trim) d.Length -= overlap;
+        if (static_cast<double>(overlap) > kAllowedOverlap + kOverlapSlack) return false;
+        if (Trim) d.Length = Time - d.StartTime;
     }
     return true;
 }

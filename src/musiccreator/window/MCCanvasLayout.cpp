@@ -6,6 +6,7 @@
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/engine/MCStyles.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/window/BeatPixels.h"
 
 namespace mvr {
 
@@ -54,15 +55,18 @@ void MCCanvasLayout::VisibleBoxes(const MCTimeScale& Scale, std::int32_t CanvasW
     for (std::size_t i = 0; i < events.size(); ++i) {
         const MCData& e = events[i];
         if (e.Used == 0 || e.StartTime > lastBeat || static_cast<double>(e.StartTime) + e.Length < firstBeat) continue;
-        const std::int32_t left = Nearest((e.StartTime - start) * ppb);
-        if (left >= CanvasWidth) continue;
-        const std::int32_t right = Nearest(e.Length * ppb + left);
-        if (right < 0) continue;
+        // A start or length without pixels (damaged project) gets no box.
+        const std::optional<std::int32_t> left = arranger::BeatToX(e.StartTime, Scale.ViewStartBeat, Scale.PixelsPerBeat);
+        const std::optional<std::int32_t> width = arranger::BeatsToPixels(e.Length, Scale.PixelsPerBeat);
+        if (!left || !width) continue;
+        if (*left >= CanvasWidth) continue;
+        // Both are within the pixel limit, so their sum is a finite number.
+        if (std::nearbyint(static_cast<double>(e.Length) * ppb + *left) < 0) continue;
         const std::int32_t lane = PlacedLane(e.TrackID);
         if (lane < 0) continue;
         const MCChannelData& c = MCSong.Channels[static_cast<std::size_t>(lane)];
-        Out.push_back({static_cast<std::int32_t>(i), left, Nearest(e.Length * ppb),
-                       TrackTop[static_cast<std::size_t>(e.TrackID)], GetTrackHeight(c.Style), c.Style});
+        Out.push_back({static_cast<std::int32_t>(i), *left, *width, TrackTop[static_cast<std::size_t>(e.TrackID)],
+                       GetTrackHeight(c.Style), c.Style});
     }
 }
 

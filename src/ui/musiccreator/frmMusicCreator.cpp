@@ -169,6 +169,22 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
         });
     }
 
+    chordRuler_ = std::make_unique<MCChordRuler>(picture1_, picture4_,
+                                                 [this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; });
+    chordRuler_->Logic.LoadWorkerCtrl = [this](std::int32_t EventI) { canvasHost_->LoadWorkerCtrl(EventI); };
+    chordRuler_->Logic.Update_View = [this] { Update_View(); };
+    chordRuler_->Logic.View_UpdateChordBar = [this] { View_UpdateChordBar(); };
+    chordRuler_->Logic.UnselectEventBox = [this](std::int32_t EventID) {
+        const std::int32_t box = arranger::FindBoxByEventID(EventID, canvasHost_->EventBoxesLast, [this](std::int32_t i) {
+            const MC_CtrlInterfaceClass& p = *canvasHost_->EventBoxes[static_cast<std::size_t>(i)];
+            return arranger::BoxFacts{p.ID, p.IsVisible};
+        });
+        if (box >= 0) canvasHost_->EventBoxes[static_cast<std::size_t>(box)]->ctrlUnSelect();
+    };
+    chordRuler_->ChordChosen = [this](std::int32_t ExitValue, std::int32_t Note, std::int32_t Type) {
+        frmMC_SetChordObj_Closed(ExitValue, Note, Type);
+    };
+
     LoadWindow();
 }
 
@@ -462,11 +478,13 @@ void frmMusicCreator::Update_View() {
     combo1_->setCurrentIndex(std::clamp(MCSong.KeyNote, 0, 11));
     combo3_->setCurrentIndex(MCSong.KeyMode == 0 ? 0 : 1);
     settingKeyCombos_ = false;
-    // 4, 5. The part boxes, released and rebuilt.
+    // 4, 5. The grid, the part boxes (released and rebuilt), the ruler and the chord ruler.
     canvasHost_->View_UpdateTrackLayout();
+    View_UpdateGrid();
     canvasHost_->View_UpdateEvents();
     View_UpdateRuleBar();
     View_UpdateMarks();
+    View_UpdateChordBar();
     View_UpdateTempoLabels();
     // 6. The canvas shows, and the cursor stands where it stood.
     if (!picture4_->isVisible()) picture4_->show();
@@ -1139,6 +1157,8 @@ bool frmMusicCreator::eventFilter(QObject* Watched, QEvent* Event) {
 void frmMusicCreator::keyPressEvent(QKeyEvent* Event) {
     // Esc presses the window's cancel button, "-".
     if (Event->key() == Qt::Key_Escape) {
+        // It also ends a bar drag, with the bars back where they were.
+        chordRuler_->Logic.Escape();
         Command4_Click(1);
         return;
     }
@@ -1175,12 +1195,12 @@ void frmMusicCreator::AddLane(std::int32_t Style) {
 std::int32_t frmMusicCreator::GetMCData_BeatsLength() { return arranger::GetMCData_BeatsLength(); }
 
 void frmMusicCreator::BarNotes_SetChord(std::int32_t BarN, std::int32_t ChordNote, std::int32_t ChordType) {
-    if (BarN < 0 || BarN >= static_cast<std::int32_t>(MCSong.Bars.size())) return;
-    BarsData& b = MCSong.Bars[static_cast<std::size_t>(BarN)];
-    b.ChordNote = static_cast<std::uint8_t>(ChordNote);
-    b.ChordType = static_cast<std::uint8_t>(ChordType);
-    b.HasChord = -1;
-    Update_View();
+    chordRuler_->Logic.BarNotes_SetChord(BarN, ChordNote, ChordType);
+}
+
+void frmMusicCreator::frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType) {
+    if (ExitValue == 1) SendMsg(Msg_SetBarChord, chordRuler_->Logic.MenuBarN, ChordNote, ChordType);
+    EnableAndSetFocus();
 }
 
 void frmMusicCreator::Bars_AddFreeBars(std::int32_t StartBar, std::int32_t BarTotal) {

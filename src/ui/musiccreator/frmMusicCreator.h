@@ -22,6 +22,7 @@
 #include "musiccreator/window/ArrangerRuler.h"
 #include "ui/musiccreator/window/MCBoxInteraction.h"
 #include "ui/musiccreator/window/MCCanvasHost.h"
+#include "ui/musiccreator/window/MCChordRuler.h"
 
 class QCheckBox;
 class QComboBox;
@@ -153,6 +154,14 @@ public:
     // chosen line, -1000 when cancelled.
     std::int32_t AddEventsMode = 2;
     void frmListObj_Closed(std::int32_t SelI, const std::string& Text);
+    // The grid, the chord ruler, its menus and the bar drags.
+    MCChordRuler* ChordRuler() const { return chordRuler_.get(); }
+    void View_UpdateGrid() { chordRuler_->View_UpdateGrid(); }
+    void View_UpdateChordBar() { chordRuler_->View_UpdateChordBar(); }
+    // The chord dialog's close, and a chord of the bar chord menu: with
+    // ExitValue 1 the set-bar-chord message for the menu's bar; the window is
+    // enabled again and takes the focus.
+    void frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -270,6 +279,7 @@ private:
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};
     std::unique_ptr<MCCanvasHost> canvasHost_;
     std::unique_ptr<MCBoxInteraction> boxInteraction_;
+    std::unique_ptr<MCChordRuler> chordRuler_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts

@@ -1,0 +1,147 @@
+// A "MusicCreator_Data" section of arbitrary bytes, read by the engine's
+// readers and then run through the arranger window's plain classes: the lanes'
+// layout and the boxes a canvas shows at several scales, the grid lines and the
+// chord labels, a chord set on a bar with the Auto lanes, and a bar drag (its
+// snapshot, moves to both ends, the way back and Esc). No index may leave its
+// array and no conversion to pixels may be undefined; a drag back to its press
+// gives the arrangement of the press again.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../FuzzSupport.h"
+#include "../input/ChordTables.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/window/ArrangerGrid.h"
+#include "musiccreator/window/BeatPixels.h"
+#include "musiccreator/window/ChordRulerLogic.h"
+#include "musiccreator/window/MCCanvasLayout.h"
+
+namespace {
+
+using namespace mvr;
+using fuzz::Require;
+
+struct Scale {
+    std::int32_t PixelsPerBeat;
+    std::int32_t ViewStartBeat;
+};
+
+void CheckCanvas(const Scale& s) {
+    MCCanvasLayout layout;
+    const std::int32_t height = layout.View_UpdateTrackLayout();
+    Require(height >= 0);
+    std::vector<MCBoxPlace> boxes;
+    constexpr std::int32_t kCanvasWidth = 393;
+    layout.VisibleBoxes(MCTimeScale{s.PixelsPerBeat, s.ViewStartBeat}, kCanvasWidth, boxes);
+    for (const MCBoxPlace& b : boxes) {
+        Require(b.EventI >= 0 && static_cast<std::size_t>(b.EventI) < MCSong.Events.size());
+        const MCData& e = MCSong.Events[static_cast<std::size_t>(b.EventI)];
+        Require(e.Used != 0 && layout.PlacedLane(e.TrackID) >= 0);
+        Require(b.left < kCanvasWidth && std::abs(static_cast<double>(b.left)) <= arranger::kMaxArrangerPixel);
+        Require(std::abs(static_cast<double>(b.Width)) <= arranger::kMaxArrangerPixel);
+        Require(b.DataType >= 0 && b.DataType <= 4 && b.top >= 0 && b.top < height);
+    }
+}
+
+void CheckRuler(const Scale& s) {
+    constexpr std::int32_t kStripWidth = 417;
+    const std::vector<arranger::GridLine> lines = arranger::GridLines(s.ViewStartBeat, s.PixelsPerBeat, kStripWidth);
+    Require(lines.size() <= static_cast<std::size_t>(kStripWidth) * 64 + 1);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) Require(lines[i].X < kStripWidth && lines[i].X <= lines[i + 1].X);
+    const arranger::ChordBarPlan plan = arranger::ChordBarLabels(s.ViewStartBeat, s.PixelsPerBeat, kStripWidth,
+                                                                 MCSong.Bars, MCSong.pvUbound_BarsData, 1, 16);
+    for (const arranger::ChordLabelPlace& p : plan.Labels) {
+        Require(p.Bar >= 0 && static_cast<std::size_t>(p.Bar) < MCSong.Bars.size());
+        Require(p.Bar <= MCSong.pvUbound_BarsData && p.Left < kStripWidth && p.LabelI != 1);
+        Require(!p.Caption.empty());
+    }
+}
+
+// The parts of the arrays a drag moves, as they are now.
+struct Arrangement {
+    std::vector<std::int16_t> used;
+    std::vector<float> start, length;
+    std::vector<std::uint8_t> chords;
+    bool operator==(const Arrangement& o) const {
+        const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+        };
+        return used == o.used && chords == o.chords && same(start, o.start) && same(length, o.length);
+    }
+};
+Arrangement Take() {
+    Arrangement a;
+    for (const MCData& e : MCSong.Events) {
+        a.used.push_back(e.Used);
+        a.start.push_back(e.StartTime);
+        a.length.push_back(e.Length);
+    }
+    const std::int64_t last = std::min<std::int64_t>(MCSong.pvUbound_BarsData, static_cast<std::int64_t>(MCSong.Bars.size()) - 1);
+    for (std::int64_t b = 0; b <= last; ++b) a.chords.push_back(MCSong.Bars[static_cast<std::size_t>(b)].ChordNote);
+    return a;
+}
+
+void Drag(std::size_t Seed) {
+    arranger::ChordRulerLogic ruler;
+    ruler.Update_View = [] {};
+    const std::int64_t last = std::min<std::int64_t>(MCSong.pvUbound_BarsData, static_cast<std::int64_t>(MCSong.Bars.size()) - 1);
+    if (last < 0) return;
+    for (BarsData& b : MCSong.Bars) b.Selected = 0;
+    const std::int64_t first = static_cast<std::int64_t>(Seed % static_cast<std::size_t>(last + 1));
+    const std::int64_t count = 1 + static_cast<std::int64_t>(Seed / 7 % 3);
+    for (std::int64_t b = first; b <= std::min(last, first + count - 1); ++b) MCSong.Bars[static_cast<std::size_t>(b)].Selected = -1;
+    // The drag's own marks are not part of what must come back.
+    ruler.Label_MouseDown(0, 500.0);
+    ruler.Label_MouseMove(1, 501.0, 24);  // the snapshot
+    const Arrangement press = Take();
+    for (const double x : {500.0 - 96.0 * 3, 1e8, -1e8, 1e12, 500.0 + 96.0, 500.0}) {
+        ruler.Label_MouseMove(1, x, 24);
+        Require(MCSong.Bars.size() >= static_cast<std::size_t>(last) + 1);
+        for (const MCData& e : MCSong.Events)
+            Require(e.Used == 0 || e.Used == -1);
+    }
+    Require(Take() == press);
+    ruler.Label_MouseMove(1, 500.0 + 96.0 * 2, 24);
+    Require(ruler.Escape());
+    Require(Take() == press);
+    ruler.Label_MouseUp(1, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::QuietUi quiet;
+    static const bool prepared = [] {
+        ui::InstallUi(&quiet);
+        return fuzz::PrepareChordTables();
+    }();
+    (void)prepared;
+
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    using Reader = bool (*)(io::BinaryReader&, std::int64_t);
+    for (const Reader read : {Reader{ReadMusicCreatorDataV3}, Reader{ReadMusicCreatorDataV2}, Reader{ReadMusicCreatorDataV1}}) {
+        ResetMusicCreatorSong();
+        io::BinaryReader r(bytes);
+        if (!read(r, 1)) continue;
+        for (const Scale& s : {Scale{24, 0}, Scale{1, 3}, Scale{280, 7}, Scale{17, 4000001}}) {
+            CheckCanvas(s);
+            CheckRuler(s);
+        }
+        for (const BarsData& b : MCSong.Bars) Require(!arranger::BarChordCaption(b).empty());
+        Drag(size);
+        // A chord on a bar: the Auto lanes get their events.
+        arranger::ChordRulerLogic chords;
+        chords.Update_View = [] {};
+        const std::int32_t bar = static_cast<std::int32_t>(size % 7);
+        if (static_cast<std::size_t>(bar) < MCSong.Bars.size()) {
+            Require(chords.BarNotes_SetChord(bar, static_cast<std::int32_t>(size % 13), static_cast<std::int32_t>(size % 23)));
+            CheckCanvas(Scale{24, 0});
+        }
+    }
+    return 0;
+}
