@@ -7,6 +7,7 @@
 #include "model/UndoPush.h"
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/window/BeatPixels.h"
 #include "musiccreator/window/MCCanvasLayout.h"
 #include "platform/numeric/Rounding.h"
 
@@ -17,18 +18,12 @@ namespace {
 constexpr std::int16_t kTrue = -1;
 constexpr double kNoLeftObstacle = 1000000.0;
 // Pixel values stay within this, so that sums of two of them fit an int32.
-constexpr double kMaxPixel = 1073741824.0;
+constexpr double kMaxPixel = kMaxArrangerPixel;
 
 double Bounded(double Pixels) { return std::isnan(Pixels) ? 0.0 : std::clamp(Pixels, -kMaxPixel, kMaxPixel); }
 
 // Pixels to the nearest integer, halves upward; bounded.
 std::int32_t PixelsHalfUp(double Pixels) { return RoundHalfUp(Bounded(Pixels)); }
-
-// Pixels to the nearest integer, halves to even; empty when not a number or out of bounds.
-std::optional<std::int32_t> CheckedPixels(double Pixels) {
-    if (!std::isfinite(Pixels) || Pixels > kMaxPixel || Pixels < -kMaxPixel) return std::nullopt;
-    return RoundToLong(Pixels);
-}
 
 bool IsUsed(const MCData& d) { return d.Used != 0; }
 bool IsSelected(const MCData& d) { return d.Used != 0 && d.Selected != 0; }
@@ -39,8 +34,8 @@ std::optional<DragShape> ShapeOf(const MCData& e, const DragView& View) {
     const std::int32_t top = View.Layout->TrackTop[static_cast<std::size_t>(e.TrackID)];
     const std::int32_t lane = FindChannelByTrackID(e.TrackID);
     if (top < 0 || lane < 0) return std::nullopt;
-    const auto x = CheckedPixels((static_cast<double>(e.StartTime) - View.ViewStartBeat) * View.PixelsPerBeat);
-    const auto w = CheckedPixels(static_cast<double>(e.Length) * View.PixelsPerBeat);
+    const auto x = BeatToX(e.StartTime, View.ViewStartBeat, View.PixelsPerBeat);
+    const auto w = BeatsToPixels(e.Length, View.PixelsPerBeat);
     if (!x || !w) return std::nullopt;
     DragShape s;
     s.Left = *x;

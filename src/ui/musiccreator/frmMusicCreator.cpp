@@ -174,6 +174,8 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     chordRuler_->Logic.LoadWorkerCtrl = [this](std::int32_t EventI) { canvasHost_->LoadWorkerCtrl(EventI); };
     chordRuler_->Logic.Update_View = [this] { Update_View(); };
     chordRuler_->Logic.View_UpdateChordBar = [this] { View_UpdateChordBar(); };
+    // A click on a box that clears the bar selection repaints the chord labels.
+    boxInteraction_->ChordLabelsUnselected = [this] { View_UpdateChordBar(); };
     chordRuler_->Logic.UnselectEventBox = [this](std::int32_t EventID) {
         const std::int32_t box = arranger::FindBoxByEventID(EventID, canvasHost_->EventBoxesLast, [this](std::int32_t i) {
             const MC_CtrlInterfaceClass& p = *canvasHost_->EventBoxes[static_cast<std::size_t>(i)];
