@@ -46,8 +46,10 @@
 #include "support/RecordingUi.h"
 #include "support/RerunOnXvfb.h"
 #include "support/TempDir.h"
+#include "transport/RunServices.h"
 #include "ui/editors/events/frmEvEd_MCEventProperties.h"
 #include "ui/input/SharedPopupMenus.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
 #include "ui/musiccreator/frmMusicCreator.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
 #include "ui/musiccreator/parts/mcCtrlBassV2.h"
@@ -379,6 +381,29 @@ TEST_F(HostedBoxesTest, TheWorkersGiveAStyleKeyOfEachKindItsDefaultsAndChangeNoE
     for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(MCSong.Events[i].CtrlData, events[i].CtrlData) << i;
 }
 
+TEST_F(HostedBoxesTest, PicturesOfTheCanvasWithEachKind) {
+    // Drums with a pattern and its first row on, a selected clean guitar, a
+    // template distorted guitar, a hovered bass, a D minor piano.
+    auto& drums = MCSong.Events[0].CtrlData;
+    drums[kPatternSet] = drums[kPatternSet + 1] = 0xFF;
+    const std::string name = "rock beat";
+    for (std::size_t i = 0; i < 40; ++i) drums[kPatternName + 2 * i] = i < name.size() ? name[i] : ' ';
+    drums[kOptionalOn] = drums[kOptionalOn + 1] = 0xFF;
+    MCSong.Events[1].Selected = -1;
+    MCSong.Events[2].IsTemplate = -1;
+    MCSong.Events[4].CtrlData[0] = 2;
+    MCSong.Events[4].CtrlData[1] = 1;
+    MCSong.Events[4].CtrlData[3] = 255;
+    host->View_UpdateEvents();
+    Move(&canvas, OnCanvas(3, ItemCentre(Proxy(3).Box(), BassBoxLogic::kRootButton)), Qt::NoButton);
+    QTRY_COMPARE(dynamic_cast<PartBoxWidget*>(Proxy(3).Box())->Logic().HoverItem(), BassBoxLogic::kRootButton);
+    const QRect shown(0, 0, Proxy(0).left + Proxy(0).Width + 48, Proxy(4).top + Proxy(4).Height + 4);
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(dir);
+    const QString path = dir + "/mc-canvas-part-boxes-" + QGuiApplication::platformName() + ".png";
+    EXPECT_TRUE(canvas.grab(shown).save(path)) << path.toStdString();
+}
+
 // --- The style keys through the program's wiring ---------------------------------------
 
 class StyleKeysWiringTest : public UndoDispatcherTest {
@@ -395,6 +420,7 @@ protected:
         fs::SetProgramFolder(dir / "prog");
     }
     void TearDown() override {
+        keyboard.reset();
         SetProgramClosing(true);
         Views().MusicCreator = nullptr;
         window.reset();
@@ -410,27 +436,37 @@ protected:
         KeyStyles[K].ChordNote = Root;
         KeyStyles[K].ChordType = Type;
     }
+    // What a recording or practice asks first: the keyboard set-up window
+    // builds the style keys of the current channel's style.
+    void GenerateStyleKeys(std::int32_t Style) {
+        keyboard->UpdateChannelStyle(Style, channel, false);
+        run::GenerateMCEventsData();
+    }
     std::unique_ptr<frmMusicCreator> window;
+    std::unique_ptr<frmKeyboardSetup> keyboard;
+    std::int32_t channel = 0;
 };
 
 TEST_F(StyleKeysWiringTest, PianoAndCleanGuitarKeysAreVoicedByTheWorkersOnceTheWindowIsThere) {
+    channel = NewChannel();
+    ChannelTable[static_cast<std::size_t>(GetChannelIndex(channel))].StyleSettings.String1 = "1 2 3 4 5 6";
+    ChannelTable[static_cast<std::size_t>(GetChannelIndex(channel))].StyleSettings.String2 = "1/4";
+    keyboard = std::make_unique<frmKeyboardSetup>();
     StyleKey(16, 2, 1);  // D minor
-    StylePanelValues panel;
-    panel.PatternText = "1 2 3 4 5 6";
-    panel.SpeedIndex = 2;
     // Without the Music Creator window no worker voices the chord.
-    GenerateStyleKeyData(MCStyle_Piano, panel);
+    GenerateStyleKeys(MCStyle_Piano);
+    EXPECT_EQ(KeyStyles[16].Style, MCStyle_Piano);
     EXPECT_EQ(KeyStyles[16].CtrlData[kNoteCount], 0);
 
     window.reset(InstallMusicCreatorWindow(nullptr));
-    GenerateStyleKeyData(MCStyle_Piano, panel);
-    EXPECT_EQ(KeyStyles[16].Style, MCStyle_Piano);
+    GenerateStyleKeys(MCStyle_Piano);
     EXPECT_EQ(NotesOf(KeyStyles[16].CtrlData), (Notes{62, 65, 69}));
     EXPECT_EQ(KeyStyles[16].CtrlData[kChordOctave], 4);
 
     // C major on the clean guitar: x-3-2-0-1-0, the pattern fitted to five strings.
     StyleKey(16, 0, 0);
-    GenerateStyleKeyData(MCStyle_GuitarClean, panel);
+    GenerateStyleKeys(MCStyle_GuitarClean);
+    EXPECT_EQ(KeyStyles[16].Style, MCStyle_GuitarClean);
     EXPECT_EQ(NotesOf(KeyStyles[16].CtrlData), (Notes{48, 52, 55, 60, 64}));
     EXPECT_EQ(TextAt(KeyStyles[16].CtrlData, kPickPattern, 20), "1 2 3 4 5");
     EXPECT_EQ(KeyStyles[16].CtrlData[kSpeedExp], 2);
@@ -439,7 +475,7 @@ TEST_F(StyleKeysWiringTest, PianoAndCleanGuitarKeysAreVoicedByTheWorkersOnceTheW
     KeyStyles[16].CtrlData = {};
     KeyStyles[16].CtrlData[199] = 0x5A;
     const auto drums = KeyStyles[16].CtrlData;
-    GenerateStyleKeyData(MCStyle_Drums, panel);
+    GenerateStyleKeys(MCStyle_Drums);
     EXPECT_EQ(KeyStyles[16].Style, MCStyle_Drums);
     EXPECT_EQ(KeyStyles[16].CtrlData, drums);
 }
@@ -559,14 +595,14 @@ TEST_F(EventDialogBoxesTest, PicturesOfTheDialogWithEachKind) {
     }
 }
 
-TEST(McEventDialogPicturesOnXvfb, TheSamePicturesOnAnXServer) {
+TEST(McHostedBoxesPicturesOnXvfb, TheSamePicturesOnAnXServer) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
     if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
-    RerunOnXvfb("EventDialogBoxesTest.Pictures*", 1);
-    for (const char* kind : kKinds) {
-        const QString file = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR) + "/mc-event-dialog-" + kind + "-xcb.png";
-        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-    }
+    RerunOnXvfb("HostedBoxesTest.Pictures*:EventDialogBoxesTest.Pictures*", 2);
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QStringList files{dir + "/mc-canvas-part-boxes-xcb.png"};
+    for (const char* kind : kKinds) files << dir + "/mc-event-dialog-" + kind + "-xcb.png";
+    for (const QString& file : files) EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
 }
 
 }  // namespace
