@@ -1,5 +1,6 @@
 #include "ui/musiccreator/window/MCCanvasHost.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -181,6 +182,7 @@ MCPartBox* MCCanvasHost::Worker(std::int32_t Style) {
 }
 
 void MCCanvasHost::ResetForNewSong() {
+    EndHover();
     EventBoxes.clear();
     EventBoxes.reserve(kNewSongProxySlots);
     EventBoxesLast = -1;
@@ -200,6 +202,7 @@ void MCCanvasHost::InstallEngineHooks(std::function<bool()> ScrollOnPlayback) {
 std::int32_t MCCanvasHost::View_UpdateTrackLayout() { return Layout.View_UpdateTrackLayout(); }
 
 void MCCanvasHost::View_UpdateEvents() {
+    EndHover();
     const std::int32_t creator = Hosting.BeginRebuild();
     EventBoxes.clear();
     EventBoxesLast = -1;
@@ -292,8 +295,24 @@ void MCCanvasHost::Picture4_MouseMove(std::int32_t Button, std::int32_t Shift, s
             EventBoxes[static_cast<std::size_t>(CapturedBox)]->SendMouseEvents_MouseMove(X, Y, b, s, true);
         return;
     }
-    for (std::int32_t i = 0; i <= EventBoxesLast; ++i)
-        if (EventBoxes[static_cast<std::size_t>(i)]->SendMouseEvents_MouseMove(X, Y, b, s, false)) break;
+    QWidget* over = nullptr;
+    for (std::int32_t i = 0; i <= EventBoxesLast; ++i) {
+        MC_CtrlInterfaceClass& proxy = *EventBoxes[static_cast<std::size_t>(i)];
+        if (proxy.SendMouseEvents_MouseMove(X, Y, b, s, false)) {
+            if (MCPartBox* box = proxy.Box()) over = box->Widget();
+            break;
+        }
+    }
+    if (hoverBox_ != over) EndHover();
+    hoverBox_ = over;
+}
+
+void MCCanvasHost::EndHover() {
+    if (hoverBox_) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(hoverBox_, &leave);
+    }
+    hoverBox_ = nullptr;
 }
 
 void MCCanvasHost::Picture4_MouseUp(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {
@@ -347,6 +366,9 @@ bool MCCanvasHost::eventFilter(QObject* watched, QEvent* event) {
             });
             return true;
         }
+        case QEvent::Leave:
+            RunGuarded(QStringLiteral("the arranger canvas"), [&] { EndHover(); });
+            return false;
         default: return false;
     }
 }

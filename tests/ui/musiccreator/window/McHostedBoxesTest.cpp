@@ -277,6 +277,38 @@ TEST_F(HostedBoxesTest, PressesThroughAProxyGiveTheSameEventsAsPressesOnTheBoxIt
     }
 }
 
+TEST_F(HostedBoxesTest, AHoverOnTheCanvasEndsWhenThePointerLeavesItsBox) {
+    auto hoverOf = [this](std::size_t lane) {
+        return dynamic_cast<PartBoxWidget*>(Proxy(lane).Box())->Logic().HoverItem();
+    };
+    const QPoint root = OnCanvas(3, ItemCentre(Proxy(3).Box(), BassBoxLogic::kRootButton));
+    struct Step {
+        QPoint to;  // (-1, -1): the pointer leaves the canvas
+        std::int32_t bassHover;
+    };
+    const Step steps[] = {
+        {root, BassBoxLogic::kRootButton},
+        {{400, root.y()}, -1},                    // onto free space
+        {root, BassBoxLogic::kRootButton},
+        {OnCanvas(4, {Proxy(4).Width - 12, 40}), -1},  // onto the piano box below
+        {root, BassBoxLogic::kRootButton},
+        {{-1, -1}, -1},
+    };
+    for (const Step& s : steps) {
+        if (s.to.x() < 0) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(&canvas, &leave);
+        } else {
+            Move(&canvas, s.to, Qt::NoButton);
+        }
+        EXPECT_EQ(hoverOf(3), s.bassHover) << s.to.x() << "," << s.to.y();
+    }
+    // A rebuild hands the boxes to events anew: no hover survives it.
+    Move(&canvas, root, Qt::NoButton);
+    host->View_UpdateEvents();
+    EXPECT_EQ(hoverOf(3), -1);
+}
+
 TEST_F(HostedBoxesTest, AMenuChoiceLandsInItsEventsBlockWithOneUndoStepOfItsCaption) {
     // The first redraw gave every event its defaults without an undo step.
     UndoCaptions undo;
