@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
@@ -24,6 +26,8 @@ constexpr std::array<const char*, kMCBoxKinds> kBoxArrays = {"mcCtrlDrums1", "mc
 constexpr std::array<const char*, kMCBoxKinds> kWorkers = {"mcCtrlDrumsV21", "mcCtrlGuitarCleanV21", "mcCtrlGuitarDistV21",
                                                             "mcCtrlBassV21", "mcCtrlPianoV21"};
 constexpr std::size_t kProxyListStep = 50;
+// A tooltip event handed from the canvas to a box is on its way (main thread only).
+bool forwardingTip = false;
 constexpr std::size_t kNewSongProxySlots = 501;
 
 std::int32_t ButtonCode(Qt::MouseButtons b) {
@@ -369,6 +373,30 @@ bool MCCanvasHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave:
             RunGuarded(QStringLiteral("the arranger canvas"), [&] { EndHover(); });
             return false;
+        case QEvent::ToolTip: {
+            // The box under the pointer shows its own tip, in its own pixels. A
+            // box without a tip there passes the event back up: it ends here.
+            if (forwardingTip) {
+                event->accept();
+                return true;
+            }
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QPoint p = help->pos();
+            for (std::int32_t i = 0; i <= EventBoxesLast; ++i) {
+                const MC_CtrlInterfaceClass& proxy = *EventBoxes[static_cast<std::size_t>(i)];
+                MCPartBox* box = proxy.Box();
+                if (box == nullptr || !proxy.IsVisible || p.x() < proxy.left || p.x() > proxy.left + proxy.Width ||
+                    p.y() < proxy.top || p.y() > proxy.top + proxy.Height)
+                    continue;
+                QHelpEvent inBox(QEvent::ToolTip, p - QPoint(proxy.left, proxy.top), help->globalPos());
+                forwardingTip = true;
+                QApplication::sendEvent(box->Widget(), &inBox);
+                forwardingTip = false;
+                return true;
+            }
+            QToolTip::hideText();
+            return false;
+        }
         default: return false;
     }
 }

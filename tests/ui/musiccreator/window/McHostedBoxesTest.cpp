@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -307,6 +309,26 @@ TEST_F(HostedBoxesTest, AHoverOnTheCanvasEndsWhenThePointerLeavesItsBox) {
     Move(&canvas, root, Qt::NoButton);
     host->View_UpdateEvents();
     EXPECT_EQ(hoverOf(3), -1);
+}
+
+TEST_F(HostedBoxesTest, TheBoxesToolTipsShowOnTheCanvas) {
+    struct Case {
+        QPoint at;
+        QString tip;  // empty: none shows
+    };
+    const Case cases[] = {
+        {OnCanvas(1, ItemCentre(Proxy(1).Box(), CleanGuitarBoxLogic::kChordButton)), "C"},
+        {OnCanvas(3, ItemCentre(Proxy(3).Box(), BassBoxLogic::kRootButton)), "C"},
+        {OnCanvas(3, {Proxy(3).Width - 12, 60}), ""},  // the bass box's body
+        {{400, 300}, ""},                              // free space
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
+        QHelpEvent help(QEvent::ToolTip, c.at, canvas.mapToGlobal(c.at));
+        QApplication::sendEvent(&canvas, &help);
+        // (A tip goes a moment after it is hidden.)
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+    }
 }
 
 TEST_F(HostedBoxesTest, AMenuChoiceLandsInItsEventsBlockWithOneUndoStepOfItsCaption) {
