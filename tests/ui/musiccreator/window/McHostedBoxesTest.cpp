@@ -46,6 +46,7 @@
 #include "platform/files/PathUtil.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
 #include "support/RecordingUi.h"
+#include "support/QtWaits.h"
 #include "support/RerunOnXvfb.h"
 #include "support/TempDir.h"
 #include "transport/RunServices.h"
@@ -71,7 +72,7 @@ using Notes = std::vector<int>;
 
 // Block offsets the checks read (the chord record starts at byte 4).
 constexpr std::size_t kNoteCount = 4, kChordOctave = 25, kFirstNote = 38, kStepCount = 50, kStepTime = 62;
-constexpr std::size_t kSpeedExp = 64, kPickPattern = 65, kDistOctave = 88, kRiffName = 4, kFillName = 4,
+constexpr std::size_t kSpeedExp = 64, kPickPattern = 65, kPickPatternBase = 105, kDistOctave = 88, kRiffName = 4, kFillName = 4,
                       kPreSet = 168, kPatternSet = 4, kPatternName = 6, kOptionalOn = 86;
 
 template <class Bytes>
@@ -142,7 +143,13 @@ void Answer(QMenu* menu, int downs) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     for (int i = 0; i < downs; ++i) QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
-    QTRY_VERIFY(!menu->isVisible());
+    MVR_WAIT_TRUE(!menu->isVisible());
+}
+
+// A pointer move over a widget with the given buttons held, as the platform sends it.
+void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
 }
 
 class UndoCaptions final : public UndoPushTarget {
@@ -215,10 +222,6 @@ protected:
         box->ctrlRightClicked = [this] { log.push_back("right"); };
     }
     static std::string N(std::int32_t v) { return std::to_string(v); }
-    static void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, held, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
 
     TempDir dir;
     RecordingUi ui;
@@ -327,7 +330,7 @@ TEST_F(HostedBoxesTest, TheBoxesToolTipsShowOnTheCanvas) {
         QHelpEvent help(QEvent::ToolTip, c.at, canvas.mapToGlobal(c.at));
         QApplication::sendEvent(&canvas, &help);
         // (A tip goes a moment after it is hidden.)
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+        MVR_WAIT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
     }
 }
 
@@ -359,10 +362,10 @@ TEST_F(HostedBoxesTest, AMenuChoiceLandsInItsEventsBlockWithOneUndoStepOfItsCapt
         const std::size_t steps = undo.Steps.size();
         QTest::mouseClick(&canvas, Qt::LeftButton, {}, OnCanvas(c.lane, ItemCentre(box, c.item)));
         if (c.menu != nullptr) {
-            QTRY_VERIFY(c.menu->isVisible());
+            MVR_WAIT_TRUE(c.menu->isVisible());
             Answer(c.menu, c.downs);
         }
-        QTRY_VERIFY(box->GetDataOffset() != before);
+        MVR_WAIT_TRUE(box->GetDataOffset() != before);
         const auto& event = MCSong.Events[c.lane].CtrlData;
         EXPECT_TRUE(std::equal(box->GetDataOffset().begin(), box->GetDataOffset().end(), event.begin()));
         Strings expected(undo.Steps.begin(), undo.Steps.begin() + static_cast<std::ptrdiff_t>(steps));
@@ -450,7 +453,7 @@ TEST_F(HostedBoxesTest, PicturesOfTheCanvasWithEachKind) {
     MCSong.Events[4].CtrlData[3] = 255;
     host->View_UpdateEvents();
     Move(&canvas, OnCanvas(3, ItemCentre(Proxy(3).Box(), BassBoxLogic::kRootButton)), Qt::NoButton);
-    QTRY_COMPARE(dynamic_cast<PartBoxWidget*>(Proxy(3).Box())->Logic().HoverItem(), BassBoxLogic::kRootButton);
+    MVR_WAIT_EQ(dynamic_cast<PartBoxWidget*>(Proxy(3).Box())->Logic().HoverItem(), BassBoxLogic::kRootButton);
     const QRect shown(0, 0, Proxy(0).left + Proxy(0).Width + 48, Proxy(4).top + Proxy(4).Height + 4);
     const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
     QDir().mkpath(dir);
@@ -551,7 +554,7 @@ protected:
         AppPaths().Clear();
     }
     // A dialog over a zero block of Style, shown; its Closed results go to `closed`.
-    frmEvEd_MCEventProperties* Open(std::int32_t Style) {
+    frmEvEd_MCEventProperties* Open(std::int32_t Style, const MCCtrlBlock& Block = MCCtrlBlock{}) {
         auto* dialog = new frmEvEd_MCEventProperties;
         QObject::connect(dialog, &frmEvEd_MCEventProperties::Closed,
                          [this](std::int32_t mode, std::int32_t, std::int32_t, const MCCtrlBlock* block) {
@@ -559,7 +562,7 @@ protected:
                              closedBlock.reset();
                              if (block != nullptr) closedBlock = std::make_unique<MCCtrlBlock>(*block);
                          });
-        dialog->Set_Properties(Style, 0, 0, MCCtrlBlock{});
+        dialog->Set_Properties(Style, 0, 0, Block);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         return dialog;
@@ -620,14 +623,45 @@ TEST_F(EventDialogBoxesTest, APianoOctaveChosenInTheDialogsBoxIsReadBackOnSet) {
     const QPoint octave = ItemCentre(box, PianoBoxLogic::kOctaveSelector) - QPoint(0, 22);
     QMenu* list = PartBoxMenus().ListMenu.Menu();
     QTest::mouseClick(dialog->Picture1(), Qt::LeftButton, {}, octave);
-    QTRY_VERIFY(list->isVisible());
+    MVR_WAIT_TRUE(list->isVisible());
     Answer(list, 6);  // "6"
-    QTRY_COMPARE(static_cast<int>(box->GetDataOffset()[kChordOctave]), 6);
+    MVR_WAIT_EQ(static_cast<int>(box->GetDataOffset()[kChordOctave]), 6);
     QTest::mouseClick(dialog->Command2(), Qt::LeftButton);
     EXPECT_EQ(closedMode, 1);
     ASSERT_NE(closedBlock, nullptr);
     EXPECT_EQ((*closedBlock)[kChordOctave], 6);
     EXPECT_EQ(NotesOf(*closedBlock), (Notes{84, 88, 91}));
+}
+
+TEST_F(EventDialogBoxesTest, TheBoxsHoverEndsAndItsTipsShowInThePartArea) {
+    // C major with pattern "1 2 3 4 5 6", to be recomputed: the pattern is fitted to five strings.
+    MCCtrlBlock block{};
+    block[2] = block[3] = 255;
+    const std::string chosen = "1 2 3 4 5 6";
+    for (std::size_t i = 0; i < 20; ++i) block[kPickPatternBase + 2 * i] = i < chosen.size() ? chosen[i] : ' ';
+    QPointer<frmEvEd_MCEventProperties> dialog = Open(MCStyle_GuitarClean, block);
+    auto* box = dynamic_cast<PartBoxWidget*>(dialog->PartBox());
+    ASSERT_NE(box, nullptr);
+    QWidget* area = dialog->Picture1();
+    // The pattern selector, 22 pixels higher in the part area than in the box.
+    const QPoint pattern = ItemCentre(box, CleanGuitarBoxLogic::kPatternSelector) - QPoint(0, 22);
+    Move(area, pattern, Qt::NoButton);
+    EXPECT_EQ(box->Logic().HoverItem(), CleanGuitarBoxLogic::kPatternSelector);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(area, &leave);
+    EXPECT_EQ(box->Logic().HoverItem(), -1);
+
+    // C major leaves the sixth string out: the marker's tip tells of the fit.
+    QHelpEvent help(QEvent::ToolTip, pattern, area->mapToGlobal(pattern));
+    QApplication::sendEvent(area, &help);
+    MVR_WAIT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("The pattern was changed to fit the selected chord"));
+    // The play button has no tip.
+    const QPoint play = ItemCentre(box, CleanGuitarBoxLogic::kPlayButton) - QPoint(0, 22);
+    QHelpEvent none(QEvent::ToolTip, play, area->mapToGlobal(play));
+    QApplication::sendEvent(area, &none);
+    MVR_WAIT_TRUE(!QToolTip::isVisible());
+    dialog->close();
 }
 
 // --- Pictures --------------------------------------------------------------------------
