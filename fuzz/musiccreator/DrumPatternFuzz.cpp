@@ -6,7 +6,11 @@
 // sounds, and a released player holds nothing; a file not read whole plays as
 // an empty pattern. The drums part box's decisions over the same read: a
 // pattern counts only when read whole, and a row is used exactly when one of
-// its hits is in that optional group.
+// its hits is in that optional group. The bytes are also the pattern file a
+// box's block names (in other letter case): the box shows the pattern's rows,
+// their titles and their check marks exactly when the file reads whole, and
+// otherwise drops the pattern from its copy; it raises nothing and changes no
+// byte but the pattern flag.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "../FuzzSupport.h"
+#include "base/AppPaths_Class.h"
 #include "model/GlobalChannelsManager.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
@@ -23,6 +28,8 @@
 #include "musiccreator/engine/mc_DrumsClass.h"
 #include "musiccreator/parts/DrumsBoxLogic.h"
 #include "output/GCM_Midi.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 
 namespace {
@@ -85,6 +92,56 @@ void CheckBoxGroups(const mvr::DrumPatternRead& read) {
     }
 }
 
+// The bytes as the "Drums" folder's file "fuzz beat", named "FUZZ BEAT" by a
+// block whose optional groups are on or off by the first bytes.
+void CheckBoxOverFile(const std::string& folder, std::string_view bytes, const mvr::DrumPatternRead& read) {
+    Require(mvr::fs::ReplaceFileAtomically(folder + "/Drums/fuzz beat", std::string(bytes)));
+    mvr::PartBlock block{};
+    mvr::MCCtrlBlock b(block.data());
+    b.SetPatternSet(-1);
+    b.SetPatternName("FUZZ BEAT");
+    for (int g = 1; g <= mvr::kDrumOptionalGroups; ++g) {
+        const std::uint8_t pick = bytes.size() > static_cast<std::size_t>(g) ? static_cast<std::uint8_t>(bytes[g]) : 0;
+        b.SetOptionalValue(g, pick % 3 == 0 ? -1 : pick % 3 == 1 ? 0 : 7);
+    }
+    b.SetInitialised(bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]));
+    b.SetRecompute(255);
+    const mvr::PartBlock before = block;
+
+    mvr::DrumsBoxLogic box;
+    box.ctrlDataChanged = [](const mvr::PartBlock&, const std::string&) { Require(false); };
+    box.LoadData(block);
+    box.UpdateView();
+    const mvr::PartBlock after = box.Block();
+    const bool whole = read.Status == mvr::DrumPatternStatus::Ok;
+    const mvr::ConstMCCtrlBlock a(after.data());
+    Require(a.PatternSet() == (whole ? -1 : 0));
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (i != mvr::mcblock::kPatternSet && i != mvr::mcblock::kPatternSet + 1) Require(after[i] == before[i]);
+    Require(box.PatternCaption() == (whole ? "FUZZ BEAT" : mvr::kNoPatternCaption));
+    const std::optional<mvr::DrumPatternGroups> groups = mvr::GroupsOfPattern(read);
+    for (std::size_t i = 0; i < box.Rows().size(); ++i) {
+        const mvr::DrumsRow row = box.Rows()[i];
+        const bool used = groups && groups->GroupUsed[i];
+        Require(row.Enabled == used);
+        Require(row.Caption == (used ? groups->GroupTitles[i] : std::string(mvr::kUnusedRowCaption)));
+        Require(row.Checked == (used && a.OptionalValue(static_cast<std::int32_t>(i) + 1) == -1));
+        // A row toggles only when its group is used, and then only its own flag, reported once.
+        const mvr::PartBlock prev = box.Block();
+        int reports = 0;
+        box.ctrlDataChanged = [&](const mvr::PartBlock&, const std::string&) { ++reports; };
+        Require(box.ToggleRow(static_cast<std::int32_t>(i)) == used);
+        box.ctrlDataChanged = [](const mvr::PartBlock&, const std::string&) { Require(false); };
+        Require(reports == (used ? 1 : 0));
+        const std::size_t flag = mvr::mcblock::kOptionalOn + 2 * i;
+        for (std::size_t k = 0; k < prev.size(); ++k)
+            if (!used || (k != flag && k != flag + 1)) Require(box.Block()[k] == prev[k]);
+        if (used)
+            Require(mvr::ConstMCCtrlBlock(box.Block().data()).OptionalValue(static_cast<std::int32_t>(i) + 1) ==
+                    (box.Rows()[i].Checked ? -1 : 0) && box.Rows()[i].Checked != row.Checked);
+    }
+}
+
 void PlayAndRender(const mvr::DrumPatternRead& read, std::int16_t groups) {
     CheckingBridge bridge;
     mvr::MCNoteBridge* before = mvr::SetMCNoteBridge(&bridge);
@@ -129,12 +186,17 @@ void PlayAndRender(const mvr::DrumPatternRead& read, std::int16_t groups) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool once = [] {
+    static mvr::fuzz::RunFolder run("/tmp/melvora-fuzz-drums-XXXXXX");
+    static const std::string patterns = [] {
         mvr::Init_CymbalNotes();
         mvr::ChannelTable[kSlot].Intensity = 100;
-        return true;
+        const std::string folder = run.Path() + "/patterns";
+        mvr::fs::CreateFolders(folder + "/Drums");
+        const std::string paths = run.Path() + "/paths.cfg";
+        Require(mvr::fs::ReplaceFileAtomically(paths, "patterns=" + folder + "\n"));
+        mvr::AppPaths().LoadPaths(paths, true);
+        return folder;
     }();
-    (void)once;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     const mvr::DrumPatternRead read = mvr::ParseDrumPattern(bytes);
@@ -146,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(read.Pattern.Hits.empty());
     }
     CheckBoxGroups(read);
+    CheckBoxOverFile(patterns, bytes, read);
     PlayAndRender(read, -1);
     PlayAndRender(read, 0);
     return 0;

@@ -1,6 +1,8 @@
 #include "ui/editors/events/frmEvEd_MCEventProperties.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
@@ -54,6 +56,8 @@ frmEvEd_MCEventProperties::frmEvEd_MCEventProperties(QWidget* owner)
     picture1_->setObjectName(QStringLiteral("Picture1"));
     picture1_->setGeometry(3, 26, 117, 117);
     Paint(picture1_, QColor(208, 210, 223));
+    // The box's hover follows the pointer without a button held.
+    picture1_->setMouseTracking(true);
     picture1_->installEventFilter(this);
     command2_ = new QPushButton(QStringLiteral("Set"), this);
     command2_->setObjectName(QStringLiteral("Command2"));
@@ -187,6 +191,25 @@ void frmEvEd_MCEventProperties::PlayTimer_Timer() {
 bool frmEvEd_MCEventProperties::eventFilter(QObject* watched, QEvent* event) {
     if (watched != picture1_ || !box_) return UnloadingDialog::eventFilter(watched, event);
     const QEvent::Type t = event->type();
+    // The box takes no pointer events of its own: it learns from the part
+    // area that the pointer left, and shows its tips for the area.
+    if (t == QEvent::Leave) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(box_->Widget(), &leave);
+        return false;
+    }
+    if (t == QEvent::ToolTip) {
+        if (forwardingTip_) {
+            event->accept();  // the box has no tip there
+            return true;
+        }
+        auto* help = static_cast<QHelpEvent*>(event);
+        QHelpEvent inBox(QEvent::ToolTip, help->pos() - QPoint(0, kBoxTop), help->globalPos());
+        forwardingTip_ = true;
+        QApplication::sendEvent(box_->Widget(), &inBox);
+        forwardingTip_ = false;
+        return true;
+    }
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return UnloadingDialog::eventFilter(watched, event);
     auto* e = static_cast<QMouseEvent*>(event);

@@ -74,6 +74,7 @@ private:
     QTimer playTimer_;
     std::unique_ptr<MCPartPlayer> previewPlayer_;
     std::unique_ptr<VGetTickCount> previewClock_;
+    bool forwardingTip_ = false;  // a tooltip event handed to the box is on its way
 };
 
 }  // namespace mvr

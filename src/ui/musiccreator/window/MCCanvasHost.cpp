@@ -1,6 +1,9 @@
 #include "ui/musiccreator/window/MCCanvasHost.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
@@ -23,6 +26,8 @@ constexpr std::array<const char*, kMCBoxKinds> kBoxArrays = {"mcCtrlDrums1", "mc
 constexpr std::array<const char*, kMCBoxKinds> kWorkers = {"mcCtrlDrumsV21", "mcCtrlGuitarCleanV21", "mcCtrlGuitarDistV21",
                                                             "mcCtrlBassV21", "mcCtrlPianoV21"};
 constexpr std::size_t kProxyListStep = 50;
+// A tooltip event handed from the canvas to a box is on its way (main thread only).
+bool forwardingTip = false;
 constexpr std::size_t kNewSongProxySlots = 501;
 
 std::int32_t ButtonCode(Qt::MouseButtons b) {
@@ -181,6 +186,7 @@ MCPartBox* MCCanvasHost::Worker(std::int32_t Style) {
 }
 
 void MCCanvasHost::ResetForNewSong() {
+    EndHover();
     EventBoxes.clear();
     EventBoxes.reserve(kNewSongProxySlots);
     EventBoxesLast = -1;
@@ -200,6 +206,7 @@ void MCCanvasHost::InstallEngineHooks(std::function<bool()> ScrollOnPlayback) {
 std::int32_t MCCanvasHost::View_UpdateTrackLayout() { return Layout.View_UpdateTrackLayout(); }
 
 void MCCanvasHost::View_UpdateEvents() {
+    EndHover();
     const std::int32_t creator = Hosting.BeginRebuild();
     EventBoxes.clear();
     EventBoxesLast = -1;
@@ -292,8 +299,24 @@ void MCCanvasHost::Picture4_MouseMove(std::int32_t Button, std::int32_t Shift, s
             EventBoxes[static_cast<std::size_t>(CapturedBox)]->SendMouseEvents_MouseMove(X, Y, b, s, true);
         return;
     }
-    for (std::int32_t i = 0; i <= EventBoxesLast; ++i)
-        if (EventBoxes[static_cast<std::size_t>(i)]->SendMouseEvents_MouseMove(X, Y, b, s, false)) break;
+    QWidget* over = nullptr;
+    for (std::int32_t i = 0; i <= EventBoxesLast; ++i) {
+        MC_CtrlInterfaceClass& proxy = *EventBoxes[static_cast<std::size_t>(i)];
+        if (proxy.SendMouseEvents_MouseMove(X, Y, b, s, false)) {
+            if (MCPartBox* box = proxy.Box()) over = box->Widget();
+            break;
+        }
+    }
+    if (hoverBox_ != over) EndHover();
+    hoverBox_ = over;
+}
+
+void MCCanvasHost::EndHover() {
+    if (hoverBox_) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(hoverBox_, &leave);
+    }
+    hoverBox_ = nullptr;
 }
 
 void MCCanvasHost::Picture4_MouseUp(std::int32_t Button, std::int32_t Shift, std::int32_t X, std::int32_t Y) {
@@ -346,6 +369,33 @@ bool MCCanvasHost::eventFilter(QObject* watched, QEvent* event) {
                 Picture4_Click();
             });
             return true;
+        }
+        case QEvent::Leave:
+            RunGuarded(QStringLiteral("the arranger canvas"), [&] { EndHover(); });
+            return false;
+        case QEvent::ToolTip: {
+            // The box under the pointer shows its own tip, in its own pixels. A
+            // box without a tip there passes the event back up: it ends here.
+            if (forwardingTip) {
+                event->accept();
+                return true;
+            }
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QPoint p = help->pos();
+            for (std::int32_t i = 0; i <= EventBoxesLast; ++i) {
+                const MC_CtrlInterfaceClass& proxy = *EventBoxes[static_cast<std::size_t>(i)];
+                MCPartBox* box = proxy.Box();
+                if (box == nullptr || !proxy.IsVisible || p.x() < proxy.left || p.x() > proxy.left + proxy.Width ||
+                    p.y() < proxy.top || p.y() > proxy.top + proxy.Height)
+                    continue;
+                QHelpEvent inBox(QEvent::ToolTip, p - QPoint(proxy.left, proxy.top), help->globalPos());
+                forwardingTip = true;
+                QApplication::sendEvent(box->Widget(), &inBox);
+                forwardingTip = false;
+                return true;
+            }
+            QToolTip::hideText();
+            return false;
         }
         default: return false;
     }

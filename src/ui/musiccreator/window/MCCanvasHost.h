@@ -150,6 +150,12 @@ private:
     QTimer* playTimer_ = nullptr;
     std::array<HeldBox, kMCBoxKinds> workers_{};
     bool engineHooks_ = false;
+
+    // The boxes take no pointer events of their own, so no leave event: the
+    // box the pointer was last over gets one from the canvas when the pointer
+    // moves off it, leaves the canvas, or a rebuild hands the boxes out anew.
+    void EndHover();
+    QPointer<QWidget> hoverBox_;
 };
 
 }  // namespace mvr

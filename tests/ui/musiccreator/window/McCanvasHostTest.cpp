@@ -3,7 +3,8 @@
 // boxes, the reuse of box elements across rebuilds, the routing of the nine
 // box events, the hidden workers and the engine's pass through them, the
 // canvas pointer, free-space clicks, and the play button's preview on a
-// loopback MIDI device.
+// loopback MIDI device. What every part box does runs twice: with the plain
+// test box and with the five real kinds.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,13 @@
 #include "output/midiapi.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "support/LoopbackSent.h"
+#include "base/NoteNames.h"
+#include "base/Settings.h"
+#include "input/NotesStuff.h"
+#include "musiccreator/parts/PianoBoxLogic.h"
+#include "ui/musiccreator/parts/PartBoxWidget.h"
+#include "ui/musiccreator/parts/mcCtrlBassV2.h"
+#include "ui/musiccreator/parts/mcCtrlDrumsV2.h"
 #include "ui/musiccreator/window/MCCanvasHost.h"
 #include "ui/musiccreator/window/MCTestPartBox.h"
 
@@ -53,12 +61,35 @@ private:
     UndoPushTarget* before_;
 };
 
+// Which boxes the factory makes: the plain test box, or the kind of each style.
+enum class Boxes { Plain, RealKinds };
+
+// What a host can see of a box of either sort.
+struct BoxLooks {
+    bool selected = false;
+    bool isTemplate = false;
+    std::pair<std::int32_t, std::int32_t> key;
+    bool operator==(const BoxLooks&) const = default;
+};
+BoxLooks LooksOf(MCPartBox* box) {
+    if (auto* plain = dynamic_cast<MCTestPartBox*>(box)) return {plain->Selected(), plain->Template(), plain->Key()};
+    auto* real = dynamic_cast<PartBoxWidget*>(box);
+    if (real == nullptr) return {};
+    const PartBoxLogic& l = real->Logic();
+    return {l.Selected(), l.Template(), {l.KeyRoot(), l.KeyMode()}};
+}
+
 class CanvasHostTest : public ::testing::Test {
 protected:
+    explicit CanvasHostTest(Boxes b = Boxes::Plain) : boxes(b) {}
     void SetUp() override {
         ResetMusicCreatorSong();
+        InitNoteNames();
+        InitChordTypes();
+        Global_Notation = 0;
         MCPartBoxes() = [this](std::int32_t style, QWidget* parent) -> MCPartBox* {
-            auto* box = new MCTestPartBox(parent);
+            MCPartBox* box = boxes == Boxes::Plain ? static_cast<MCPartBox*>(new MCTestPartBox(parent))
+                                                   : static_cast<MCPartBox*>(MakePartBox(style, parent));
             made.push_back({style, box});
             return box;
         };
@@ -81,10 +112,12 @@ protected:
         host->View_UpdateEvents();
     }
     MC_CtrlInterfaceClass& Proxy(std::size_t i) { return *host->EventBoxes.at(i); }
-    MCTestPartBox* BoxOf(std::size_t i) { return dynamic_cast<MCTestPartBox*>(Proxy(i).Box()); }
-    // The middle of proxy i's box on the canvas.
+    MCPartBox* BoxOf(std::size_t i) { return Proxy(i).Box(); }
+    MCTestPartBox* PlainBoxOf(std::size_t i) { return dynamic_cast<MCTestPartBox*>(Proxy(i).Box()); }
+    // A point of proxy i's body on the canvas, clear of every kind's buttons
+    // and selectors and of the resize zone.
     QPoint Middle(std::size_t i) {
-        return {Proxy(i).left + Proxy(i).Width / 2, Proxy(i).top + Proxy(i).Height / 2};
+        return {Proxy(i).left + Proxy(i).Width - 12, Proxy(i).top + Proxy(i).Height / 2};
     }
     // A pointer move on the canvas with the given buttons held, as the platform sends it.
     void MoveTo(QPoint p, Qt::MouseButtons held = Qt::NoButton) {
@@ -110,15 +143,26 @@ protected:
     static std::string N(std::int32_t v) { return std::to_string(v); }
     Strings TakeLog() { return std::exchange(log, {}); }
 
+    const Boxes boxes;
     QWidget canvas;
     MCTimeScale scale{24, 8};
     std::int64_t now = 0;
     std::unique_ptr<MCCanvasHost> host;
-    std::vector<std::pair<std::int32_t, MCTestPartBox*>> made;
+    std::vector<std::pair<std::int32_t, MCPartBox*>> made;
     Strings log;
 };
 
-TEST_F(CanvasHostTest, ARebuildGivesEveryShownEventAProxyAndABoxInEventOrder) {
+// The tests of what every part box does, run with both sorts of box.
+class CanvasHostBoxes : public CanvasHostTest, public ::testing::WithParamInterface<Boxes> {
+protected:
+    CanvasHostBoxes() : CanvasHostTest(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(, CanvasHostBoxes, ::testing::Values(Boxes::Plain, Boxes::RealKinds),
+                         [](const ::testing::TestParamInfo<Boxes>& i) {
+                             return i.param == Boxes::Plain ? "PlainBox" : "RealKinds";
+                         });
+
+TEST_P(CanvasHostBoxes, ARebuildGivesEveryShownEventAProxyAndABoxInEventOrder) {
     MCSong.KeyNote = 2;
     MCSong.KeyMode = 1;
     PutEvent(0, 1, 10.5f, 4.0f, 100).CtrlData = {5, 0, 255};
@@ -149,19 +193,25 @@ TEST_F(CanvasHostTest, ARebuildGivesEveryShownEventAProxyAndABoxInEventOrder) {
         EXPECT_EQ(p.ObjIndex, 0);
         EXPECT_EQ(p.ClassIndex, static_cast<std::int32_t>(i));
         EXPECT_TRUE(p.IsVisible);
-        MCTestPartBox* box = BoxOf(i);
+        MCPartBox* box = BoxOf(i);
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(box->geometry(), QRect(p.left, p.top, p.Width, p.Height));
+        EXPECT_EQ(box->DataType, expect[i].type);
+        EXPECT_TRUE(box->Widget()->isVisible());
+        EXPECT_EQ(box->Widget()->geometry(), QRect(p.left, p.top, p.Width, p.Height));
         EXPECT_EQ(box->mcCtrlIntClassINDEX, static_cast<std::int32_t>(i));
-        EXPECT_EQ(box->Key(), (std::pair<std::int32_t, std::int32_t>{2, 1}));
     }
-    EXPECT_EQ(BoxOf(0)->objectName(), QStringLiteral("mcCtrlDrums1_0"));
-    EXPECT_EQ(BoxOf(1)->objectName(), QStringLiteral("mcCtrlBass1_0"));
-    EXPECT_EQ(BoxOf(0)->Calls, (Strings{"ctrlUnSelect", "LoadData 5", "SetKey 2 1", "UpdateView", "IsTemplate 0"}));
-    EXPECT_EQ(BoxOf(1)->Calls, (Strings{"ctrlSelect", "LoadData 7", "SetKey 2 1", "UpdateView", "IsTemplate 1"}));
-    EXPECT_TRUE(BoxOf(1)->Selected());
-    EXPECT_TRUE(BoxOf(1)->Template());
+    EXPECT_EQ(BoxOf(0)->Widget()->objectName(), QStringLiteral("mcCtrlDrums1_0"));
+    EXPECT_EQ(BoxOf(1)->Widget()->objectName(), QStringLiteral("mcCtrlBass1_0"));
+    EXPECT_EQ(LooksOf(BoxOf(0)), (BoxLooks{false, false, {2, 1}}));
+    EXPECT_EQ(LooksOf(BoxOf(1)), (BoxLooks{true, true, {2, 1}}));
+    if (boxes == Boxes::Plain) {
+        EXPECT_EQ(PlainBoxOf(0)->Calls, (Strings{"ctrlUnSelect", "LoadData 5", "SetKey 2 1", "UpdateView", "IsTemplate 0"}));
+        EXPECT_EQ(PlainBoxOf(1)->Calls, (Strings{"ctrlSelect", "LoadData 7", "SetKey 2 1", "UpdateView", "IsTemplate 1"}));
+    } else {
+        EXPECT_NE(dynamic_cast<mcCtrlDrumsV2*>(BoxOf(0)), nullptr);
+        EXPECT_NE(dynamic_cast<mcCtrlBassV2*>(BoxOf(1)), nullptr);
+        EXPECT_EQ(BoxOf(1)->GetDataOffset()[0], 7) << "the event's block loaded";
+    }
 
     // A new proxy is 200 by 100 until the window places it.
     MC_CtrlInterfaceClass fresh(*host);
@@ -169,14 +219,14 @@ TEST_F(CanvasHostTest, ARebuildGivesEveryShownEventAProxyAndABoxInEventOrder) {
     EXPECT_EQ(fresh.Height, 100);
 }
 
-TEST_F(CanvasHostTest, RebuildsReuseTheBoxElementsAndHideTheOnesNotClaimed) {
+TEST_P(CanvasHostBoxes, RebuildsReuseTheBoxElementsAndHideTheOnesNotClaimed) {
     PutEvent(0, 1, 8.0f, 2.0f, 100);
     PutEvent(1, 1, 12.0f, 2.0f, 101);
     PutEvent(2, 1, 30.0f, 2.0f, 102);
     Rebuild();
     ASSERT_EQ(host->EventBoxesLast, 1);
-    MCTestPartBox* first = BoxOf(0);
-    MCTestPartBox* second = BoxOf(1);
+    QWidget* first = BoxOf(0)->Widget();
+    QWidget* second = BoxOf(1)->Widget();
     const std::int32_t oldCreator = Proxy(0).CreatorID;
 
     // Scrolled on: only the third event shows, in element 0.
@@ -184,7 +234,7 @@ TEST_F(CanvasHostTest, RebuildsReuseTheBoxElementsAndHideTheOnesNotClaimed) {
     Rebuild();
     ASSERT_EQ(host->EventBoxesLast, 0);
     EXPECT_EQ(Proxy(0).ID, 102);
-    EXPECT_EQ(BoxOf(0), first);
+    EXPECT_EQ(BoxOf(0)->Widget(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(second->isVisible()) << "released by its old proxy";
     EXPECT_EQ(host->BoxElements(0), 2);
@@ -200,7 +250,7 @@ TEST_F(CanvasHostTest, RebuildsReuseTheBoxElementsAndHideTheOnesNotClaimed) {
     EXPECT_TRUE(first->isVisible());
 }
 
-TEST_F(CanvasHostTest, TheBoxesEventsReachTheirHandlersWithTheProxyIndex) {
+TEST_P(CanvasHostBoxes, TheBoxesEventsReachTheirHandlersWithTheProxyIndex) {
     PutEvent(0, 0, 8.0f, 4.0f, 100);
     PutEvent(1, 1, 16.0f, 4.0f, 101);
     Rebuild();
@@ -233,7 +283,7 @@ TEST_F(CanvasHostTest, TheBoxesEventsReachTheirHandlersWithTheProxyIndex) {
     EXPECT_EQ(MCSong.Events[1].CtrlData, before.CtrlData);
 }
 
-TEST_F(CanvasHostTest, ARebuildInsideAHandlerLeavesTheCanvasWorking) {
+TEST_P(CanvasHostBoxes, ARebuildInsideAHandlerLeavesTheCanvasWorking) {
     PutEvent(0, 0, 8.0f, 4.0f, 100);
     Rebuild();
     RecordHandlers();
@@ -249,14 +299,14 @@ TEST_F(CanvasHostTest, ARebuildInsideAHandlerLeavesTheCanvasWorking) {
     EXPECT_EQ(TakeLog(), (Strings{"MoveCancel 0", "MoveStart 0 0 0", "MoveEnd 0 0 0", "Clicked 0 0"}));
 }
 
-TEST_F(CanvasHostTest, AScratchProxyInEntryZeroBringsATransposedBlockIntoItsEvent) {
+TEST_P(CanvasHostBoxes, AScratchProxyInEntryZeroBringsATransposedBlockIntoItsEvent) {
     // The song key moves from C major to D major: an event outside the view is
     // transposed through list entry 0, which claims a further hidden box.
     PutEvent(0, 1, 8.0f, 4.0f, 100);
     PutEvent(1, 1, 80.0f, 4.0f, 101).CtrlData = {9, 0, 255};
     Rebuild();
     ASSERT_EQ(host->EventBoxesLast, 0);
-    MCTestPartBox* shown = BoxOf(0);
+    QWidget* shown = BoxOf(0)->Widget();
     host->EventBoxes[0] = std::make_unique<MC_CtrlInterfaceClass>(*host);
     MC_CtrlInterfaceClass& scratch = Proxy(0);
     scratch.ID = 101;
@@ -272,11 +322,11 @@ TEST_F(CanvasHostTest, AScratchProxyInEntryZeroBringsATransposedBlockIntoItsEven
     scratch.SetKey(0, 0);
     scratch.KeyChanged(2, 0);
     EXPECT_EQ(MCSong.Events[1].CtrlData[0], 11);  // A becomes B
-    EXPECT_FALSE(BoxOf(0)->isVisible());
+    EXPECT_FALSE(BoxOf(0)->Widget()->isVisible());
     EXPECT_FALSE(shown->isVisible()) << "hidden when its proxy was replaced; the redraw after the change shows it";
 }
 
-TEST_F(CanvasHostTest, APressNearTheRightEdgeResizesAndThePointerFollowsTheEdge) {
+TEST_P(CanvasHostBoxes, APressNearTheRightEdgeResizesAndThePointerFollowsTheEdge) {
     PutEvent(0, 0, 8.0f, 4.0f, 100);  // x 0..96
     Rebuild();
     RecordHandlers();
@@ -375,7 +425,7 @@ TEST_F(CanvasHostTest, TheEnginesPassesGoThroughTheWorkersWithoutTouchingTheSong
     EXPECT_FALSE(MCEngineHooks().ScrollOnPlayback);
 }
 
-TEST_F(CanvasHostTest, ClicksOnFreeSpaceMoveThePlayPositionExceptTheClickEndingADrag) {
+TEST_P(CanvasHostBoxes, ClicksOnFreeSpaceMoveThePlayPositionExceptTheClickEndingADrag) {
     PutEvent(0, 0, 8.0f, 4.0f, 100);  // x 0..96 in the bass lane
     Rebuild();
     RecordHandlers();
@@ -404,7 +454,7 @@ TEST_F(CanvasHostTest, ClicksOnFreeSpaceMoveThePlayPositionExceptTheClickEndingA
     EXPECT_DOUBLE_EQ(PlayPos, 18.0);
 }
 
-TEST_F(CanvasHostTest, ThePlayButtonPreviewsItsPartOnTheLoopbackDevice) {
+TEST_P(CanvasHostBoxes, ThePlayButtonPreviewsItsPartOnTheLoopbackDevice) {
     midi::LoopbackMidi loop{1, 0};
     midi::ScopedBackend use{loop};
     ResetGlobalChannels();
@@ -425,7 +475,12 @@ TEST_F(CanvasHostTest, ThePlayButtonPreviewsItsPartOnTheLoopbackDevice) {
     Rebuild();
     TakeSentNotes(loop);
 
-    const QPoint play(Proxy(0).left + 8, Proxy(0).top + 8);
+    QPoint play(Proxy(0).left + 8, Proxy(0).top + 8);
+    if (auto* piano = dynamic_cast<PartBoxWidget*>(BoxOf(0))) {
+        const PartItem* button = piano->Logic().FindItem(PianoBoxLogic::kPlayButton);
+        ASSERT_NE(button, nullptr);
+        play = QPoint(Proxy(0).left + button->Left + button->Width / 2, Proxy(0).top + button->Top + button->Height / 2);
+    }
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, play);
     // The button acts 50 ms after its release.
     ASSERT_TRUE(QTest::qWaitFor([&] { return host->CtrlIsPlaying(); }, 10000));

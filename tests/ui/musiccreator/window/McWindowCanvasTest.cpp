@@ -1,7 +1,8 @@
 // The Music Creator window's canvas carries the part boxes of the events it
 // shows: a redraw rebuilds them at the window's zoom and scroll, in the lanes
 // of the track panel, and the window's "Scroll on Playback" box is what the
-// accompaniment engine reads.
+// accompaniment engine reads. It runs with the plain test box and with the
+// real part boxes the window puts in place itself.
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,16 @@
 #include "program/dispatcher/DispatcherTestSupport.h"
 #include "support/WindowControls.h"
 #include "ui/musiccreator/frmMusicCreator.h"
+#include "ui/musiccreator/parts/mcCtrlDrumsV2.h"
 #include "ui/musiccreator/window/MCTestPartBox.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr::test::mc_cnv {
 namespace {
 
-class WindowCanvasTest : public UndoDispatcherTest {
+class WindowCanvasTest : public UndoDispatcherTest, public ::testing::WithParamInterface<bool> {
 protected:
+    bool RealKinds() const { return GetParam(); }
     void SetUp() override {
         UndoDispatcherTest::SetUp();
         std::filesystem::create_directories(dir / "prog/help/mc");
@@ -34,7 +37,8 @@ protected:
         dir.Write("prog/help/mc/index.txt", "Introduction; intro.html\nBasics; basics.html\n");
         fs::SetProgramFolder(dir / "prog");
         SongBPM = 120;
-        MCPartBoxes() = [](std::int32_t, QWidget* parent) -> MCPartBox* { return new MCTestPartBox(parent); };
+        if (!RealKinds())
+            MCPartBoxes() = [](std::int32_t, QWidget* parent) -> MCPartBox* { return new MCTestPartBox(parent); };
         InitNewFileSettings();
         window = std::unique_ptr<frmMusicCreator>(InstallMusicCreatorWindow(nullptr));
         window->show();
@@ -52,7 +56,7 @@ protected:
     std::unique_ptr<frmMusicCreator> window;
 };
 
-TEST_F(WindowCanvasTest, ARedrawShowsTheVisibleEventsAsBoxesInTheirLanes) {
+TEST_P(WindowCanvasTest, ARedrawShowsTheVisibleEventsAsBoxesInTheirLanes) {
     PutLane(0, 0, 0, 0, 1);  // drums
     PutLane(1, 1, 3, 0, 0);  // bass, shown first
     PutEvent(0, 0, 4.0f, 4.0f, 100);
@@ -71,6 +75,8 @@ TEST_F(WindowCanvasTest, ARedrawShowsTheVisibleEventsAsBoxesInTheirLanes) {
     EXPECT_EQ(box->parentWidget(), window->Canvas());
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(window->ShownBoxes().size(), 2u);
+    EXPECT_EQ(dynamic_cast<MCTestPartBox*>(drums.Box()) == nullptr, RealKinds());
+    EXPECT_EQ(dynamic_cast<mcCtrlDrumsV2*>(drums.Box()) != nullptr, RealKinds());
 
     // The engine reads the window's "Scroll on Playback" box.
     ASSERT_TRUE(MCEngineHooks().ScrollOnPlayback);
@@ -81,6 +87,9 @@ TEST_F(WindowCanvasTest, ARedrawShowsTheVisibleEventsAsBoxesInTheirLanes) {
     check2->setChecked(false);
     EXPECT_FALSE(MCEngineHooks().ScrollOnPlayback());
 }
+
+INSTANTIATE_TEST_SUITE_P(, WindowCanvasTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "RealKinds" : "PlainBox"; });
 
 }  // namespace
 }  // namespace mvr::test::mc_cnv
