@@ -1,8 +1,9 @@
 // The Music Creator as a user finds it: Melvora2's start-up on a private X
 // server (Qt's xcb platform), driven with real clicks and keys. The main
-// window's Music Creator button brings the arranger; "Add channel" adds a drums
-// and a bass lane; 100 is typed in the BPM box; the ruler's menu adds the mark
-// "Verse" at bar 2 and a tempo change to 140 at bar 4. Events go in as the part
+// window's Music Creator button brings the arranger, a picture on each of its
+// toolbar's buttons; "Add channel" adds a drums and a bass lane; 100 is typed
+// in the BPM box; the ruler's menu adds the mark "Verse" at bar 2 and a tempo
+// change to 140 at bar 4. Events go in as the part
 // boxes will put them (AddMCEvent, their blocks written at the blocks' offsets:
 // the drums play a pattern of the test's own, the bass "1 hit"); bars 0..1 are
 // copied and pasted at bar 4, a bar is inserted at bar 2 (message 1501), and the
@@ -70,6 +71,7 @@
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
+#include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/musiccreator/frmMusicCreator.h"
@@ -328,6 +330,12 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
     mc->setGeometry(40, 140, 1000, 640);
+    // Each of the toolbar's nine buttons shows a picture of its command.
+    auto* toolbar = Child<controls::CoolToolBar>(mc, "CoolToolBar3");
+    for (std::int32_t i = 0; i < 9; ++i) {
+        ASSERT_TRUE(toolbar->ButtonIsUsed(i)) << i;
+        EXPECT_FALSE(toolbar->zImg(i).isNull()) << "button " << i;
+    }
     QApplication::processEvents();
 
     // A drums and a bass lane from "Add channel".
