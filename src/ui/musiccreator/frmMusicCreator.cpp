@@ -168,6 +168,10 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     };
 
     LoadWindow();
+    // The song's operations (bars fitted, snapshots restored, a new song) redraw
+    // this window and set its scroll range.
+    arranger::SetArrangerHost(this);
+    arranger::UpdateHScrollRange();
 }
 
 frmMusicCreator::~frmMusicCreator() {

@@ -310,6 +310,24 @@ struct MusicCreatorSession : ::testing::Test {
         QTest::mouseClick(ruler, Qt::RightButton, {}, QPoint(XOfBeat(beat), 10));
         QApplication::processEvents();
     }
+    // The left edges of the boxes the canvas shows, and those the used events in view call for.
+    std::multiset<std::int32_t> BoxLefts() const {
+        std::multiset<std::int32_t> lefts;
+        for (const arranger::BoxSpan& box : mc->ShownBoxes()) lefts.insert(box.Left);
+        return lefts;
+    }
+    std::multiset<std::int32_t> EventLefts() const {
+        std::multiset<std::int32_t> lefts;
+        for (const MCData& e : MCSong.Events) {
+            if (e.Used == 0) continue;
+            const std::int32_t x = XOfBeat(e.StartTime);
+            if (x < mc->Viewport()->width() && x + e.Length * mc->PixelsPerBeat() > 0) lefts.insert(x);
+        }
+        return lefts;
+    }
+    bool BoxesFollowTheEvents() const {
+        return QTest::qWaitFor([&] { return !EventLefts().empty() && BoxLefts() == EventLefts(); }, 5000);
+    }
     bool WaitCaption(const std::string& caption) {
         return QTest::qWaitFor([&] { return UndoModule::UndoCaptionText() == caption; }, 5000);
     }
@@ -369,7 +387,6 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     ASSERT_TRUE(TempoMap.GetTempoChange(0, id, beat, bpm));
     EXPECT_DOUBLE_EQ(beat, 16.0);
     EXPECT_EQ(bpm, 140);
-    mc->Update_View();
     bool verseLabel = false;
     for (QLabel* label : mc->Ruler()->findChildren<QLabel*>())
         verseLabel = verseLabel || (label->objectName().startsWith("Label9_") && label->isVisible() && label->text() == "Verse");
@@ -401,12 +418,14 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     ASSERT_TRUE(arranger::PasteBars(4));
     const std::vector<float> pasted{0, 4, 16, 20};
     ASSERT_EQ(StartsByStyle(), (std::map<int, std::vector<float>>{{0, pasted}, {3, pasted}}));
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
 
     // A free bar at bar 2 (message 1501): the later events move a bar on.
     SendMsg(Msg_InsertBars, 2, 1);
     ASSERT_TRUE(WaitCaption("Undo add free bar")) << UndoModule::UndoCaptionText();
     const std::vector<float> inserted{0, 4, 20, 24};
     ASSERT_EQ(StartsByStyle(), (std::map<int, std::vector<float>>{{0, inserted}, {3, inserted}}));
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
 
     // Edit > Undo takes the bar out again, Edit > Redo puts it back.
     QMenu* edit = main->findChild<QMenu*>("mnuEditTop");
@@ -414,11 +433,13 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return StartsByStyle()[0] == pasted; }, 5000))
         << testing::PrintToString(StartsByStyle());
     EXPECT_EQ(StartsByStyle()[3], pasted);
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
     EXPECT_EQ(UndoModule::RedoCaptionText(), "Redo add free bar");
     ASSERT_NO_FATAL_FAILURE(Choose({edit}, Item("mnuEdit_1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StartsByStyle()[0] == inserted; }, 5000))
         << testing::PrintToString(StartsByStyle());
     EXPECT_EQ(StartsByStyle()[3], inserted);
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
 
     // "Verse" picked in the marks list: the view scrolls to it and the play position moves there.
     ASSERT_EQ(mc->ViewStartBeat(), 0);
@@ -448,6 +469,7 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     ASSERT_TRUE(QTest::qWaitFor([] { return arranger::UsedLaneCount() == 2; }, 10000))
         << testing::PrintToString(ui.Texts());
     EXPECT_EQ(StartsByStyle(), (std::map<int, std::vector<float>>{{0, inserted}, {3, inserted}}));
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
     EXPECT_EQ(SongBPM, 100);
     ASSERT_EQ(MarksCount, marksBefore + 1);
     ASSERT_NE(MarkNamed("Verse"), nullptr);
