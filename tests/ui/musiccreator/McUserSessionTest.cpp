@@ -209,9 +209,11 @@ struct MusicCreatorSession : ::testing::Test {
         dir.Write("prog/templates/default.mvr", shipped);
         // The shipped patterns beside the program, and the test's drum pattern among them.
         const std::filesystem::path patterns = std::filesystem::path(MELVORA_OUTPUT_DIR) / "patterns";
-        ASSERT_TRUE(std::filesystem::exists(patterns / "bass" / "1 hit.txt")) << "the build has not written " << patterns;
+        ASSERT_TRUE(std::filesystem::exists(patterns / "bass" / "1 hit.txt"))
+            << "the build has not written " << patterns;
         std::filesystem::copy(patterns, dir / "prog/patterns", std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(WriteDrumPatternFile(dir / ("prog/patterns/Drums/" + std::string(kDrumPatternName)), KickAndSnare()));
+        const std::string drumFile = dir / ("prog/patterns/Drums/" + std::string(kDrumPatternName));
+        ASSERT_TRUE(WriteDrumPatternFile(drumFile, KickAndSnare()));
         WriteSettingsAfterFirstRun(dir);
         // The system's General MIDI font: a sine on each of the 128 programs, and a kit.
         std::vector<SfPreset> gm;
@@ -389,7 +391,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     EXPECT_EQ(bpm, 140);
     bool verseLabel = false;
     for (QLabel* label : mc->Ruler()->findChildren<QLabel*>())
-        verseLabel = verseLabel || (label->objectName().startsWith("Label9_") && label->isVisible() && label->text() == "Verse");
+        verseLabel = verseLabel || (label->objectName().startsWith("Label9_") && label->isVisible() &&
+                                    label->text() == "Verse");
     EXPECT_TRUE(verseLabel);
     EXPECT_EQ(Child<QLabel>(mc, "TempoLabel_0")->text(), "BPM: 140");
 
@@ -402,8 +405,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
         ASSERT_GE(b, 0);
         WriteBassBlock(MCSong.Events[static_cast<std::size_t>(b)], bar == 0 ? 0 : 7);
     }
-    mc->Update_View();
     const std::vector<MCData> written(MCSong.Events.begin(), MCSong.Events.end());
+    mc->Update_View();
     QApplication::processEvents();
     // The boxes drawn from the blocks left them as written.
     for (std::size_t i = 0; i < written.size(); ++i) {
@@ -460,7 +463,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     auto* templates = newFile->findChild<QListWidget*>("File1");
     ASSERT_NE(templates, nullptr);
     ASSERT_GT(templates->count(), 0);
-    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, templates->visualItemRect(templates->item(0)).center());
+    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
+                      templates->visualItemRect(templates->item(0)).center());
     QTest::mouseClick(newFile->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return arranger::UsedLaneCount() == 0; }, 10000));
     ASSERT_TRUE(StartsByStyle().empty());
@@ -478,7 +482,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     // File > Export to > "Midi file...": mido reads the notes and the tempos.
     const std::string mid = (dir / "songs") + "/arrangement.mid";
     ui.fileAnswers = {mid};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()},
+                                   main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
         << testing::PrintToString(ui.Texts());
     int status = -1;
@@ -512,7 +517,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
         }
     }
     ASSERT_GT(division, 0) << parsed;
-    EXPECT_EQ(tempos, (std::set<std::pair<std::int64_t, std::int32_t>>{{0, 600000}, {16 * division, 428571}})) << parsed;
+    EXPECT_EQ(tempos, (std::set<std::pair<std::int64_t, std::int32_t>>{{0, 600000}, {16 * division, 428571}}))
+        << parsed;
     std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> drumHits, bassNotes;
     const std::int32_t drumChannel = MidiChannelOfLane(LaneOfStyle(0)), bassChannel = MidiChannelOfLane(LaneOfStyle(3));
     ASSERT_NE(drumChannel, bassChannel);
