@@ -44,13 +44,16 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/TrackPanelRow.h"
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/support/MainBarPictures.h"
 #include "ui/support/frmContainer.h"
+#include "ui/transport/SongWindowSupport.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -100,6 +103,22 @@ struct ToolbarPlace {
 constexpr ToolbarPlace kToolbar[] = {{0, "Undo", 32},   {1, "Redo", 56},     {2, "Show help", 210},
                                      {3, "Set up", 174}, {4, "Add new channel", 0}, {5, "Delete", 162},
                                      {6, "Play", 90},    {7, "Play from", 114},   {8, "Stop", 139}};
+
+// A toolbar button's picture: the one the other windows show for the same command.
+QImage ToolbarButtonPicture(std::int32_t Index) {
+    switch (Index) {
+        case 0: return MainToolbarPicture(14);                  // undo
+        case 1: return MainToolbarPicture(15);                  // redo
+        case 2: return EventsEditorCtrl::ToolbarPicture(11);    // help
+        case 3: return EventsEditorCtrl::ToolbarPicture(10);    // the grid and the new events' length
+        case 4: return ButtonPicture(ButtonGlyph::Plus, 20);    // add a channel
+        case 5: return EventsEditorCtrl::ToolbarPicture(6);     // delete
+        case 6: return MainToolbarPicture(4);                   // play
+        case 7: return EventsEditorCtrl::ToolbarPicture(8);     // play from
+        case 8: return MainToolbarPicture(5);                   // stop
+        default: return {};
+    }
+}
 
 constexpr std::array<double, 5> kGridStepList = {1, 0.5, 0.25, 0.125, 0.0625};
 constexpr std::array<double, 7> kNewEventLengthList = {4, 2, 1, 0.5, 0.25, 0.125, 0.0625};
@@ -188,6 +207,10 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     };
 
     LoadWindow();
+    // The song's operations (bars fitted, snapshots restored, a new song) redraw
+    // this window and set its scroll range.
+    arranger::SetArrangerHost(this);
+    arranger::UpdateHScrollRange();
 }
 
 frmMusicCreator::~frmMusicCreator() {
@@ -211,6 +234,7 @@ void frmMusicCreator::BuildControls() {
     coolToolBar3_->setGeometry(4, 4, 238, 25);
     for (const ToolbarPlace& b : kToolbar) {
         coolToolBar3_->AddButton(b.Index, b.X, 1, 22, 22, b.Tip, 0);
+        coolToolBar3_->SetzImg(b.Index, ToolbarButtonPicture(b.Index));
     }
     ConnectCommand(coolToolBar3_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t i) { CoolToolBar3_ButtonClicked(i); });
@@ -1245,9 +1269,6 @@ frmMusicCreator* InstallMusicCreatorWindow(QWidget* Owner) {
     window->CanvasHost()->InstallEngineHooks([window] { return window->ScrollOnPlayback(); });
     // A window put in place before (a test's stand-in) stays the one the program calls.
     if (!Views().MusicCreator) Views().MusicCreator = window;
-    // The song operations redraw it, set its scroll range and reset it for a new
-    // song or an undone step through it (likewise unless a stand-in came first).
-    if (!arranger::InstalledArrangerHost()) arranger::SetArrangerHost(window);
     return window;
 }
 

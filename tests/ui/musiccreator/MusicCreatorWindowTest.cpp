@@ -488,7 +488,27 @@ TEST_F(MusicCreatorWindowTest, TheLanesAndThePanelScrollTogether) {
     EXPECT_EQ(window->Canvas()->y(), 0);
 }
 
+// The song's operations reach the window: a longer song widens the scroll
+// range, a new song narrows it and puts the view back at its start.
+TEST_F(MusicCreatorWindowTest, TheSongsOperationsSetTheScrollRange) {
+    auto* bar = Child<QScrollBar>("HScroll1");
+    const std::int32_t shortSong = bar->maximum();
+    EXPECT_LT(shortSong, 40);
+    arranger::SetLastBar(30);
+    arranger::UpdateHScrollRange();
+    EXPECT_EQ(bar->maximum(), shortSong + 80);
+    EXPECT_TRUE(bar->isEnabled());
+    bar->setValue(60);
+    EXPECT_EQ(window->ViewStartBeat(), 60);
+    InitNewFileSettings();
+    EXPECT_EQ(bar->maximum(), shortSong);
+    EXPECT_EQ(window->ViewStartBeat(), 0);
+}
+
 TEST_F(MusicCreatorWindowTest, PickingAMarkScrollsToItAndMovesThePlayPosition) {
+    // Bars 0..30 in use: the view can reach beat 40.
+    arranger::SetLastBar(30);
+    arranger::UpdateHScrollRange();
     SendMsg(Msg_AddMark, 40.0, -1.0, std::string("Chorus"));
     SendMsg(Msg_AddMark, 8.0, -1.0, std::string("Verse"));
     auto* marks = Child<QComboBox>("Combo2");
@@ -517,6 +537,9 @@ TEST_F(MusicCreatorWindowTest, ThePlayCursorFollowsAndScrollsOnlyWhenAsked) {
     window->UpdatePlayPos(10.5, false);
     EXPECT_EQ(segments[0]->height(), 124);
 
+    // Bars 0..30 in use: the view can follow the cursor there.
+    arranger::SetLastBar(30);
+    arranger::UpdateHScrollRange();
     const std::int32_t far = window->ViewStartBeat() + window->Viewport()->width() / 24 + 10;
     window->UpdatePlayPos(far, false);
     EXPECT_FALSE(segments[0]->isVisible());

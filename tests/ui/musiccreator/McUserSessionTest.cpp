@@ -1,0 +1,606 @@
+// The Music Creator as a user finds it: Melvora2's start-up on a private X
+// server (Qt's xcb platform), driven with real clicks and keys. The main
+// window's Music Creator button brings the arranger, a picture on each of its
+// toolbar's buttons; "Add channel" adds a drums and a bass lane; 100 is typed
+// in the BPM box; the ruler's menu adds the mark "Verse" at bar 2 and a tempo
+// change to 140 at bar 4. Events go in as the part
+// boxes will put them (AddMCEvent, their blocks written at the blocks' offsets:
+// the drums play a pattern of the test's own, the bass "1 hit"); bars 0..1 are
+// copied and pasted at bar 4, a bar is inserted at bar 2 (message 1501), and the
+// Edit menu's Undo and Redo take it out and in again. Picking "Verse" in the
+// marks list scrolls there and moves the play position. The project saved, a
+// new one made and the saved one opened again, File > Export to > "Midi file..."
+// writes a file in which an independent reader (mido) finds every drum and bass
+// note at its beat and the tempos 100 and 140.
+//
+// Then pictures for a person to look at, from the same running program: the
+// arranger with three lanes, the mark and the tempo labels, the style and chord
+// dialogs, the drum pattern browser and the help pane.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "input/KeyMap.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "model/MsgTypes.h"
+#include "model/TempoChangeClass.h"
+#include "model/UndoModule.h"
+#include "musiccreator/engine/ArrangerClipboard.h"
+#include "musiccreator/engine/DrumPatternFile.h"
+#include "musiccreator/engine/MCArranger.h"
+#include "musiccreator/engine/MCLanes.h"
+#include "musiccreator/engine/MusicCreatorSong.h"
+#include "output/GMPatchNames.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "platform/vst/Melvora.h"
+#include "program/MsgManager.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
+#include "support/TempDir.h"
+#include "support/WindowControls.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/controls/wbButton.h"
+#include "ui/main/frmMain.h"
+#include "ui/musiccreator/frmMusicCreator.h"
+#include "ui/musiccreator/window/MCHelpPane.h"
+#include "ui/musiccreator/window/frmMC_AddChannel.h"
+#include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
+#include "ui/musiccreator/window/frmMC_SetChord.h"
+#include "ui/program/frmStartUp.h"
+#include "ui/project/frmNewFile.h"
+
+namespace mvr::test::mc_user37 {
+namespace {
+
+PrivateXServer* gX = nullptr;
+
+// The drum pattern of the test: a kick on the bar's first beat, a snare on its third.
+constexpr const char* kDrumPatternName = "Test - Kick and snare";
+constexpr std::uint8_t kKick = 36, kSnare = 38;
+
+DrumPattern KickAndSnare() {
+    DrumPattern p;
+    p.RowNotes = {kKick, kSnare, 42, 46, 49, 51};
+    p.PatternLength = 304;
+    p.Hits = {DrumHit{0, 0, 1, 100}, DrumHit{152, 0, 2, 100}};
+    return p;
+}
+
+// The block of a part written byte by byte at its offsets: the common four
+// bytes (chord root and type, initialised, no recompute), then the style's.
+void PutInt16(MCData& d, std::size_t at, std::int16_t v) {
+    d.CtrlData[at] = static_cast<std::uint8_t>(v & 0xFF);
+    d.CtrlData[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+void PutText(MCData& d, std::size_t at, const std::string& text) {
+    for (std::size_t i = 0; i < 40; ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        d.CtrlData[at + 2 * i] = static_cast<std::uint8_t>(c);
+        d.CtrlData[at + 2 * i + 1] = 0;
+    }
+}
+void WriteCommon(MCData& d, std::uint8_t root) {
+    d.CtrlData.fill(0);
+    d.CtrlData[0] = root;
+    d.CtrlData[1] = 0;    // major
+    d.CtrlData[2] = 255;  // initialised: no defaults filled in
+    d.CtrlData[3] = 0;
+}
+void WriteDrumsBlock(MCData& d) {
+    WriteCommon(d, 0);
+    PutInt16(d, 4, -1);  // a pattern is named
+    PutText(d, 6, kDrumPatternName);
+    for (std::size_t g = 0; g < 5; ++g) PutInt16(d, 86 + 2 * g, 0);  // no optional hits
+}
+void WriteBassBlock(MCData& d, std::uint8_t root) {
+    WriteCommon(d, root);
+    PutText(d, 4, "1 hit");
+    PutInt16(d, 84, -1);  // the fill is named
+    PutText(d, 88, "");
+    PutInt16(d, 168, 0);  // no lead-in
+    d.CtrlData[170] = 0;  // the ladder of C major
+}
+
+// The starts of the used events of each lane, by the lane's style.
+std::map<int, std::vector<float>> StartsByStyle() {
+    std::map<int, std::vector<float>> out;
+    for (const MCData& e : MCSong.Events) {
+        if (e.Used == 0) continue;
+        const std::int32_t lane = arranger::FindChannelByTrackID(e.TrackID);
+        if (lane < 0) continue;
+        out[MCSong.Channels[static_cast<std::size_t>(lane)].Style].push_back(e.StartTime);
+    }
+    for (auto& [style, starts] : out) std::sort(starts.begin(), starts.end());
+    return out;
+}
+// The lane of a style (its MCChannelData index), -1 when none.
+std::int32_t LaneOfStyle(int style) {
+    for (std::size_t i = 0; i < MCSong.Channels.size(); ++i)
+        if (MCSong.Channels[i].Used != 0 && MCSong.Channels[i].Style == style) return static_cast<std::int32_t>(i);
+    return -1;
+}
+// The mark in use of this name, nullptr when none.
+const MarkRecord* MarkNamed(const std::string& name) {
+    for (const MarkRecord& m : MarksTable)
+        if (m.InUse == -1 && m.Name == name) return &m;
+    return nullptr;
+}
+// The MIDI channel the lane's project channel sounds on.
+std::int32_t MidiChannelOfLane(std::int32_t lane) {
+    const std::int32_t slot = GetChannelIndexEx(MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID, false);
+    EXPECT_GE(slot, 0);
+    return slot < 0 ? -1 : ChannelTable[static_cast<std::size_t>(slot)].OutputIndex % 16;
+}
+
+// Chooses the entry `downs` arrow presses down in the popup menu that opens
+// next (waiting for it for at most two seconds).
+void ChooseInNextPopup(int downs) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, downs] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup && ++*tries < 200) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!popup) return;
+        for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    timer->start(10);
+}
+
+// A grab of a widget written as build/window-pictures/<name>.png.
+void SavePicture(QWidget* w, const char* name) {
+    ASSERT_NE(w, nullptr) << name;
+    const QImage picture = w->grab().toImage();
+    ASSERT_FALSE(picture.isNull()) << name;
+    const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + "/" + QString::fromLatin1(name) + ".png")) << name;
+}
+
+struct MusicCreatorSession : ::testing::Test {
+    TempDir dir;
+    UserFolders user{dir};
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    RecordingUi ui;
+    std::unique_ptr<frmMain> main;
+    frmMusicCreator* mc = nullptr;
+
+    void SetUp() override {
+        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+        UseProgramFolder(dir);
+        ASSERT_FALSE(CopyShippedKeyboardData(dir).empty());
+        std::string shipped;
+        ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/default.mvr", shipped));
+        dir.Write("prog/templates/default.mvr", shipped);
+        // The shipped patterns beside the program, and the test's drum pattern among them.
+        const std::filesystem::path patterns = std::filesystem::path(MELVORA_OUTPUT_DIR) / "patterns";
+        ASSERT_TRUE(std::filesystem::exists(patterns / "bass" / "1 hit.txt"))
+            << "the build has not written " << patterns;
+        std::filesystem::copy(patterns, dir / "prog/patterns", std::filesystem::copy_options::recursive);
+        const std::string drumFile = dir / ("prog/patterns/Drums/" + std::string(kDrumPatternName));
+        ASSERT_TRUE(WriteDrumPatternFile(drumFile, KickAndSnare()));
+        WriteSettingsAfterFirstRun(dir);
+        // The system's General MIDI font: a sine on each of the 128 programs, and a kit.
+        std::vector<SfPreset> gm;
+        for (int program = 0; program < 128; ++program)
+            gm.push_back(SfPreset{GMPatchNames[static_cast<std::size_t>(program)], 0, program, {SfZone{0}}});
+        gm.push_back(SfPreset{"Standard", 128, 0, {SfZone{0}}});
+        dir.Write("sf2/default-GM.sf2", SineFont("GM", gm));
+        SetSystemDir(SystemSoundFontFolder(dir));
+        AppPaths().Clear();
+        ResetSettings();
+        ResetKeyMap();
+        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+        melvora::SetLibraryFile(MELVORA_LIBRARY);
+    }
+    void TearDown() override {
+        if (main) {
+            ProjectChanged = false;
+            main->close();
+            main.reset();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        UndoModule::ResetUndoModule();
+        arranger::ResetArrangerClipboard();
+        AppPaths().Clear();
+        SetSystemDir("");
+    }
+
+    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
+    // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
+    void Choose(const std::vector<QMenu*>& chain, QAction* item) {
+        ASSERT_NE(item, nullptr);
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
+            QTest::mouseMove(chain[i - 1], at);
+            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
+        }
+        QMenu* last = chain.back();
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        QTest::mouseMove(last, last->actionGeometry(item).center());
+        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
+        QApplication::processEvents();
+    }
+    // Opens a combo box's list from its arrow and clicks the entry of this text.
+    static void ChooseInCombo(QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        const QPoint arrow = box->isEditable() ? QPoint(box->width() - 6, box->height() / 2) : box->rect().center();
+        QTest::mouseMove(box, arrow);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        // The list takes no release for a double click's time after it opens.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        const QRect r = view->visualRect(box->model()->index(index, 0));
+        QTest::mouseMove(view->viewport(), r.center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000));
+    }
+    // "Add channel", the style's row in the dialog, then "Add" (or "Cancel").
+    frmMC_AddChannel* OpenAddChannel() {
+        QTest::mouseClick(Child<QPushButton>(mc, "Command3"), Qt::LeftButton);
+        frmMC_AddChannel* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = mc->findChild<frmMC_AddChannel*>()) != nullptr; }, 5000));
+        if (dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        }
+        return dialog;
+    }
+    void AddLane(int style) {
+        frmMC_AddChannel* dialog = OpenAddChannel();
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* list = dialog->List1();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(style)).center());
+        const std::int32_t lanes = arranger::UsedLaneCount();
+        QTest::mouseClick(Child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arranger::UsedLaneCount() == lanes + 1; }, 5000))
+            << testing::PrintToString(ui.Texts());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::int32_t XOfBeat(double beat) const {
+        return static_cast<std::int32_t>(std::lround((beat - mc->ViewStartBeat()) * mc->PixelsPerBeat()));
+    }
+    // A right click on the ruler at the beat, the menu's entry `downs` down, the input box's answer.
+    void RulerMenu(double beat, int downs, const std::string& answer) {
+        ui.textAnswers = {answer};
+        ChooseInNextPopup(downs);
+        QWidget* ruler = mc->Ruler();
+        QTest::mouseMove(ruler, QPoint(XOfBeat(beat), 10));
+        QTest::mouseClick(ruler, Qt::RightButton, {}, QPoint(XOfBeat(beat), 10));
+        QApplication::processEvents();
+    }
+    // The left edges of the boxes the canvas shows, and those the used events in view call for.
+    std::multiset<std::int32_t> BoxLefts() const {
+        std::multiset<std::int32_t> lefts;
+        for (const arranger::BoxSpan& box : mc->ShownBoxes()) lefts.insert(box.Left);
+        return lefts;
+    }
+    std::multiset<std::int32_t> EventLefts() const {
+        std::multiset<std::int32_t> lefts;
+        for (const MCData& e : MCSong.Events) {
+            if (e.Used == 0) continue;
+            const std::int32_t x = XOfBeat(e.StartTime);
+            if (x < mc->Viewport()->width() && x + e.Length * mc->PixelsPerBeat() > 0) lefts.insert(x);
+        }
+        return lefts;
+    }
+    bool BoxesFollowTheEvents() const {
+        return QTest::qWaitFor([&] { return !EventLefts().empty() && BoxLefts() == EventLefts(); }, 5000);
+    }
+    bool WaitCaption(const std::string& caption) {
+        return QTest::qWaitFor([&] { return UndoModule::UndoCaptionText() == caption; }, 5000);
+    }
+};
+
+TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
+    main.reset(Main(""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ui.messages.clear();
+
+    // The arranger starts minimised; the Music Creator button brings it.
+    mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
+    ASSERT_NE(mc, nullptr);
+    EXPECT_TRUE(mc->isMinimized());
+    QTest::mouseClick(Child<controls::wbButton>(main.get(), "Command2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
+    mc->setGeometry(40, 140, 1000, 640);
+    // Each of the toolbar's nine buttons shows a picture of its command.
+    auto* toolbar = Child<controls::CoolToolBar>(mc, "CoolToolBar3");
+    for (std::int32_t i = 0; i < 9; ++i) {
+        ASSERT_TRUE(toolbar->ButtonIsUsed(i)) << i;
+        EXPECT_FALSE(toolbar->zImg(i).isNull()) << "button " << i;
+    }
+    QApplication::processEvents();
+
+    // A drums and a bass lane from "Add channel".
+    ASSERT_NO_FATAL_FAILURE(AddLane(0));
+    ASSERT_NO_FATAL_FAILURE(AddLane(3));
+    const std::int32_t drums = LaneOfStyle(0), bass = LaneOfStyle(3);
+    ASSERT_GE(drums, 0);
+    ASSERT_GE(bass, 0);
+    EXPECT_EQ(MidiChannelOfLane(drums), 9);
+    EXPECT_EQ(mc->HelpPage(), "basics.html");
+
+    // 100 typed in the BPM box.
+    auto* bpmBox = Child<QLineEdit>(mc, "Text1");
+    QTest::mouseClick(bpmBox, Qt::LeftButton);
+    QTest::keyClick(bpmBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bpmBox, QStringLiteral("100"));
+    QTest::keyClick(bpmBox, Qt::Key_Return);
+    EXPECT_EQ(SongBPM, 100);
+
+    // The ruler's menu: "Add new mark..." "Verse" at bar 2, "Add new tempo change" 140 at bar 4.
+    // (The default template's song has a mark "Start" at its first beat.)
+    const std::int32_t marksBefore = MarksCount;
+    RulerMenu(8.0, 1, "Verse");
+    ASSERT_EQ(MarksCount, marksBefore + 1) << testing::PrintToString(ui.Texts());
+    ASSERT_NE(MarkNamed("Verse"), nullptr);
+    EXPECT_DOUBLE_EQ(MarkNamed("Verse")->StartPos, 8.0);
+    EXPECT_DOUBLE_EQ(MarkNamed("Verse")->EndPos, -1.0);
+    RulerMenu(16.0, 2, "140");
+    std::int32_t id = 0, bpm = 0;
+    double beat = 0;
+    ASSERT_TRUE(TempoMap.GetTempoChange(0, id, beat, bpm));
+    EXPECT_DOUBLE_EQ(beat, 16.0);
+    EXPECT_EQ(bpm, 140);
+    bool verseLabel = false;
+    for (QLabel* label : mc->Ruler()->findChildren<QLabel*>())
+        verseLabel = verseLabel || (label->objectName().startsWith("Label9_") && label->isVisible() &&
+                                    label->text() == "Verse");
+    EXPECT_TRUE(verseLabel);
+    EXPECT_EQ(Child<QLabel>(mc, "TempoLabel_0")->text(), "BPM: 140");
+
+    // Events as the boxes put them: bars 0 and 1 of each lane, the bass on C then G.
+    for (std::int32_t bar : {0, 1}) {
+        const std::int32_t d = arranger::AddMCEvent(drums, 4.0f * bar, 4.0f);
+        ASSERT_GE(d, 0);
+        WriteDrumsBlock(MCSong.Events[static_cast<std::size_t>(d)]);
+        const std::int32_t b = arranger::AddMCEvent(bass, 4.0f * bar, 4.0f);
+        ASSERT_GE(b, 0);
+        WriteBassBlock(MCSong.Events[static_cast<std::size_t>(b)], bar == 0 ? 0 : 7);
+    }
+    const std::vector<MCData> written(MCSong.Events.begin(), MCSong.Events.end());
+    mc->Update_View();
+    QApplication::processEvents();
+    // The boxes drawn from the blocks left them as written.
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i].Used != 0) {
+            EXPECT_EQ(MCSong.Events[i].CtrlData, written[i].CtrlData) << "event " << i;
+        }
+    }
+
+    // Bars 0..1 copied and pasted at bar 4.
+    for (std::size_t b : {0u, 1u}) MCSong.Bars[b].Selected = -1;
+    ASSERT_TRUE(arranger::CopySelectedBars());
+    ASSERT_TRUE(arranger::PasteBars(4));
+    const std::vector<float> pasted{0, 4, 16, 20};
+    ASSERT_EQ(StartsByStyle(), (std::map<int, std::vector<float>>{{0, pasted}, {3, pasted}}));
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
+
+    // A free bar at bar 2 (message 1501): the later events move a bar on.
+    SendMsg(Msg_InsertBars, 2, 1);
+    ASSERT_TRUE(WaitCaption("Undo add free bar")) << UndoModule::UndoCaptionText();
+    const std::vector<float> inserted{0, 4, 20, 24};
+    ASSERT_EQ(StartsByStyle(), (std::map<int, std::vector<float>>{{0, inserted}, {3, inserted}}));
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
+
+    // Edit > Undo takes the bar out again, Edit > Redo puts it back.
+    QMenu* edit = main->findChild<QMenu*>("mnuEditTop");
+    ASSERT_NO_FATAL_FAILURE(Choose({edit}, Item("mnuEdit_0")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StartsByStyle()[0] == pasted; }, 5000))
+        << testing::PrintToString(StartsByStyle());
+    EXPECT_EQ(StartsByStyle()[3], pasted);
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
+    EXPECT_EQ(UndoModule::RedoCaptionText(), "Redo add free bar");
+    ASSERT_NO_FATAL_FAILURE(Choose({edit}, Item("mnuEdit_1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StartsByStyle()[0] == inserted; }, 5000))
+        << testing::PrintToString(StartsByStyle());
+    EXPECT_EQ(StartsByStyle()[3], inserted);
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
+
+    // "Verse" picked in the marks list: the view scrolls to it and the play position moves there.
+    ASSERT_EQ(mc->ViewStartBeat(), 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(Child<QComboBox>(mc, "Combo2"), QStringLiteral("Verse")));
+    EXPECT_EQ(mc->ViewStartBeat(), 8);
+    EXPECT_DOUBLE_EQ(PlayPos, 8.0);
+
+    // Saved with File > Save as..., a new project made, the saved one opened again.
+    const std::string saved = (dir / "songs") + "/arrangement.mvr";
+    std::filesystem::create_directories(dir / "songs");
+    ui.fileAnswers = {saved};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_3")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !ProjectChanged; }, 10000))
+        << testing::PrintToString(ui.Texts());
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
+    frmNewFile* newFile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
+    auto* templates = newFile->findChild<QListWidget*>("File1");
+    ASSERT_NE(templates, nullptr);
+    ASSERT_GT(templates->count(), 0);
+    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
+                      templates->visualItemRect(templates->item(0)).center());
+    QTest::mouseClick(newFile->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return arranger::UsedLaneCount() == 0; }, 10000));
+    ASSERT_TRUE(StartsByStyle().empty());
+    ui.fileAnswers = {saved};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_1")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return arranger::UsedLaneCount() == 2; }, 10000))
+        << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(StartsByStyle(), (std::map<int, std::vector<float>>{{0, inserted}, {3, inserted}}));
+    EXPECT_TRUE(BoxesFollowTheEvents()) << testing::PrintToString(BoxLefts()) << testing::PrintToString(EventLefts());
+    EXPECT_EQ(SongBPM, 100);
+    ASSERT_EQ(MarksCount, marksBefore + 1);
+    ASSERT_NE(MarkNamed("Verse"), nullptr);
+    EXPECT_DOUBLE_EQ(MarkNamed("Verse")->StartPos, 8.0);
+
+    // File > Export to > "Midi file...": mido reads the notes and the tempos.
+    const std::string mid = (dir / "songs") + "/arrangement.mid";
+    ui.fileAnswers = {mid};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()},
+                                   main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
+        << testing::PrintToString(ui.Texts());
+    int status = -1;
+    const std::string parsed = RunAndRead("/usr/bin/python3 '" MIDI_READER "' '" + mid + "' ons 2>&1", &status);
+    ASSERT_EQ(status, 0) << parsed;
+    std::int32_t division = 0;
+    std::set<std::pair<std::int64_t, std::int32_t>> tempos;             // tick, microseconds a beat
+    std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons;  // channel, key, tick
+    std::map<std::int32_t, std::int32_t> programs;                             // channel, program
+    std::istringstream lines(parsed);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream w(line);
+        std::string word, skip;
+        w >> word;
+        if (word == "type") {
+            w >> skip >> skip >> division;
+        } else if (word == "tempo") {
+            std::int64_t tick = 0;
+            std::int32_t us = 0;
+            w >> skip >> tick >> us;
+            tempos.insert({tick, us});
+        } else if (word == "program") {
+            std::int32_t c = 0, program = 0;
+            w >> skip >> skip >> skip >> skip >> c >> skip >> skip >> program;
+            programs[c] = program;
+        } else if (word == "on") {
+            std::int32_t c = 0, k = 0;
+            std::int64_t tick = 0;
+            w >> skip >> skip >> skip >> skip >> c >> skip >> k >> skip >> tick;
+            ons.insert({c, k, tick});
+        }
+    }
+    ASSERT_GT(division, 0) << parsed;
+    EXPECT_EQ(tempos, (std::set<std::pair<std::int64_t, std::int32_t>>{{0, 600000}, {16 * division, 428571}}))
+        << parsed;
+    std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> drumHits, bassNotes;
+    const std::int32_t drumChannel = MidiChannelOfLane(LaneOfStyle(0)), bassChannel = MidiChannelOfLane(LaneOfStyle(3));
+    ASSERT_NE(drumChannel, bassChannel);
+    // The bass lane's patch, "Electric Bass (finger)", and the drums' kit 0.
+    EXPECT_EQ(programs[bassChannel], 33) << parsed;
+    EXPECT_EQ(programs[drumChannel], 0) << parsed;
+    for (const auto& on : ons) {
+        if (std::get<0>(on) == drumChannel) drumHits.insert(on);
+        else if (std::get<0>(on) == bassChannel) bassNotes.insert(on);
+        else ADD_FAILURE() << "a note on channel " << std::get<0>(on);
+    }
+    std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> expectedHits;
+    for (float start : inserted) {
+        expectedHits.insert({drumChannel, kKick, static_cast<std::int64_t>(start) * division});
+        expectedHits.insert({drumChannel, kSnare, static_cast<std::int64_t>(start + 2) * division});
+    }
+    EXPECT_EQ(drumHits, expectedHits) << parsed;
+    // "1 hit": one note a bar on the event's chord root, C, G, then the pasted C and G.
+    ASSERT_EQ(bassNotes.size(), 4u) << parsed;
+    const std::vector<std::pair<std::int64_t, std::int32_t>> roots{{0, 0}, {4, 7}, {20, 0}, {24, 7}};
+    std::vector<std::pair<std::int64_t, std::int32_t>> found;  // beat, pitch class
+    for (const auto& [channel, key, tick] : bassNotes) {
+        EXPECT_EQ(tick % division, 0) << parsed;
+        found.push_back({tick / division, key % 12});
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, roots) << parsed;
+
+    // ---- Pictures for a person to look at ----
+    // A third lane, the clean guitar, with one event whose box fills its defaults.
+    ASSERT_NO_FATAL_FAILURE(AddLane(1));
+    ASSERT_GE(arranger::AddMCEvent(LaneOfStyle(1), 8.0f, 4.0f), 0);
+    mc->Update_View();
+    QApplication::processEvents();
+    SavePicture(mc, "mc-session-frmMusicCreator");
+
+    // The style dialog ("Add channel") with a row chosen, then cancelled.
+    frmMC_AddChannel* style = OpenAddChannel();
+    ASSERT_NE(style, nullptr);
+    QListWidget* styles = style->List1();
+    QTest::mouseClick(styles->viewport(), Qt::LeftButton, {}, styles->visualItemRect(styles->item(4)).center());
+    SavePicture(style, "mc-session-frmMC_AddChannel");
+    style->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(arranger::UsedLaneCount(), 3);
+
+    // The chord dialog in the song's key, a default chord chosen.
+    frmMC_SetChord* chord = frmMC_SetChord::Open(mc);
+    chord->SetPreviousChord(7, 0);
+    chord->LoadChords(MCSong.KeyNote, MCSong.KeyMode);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chord));
+    QListWidget* chords = chord->List1();
+    QTest::mouseClick(chords->viewport(), Qt::LeftButton, {}, chords->visualItemRect(chords->item(3)).center());
+    SavePicture(chord, "mc-session-frmMC_SetChord");
+    chord->close();
+
+    // The drum pattern browser over the shipped patterns and the test's own.
+    frmMC_DrumsPatBrowser* browser = frmMC_DrumsPatBrowser::Open(mc);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    QListWidget* groups = browser->findChild<QListWidget*>("List1");
+    ASSERT_NE(groups, nullptr);
+    ASSERT_GT(groups->count(), 1);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->visualItemRect(groups->item(1)).center());
+    SavePicture(browser, "mc-session-frmMC_DrumsPatBrowser");
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The help pane beside the lanes.
+    ASSERT_TRUE(mc->HelpShown());
+    SavePicture(mc->HelpPane(), "mc-session-help-pane");
+}
+
+}  // namespace
+}  // namespace mvr::test::mc_user37
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<mvr::test::PrivateXServer> server;
+    if (!::testing::GTEST_FLAG(list_tests) && mvr::test::PrivateXServer::Available())
+        server = std::make_unique<mvr::test::PrivateXServer>();
+    mvr::test::mc_user37::gX = server.get();
+    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
