@@ -334,4 +334,23 @@ void BuildQChord(QChordData& QChord, std::int32_t Root, std::int32_t ChordType, 
     QChord.Count = static_cast<std::uint8_t>(count);
 }
 
+// --- Names of stored roots and chord types ---------------------------------------
+
+std::string PartRootName(std::int32_t ChordNote) {
+    return NoteNameTable[CurrentNotation()][static_cast<std::size_t>(Get_PitchClass(ChordNote))];
+}
+
+std::string PartChordSymbol(std::int32_t ChordType) {
+    return IsChordTypeInTable(ChordType) ? ChordTypeTable[static_cast<std::size_t>(ChordType)].Symbol : std::string();
+}
+
+std::string PartChordIntervals(std::int32_t ChordType) {
+    return IsChordTypeInTable(ChordType) ? ChordTypeTable[static_cast<std::size_t>(ChordType)].Intervals
+                                         : std::string();
+}
+
+std::string PartChordName(std::int32_t ChordNote, std::int32_t ChordType) {
+    return PartRootName(ChordNote) + PartChordSymbol(ChordType);
+}
+
 }  // namespace mvr

@@ -32,6 +32,16 @@ extern std::int32_t ChordTypeLastIndex;  // 11: types 0..11 are filled
 // Whether a chord type has a place in the table (0..20).
 inline bool IsChordTypeInTable(std::int32_t ChordType) { return ChordType >= 0 && ChordType < kChordTypeSlots; }
 
+// Names of a root and a chord type as stored (project files, undo snapshots,
+// keyboard layouts), safe for any byte: a root is named by its pitch class in
+// the current notation; a type without a place in the table has no symbol and
+// no intervals.
+std::string PartRootName(std::int32_t ChordNote);
+std::string PartChordSymbol(std::int32_t ChordType);
+std::string PartChordIntervals(std::int32_t ChordType);
+// Root name and symbol ("C", "Dm", "A#sus4").
+std::string PartChordName(std::int32_t ChordNote, std::int32_t ChordType);
+
 // --- Guitar ------------------------------------------------------------------------
 
 // Pitch classes counted from A (A = 0) of each string from the highest: the

@@ -28,6 +28,7 @@
 #include "support/RecordingUi.h"
 #include "support/WindowControls.h"
 #include "transport/RecorderClass.h"
+#include "support/QtWaits.h"
 
 using namespace mvr;
 using mvr::test::Child;
@@ -131,7 +132,7 @@ TEST_F(KeyAccessWindowTest, TheHelpMenuShowsTheWindowWithTheFunctionsAndTheirKey
     EXPECT_FALSE(hotKeyTimer.isActive());
     QPointer<frmKeyAccess> gone(w);
     QTest::keyClick(Child<QListWidget>(w, "List1"), Qt::Key_Escape);
-    QTRY_VERIFY(gone.isNull());
+    MVR_WAIT_TRUE(gone.isNull());
 }
 
 TEST_F(KeyAccessWindowTest, AssigningAKeyByPressingIt) {

@@ -78,6 +78,7 @@
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "vst/VSTInstrumentFakes.h"
+#include "support/QtWaits.h"
 
 using namespace mvr;
 
@@ -504,7 +505,7 @@ TEST_F(MainWindowFixture, TheExportsShowTheirProgressInTheStatusWindow) {
     EXPECT_EQ(status->Label2()->text(), "40 %");
     exporting::CloseStatus();
     EXPECT_EQ(main->StatusWindow(), nullptr);
-    QTRY_VERIFY(status.isNull());
+    MVR_WAIT_TRUE(status.isNull());
     exporting::EnableMainWindows();
     EXPECT_TRUE(main->isEnabled());
     // A MIDI export's window: Esc does nothing there.

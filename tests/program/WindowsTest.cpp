@@ -27,6 +27,7 @@
 #include "support/MemoryStore.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/QtWaits.h"
 
 using namespace mvr;
 
@@ -45,7 +46,7 @@ TEST(Splash, ShowsTheVersionAndClosesTwoSecondsAfterItsLoadOnceEnabled) {
     EXPECT_EQ(frmStartUp::Instance(), splash);
     splash->Timer1()->start();
     const std::int64_t loaded = splash->LoadTimeMs();
-    QTRY_VERIFY_WITH_TIMEOUT(frmStartUp::Instance() == nullptr, 5000);
+    MVR_WAIT_TRUE_FOR(frmStartUp::Instance() == nullptr, 5000);
     EXPECT_GE(clock::MonotonicMs() - loaded, 2000);
 }
 
@@ -71,7 +72,7 @@ TEST(AboutWindow, VersionAndOk) {
     EXPECT_EQ(about->lblVersion()->text(), QString::fromLatin1(kVersionText));
     QPointer<frmAbout> guard(about);
     QTest::mouseClick(about->cmdOK(), Qt::LeftButton);
-    QTRY_VERIFY(guard.isNull());  // unloaded
+    MVR_WAIT_TRUE(guard.isNull());  // unloaded
 }
 
 TEST(AboutWindow, SystemInformationFromTheRegistryOrUnavailable) {
@@ -90,7 +91,7 @@ TEST(AboutWindow, SystemInformationFromTheRegistryOrUnavailable) {
     frmAbout about;
     QTest::mouseClick(about.cmdSysInfo(), Qt::LeftButton);
     EXPECT_EQ(ui.messages.size(), 1u);
-    QTRY_VERIFY(std::filesystem::exists(dir / "ran"));
+    MVR_WAIT_TRUE(std::filesystem::exists(dir / "ran"));
 }
 
 TEST(Console, LogsOnlyWhenItExists) {

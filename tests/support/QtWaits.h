@@ -15,6 +15,9 @@ inline constexpr int kQtWaitMs = 10000;
 #define MVR_WAIT_TRUE(condition) \
     ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, ::mvr::test::kQtWaitMs)) << #condition
 
+#define MVR_WAIT_TRUE_FOR(condition, ms) \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, ms)) << #condition
+
 #define MVR_WAIT_EQ(actual, expected)                                                                  \
     do {                                                                                               \
         QTest::qWaitFor([&] { return (actual) == (expected); }, ::mvr::test::kQtWaitMs);              \

@@ -22,23 +22,6 @@ std::int32_t IntPart(double v) {
 
 }  // namespace
 
-std::string PartRootName(std::int32_t ChordNote) {
-    return NoteNameTable[CurrentNotation()][static_cast<std::size_t>(Get_PitchClass(ChordNote))];
-}
-
-std::string PartChordSymbol(std::int32_t ChordType) {
-    return IsChordTypeInTable(ChordType) ? ChordTypeTable[static_cast<std::size_t>(ChordType)].Symbol : std::string();
-}
-
-std::string PartChordIntervals(std::int32_t ChordType) {
-    return IsChordTypeInTable(ChordType) ? ChordTypeTable[static_cast<std::size_t>(ChordType)].Intervals
-                                         : std::string();
-}
-
-std::string PartChordName(std::int32_t ChordNote, std::int32_t ChordType) {
-    return PartRootName(ChordNote) + PartChordSymbol(ChordType);
-}
-
 PartBoxLogic::PartBoxLogic(std::vector<PartItem> Items, std::int32_t CaptionRight)
     : items_(std::move(Items)), captionRight_(CaptionRight) {}
 

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "input/NotesStuff.h"
+
 namespace mvr {
 
 // A part's settings block as a box keeps it (the layout by style is
@@ -37,17 +39,6 @@ struct PartItem {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
 };
-
-// --- Names through the shared tables, safe for any stored byte ---------------------
-
-// The note name of a root's pitch class in the current notation.
-std::string PartRootName(std::int32_t ChordNote);
-// The symbol of a chord type; empty for a type without a place in the table.
-std::string PartChordSymbol(std::int32_t ChordType);
-// The interval digits of a chord type; empty for a type without a place in the table.
-std::string PartChordIntervals(std::int32_t ChordType);
-// Root name and symbol ("C", "Dm", "A#sus4").
-std::string PartChordName(std::int32_t ChordNote, std::int32_t ChordType);
 
 class PartBoxLogic {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "musiccreator/parts/PartBoxLogic.h"
+#include "input/NotesStuff.h"
 #include "musiccreator/window/BeatPixels.h"
 
 namespace mvr::arranger {

@@ -9,7 +9,7 @@
 #include "model/UndoPush.h"
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
-#include "musiccreator/parts/PartBoxLogic.h"
+#include "input/NotesStuff.h"
 #include "musiccreator/window/BeatPixels.h"
 #include "platform/numeric/Rounding.h"
 

@@ -128,11 +128,6 @@ std::int64_t SystemMs() {
         .count();
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 }  // namespace
 
 frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWidget(Owner, Qt::Window) {

@@ -36,6 +36,7 @@
 #include "ui/musiccreator/parts/mcCtrlGuitarCleanV2.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
+#include "support/QtWaits.h"
 
 namespace mvr::test::mc_clean {
 namespace {
@@ -102,13 +103,13 @@ protected:
     }
     static void ClickOpening(QWidget* box, QPoint at, QMenu* menu) {
         QTest::mouseClick(box, Qt::LeftButton, {}, at);
-        QTRY_VERIFY(menu->isVisible());
+        MVR_WAIT_TRUE(menu->isVisible());
     }
     // Clicks at a point whose action raises one more line.
     void ClickLogging(QWidget* box, QPoint at) {
         const std::size_t before = log.size();
         QTest::mouseClick(box, Qt::LeftButton, {}, at);
-        QTRY_COMPARE(log.size(), before + 1);
+        MVR_WAIT_EQ(log.size(), before + 1);
     }
     static void ClickRow(QListWidget* list, int row) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
@@ -137,7 +138,7 @@ TEST_F(McCleanBoxesTest, CleanGuitarPatternSpeedRepeatAndChordByClicks) {
     EXPECT_EQ(patterns->actions().at(0)->text(), QStringLiteral("Default"));
     Answer(patterns, 1, Qt::Key_Right);
     Answer(group, 2, Qt::Key_Return);  // the submenu opens on its first entry
-    QTRY_COMPARE(log.size(), 1u);
+    MVR_WAIT_EQ(log.size(), 1u);
     EXPECT_EQ(log, Log{"data 'change event setup'"});
     const MCCtrlBlock& b = box->GetDataOffset();
     EXPECT_EQ((std::vector<int>{b[50], b[51], b[52], b[53], b[54]}), (std::vector<int>{4, 1, 3, 2, 4}));
@@ -160,7 +161,7 @@ TEST_F(McCleanBoxesTest, CleanGuitarPatternSpeedRepeatAndChordByClicks) {
     ClickOpening(box, {20, 10}, menus.ChordMenu.Menu());
     EXPECT_EQ(menus.ChordMenu.Item(4)->text(), QStringLiteral("G"));
     Answer(menus.ChordMenu.Menu(), 5, Qt::Key_Return);
-    QTRY_COMPARE(log.size(), 1u);
+    MVR_WAIT_EQ(log.size(), 1u);
     EXPECT_EQ(log, Log{"data ''"});
     EXPECT_EQ((std::vector<int>{b[0], b[4], b[38]}), (std::vector<int>{7, 6, 43}));
     EXPECT_EQ(box->Kind().ChordCaption(), "G");
@@ -173,13 +174,13 @@ TEST_F(McCleanBoxesTest, CleanGuitarMarkerShowsOnTheFieldOnceThePointerLeaves) {
     ClickOpening(box, {40, 32}, patterns);
     Answer(patterns, 1, Qt::Key_Right);
     Answer(patterns->actions().at(0)->menu(), 0, Qt::Key_Return);  // "1 2 3 4 5 6" on C: five strings
-    QTRY_COMPARE(log.size(), 1u);
+    MVR_WAIT_EQ(log.size(), 1u);
     EXPECT_EQ(box->Kind().PatternField(), "1 2 3 4 5 ");
     EXPECT_EQ(box->Kind().PatternTooltip(), CleanGuitarBoxLogic::kChangedTip);
     QTest::mouseMove(box, {40, 32});
-    QTRY_COMPARE(box->grab().toImage().pixelColor(27, 37), QColor(255, 255, 255));
+    MVR_WAIT_EQ(box->grab().toImage().pixelColor(27, 37), QColor(255, 255, 255));
     QTest::mouseMove(&host, {300, 200});
-    QTRY_COMPARE(box->grab().toImage().pixelColor(27, 37), QColor(255, 224, 192));
+    MVR_WAIT_EQ(box->grab().toImage().pixelColor(27, 37), QColor(255, 224, 192));
 }
 
 TEST_F(McCleanBoxesTest, DrumsPatternFromTheMenuAndItsRows) {
@@ -194,7 +195,7 @@ TEST_F(McCleanBoxesTest, DrumsPatternFromTheMenuAndItsRows) {
     EXPECT_EQ(list.Item(2)->text(), QStringLiteral("Jazz"));
     EXPECT_EQ(list.Item(3)->text(), QStringLiteral("Rock Beat"));
     Answer(list.Menu(), 3, Qt::Key_Return);  // the separator is skipped
-    QTRY_COMPARE(log.size(), 1u);
+    MVR_WAIT_EQ(log.size(), 1u);
     EXPECT_EQ(log, Log{"data 'change event pattern'"});
     EXPECT_EQ(box->Kind().PatternCaption(), "Rock Beat");
     EXPECT_EQ(static_cast<std::int16_t>(box->GetDataOffset()[4] | (box->GetDataOffset()[5] << 8)), -1);
@@ -220,10 +221,10 @@ TEST_F(McCleanBoxesTest, DrumsBrowserClosedWithAndWithoutAChoice) {
     SharedListMenu& list = PartBoxMenus().ListMenu;
     ClickOpening(box, {15, 10}, list.Menu());
     Answer(list.Menu(), 1, Qt::Key_Return);  // "Browse..."
-    QTRY_VERIFY(box->Browser() != nullptr && box->Browser()->isVisible());
+    MVR_WAIT_TRUE(box->Browser() != nullptr && box->Browser()->isVisible());
     EXPECT_EQ(box->Browser()->windowModality(), Qt::WindowModal);
     box->Browser()->findChild<QPushButton*>("Command2")->click();  // Cancel
-    QTRY_VERIFY(box->Browser() == nullptr);
+    MVR_WAIT_TRUE(box->Browser() == nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(box->GetDataOffset(), MCCtrlBlock{});
     EXPECT_TRUE(host.isEnabled());
@@ -231,16 +232,16 @@ TEST_F(McCleanBoxesTest, DrumsBrowserClosedWithAndWithoutAChoice) {
 
     ClickOpening(box, {15, 10}, list.Menu());
     Answer(list.Menu(), 1, Qt::Key_Return);
-    QTRY_VERIFY(box->Browser() != nullptr && box->Browser()->isVisible());
+    MVR_WAIT_TRUE(box->Browser() != nullptr && box->Browser()->isVisible());
     frmMC_DrumsPatBrowser* browser = box->Browser();
     ClickRow(browser->List1(), 0);
-    QTRY_COMPARE(browser->List2()->count(), 2);
+    MVR_WAIT_EQ(browser->List2()->count(), 2);
     ClickRow(browser->List2(), 1);  // "Rock Beat"
     QCheckBox* check = browser->findChild<QCheckBox*>("Check2_2");
     QTest::mouseClick(check, Qt::LeftButton, {}, {8, check->height() / 2});  // on its box
     ASSERT_TRUE(check->isChecked());
     browser->findChild<QPushButton*>("Command1")->click();
-    QTRY_COMPARE(log.size(), 1u);
+    MVR_WAIT_EQ(log.size(), 1u);
     EXPECT_EQ(log, Log{"data 'change event pattern'"});
     const MCCtrlBlock& b = box->GetDataOffset();
     EXPECT_EQ((std::vector<int>{b[86], b[88], b[90], b[92], b[94]}), (std::vector<int>{0, 0, 0xFF, 0, 0}));
@@ -257,7 +258,7 @@ TEST_F(McCleanBoxesTest, DrumsEditOpensTheEditorOnThePatternOrANewOne) {
         return static_cast<frmDrumsPatEd*>(nullptr);
     };
     QTest::mouseClick(box, Qt::LeftButton, {}, {50, 130});
-    QTRY_VERIFY(editor() != nullptr);
+    MVR_WAIT_TRUE(editor() != nullptr);
     EXPECT_EQ(editor()->findChild<QComboBox*>("Combo1")->currentText(), QStringLiteral("New pattern"));
     editor()->hide();
 
@@ -272,7 +273,7 @@ TEST_F(McCleanBoxesTest, DrumsEditOpensTheEditorOnThePatternOrANewOne) {
     box->LoadData(b);
     box->UpdateView();
     QTest::mouseClick(box, Qt::LeftButton, {}, {50, 130});
-    QTRY_VERIFY(editor() != nullptr);
+    MVR_WAIT_TRUE(editor() != nullptr);
     EXPECT_EQ(editor()->findChild<QComboBox*>("Combo1")->currentText(), QStringLiteral("rock beat"));
     EXPECT_TRUE(ui.messages.empty());  // loaded: no "Invalid file"
 }
@@ -323,15 +324,15 @@ TEST_F(McCleanBoxesTest, PicturesOfBothKindsInEachLook) {
         save("template");
         s.box->IsTemplate(false);
         QTest::mouseMove(s.box, s.button);
-        QTRY_VERIFY(s.box->Logic().HoverItem() != -1);
+        MVR_WAIT_TRUE(s.box->Logic().HoverItem() != -1);
         save("hovered");
         QTest::mousePress(s.box, Qt::LeftButton, {}, s.button);
         save("pressed");
         QTest::mouseMove(s.box, {300, 300});
         QTest::mouseRelease(s.box, Qt::LeftButton, {}, {300, 300});
-        QTRY_VERIFY(s.menu->isVisible());
+        MVR_WAIT_TRUE(s.menu->isVisible());
         QTest::keyClick(s.menu, Qt::Key_Escape);
-        QTRY_VERIFY(!s.menu->isVisible());
+        MVR_WAIT_TRUE(!s.menu->isVisible());
         s.box->special_CCEventPropertiesMode = true;
         s.box->special_CCEvent_BackColor = 0xDFD2D0;
         s.box->UpdateView();

@@ -33,6 +33,7 @@
 #include "ui/musiccreator/parts/mcCtrlGuitarDistV2.h"
 #include "ui/musiccreator/parts/mcCtrlPianoV2.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
+#include "support/QtWaits.h"
 
 namespace mvr::test::mc_frame {
 namespace {
@@ -86,11 +87,11 @@ protected:
     }
     static void ClickOpening(QWidget* box, QPoint at, QMenu* menu) {
         QTest::mouseClick(box, Qt::LeftButton, {}, at);
-        QTRY_VERIFY(menu->isVisible());
+        MVR_WAIT_TRUE(menu->isVisible());
     }
     // Waits until the log has Count lines.
     void WaitLog(std::size_t Count) {
-        QTRY_COMPARE(log.size(), Count);
+        MVR_WAIT_EQ(log.size(), Count);
     }
 
     TempDir dir;
@@ -142,7 +143,7 @@ TEST_F(McPartBoxesTest, PianoChordAndOctaveByClicks) {
     const MCCtrlBlock before = box->GetDataOffset();
     ClickOpening(box, {40, 55}, list);
     Answer(list, 0, Qt::Key_Escape);
-    QTRY_VERIFY(!list->isVisible());
+    MVR_WAIT_TRUE(!list->isVisible());
     QTest::qWait(20);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(box->GetDataOffset(), before);
@@ -194,15 +195,15 @@ TEST_F(McPartBoxesTest, HoverEndsWhenThePointerLeaves) {
     box->LoadData(MCCtrlBlock{});
     box->UpdateView();
     QTest::mouseMove(box, {20, 10});
-    QTRY_COMPARE(box->Logic().HoverItem(), PianoBoxLogic::kChordButton);
+    MVR_WAIT_EQ(box->Logic().HoverItem(), PianoBoxLogic::kChordButton);
     const QImage hovered = box->grab().toImage();
     EXPECT_EQ(hovered.pixelColor(6, 12), QColor(0, 0, 255)) << "the hover frame";
     QTest::mouseMove(&host, {300, 200});
-    QTRY_COMPARE(box->Logic().HoverItem(), -1);
+    MVR_WAIT_EQ(box->Logic().HoverItem(), -1);
     EXPECT_NE(box->grab().toImage().pixelColor(6, 12), QColor(0, 0, 255));
     // The resize zone shows the sizing pointer.
     QTest::mouseMove(box, {94, 50});
-    QTRY_COMPARE(box->cursor().shape(), Qt::SizeHorCursor);
+    MVR_WAIT_EQ(box->cursor().shape(), Qt::SizeHorCursor);
 }
 
 TEST_F(McPartBoxesTest, BassNoteAndPatternMenus) {
@@ -231,7 +232,7 @@ TEST_F(McPartBoxesTest, BassNoteAndPatternMenus) {
     ClickOpening(box, {50, 45}, list);
     EXPECT_EQ(menus.ListMenu.Item(5)->text(), QStringLiteral("Lead In"));
     Answer(list, 0, Qt::Key_Escape);
-    QTRY_VERIFY(!list->isVisible());
+    MVR_WAIT_TRUE(!list->isVisible());
     ClickOpening(box, {50, 83}, list);
     EXPECT_EQ(menus.ListMenu.Item(2)->text(), QStringLiteral("Walk"));
     for (int i = 3; i <= 5; ++i) EXPECT_FALSE(menus.ListMenu.Item(i)->isVisible()) << i;
@@ -339,17 +340,17 @@ TEST_F(McPartBoxesTest, PicturesOfEachKindInEachLook) {
         save("template");
         s.box->IsTemplate(false);
         QTest::mouseMove(s.box, s.button);
-        QTRY_VERIFY(s.box->Logic().HoverItem() != -1);
+        MVR_WAIT_TRUE(s.box->Logic().HoverItem() != -1);
         save("hovered");
         QTest::mousePress(s.box, Qt::LeftButton, {}, s.button);
         save("pressed");
         QTest::mouseMove(s.box, {300, 300});
         QTest::mouseRelease(s.box, Qt::LeftButton, {}, {300, 300});
-        QTRY_VERIFY(PartBoxMenus().NoteMenu.Menu()->isVisible() || PartBoxMenus().ChordMenu.Menu()->isVisible());
+        MVR_WAIT_TRUE(PartBoxMenus().NoteMenu.Menu()->isVisible() || PartBoxMenus().ChordMenu.Menu()->isVisible());
         QMenu* open = PartBoxMenus().NoteMenu.Menu()->isVisible() ? PartBoxMenus().NoteMenu.Menu()
                                                                    : PartBoxMenus().ChordMenu.Menu();
         QTest::keyClick(open, Qt::Key_Escape);
-        QTRY_VERIFY(!open->isVisible());
+        MVR_WAIT_TRUE(!open->isVisible());
         s.box->special_CCEventPropertiesMode = true;
         s.box->special_CCEvent_BackColor = 0xDFD2D0;
         s.box->UpdateView();
