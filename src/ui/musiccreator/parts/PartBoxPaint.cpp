@@ -41,14 +41,16 @@ QFont Underlined(QFont f) {
     return f;
 }
 
+// Made on first use and never destroyed: fonts must not outlive the
+// application's font caches by being torn down after them at exit.
 const Fonts& TheFonts() {
-    static const Fonts fonts = [] {
+    static const Fonts* fonts = [] {
         const QFont caption = MakeCaptionFont();
         const QFont label = Underlined(caption);
         const QFont serif = controls::CaptionSerifFont();
-        return Fonts{caption, label, serif, QFontMetrics(caption), QFontMetrics(label), QFontMetrics(serif)};
+        return new Fonts{caption, label, serif, QFontMetrics(caption), QFontMetrics(label), QFontMetrics(serif)};
     }();
-    return fonts;
+    return *fonts;
 }
 
 // The pixel ratio in hundredths, as the keys hold it.
