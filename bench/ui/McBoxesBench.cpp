@@ -8,11 +8,11 @@
 // logic. Both passes must give the same blocks. Goal 3 or less.
 //
 // mc_box_paint_ratio: 50 boxes (10 per kind, varied settings and looks, shown
-// on a canvas) each rendered into one image, as a canvas repaint over them
-// does, against filling the same 50 rectangles and drawing one caption in each
-// into the same image. Goal 5 or less. A box keeps its painted look until
-// something it shows changes; mc_box_paint_fresh_ratio is the same paint right
-// after every box was shown anew (UpdateView), when each look is painted again.
+// on a canvas) each rendered into one image right after it was shown anew
+// with other settings (LoadData and UpdateView, as a canvas rebuild or scroll
+// does), against filling the same 50 rectangles and drawing one caption in
+// each into the same image. Goal 5 or less. mc_box_paint_repaint_ratio is the
+// same paint again with nothing changed, as a canvas repaint over the boxes.
 //
 // Medians of several runs; the per-kind worker ratios are printed too, to show
 // where a worker's extra cost lies.
@@ -96,6 +96,8 @@ constexpr int kCellHeight = 160;
 
 struct PaintedBox {
     mvr::MCPartBox* Box = nullptr;
+    int Kind = 0;
+    int First = 0;  // the box's first block
     QWidget* Widget = nullptr;
     QPoint At;
     QColor Body;
@@ -120,7 +122,8 @@ std::vector<PaintedBox> MakeBoxes(QWidget& Canvas, const std::array<std::vector<
             box->IsTemplate(i % 5 == 3);
             box->show();
             const QPoint at((n % kColumns) * kCellWidth, (n / kColumns) * kCellHeight);
-            boxes.push_back({box, box, at, bodies[k], QString::fromStdString(mvr::PartChordName(i % 12, i % 3))});
+            boxes.push_back(
+                {box, k, i * 7, box, at, bodies[k], QString::fromStdString(mvr::PartChordName(i % 12, i % 3))});
         }
     return boxes;
 }
@@ -194,15 +197,21 @@ int main(int argc, char** argv) {
             p.end();
             return Ms(Clock::now() - t0);
         };
-        std::vector<double> boxMs, freshMs, plainMs;
+        std::vector<double> freshMs, repaintMs, plainMs;
         for (int run = 0; run < kPaintRuns; ++run) {
-            // Fresh: every box shows new settings (its look is painted anew).
-            for (const PaintedBox& b : boxes) b.Box->UpdateView();
+            // Every box shows other settings, as after a canvas rebuild: its
+            // look is out of date and painted anew.
+            for (const PaintedBox& b : boxes) {
+                const std::size_t next = static_cast<std::size_t>(b.First + 1 + run) % blocks[b.Kind].size();
+                b.Box->LoadData(blocks[b.Kind][next]);
+                b.Box->UpdateView();
+            }
+            QApplication::processEvents();
             image.fill(Qt::white);
             freshMs.push_back(renderBoxes());
             // Again, nothing changed: a canvas repaint over the same boxes.
             image.fill(Qt::white);
-            boxMs.push_back(renderBoxes());
+            repaintMs.push_back(renderBoxes());
             image.fill(Qt::white);
             {
                 QPainter p(&image);
@@ -218,11 +227,11 @@ int main(int argc, char** argv) {
                 plainMs.push_back(Ms(Clock::now() - t0));
             }
         }
-        const double boxesMs = Median(boxMs), freshBoxesMs = Median(freshMs), fillsMs = Median(plainMs);
+        const double boxesMs = Median(freshMs), repaintBoxesMs = Median(repaintMs), fillsMs = Median(plainMs);
         std::printf("mc_box_paint: %.3f ms\n", boxesMs);
-        std::printf("mc_box_paint_fresh: %.3f ms\n", freshBoxesMs);
+        std::printf("mc_box_paint_repaint: %.3f ms\n", repaintBoxesMs);
         std::printf("mc_box_paint_plain_fills: %.3f ms\n", fillsMs);
-        std::printf("mc_box_paint_fresh_ratio: %.2f x\n", freshBoxesMs / fillsMs);
+        std::printf("mc_box_paint_repaint_ratio: %.2f x\n", repaintBoxesMs / fillsMs);
         std::printf("mc_box_paint_ratio: %.2f (goal <= 5)\n", boxesMs / fillsMs);
     }
     MCPartBoxes() = nullptr;

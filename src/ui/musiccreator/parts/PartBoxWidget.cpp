@@ -1,16 +1,17 @@
 #include "ui/musiccreator/parts/PartBoxWidget.h"
 
 #include <QContextMenuEvent>
-#include <QHideEvent>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QToolTip>
+#include <cmath>
+#include <unordered_map>
 
 #include "ui/controls/ControlSupport.h"
+#include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/program/CommandGuard.h"
 
@@ -157,10 +158,7 @@ QColor PartBoxWidget::BodyColour() const {
     return logic_->Selected() ? QColor(255, 255, 255) : body_;
 }
 
-void PartBoxWidget::RefreshLook() {
-    lookStale_ = true;
-    update();
-}
+void PartBoxWidget::RefreshLook() { update(); }
 
 void PartBoxWidget::Play() {
     if (MCPartBox::ctrlPlayClicked) MCPartBox::ctrlPlayClicked();
@@ -192,12 +190,6 @@ void PartBoxWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 void PartBoxWidget::leaveEvent(QEvent*) { logic_->Leave(); }
 
-// A hidden box keeps no picture of itself; it paints its look again when shown.
-void PartBoxWidget::hideEvent(QHideEvent*) {
-    look_ = QImage();
-    lookStale_ = true;
-}
-
 void PartBoxWidget::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
 
 bool PartBoxWidget::event(QEvent* e) {
@@ -217,18 +209,51 @@ bool PartBoxWidget::event(QEvent* e) {
 
 // --- Painting ------------------------------------------------------------------------
 
-QFont PartBoxWidget::CaptionFont() {
-    FontDescription d;
-    d.name = "MS Sans Serif";
-    d.size = 8.25;
-    return controls::ToQFont(d);
-}
+namespace {
 
-QFont PartBoxWidget::LabelFont() {
-    QFont f = CaptionFont();
-    f.setUnderline(true);
-    return f;
-}
+// Boxes up to this wide keep a still look of their own width; a wider box is
+// the still look of this width with its right edge moved out and the body and
+// border between copied from the column before the edge. No kind has an item
+// at rest in the last kEdgeWidth + 1 columns of it.
+constexpr int kStillWidth = 96;
+constexpr int kEdgeWidth = 6;
+// Beyond this many kept still looks the store starts afresh.
+constexpr std::size_t kMostStillLooks = 128;
+
+struct StillKey {
+    const QMetaObject* Kind;
+    int Width, Height, Ratio;
+    QRgb Body, Extra;
+    bool Template, Flat;
+    bool operator==(const StillKey&) const = default;
+};
+
+struct StillHash {
+    std::size_t operator()(const StillKey& k) const {
+        std::size_t s = std::hash<const void*>()(k.Kind);
+        for (const std::size_t v : {std::size_t(k.Width), std::size_t(k.Height), std::size_t(k.Ratio),
+                                    std::size_t(k.Body), std::size_t(k.Extra),
+                                    std::size_t(k.Template) * 2 + std::size_t(k.Flat)})
+            s ^= v + 0x9e3779b97f4a7c15ULL + (s << 6) + (s >> 2);
+        return s;
+    }
+};
+
+}  // namespace
+
+// A run of equal pixels down the column the stretch copies (box pixels).
+struct PartBoxWidget::StillLook {
+    struct Run {
+        qreal Top, Height;
+        QColor Colour;
+    };
+    QImage Image;
+    std::vector<Run> Middle;
+};
+
+const QFont& PartBoxWidget::CaptionFont() { return partpaint::Font(partpaint::BoxFont::Caption); }
+
+const QFont& PartBoxWidget::LabelFont() { return partpaint::Font(partpaint::BoxFont::Label); }
 
 const RaisedButtonLook& PartBoxWidget::RootButtonLook() {
     static const RaisedButtonLook look{QRect(7, 4, 41, 17), QRect(6, 4, 43, 17), QLine(8, 5, 46, 5),
@@ -255,28 +280,41 @@ SelectorLook PartBoxWidget::SelectorAt(int Left, int Top, int Width, QColor Outl
     return s;
 }
 
-void PartBoxWidget::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (pixels.isEmpty()) return;
-    if (lookStale_ || look_.size() != pixels || look_.devicePixelRatio() != ratio) {
-        if (look_.size() != pixels) look_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        look_.setDevicePixelRatio(ratio);
-        look_.fill(Qt::transparent);
-        QPainter p(&look_);
-        PaintLook(p);
-        lookStale_ = false;
+const PartBoxWidget::StillLook& PartBoxWidget::StillLookAt(int Width, qreal Ratio) {
+    static std::unordered_map<StillKey, StillLook, StillHash> kept;
+    const StillKey key{metaObject(),         Width, height(), static_cast<int>(std::lround(Ratio * 100)),
+                       BodyColour().rgba(), StillState(),     logic_->Template(), logic_->FlatLook()};
+    if (const auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= kMostStillLooks) kept.clear();
+    StillLook look;
+    look.Image = QImage((QSizeF(Width, height()) * Ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    look.Image.setDevicePixelRatio(Ratio);
+    look.Image.fill(Qt::transparent);
+    {
+        QPainter p(&look.Image);
+        PaintStill(p, QRect(0, 0, Width, height()));
     }
-    QPainter p(this);
-    p.drawImage(QPoint(0, 0), look_);
+    if (Width == kStillWidth) {
+        // The column the stretch of a wider box copies, as runs of equal pixels.
+        const int x = static_cast<int>(std::lround((kStillWidth - kEdgeWidth - 1) * Ratio));
+        const int rows = look.Image.height();
+        for (int y = 0; y < rows;) {
+            const QRgb px = look.Image.pixel(x, y);
+            int end = y + 1;
+            while (end < rows && look.Image.pixel(x, end) == px) ++end;
+            look.Middle.push_back({y / Ratio, (end - y) / Ratio, QColor::fromRgba(px)});
+            y = end;
+        }
+    }
+    return kept.emplace(key, std::move(look)).first->second;
 }
 
-void PartBoxWidget::PaintLook(QPainter& p) {
-    const QRectF whole = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+void PartBoxWidget::PaintStill(QPainter& p, const QRect& box) {
+    const QRectF whole = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool flat = logic_->FlatLook();
     // The fill, at the bottom.
     if (flat) {
-        p.fillRect(rect(), BodyColour());
+        p.fillRect(box, BodyColour());
     } else {
         p.setRenderHint(QPainter::Antialiasing, true);
         // The fill's outline shows only around the template's inset border:
@@ -287,13 +325,13 @@ void PartBoxWidget::PaintLook(QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     p.setBrush(Qt::NoBrush);
-    PaintItems(p);
+    PaintItems(p, PaintLayer::Still);
     // The border, on top.
     if (!flat) {
         p.setRenderHint(QPainter::Antialiasing, true);
         if (logic_->Template()) {
             p.setPen(QPen(kTemplateYellow, 2));
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCorner, kCorner);
+            p.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), kCorner, kCorner);
         } else {
             p.setPen(border_);
             p.drawRoundedRect(whole, kCorner, kCorner);
@@ -301,24 +339,50 @@ void PartBoxWidget::PaintLook(QPainter& p) {
     }
 }
 
-void PartBoxWidget::PaintRaisedButton(QPainter& p, std::int32_t Code, const RaisedButtonLook& Look,
-                                      const std::string& Caption, bool CaptionCentred) {
-    const bool pressed = logic_->PressedItem() == Code;
-    const bool hovered = logic_->HoverItem() == Code;
-    p.fillRect(Look.Face, pressed ? kPressedFace : kFace);
-    Outline(p, Look.Face, kFaceOutline);
-    p.setPen(pressed ? kLightGrey : QColor(255, 255, 255));
-    p.drawLine(Look.Highlight);
-    p.setPen(pressed ? QColor(255, 255, 255) : kLightGrey);
-    p.drawLine(Look.Shadow);
+void PartBoxWidget::paintEvent(QPaintEvent*) {
+    const int w = width();
+    if (w <= 0 || height() <= 0) return;
+    const qreal ratio = devicePixelRatioF();
+    QPainter p(this);
+    if (w <= kStillWidth) {
+        p.drawImage(QPoint(0, 0), StillLookAt(w, ratio).Image);
+    } else {
+        const StillLook& still = StillLookAt(kStillWidth, ratio);
+        const int open = kStillWidth - kEdgeWidth;
+        const qreal rows = still.Image.height();
+        p.drawImage(QPointF(0, 0), still.Image, QRectF(0, 0, open * ratio, rows));
+        for (const StillLook::Run& r : still.Middle)
+            p.fillRect(QRectF(open, r.Top, w - kEdgeWidth - open, r.Height), r.Colour);
+        p.drawImage(QPointF(w - kEdgeWidth, 0), still.Image, QRectF(open * ratio, 0, kEdgeWidth * ratio, rows));
+    }
+    PaintItems(p, PaintLayer::Live);
+}
+
+bool PartBoxWidget::ItemActive(std::int32_t Code) const {
+    return logic_->PressedItem() == Code || logic_->HoverItem() == Code;
+}
+
+void PartBoxWidget::PaintRaisedButton(QPainter& p, PaintLayer Layer, std::int32_t Code, const RaisedButtonLook& Look,
+                                      std::string_view Caption, bool CaptionCentred, bool FixedCaption) {
+    const bool still = Layer == PaintLayer::Still;
+    const bool pressed = !still && logic_->PressedItem() == Code;
+    const bool hovered = !still && logic_->HoverItem() == Code;
+    const bool whole = still || Layer == PaintLayer::Whole || pressed || hovered;
+    if (whole) {
+        p.fillRect(Look.Face, pressed ? kPressedFace : kFace);
+        Outline(p, Look.Face, kFaceOutline);
+        p.setPen(pressed ? kLightGrey : QColor(255, 255, 255));
+        p.drawLine(Look.Highlight);
+        p.setPen(pressed ? QColor(255, 255, 255) : kLightGrey);
+        p.drawLine(Look.Shadow);
+    }
     const QPoint shift = pressed ? QPoint(1, 1) : QPoint(0, 0);
     if (Look.Caption.isEmpty()) {
-        PaintPlayPicture(p, Look.Picture + shift);
-    } else {
-        p.setFont(CaptionFont());
-        p.setPen(QColor(0, 0, 0));
+        if (whole) PaintPlayPicture(p, Look.Picture + shift);
+    } else if (still ? FixedCaption : (!FixedCaption || Layer == PaintLayer::Whole || pressed || hovered)) {
         const int align = (CaptionCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-        p.drawText(Look.Caption.translated(shift), align, QString::fromStdString(Caption));
+        partpaint::DrawText(p, Look.Caption.translated(shift), align, Caption, partpaint::BoxFont::Caption,
+                            QColor(0, 0, 0));
     }
     if (hovered) {
         p.setPen(kHoverBlue);
@@ -326,34 +390,37 @@ void PartBoxWidget::PaintRaisedButton(QPainter& p, std::int32_t Code, const Rais
     }
 }
 
-void PartBoxWidget::PaintSelector(QPainter& p, std::int32_t Code, const SelectorLook& Look, const std::string& Value) {
-    const bool pressed = logic_->PressedItem() == Code;
-    const bool hovered = logic_->HoverItem() == Code;
-    if (!Look.SecondOutline.isEmpty()) Outline(p, Look.SecondOutline, Look.SecondColour);
-    Outline(p, Look.Outline, Look.OutlineColour);
-    const QRect arrow(Look.Outline.topLeft(), QSize(17, 17));
-    p.fillRect(arrow.adjusted(1, 1, -1, -1), pressed ? kArrowPressed : hovered ? kArrowHover : kArrowRest);
-    Outline(p, arrow, Look.ArrowOutline);
-    const QPoint t = Look.TriangleAt;
-    p.setPen(Look.Triangle);
-    p.drawLine(t, t + QPoint(8, 0));
-    p.drawLine(t + QPoint(8, 0), t + QPoint(4, 7));
-    p.drawLine(t + QPoint(4, 7), t + QPoint(0, 1));
-    p.setPen(Look.Divider);
-    p.drawLine(Look.Field.left(), Look.Outline.top(), Look.Field.left(), Look.Outline.bottom());
+void PartBoxWidget::PaintSelector(QPainter& p, PaintLayer Layer, std::int32_t Code, const SelectorLook& Look,
+                                  std::string_view Value) {
+    const bool still = Layer == PaintLayer::Still;
+    const bool pressed = !still && logic_->PressedItem() == Code;
+    const bool hovered = !still && logic_->HoverItem() == Code;
     const QRect field = Look.Field.adjusted(1, 0, 0, 0);
-    p.fillRect(field, pressed || hovered ? QColor(255, 255, 255) : kFieldRest);
-    p.setFont(CaptionFont());
-    p.setPen(QColor(0, 0, 0));
-    p.drawText(field, Qt::AlignCenter, QString::fromStdString(Value));
+    if (still || Layer == PaintLayer::Whole || pressed || hovered) {
+        if (!Look.SecondOutline.isEmpty()) Outline(p, Look.SecondOutline, Look.SecondColour);
+        Outline(p, Look.Outline, Look.OutlineColour);
+        const QRect arrow(Look.Outline.topLeft(), QSize(17, 17));
+        p.fillRect(arrow.adjusted(1, 1, -1, -1), pressed ? kArrowPressed : hovered ? kArrowHover : kArrowRest);
+        Outline(p, arrow, Look.ArrowOutline);
+        const QPoint t = Look.TriangleAt;
+        p.setPen(Look.Triangle);
+        p.drawLine(t, t + QPoint(8, 0));
+        p.drawLine(t + QPoint(8, 0), t + QPoint(4, 7));
+        p.drawLine(t + QPoint(4, 7), t + QPoint(0, 1));
+        p.setPen(Look.Divider);
+        p.drawLine(Look.Field.left(), Look.Outline.top(), Look.Field.left(), Look.Outline.bottom());
+        p.fillRect(field, pressed || hovered ? QColor(255, 255, 255) : kFieldRest);
+    }
+    if (!still) partpaint::DrawText(p, field, Qt::AlignCenter, Value, partpaint::BoxFont::Caption, QColor(0, 0, 0));
 }
 
-void PartBoxWidget::PaintLabel(QPainter& p, const QPoint& At, const QString& Text, const QColor& Colour,
-                               const QColor& Ground) {
-    p.setFont(LabelFont());
-    const QFontMetrics m(p.font());
+void PartBoxWidget::PaintLabel(QPainter& p, PaintLayer Layer, const QPoint& At, const QString& Text,
+                               const QColor& Colour, const QColor& Ground) {
+    if (Layer == PaintLayer::Live) return;
+    const QFontMetrics& m = partpaint::Metrics(partpaint::BoxFont::Label);
     const QRect r(At, QSize(m.horizontalAdvance(Text), m.height()));
     if (Ground.isValid()) p.fillRect(r, Ground);
+    p.setFont(LabelFont());
     p.setPen(Colour);
     p.drawText(r, Qt::AlignLeft | Qt::AlignTop, Text);
 }

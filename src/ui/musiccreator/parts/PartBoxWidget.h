@@ -1,15 +1,16 @@
 #pragma once
 // The widget every Music Creator part box is: one widget that paints the whole
 // box (body, border, buttons, selectors and captions) from its kind's logic, so
-// that hundreds of boxes stay cheap. The painted look is kept in an image and
-// shown again as it is until something the box shows changes, so a canvas
-// repaint over unchanged boxes only copies pixels. It implements the part-box interface the
+// that hundreds of boxes stay cheap. A box is painted in two layers: the still
+// look (body, border, labels and the items at rest), which depends only on the
+// kind, the size and the frame's state and is kept once for all boxes that
+// share it, and over it the live layer (the values and captions the settings
+// give, the hovered or pressed item). It implements the part-box interface the
 // hosts see, feeds the logic the pointer (the box's own events or the host's
 // forwarded ones), ends the hover on Qt's leave event, runs the 50 ms button
 // timer and hands the kinds' menus their answers. Main thread only.
 
 #include <QColor>
-#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "musiccreator/parts/PartBoxLogic.h"
@@ -56,6 +58,11 @@ struct SelectorLook {
     QColor Divider;
     QRect Field;          // the value field
 };
+
+// Which part of a box's look a paint call draws: the still look kept for all
+// boxes alike (items at rest, fixed captions), the live layer over it (values,
+// the hovered or pressed item), or an item whole in its present state.
+enum class PaintLayer : std::uint8_t { Still, Live, Whole };
 
 class PartBoxWidget : public QWidget, public MCPartBox {
     Q_OBJECT
@@ -102,27 +109,36 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     // A right click is the box's own (ctrlRightClicked): it never reaches the host.
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
-    // The kind's items and captions, painted between the body and the border.
-    virtual void PaintItems(QPainter& Painter) = 0;
+    // The kind's items and captions of a layer: the still layer between the
+    // body and the border, reading only what StillState and the frame's state
+    // give; the live layer over the kept still look.
+    virtual void PaintItems(QPainter& Painter, PaintLayer Layer) = 0;
+    // What else the kind's still layer shows (0: nothing else).
+    virtual QRgb StillState() const { return 0; }
     // The kind's action for an item (menus, play).
     virtual void RunItemAction(std::int32_t Code) = 0;
     // The tooltip at a box point (empty: none).
     virtual QString ToolTipAt(const QPoint& /*At*/) const { return {}; }
 
-    // Shared looks, by the logic's hover and press state.
-    void PaintRaisedButton(QPainter& Painter, std::int32_t Code, const RaisedButtonLook& Look,
-                           const std::string& Caption, bool CaptionCentred = true);
-    void PaintSelector(QPainter& Painter, std::int32_t Code, const SelectorLook& Look, const std::string& Value);
-    // An underlined 8.25-point "MS Sans Serif" caption at At, in Colour, on Ground (invalid: transparent).
-    void PaintLabel(QPainter& Painter, const QPoint& At, const QString& Text, const QColor& Colour,
+    // Shared looks, by the logic's hover and press state. The still layer has
+    // the item at rest, with its caption when FixedCaption; the live layer the
+    // item when hovered or pressed, and the caption or value that changes.
+    void PaintRaisedButton(QPainter& Painter, PaintLayer Layer, std::int32_t Code, const RaisedButtonLook& Look,
+                           std::string_view Caption, bool CaptionCentred = true, bool FixedCaption = false);
+    void PaintSelector(QPainter& Painter, PaintLayer Layer, std::int32_t Code, const SelectorLook& Look,
+                       std::string_view Value);
+    // An underlined 8.25-point "MS Sans Serif" caption at At, in Colour, on
+    // Ground (invalid: transparent); a still-layer item.
+    void PaintLabel(QPainter& Painter, PaintLayer Layer, const QPoint& At, const QString& Text, const QColor& Colour,
                     const QColor& Ground = QColor());
-    static QFont CaptionFont();
-    static QFont LabelFont();
+    // Whether an item is hovered or pressed (drawn whole in the live layer).
+    bool ItemActive(std::int32_t Code) const;
+    static const QFont& CaptionFont();
+    static const QFont& LabelFont();
 
     // Menus: the chord menu with the in-key chords, the note menu with the
     // in-key roots, a list menu of Captions. Answered runs once the menu has
@@ -141,8 +157,11 @@ protected:
     void RefreshLook();
 
 private:
+    struct StillLook;
     void Wire();
-    void PaintLook(QPainter& Painter);
+    // The kept still look for the box's state at Width (at most the still width).
+    const StillLook& StillLookAt(int Width, qreal Ratio);
+    void PaintStill(QPainter& Painter, const QRect& Box);
 
     std::unique_ptr<PartBoxLogic> logic_;
     QColor body_;
@@ -150,9 +169,6 @@ private:
     QColor fillOutline_;
     QTimer buttonClickedTimer_;
     bool sizingCursor_ = false;  // the west-east sizing pointer is set
-    // The painted look (device pixels); stale until painted after a change.
-    QImage look_;
-    bool lookStale_ = true;
 };
 
 // The box of a style (0 drums .. 4 piano) inside Parent; nullptr for a style

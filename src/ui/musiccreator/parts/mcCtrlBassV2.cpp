@@ -41,15 +41,18 @@ void mcCtrlBassV2::ctrlUnSelect() {
     labelGround_ = kBody;
 }
 
-void mcCtrlBassV2::PaintItems(QPainter& p) {
-    PaintRaisedButton(p, BassBoxLogic::kRootButton, RootButtonLook(), Kind().RootCaption(), Kind().CaptionCentred());
+void mcCtrlBassV2::PaintItems(QPainter& p, PaintLayer Layer) {
+    PaintRaisedButton(p, Layer, BassBoxLogic::kRootButton, RootButtonLook(), Kind().RootCaption(),
+                      Kind().CaptionCentred());
     const QColor ground = Kind().FlatLook() ? BodyColour() : labelGround_;
-    PaintLabel(p, QPoint(8, 22), QStringLiteral("Pre:"), QColor(0, 0, 0), ground);
-    PaintSelector(p, BassBoxLogic::kPreSelector, PreLook(), Kind().PreField());
-    PaintLabel(p, QPoint(8, 60), QStringLiteral("Fill:"), QColor(0, 0, 0), ground);
-    PaintSelector(p, BassBoxLogic::kFillSelector, FillLook(), Kind().FillField());
-    PaintRaisedButton(p, BassBoxLogic::kPlayButton, PlayButtonLook(100, false), {});
+    PaintLabel(p, Layer, QPoint(8, 22), QStringLiteral("Pre:"), QColor(0, 0, 0), ground);
+    PaintSelector(p, Layer, BassBoxLogic::kPreSelector, PreLook(), Kind().PreField());
+    PaintLabel(p, Layer, QPoint(8, 60), QStringLiteral("Fill:"), QColor(0, 0, 0), ground);
+    PaintSelector(p, Layer, BassBoxLogic::kFillSelector, FillLook(), Kind().FillField());
+    PaintRaisedButton(p, Layer, BassBoxLogic::kPlayButton, PlayButtonLook(100, false), {});
 }
+
+QRgb mcCtrlBassV2::StillState() const { return labelGround_.rgba(); }
 
 void mcCtrlBassV2::RunItemAction(std::int32_t Code) {
     switch (Code) {

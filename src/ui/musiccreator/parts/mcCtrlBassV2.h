@@ -19,7 +19,8 @@ public:
     void ctrlUnSelect() override;
 
 protected:
-    void PaintItems(QPainter& Painter) override;
+    void PaintItems(QPainter& Painter, PaintLayer Layer) override;
+    QRgb StillState() const override;
     void RunItemAction(std::int32_t Code) override;
     QString ToolTipAt(const QPoint& At) const override;
 

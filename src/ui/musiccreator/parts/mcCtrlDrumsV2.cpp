@@ -1,10 +1,10 @@
 #include "ui/musiccreator/parts/mcCtrlDrumsV2.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <array>
 
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
+#include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
 #include "ui/program/CommandGuard.h"
 
@@ -19,10 +19,14 @@ const RaisedButtonLook kPlayLook{QRect(4, 124, 25, 17), QRect(3, 124, 27, 17), Q
 const RaisedButtonLook kEditLook{QRect(37, 124, 33, 17), QRect(36, 124, 35, 17), QLine(38, 125, 69, 125),
                                  QLine(37, 139, 69, 139), QRect(40, 126, 29, 13), QPoint()};
 
-std::function<std::int32_t(const std::string&)> Measure(const QFont& Font) {
-    return [Font](const std::string& Text) {
-        return static_cast<std::int32_t>(QFontMetrics(Font).horizontalAdvance(QString::fromStdString(Text)));
-    };
+// The kept picture of an optional row's check mark.
+constexpr std::uint32_t kRowMarkPicture = 0x44520001;
+
+std::int32_t RowTop(std::int32_t Row) { return 40 + 16 * Row; }
+
+std::int32_t CaptionWidth(const std::string& Text) {
+    return static_cast<std::int32_t>(
+        partpaint::Metrics(partpaint::BoxFont::Caption).horizontalAdvance(QString::fromStdString(Text)));
 }
 
 }  // namespace
@@ -31,42 +35,45 @@ mcCtrlDrumsV2::mcCtrlDrumsV2(QWidget* Parent)
     : PartBoxWidget(std::make_unique<DrumsBoxLogic>(), QColor(255, 247, 196), QColor(64, 64, 0), QColor(64, 64, 0),
                     Parent) {
     setObjectName(QStringLiteral("mcCtrlDrumsV2"));
-    Kind().ButtonTextWidth = Measure(CaptionFont());
-    Kind().RowTextWidth = Measure(CaptionFont());
+    Kind().ButtonTextWidth = CaptionWidth;
+    Kind().RowTextWidth = CaptionWidth;
     resize(90, 146);
 }
 
-void mcCtrlDrumsV2::PaintItems(QPainter& Painter) {
+void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
     const Box& k = Kind();
-    const std::int32_t w = k.PatternButtonWidth();
-    const RaisedButtonLook pattern{QRect(7, 4, w + 2, 17), QRect(6, 4, w + 4, 17), QLine(8, 5, 8 + w, 5),
-                                   QLine(7, 19, 7 + w, 19), QRect(10, 6, w, 13), QPoint()};
-    PaintRaisedButton(Painter, Box::kPatternButton, pattern, k.PatternCaption(), false);
-
-    Painter.setFont(CaptionFont());
-    Painter.setPen(Qt::black);
-    Painter.drawText(QPoint(8, 24 + QFontMetrics(CaptionFont()).ascent()), QStringLiteral("Optional:"));
-
-    for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i) {
-        const DrumsRow& row = k.Rows()[static_cast<std::size_t>(i)];
-        const std::int32_t top = 40 + 16 * i;
+    if (Layer == PaintLayer::Still) {
+        Painter.setFont(CaptionFont());
+        Painter.setPen(Qt::black);
+        Painter.drawText(QPoint(8, 24 + partpaint::Metrics(partpaint::BoxFont::Caption).ascent()),
+                         QStringLiteral("Optional:"));
         Painter.setPen(QColor(99, 105, 114));
         Painter.setBrush(QColor(124, 146, 175));
-        Painter.drawRoundedRect(QRect(16, top, 15, 14).adjusted(0, 0, -1, -1), 2, 2);
-        if (row.Checked) {
-            Painter.setPen(QColor(0, 64, 64));
-            Painter.setBrush(QColor(0, 128, 128));
-            Painter.drawRoundedRect(QRect(18, top + 2, 11, 10).adjusted(0, 0, -1, -1), 2, 2);
-        }
+        for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i)
+            Painter.drawRoundedRect(QRect(16, RowTop(i), 15, 14).adjusted(0, 0, -1, -1), 2, 2);
         Painter.setBrush(Qt::NoBrush);
-        Painter.setFont(CaptionFont());
-        Painter.setPen(k.HoverItem() == Box::kFirstRow + i ? QColor(0, 0, 255) : QColor(Qt::black));
-        Painter.drawText(QRect(36, top, width() - 36, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromStdString(row.Caption));
+    } else {
+        // The pattern button is as wide as its caption: never part of the still look.
+        const std::int32_t w = k.PatternButtonWidth();
+        const RaisedButtonLook pattern{QRect(7, 4, w + 2, 17), QRect(6, 4, w + 4, 17), QLine(8, 5, 8 + w, 5),
+                                       QLine(7, 19, 7 + w, 19), QRect(10, 6, w, 13), QPoint()};
+        PaintRaisedButton(Painter, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
+        for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i) {
+            const DrumsRow& row = k.Rows()[static_cast<std::size_t>(i)];
+            const std::int32_t top = RowTop(i);
+            if (row.Checked)
+                partpaint::DrawKept(Painter, QPoint(18, top + 2), kRowMarkPicture, QSize(11, 10), [](QPainter& p) {
+                    p.setPen(QColor(0, 64, 64));
+                    p.setBrush(QColor(0, 128, 128));
+                    p.drawRoundedRect(QRect(0, 0, 11, 10).adjusted(0, 0, -1, -1), 2, 2);
+                });
+            const QColor colour = k.HoverItem() == Box::kFirstRow + i ? QColor(0, 0, 255) : QColor(Qt::black);
+            partpaint::DrawText(Painter, QRect(36, top, width() - 36, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                                row.Caption, partpaint::BoxFont::Caption, colour);
+        }
     }
-
-    PaintRaisedButton(Painter, Box::kPlayButton, kPlayLook, std::string());
-    PaintRaisedButton(Painter, Box::kEditButton, kEditLook, "Edit...", false);
+    PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
+    PaintRaisedButton(Painter, Layer, Box::kEditButton, kEditLook, "Edit...", false, true);
 }
 
 void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {

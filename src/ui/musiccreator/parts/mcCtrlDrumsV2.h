@@ -27,7 +27,7 @@ public:
     frmMC_DrumsPatBrowser* Browser() const { return browser_; }
 
 protected:
-    void PaintItems(QPainter& Painter) override;
+    void PaintItems(QPainter& Painter, PaintLayer Layer) override;
     void RunItemAction(std::int32_t Code) override;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "input/NotesStuff.h"
 #include "ui/controls/ControlSupport.h"
+#include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 
@@ -34,51 +35,57 @@ const SelectorLook kPatternLook{QRect(8, 24, 74, 17), QRect(9, 25, 74, 17), QCol
                                 QPoint(12, 29), QColor(128, 64, 0), QRect(25, 25, 56, 15)};
 const QRect kSpeedValue(53, 47, 24, 13);
 
-std::int32_t RepeatCaptionWidth(const QFont& Font) { return QFontMetrics(Font).horizontalAdvance(QStringLiteral("Repeat")); }
+// The kept picture of the Repeat mark.
+constexpr std::uint32_t kRepeatMarkPicture = 0x434C0001;
+
+std::int32_t RepeatCaptionWidth() {
+    static const std::int32_t width =
+        partpaint::Metrics(partpaint::BoxFont::Caption).horizontalAdvance(QStringLiteral("Repeat"));
+    return width;
+}
 
 }  // namespace
 
 mcCtrlGuitarCleanV2::mcCtrlGuitarCleanV2(QWidget* Parent)
-    : PartBoxWidget(std::make_unique<CleanGuitarBoxLogic>(RepeatCaptionWidth(CaptionFont())), QColor(177, 183, 220),
+    : PartBoxWidget(std::make_unique<CleanGuitarBoxLogic>(RepeatCaptionWidth()), QColor(177, 183, 220),
                     QColor(0, 0, 128), QColor(0, 0, 128), Parent) {
     setObjectName(QStringLiteral("mcCtrlGuitarCleanV2"));
     resize(90, 122);
 }
 
-void mcCtrlGuitarCleanV2::PaintItems(QPainter& Painter) {
+void mcCtrlGuitarCleanV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
     const Box& k = Kind();
-    PaintRaisedButton(Painter, Box::kChordButton, kChordLook, k.ChordCaption(), k.CaptionCentred());
-    PaintSelector(Painter, Box::kPatternSelector, kPatternLook, std::string());
+    const bool still = Layer == PaintLayer::Still;
+    PaintRaisedButton(Painter, Layer, Box::kChordButton, kChordLook, k.ChordCaption(), k.CaptionCentred());
+    PaintSelector(Painter, Layer, Box::kPatternSelector, kPatternLook, {});
     // The pattern field's ground is the marker's colour (white while hovered).
-    Painter.fillRect(kPatternLook.Field, FromRgb(k.PatternFieldGround()));
-    Painter.setFont(CaptionFont());
-    Painter.setPen(Qt::black);
-    Painter.drawText(kPatternLook.Field, Qt::AlignCenter, QString::fromStdString(k.PatternField()));
-
-    PaintLabel(Painter, QPoint(8, 48), QStringLiteral("Speed:"), Qt::black);
-    Painter.setFont(controls::CaptionSerifFont());
-    Painter.setPen(Qt::black);
-    Painter.drawText(kSpeedValue, Qt::AlignCenter, QString::fromStdString(k.SpeedCaption()));
-
-    PaintRaisedButton(Painter, Box::kFaster, kFasterLook, "+");
-    PaintRaisedButton(Painter, Box::kSlower, kSlowerLook, "-");
-
-    Painter.setPen(QColor(99, 105, 114));
-    Painter.setBrush(QColor(124, 146, 175));
-    Painter.drawRoundedRect(kRepeatBox.adjusted(0, 0, -1, -1), 2, 2);
-    if (k.RepeatShown()) {
-        Painter.setPen(QColor(0, 64, 64));
-        Painter.setBrush(QColor(128, 128, 255));
-        Painter.drawRoundedRect(kRepeatMark.adjusted(0, 0, -1, -1), 2, 2);
+    const std::uint32_t ground = still ? Box::kFieldColour : k.PatternFieldGround();
+    if (still || Layer == PaintLayer::Whole || ground != Box::kFieldColour || ItemActive(Box::kPatternSelector))
+        Painter.fillRect(kPatternLook.Field, FromRgb(ground));
+    PaintLabel(Painter, Layer, QPoint(8, 48), QStringLiteral("Speed:"), Qt::black);
+    PaintRaisedButton(Painter, Layer, Box::kFaster, kFasterLook, "+", true, true);
+    PaintRaisedButton(Painter, Layer, Box::kSlower, kSlowerLook, "-", true, true);
+    if (still || Layer == PaintLayer::Whole) {
+        Painter.setPen(QColor(99, 105, 114));
+        Painter.setBrush(QColor(124, 146, 175));
+        Painter.drawRoundedRect(kRepeatBox.adjusted(0, 0, -1, -1), 2, 2);
+        Painter.setBrush(Qt::NoBrush);
     }
-    Painter.setBrush(Qt::NoBrush);
-    Painter.setFont(CaptionFont());
-    Painter.setPen(k.HoverItem() == Box::kRepeat ? QColor(0, 0, 255) : QColor(Qt::black));
-    const QFontMetrics metrics(CaptionFont());
-    Painter.drawText(QRect(kRepeatCaption, QSize(metrics.horizontalAdvance(QStringLiteral("Repeat")), 14)),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Repeat"));
+    PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
+    if (still) return;
 
-    PaintRaisedButton(Painter, Box::kPlayButton, kPlayLook, std::string());
+    partpaint::DrawText(Painter, kPatternLook.Field, Qt::AlignCenter, k.PatternField(), partpaint::BoxFont::Caption,
+                        Qt::black);
+    partpaint::DrawText(Painter, kSpeedValue, Qt::AlignCenter, k.SpeedCaption(), partpaint::BoxFont::Serif, Qt::black);
+    if (k.RepeatShown())
+        partpaint::DrawKept(Painter, kRepeatMark.topLeft(), kRepeatMarkPicture, kRepeatMark.size(), [](QPainter& p) {
+            p.setPen(QColor(0, 64, 64));
+            p.setBrush(QColor(128, 128, 255));
+            p.drawRoundedRect(QRect(QPoint(0, 0), kRepeatMark.size()).adjusted(0, 0, -1, -1), 2, 2);
+        });
+    const QColor repeatColour = k.HoverItem() == Box::kRepeat ? QColor(0, 0, 255) : QColor(Qt::black);
+    partpaint::DrawText(Painter, QRect(kRepeatCaption, QSize(RepeatCaptionWidth(), 14)),
+                        Qt::AlignLeft | Qt::AlignVCenter, "Repeat", partpaint::BoxFont::Caption, repeatColour);
 }
 
 QString mcCtrlGuitarCleanV2::ToolTipAt(const QPoint& At) const {

@@ -16,7 +16,7 @@ public:
     const CleanGuitarBoxLogic& Kind() const { return static_cast<const CleanGuitarBoxLogic&>(Logic()); }
 
 protected:
-    void PaintItems(QPainter& Painter) override;
+    void PaintItems(QPainter& Painter, PaintLayer Layer) override;
     void RunItemAction(std::int32_t Code) override;
     QString ToolTipAt(const QPoint& At) const override;
 

@@ -27,14 +27,14 @@ mcCtrlGuitarDistV2::mcCtrlGuitarDistV2(QWidget* Parent)
     resize(97, 120);
 }
 
-void mcCtrlGuitarDistV2::PaintItems(QPainter& p) {
-    PaintRaisedButton(p, GuitarDistBoxLogic::kRootButton, RootButtonLook(), Kind().RootCaption(),
+void mcCtrlGuitarDistV2::PaintItems(QPainter& p, PaintLayer Layer) {
+    PaintRaisedButton(p, Layer, GuitarDistBoxLogic::kRootButton, RootButtonLook(), Kind().RootCaption(),
                       Kind().CaptionCentred());
-    PaintLabel(p, QPoint(4, 24), QStringLiteral("Riff:"), QColor(0, 0, 0));
-    PaintSelector(p, GuitarDistBoxLogic::kRiffSelector, RiffLook(), Kind().RiffField());
-    PaintLabel(p, QPoint(4, 59), QStringLiteral("Octave:"), QColor(0, 0, 0));
-    PaintSelector(p, GuitarDistBoxLogic::kOctaveSelector, OctaveLook(), Kind().OctaveField());
-    PaintRaisedButton(p, GuitarDistBoxLogic::kPlayButton, PlayButtonLook(96), {});
+    PaintLabel(p, Layer, QPoint(4, 24), QStringLiteral("Riff:"), QColor(0, 0, 0));
+    PaintSelector(p, Layer, GuitarDistBoxLogic::kRiffSelector, RiffLook(), Kind().RiffField());
+    PaintLabel(p, Layer, QPoint(4, 59), QStringLiteral("Octave:"), QColor(0, 0, 0));
+    PaintSelector(p, Layer, GuitarDistBoxLogic::kOctaveSelector, OctaveLook(), Kind().OctaveField());
+    PaintRaisedButton(p, Layer, GuitarDistBoxLogic::kPlayButton, PlayButtonLook(96), {});
 }
 
 void mcCtrlGuitarDistV2::RunItemAction(std::int32_t Code) {

@@ -28,11 +28,12 @@ mcCtrlPianoV2::mcCtrlPianoV2(QWidget* Parent)
     resize(97, 97);
 }
 
-void mcCtrlPianoV2::PaintItems(QPainter& p) {
-    PaintRaisedButton(p, PianoBoxLogic::kChordButton, RootButtonLook(), Kind().ChordCaption(), Kind().CaptionCentred());
-    PaintLabel(p, QPoint(4, 28), QStringLiteral("Octave:"), kBorder);
-    PaintSelector(p, PianoBoxLogic::kOctaveSelector, OctaveLook(), Kind().OctaveField());
-    PaintRaisedButton(p, PianoBoxLogic::kPlayButton, PlayButtonLook(72), {});
+void mcCtrlPianoV2::PaintItems(QPainter& p, PaintLayer Layer) {
+    PaintRaisedButton(p, Layer, PianoBoxLogic::kChordButton, RootButtonLook(), Kind().ChordCaption(),
+                      Kind().CaptionCentred());
+    PaintLabel(p, Layer, QPoint(4, 28), QStringLiteral("Octave:"), kBorder);
+    PaintSelector(p, Layer, PianoBoxLogic::kOctaveSelector, OctaveLook(), Kind().OctaveField());
+    PaintRaisedButton(p, Layer, PianoBoxLogic::kPlayButton, PlayButtonLook(72), {});
 }
 
 void mcCtrlPianoV2::RunItemAction(std::int32_t Code) {

@@ -15,7 +15,7 @@ public:
     const PianoBoxLogic& Kind() const { return static_cast<const PianoBoxLogic&>(Logic()); }
 
 protected:
-    void PaintItems(QPainter& Painter) override;
+    void PaintItems(QPainter& Painter, PaintLayer Layer) override;
     void RunItemAction(std::int32_t Code) override;
     QString ToolTipAt(const QPoint& At) const override;
 };

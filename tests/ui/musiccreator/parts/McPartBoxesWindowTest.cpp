@@ -12,7 +12,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +32,7 @@
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 #include "ui/input/SharedPopupMenus.h"
+#include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/parts/mcCtrlBassV2.h"
 #include "ui/musiccreator/parts/mcCtrlGuitarDistV2.h"
 #include "ui/musiccreator/parts/mcCtrlPianoV2.h"
@@ -296,6 +300,89 @@ TEST_F(McPartBoxesTest, TemplateAndPropertiesLooks) {
     // Square corners, no outline, no border: the panel colour to the edges.
     for (const QPoint p : {QPoint(0, 0), QPoint(96, 299), QPoint(48, 0), QPoint(70, 150)})
         EXPECT_EQ(flat.pixelColor(p), QColor(208, 210, 223)) << p.x() << "," << p.y();
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int LargestDifference(const QImage& A, const QImage& B) {
+    const QImage a = A.convertToFormat(QImage::Format_ARGB32), b = B.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(a.size(), b.size());
+    int most = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+TEST(McPartBoxCaptions, AKeptCaptionDrawsAsTheFontDrawsIt) {
+    using partpaint::BoxFont;
+    struct Case {
+        QRect rect;
+        int align;
+        const char* text;
+        BoxFont font;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {{9, 6, 37, 13}, Qt::AlignHCenter | Qt::AlignVCenter, "Dm", BoxFont::Caption, Qt::black},
+        {{9, 6, 37, 13}, Qt::AlignLeft | Qt::AlignVCenter, "C#m7b5", BoxFont::Caption, Qt::black},
+        // Longer than its rect: cut at the rect's edges as drawText cuts it.
+        {{36, 20, 30, 14}, Qt::AlignLeft | Qt::AlignVCenter, "Root Fifth Octave", BoxFont::Caption, Qt::blue},
+        {{53, 4, 24, 13}, Qt::AlignCenter, "1/16", BoxFont::Serif, Qt::black},
+    };
+    for (const Case& c : cases) {
+        QImage direct(120, 40, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(QColor(220, 235, 248));
+        QImage kept = direct;
+        {
+            QPainter p(&direct);
+            p.setFont(partpaint::Font(c.font));
+            p.setPen(c.colour);
+            p.drawText(c.rect, c.align, QString::fromUtf8(c.text));
+        }
+        for (int twice = 0; twice < 2; ++twice) {  // painted, then from the kept picture
+            QImage k = kept;
+            {
+                QPainter p(&k);
+                partpaint::DrawText(p, c.rect, c.align, c.text, c.font, c.colour);
+            }
+            EXPECT_NE(k, kept) << c.text;
+            EXPECT_LE(LargestDifference(direct, k), 2) << c.text;
+        }
+    }
+}
+
+// A box wider than the kept still look keeps its right border at its edge and
+// its body between; a narrow one too; a hover that ended leaves no trace.
+TEST_F(McPartBoxesTest, WideNarrowAndHoveredBoxesKeepTheirLooks) {
+    const QColor border(0, 64, 0), body(172, 198, 181), yellow(255, 255, 0);
+    auto* box = Make<mcCtrlGuitarDistV2>(120);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    for (const int w : {240, 60, 97}) {
+        box->resize(w, 120);
+        const QImage look = box->grab().toImage();
+        for (const QPoint p : {QPoint(w - 1, 60), QPoint(w / 2, 0), QPoint(w / 2, 119), QPoint(0, 60)})
+            EXPECT_EQ(look.pixelColor(p), border) << w << ": " << p.x() << "," << p.y();
+        EXPECT_EQ(look.pixelColor(w - 10, 60), body) << w;
+        // Rounded corners: what lies under the box shows at both top corners.
+        EXPECT_EQ(look.pixelColor(w - 1, 0), look.pixelColor(0, 0)) << w;
+        EXPECT_NE(look.pixelColor(w - 1, 0), border) << w;
+        box->IsTemplate(true);
+        const QImage framed = box->grab().toImage();
+        for (const QPoint p : {QPoint(w - 2, 60), QPoint(w / 2, 1)})
+            EXPECT_EQ(framed.pixelColor(p), yellow) << w << ": " << p.x() << "," << p.y();
+        box->IsTemplate(false);
+    }
+    const QImage rest = box->grab().toImage();
+    QTest::mouseMove(box, {20, 10});
+    QTRY_VERIFY(box->Logic().HoverItem() != -1);
+    EXPECT_NE(box->grab().toImage(), rest);
+    QTest::mouseMove(&host, {340, 250});
+    QTRY_COMPARE(box->Logic().HoverItem(), -1);
+    EXPECT_EQ(box->grab().toImage(), rest);
 }
 
 // --- Pictures --------------------------------------------------------------------------

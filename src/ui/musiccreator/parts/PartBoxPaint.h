@@ -1,0 +1,37 @@
+#pragma once
+// What the part boxes share to paint a box anew for little: their fonts, made
+// once with their metrics, and pictures of captions and small marks kept by
+// what they show. A caption many boxes show ("C", "4", "1/8", "--") is laid out
+// and drawn into a picture once; after that, showing it is one copy of its
+// pixels. Main thread only.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <string_view>
+
+class QPainter;
+
+namespace mvr::partpaint {
+
+// 8.25-point "MS Sans Serif" (Caption), the same underlined (Label), and the
+// bold 9.75-point "Times New Roman" of values (Serif).
+enum class BoxFont : std::uint8_t { Caption, Label, Serif };
+
+const QFont& Font(BoxFont Which);
+const QFontMetrics& Metrics(BoxFont Which);
+
+// Draws Text as QPainter::drawText(Rect, Align, Text) does in the font and
+// colour (laid out in Rect, cut at its edges), from a kept picture.
+void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view Text, BoxFont Which,
+              const QColor& Colour);
+
+// Draws at At the picture Paint draws on a transparent Size (box pixels),
+// painted once for each Id and pixel ratio. Id names one drawing for good.
+void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&));
+
+}  // namespace mvr::partpaint
