@@ -378,10 +378,10 @@ TEST_F(McPartBoxesTest, WideNarrowAndHoveredBoxesKeepTheirLooks) {
     }
     const QImage rest = box->grab().toImage();
     QTest::mouseMove(box, {20, 10});
-    QTRY_VERIFY(box->Logic().HoverItem() != -1);
+    MVR_WAIT_TRUE(box->Logic().HoverItem() != -1);
     EXPECT_NE(box->grab().toImage(), rest);
     QTest::mouseMove(&host, {340, 250});
-    QTRY_COMPARE(box->Logic().HoverItem(), -1);
+    MVR_WAIT_EQ(box->Logic().HoverItem(), -1);
     EXPECT_EQ(box->grab().toImage(), rest);
 }
 
