@@ -1,0 +1,163 @@
+// The real video: a small file ffmpeg makes at test time (320 x 240, six
+// seconds, one plain colour a second, a 440 Hz tone), played offscreen through
+// the platform's video layer and the program's rules over it.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "support/RunAndRead.h"
+#include "support/TempDir.h"
+#include "tools/lumetra/PlatformMovie.h"
+
+namespace mvr::test::lumwin {
+namespace {
+
+using namespace mvr::lumetra;
+
+// The colour of each second of the fixture, as 0xRRGGBB.
+constexpr std::uint32_t kSecondColours[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+
+// The six-second fixture, made once for the whole program.
+const std::string& ColourVideo() {
+    static TempDir dir;
+    static std::string path;
+    if (path.empty()) {
+        std::string cmd = "ffmpeg -hide_banner -loglevel error -y";
+        for (std::uint32_t c : kSecondColours) {
+            char colour[64];
+            std::snprintf(colour, sizeof colour, " -f lavfi -i color=c=0x%06X:s=320x240:r=10:d=1", c);
+            cmd += colour;
+        }
+        cmd += " -f lavfi -i sine=frequency=440:duration=6:sample_rate=44100"
+               " -filter_complex \"[0][1][2][3][4][5]concat=n=6:v=1:a=0[v]\" -map \"[v]\" -map 6:a"
+               " -c:v libx264 -pix_fmt yuv420p -g 10 -c:a aac -ac 1 -t 6 " + (dir / "colours.mp4") + " 2>&1";
+        int status = -1;
+        const std::string out = RunAndRead(cmd, &status);
+        EXPECT_EQ(status, 0) << out;
+        path = dir / "colours.mp4";
+    }
+    return path;
+}
+
+// Lets the backend's queued work run for `ms` of real time.
+void RunEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool NearColour(std::uint32_t got, std::uint32_t want) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((got >> shift) & 0xFF);
+        const int b = static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(a - b) > 40) return false;
+    }
+    return true;
+}
+
+struct Holder {
+    Holder(int w, int h) {
+        widget.resize(w, h);
+        widget.show();
+    }
+    VideoHolderWidget widget;
+};
+
+TEST(LumetraVideoLayer, OpensSeeksWhilePausedAndHoldsThePause) {
+    Holder holder(640, 480);
+    PlatformMovie movie;
+    ASSERT_TRUE(movie.OpenMedia(ColourVideo(), &holder.widget, false, false));
+    EXPECT_DOUBLE_EQ(movie.GetMediaDuration(), 6.00);
+    EXPECT_EQ(movie.NativeWidth(), 320);
+    EXPECT_EQ(movie.NativeHeight(), 240);
+    EXPECT_FALSE(movie.MediaPlaying());
+
+    // Every seek while paused shows its own second, not only the first.
+    for (int second : {1, 4, 2, 5, 3}) {
+        movie.SeekMedia(second + 0.5);
+        EXPECT_NEAR(movie.Playback().FrameTimeSeconds(), second + 0.5, 0.1) << "second " << second;
+        const auto pixel = movie.Playback().FramePixel(160, 120);
+        ASSERT_TRUE(pixel.has_value()) << "second " << second;
+        EXPECT_TRUE(NearColour(*pixel, kSecondColours[second]))
+            << "second " << second << " shows " << std::hex << *pixel;
+        EXPECT_NEAR(movie.GetMediaPosition(), second + 0.5, 0.01);
+    }
+
+    // A paused video holds its position.
+    RunEvents(300);
+    EXPECT_NEAR(movie.GetMediaPosition(), 3.5, 0.01);
+    EXPECT_FALSE(movie.MediaPlaying());
+}
+
+TEST(LumetraVideoLayer, PlaysOnItsClockAndTheEndStopsIt) {
+    Holder holder(320, 240);
+    PlatformMovie movie;
+    ASSERT_TRUE(movie.OpenMedia(ColourVideo(), &holder.widget, false, false));
+    movie.SeekMedia(5.0);
+    movie.PlayMedia();
+    EXPECT_TRUE(movie.MediaPlaying());
+    // The position runs between the backend's steps: two reads a little apart differ.
+    RunEvents(150);
+    const double a = movie.GetMediaPosition();
+    RunEvents(30);
+    const double b = movie.GetMediaPosition();
+    EXPECT_GT(b, a);
+    EXPECT_GE(a, 5.0);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (movie.MediaPlaying() && waited.elapsed() < 5000) {
+        RunEvents(10);
+        movie.PollMediaEnd();
+    }
+    EXPECT_FALSE(movie.MediaPlaying());
+    EXPECT_DOUBLE_EQ(movie.GetMediaPosition(), 6.0);
+    // The video's last second is shown at the end.
+    const auto pixel = movie.Playback().FramePixel(160, 120);
+    ASSERT_TRUE(pixel.has_value());
+    EXPECT_TRUE(NearColour(*pixel, kSecondColours[5]));
+
+    // Playing from the end starts it again from 0.
+    movie.PlayMedia();
+    RunEvents(50);
+    EXPECT_LT(movie.GetMediaPosition(), 1.0);
+    movie.PauseMedia();
+}
+
+TEST(LumetraVideoLayer, AFileThatCannotBePlayedKeepsTheFormerDuration) {
+    TempDir dir;
+    const std::string junk = dir.Write("junk.mp4", std::string(4096, 'x'));
+    PlatformMovie movie;
+    movie.SetMediaVolume(-2000);  // nothing open: nothing happens
+    ASSERT_TRUE(movie.OpenMedia(ColourVideo(), nullptr, false, false));
+    EXPECT_FALSE(movie.OpenMedia(junk, nullptr, false, false));
+    EXPECT_FALSE(movie.OpenMedia(dir / "missing.mp4", nullptr, false, false));
+    EXPECT_DOUBLE_EQ(movie.GetMediaDuration(), 6.00);
+    EXPECT_FALSE(movie.MediaPlaying());
+}
+
+TEST(LumetraVideoLayer, TheVolumeIsTenToTheHundredthsOfADecibelOverTwoThousand) {
+    struct Case {
+        std::int32_t volume;
+        double linear;
+    };
+    for (const Case& c : {Case{0, 1.0}, Case{-2000, 0.1}, Case{-4000, 0.01}, Case{-10000, 0.0}, Case{-12000, 0.0}}) {
+        EXPECT_NEAR(LinearVolume(c.volume), c.linear, 1e-12) << c.volume;
+    }
+}
+
+}  // namespace
+}  // namespace mvr::test::lumwin
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    mvr::video::PrepareVideoBackend();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
