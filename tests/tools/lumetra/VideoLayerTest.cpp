@@ -10,46 +10,14 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "support/RunAndRead.h"
 #include "support/TempDir.h"
+#include "ColourVideo.h"
 #include "tools/lumetra/PlatformMovie.h"
 
 namespace mvr::test::lumwin {
 namespace {
 
 using namespace mvr::lumetra;
-
-// The colour of each second of the fixture, as 0xRRGGBB.
-constexpr std::uint32_t kSecondColours[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
-
-// The six-second fixture, made once for the whole program.
-const std::string& ColourVideo() {
-    static TempDir dir;
-    static std::string path;
-    if (path.empty()) {
-        std::string cmd = "ffmpeg -hide_banner -loglevel error -y";
-        for (std::uint32_t c : kSecondColours) {
-            char colour[64];
-            std::snprintf(colour, sizeof colour, " -f lavfi -i color=c=0x%06X:s=320x240:r=10:d=1", c);
-            cmd += colour;
-        }
-        cmd += " -f lavfi -i sine=frequency=440:duration=6:sample_rate=44100"
-               " -filter_complex \"[0][1][2][3][4][5]concat=n=6:v=1:a=0[v]\" -map \"[v]\" -map 6:a"
-               " -c:v libx264 -pix_fmt yuv420p -g 10 -c:a aac -ac 1 -t 6 " + (dir / "colours.mp4") + " 2>&1";
-        int status = -1;
-        const std::string out = RunAndRead(cmd, &status);
-        EXPECT_EQ(status, 0) << out;
-        path = dir / "colours.mp4";
-    }
-    return path;
-}
-
-// Lets the backend's queued work run for `ms` of real time.
-void RunEvents(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool NearColour(std::uint32_t got, std::uint32_t want) {
     for (int shift : {0, 8, 16}) {

@@ -1,0 +1,184 @@
+// The player window and the program's start, driven offscreen with real clicks
+// over a real video; the window's timers run on a clock the test moves.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "ColourVideo.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/WindowControls.h"
+#include "tools/lumetra/windows/ClockedTimer.h"
+#include "tools/lumetra/windows/ViewerMain.h"
+
+namespace mvr::test::lumwin {
+namespace {
+
+using namespace mvr::lumetra;
+
+std::int32_t AddEvent(ScriptModel& s, std::int16_t type, double time, double value, const std::string& text) {
+    ScriptEvent& e = s.Events[static_cast<std::size_t>(s.InsertEvent(InsertAtEnd))];
+    e.EventType = type;
+    e.Time = time;
+    e.Value = value;
+    e.Text = text;
+    return e.ID;
+}
+
+// A script over the colour video: a caption at 0.2 s, a paged caption of three
+// pages at 0.8 s and a caption at 1.2 s.
+std::string WriteLesson(const TempDir& dir) {
+    ScriptModel s;
+    s.Reset(StartSlots);
+    AddEvent(s, TextEvent, 0.2, 0.4, "Hello");
+    AddEvent(s, TextWithNext, 0.8, 0, "a>>b>>c");
+    AddEvent(s, TextEvent, 1.2, 5, "after");
+    const std::string path = dir / "lesson one.videodemo";
+    EXPECT_TRUE(SaveVideoDemo(path, s, false, ColourVideo()));
+    return path;
+}
+
+QString Caption(QWidget* w) { return Child<QPlainTextEdit>(w, "Text2")->toPlainText(); }
+bool Shown(QWidget* w, const char* name) { return Child<QWidget>(w, name)->isVisible(); }
+
+// Moves the window clock in 10 ms steps, with the video's real time, until
+// `holds` or 5 s of real time.
+template <class Condition>
+bool PlayUntil(Condition&& holds) {
+    for (int i = 0; i < 1000 && !holds(); ++i) {
+        RunEvents(5);
+        TimerClock::Advance(10);
+    }
+    return holds();
+}
+
+TEST(LumetraPlayerWindow, PlaysAScriptFromTheCommandLinePagesOnAndPauses) {
+    TempDir dir;
+    const std::string script = WriteLesson(dir);
+    RecordingUi ui;
+    // The path comes quoted, as a path with a blank does.
+    auto viewer = ViewerMain("\"" + script + "\"");
+    ASSERT_NE(viewer, nullptr);
+    QWidget* w = viewer->player.get();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Lumetra [" + (dir / "lesson one") + "]");
+    EXPECT_FALSE(Shown(w, "button_UpdateVideo"));
+    ASSERT_NE(viewer->player->Player(), nullptr);
+    EXPECT_TRUE(viewer->player->Player()->IsRunning());
+
+    ASSERT_TRUE(PlayUntil([&] { return Caption(w) == "Hello"; }));
+    EXPECT_TRUE(Shown(w, "Picture3_0"));
+    TimerClock::Advance(300);  // the flash ends 300 ms after the caption came
+    EXPECT_FALSE(Shown(w, "Picture3_0"));
+    EXPECT_FALSE(Shown(w, "Picture3_1"));
+
+    ASSERT_TRUE(PlayUntil([&] { return Shown(w, "button_Next"); }));
+    EXPECT_EQ(Caption(w), "a");
+    EXPECT_TRUE(Shown(w, "Picture_AutoPaused"));
+    EXPECT_TRUE(viewer->state.VideoPos->IsPaused());
+    const double at = viewer->state.VideoPos->GetCurTimePos();
+    RunEvents(100);
+    TimerClock::Advance(100);
+    EXPECT_DOUBLE_EQ(viewer->state.VideoPos->GetCurTimePos(), at);  // the pause holds
+
+    for (const char* page : {"b", "c"}) {
+        Click(w, "button_Next");
+        EXPECT_EQ(Caption(w).toStdString(), page);
+        EXPECT_TRUE(Shown(w, "button_Next"));
+    }
+    Click(w, "button_Next");  // no page left: on with the video
+    EXPECT_FALSE(Shown(w, "button_Next"));
+    EXPECT_FALSE(Shown(w, "Picture_AutoPaused"));
+    ASSERT_TRUE(PlayUntil([&] { return Caption(w) == "after"; }));
+
+    // Play while playing pauses at the next pass.
+    Click(w, "button_Play");
+    TimerClock::Advance(10);
+    EXPECT_TRUE(viewer->state.VideoPos->IsPaused());
+    EXPECT_FALSE(viewer->player->Player()->IsRunning());
+    // The time display shows the position and the length (six seconds of video).
+    TimerClock::Advance(10);
+    EXPECT_TRUE(Child<QLabel>(w, "Label_LCD")->text().endsWith("/00:06.0"))
+        << Child<QLabel>(w, "Label_LCD")->text().toStdString();
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(LumetraPlayerWindow, StartsCentredAndTheResizeRuleKeepsThePaneAndCaption) {
+    RecordingUi ui;
+    auto viewer = ViewerMain("");
+    ASSERT_NE(viewer, nullptr);
+    QWidget* w = viewer->player.get();
+    EXPECT_EQ(w->windowTitle(), "Lumetra");
+    EXPECT_EQ(w->size(), QSize(891, 621));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w->pos(), QPoint((screen.width() - 891) / 2, (screen.height() - 621) / 2));
+    EXPECT_EQ(viewer->player->Player(), nullptr);  // an idle viewer
+
+    w->resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(Child<QWidget>(w, "Text2")->geometry(), QRect(0, 535, 747, 65));
+    EXPECT_EQ(Child<QWidget>(w, "Picture_VideoOwner")->geometry(), QRect(0, 28, 800, 507));
+    EXPECT_EQ(Child<QWidget>(w, "button_Next")->geometry(), QRect(751, 535, 49, 65));
+    EXPECT_EQ(Child<QWidget>(w, "Picture3_1")->geometry(), QRect(0, 535, 747, 5));
+    EXPECT_EQ(Child<QWidget>(w, "Picture_AutoPaused")->pos(), QPoint(400 - 78, 253 - 20));
+    for (QSize small : {QSize(800, 300), QSize(100, 600)}) {
+        w->resize(small);
+        QApplication::processEvents();
+        EXPECT_EQ(Child<QWidget>(w, "Text2")->geometry(), QRect(0, 535, 747, 65)) << small.width();
+    }
+    // Play, Back and Forward do nothing without a player.
+    Click(w, "button_Play");
+    Click(w, "button_Forward");
+    EXPECT_EQ(viewer->player->Player(), nullptr);
+}
+
+TEST(LumetraPlayerWindow, EditModeShowsUpdateVideoAtTheTopLeft) {
+    RecordingUi ui;
+    auto viewer = ViewerMain(" -EDIT ");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->editMode);
+    EXPECT_EQ(viewer->player->pos(), QPoint(10, 30));
+    EXPECT_TRUE(Shown(viewer->player.get(), "button_UpdateVideo"));
+}
+
+TEST(LumetraPlayerWindow, AMissingOrRefusedScriptLeavesAnIdleViewer) {
+    TempDir dir;
+    RecordingUi ui;
+    const std::string junk = dir.Write("bad.videodemo", std::string("\x01\x00\x00\x00\x05", 5));
+    for (const std::string& line : {dir / "missing.videodemo", junk}) {
+        auto viewer = ViewerMain(line);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->player->windowTitle(), "Lumetra") << line;
+        EXPECT_EQ(viewer->player->Player(), nullptr) << line;
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(LumetraPlayerWindow, WithoutTheVideoBackendTheProgramSaysSoAndEnds) {
+    TempDir empty;
+    RecordingUi ui;
+    ScopedEnv noBackend("MELVORA_VIDEO_BACKEND_DIR", empty.Path());
+    EXPECT_EQ(ViewerMain(""), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Could not open Active movie object\r\nThe program will now exit");
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace mvr::test::lumwin
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    mvr::video::PrepareVideoBackend();
+    QApplication app(argc, argv);
+    mvr::lumetra::TimerClock::Drive();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
