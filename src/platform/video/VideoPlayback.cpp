@@ -137,6 +137,9 @@ struct VideoPlayback::Impl {
     double duration = 0;
     double lastPos = 0;    // the position the backend reported last, or the one set
     double lastMove = 0;   // when it changed (monotonic seconds)
+    // A file with neither a picture nor an audio device to play its sound on:
+    // the backend has no clock to play on, so the file plays on ours.
+    bool ownClock = false;
 
     Impl() {
         // Without an audio device the backend's audio thread fails: the video
@@ -149,6 +152,7 @@ struct VideoPlayback::Impl {
         player.setVideoOutput(&sink);
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame& f) { TakeFrame(f); });
         QObject::connect(&player, &QMediaPlayer::positionChanged, &player, [this](qint64 ms) {
+            if (ownClock) return;
             lastPos = static_cast<double>(ms) / 1000.0;
             lastMove = NowSeconds();
         });
@@ -171,6 +175,17 @@ struct VideoPlayback::Impl {
         const auto s = player.mediaStatus();
         return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia || s == QMediaPlayer::EndOfMedia;
     }
+    double RunningPosition() const {
+        double pos = lastPos;
+        if (playing) pos += NowSeconds() - lastMove;
+        return std::clamp(pos, 0.0, duration);
+    }
+    bool Ended() const {
+        if (!open) return false;
+        if (ownClock) return playing && RunningPosition() >= duration;
+        return player.mediaStatus() == QMediaPlayer::EndOfMedia;
+    }
+
     bool Failed() const {
         return player.mediaStatus() == QMediaPlayer::InvalidMedia || player.error() != QMediaPlayer::NoError;
     }
@@ -204,6 +219,7 @@ bool VideoPlayback::Open(const std::string& path, int waitMs) {
             d.nativeHeight = size.height();
         }
     }
+    d.ownClock = !d.player.hasVideo() && d.audio == nullptr;
     d.lastPos = 0;
     d.lastMove = NowSeconds();
     return true;
@@ -231,10 +247,8 @@ double VideoPlayback::DurationSeconds() const { return impl_->duration; }
 double VideoPlayback::PositionSeconds() const {
     const Impl& d = *impl_;
     if (!d.open) return 0;
-    if (AtEnd()) return d.duration;
-    double pos = d.lastPos;
-    if (d.playing) pos += NowSeconds() - d.lastMove;
-    return std::clamp(pos, 0.0, d.duration);
+    if (d.Ended()) return d.duration;
+    return d.RunningPosition();
 }
 
 void VideoPlayback::Play() {
@@ -243,7 +257,7 @@ void VideoPlayback::Play() {
     d.lastPos = PositionSeconds();
     d.lastMove = NowSeconds();
     d.playing = true;
-    d.player.play();
+    if (!d.ownClock) d.player.play();
 }
 
 void VideoPlayback::Pause() {
@@ -251,7 +265,7 @@ void VideoPlayback::Pause() {
     if (!d.open) return;
     d.lastPos = PositionSeconds();
     d.playing = false;
-    d.player.pause();
+    if (!d.ownClock) d.player.pause();
 }
 
 bool VideoPlayback::Playing() const { return impl_->playing; }
@@ -261,8 +275,8 @@ void VideoPlayback::Seek(double seconds) {
     if (!d.open) return;
     seconds = std::clamp(seconds, 0.0, d.duration);
     const auto ms = static_cast<qint64>(seconds * 1000.0 + 0.5);
-    if (d.playing) {
-        d.player.setPosition(ms);
+    if (d.playing || d.ownClock) {
+        if (!d.ownClock) d.player.setPosition(ms);
         d.lastPos = seconds;
         d.lastMove = NowSeconds();
         return;
@@ -283,9 +297,7 @@ void VideoPlayback::Seek(double seconds) {
     d.lastPos = seconds;
 }
 
-bool VideoPlayback::AtEnd() const {
-    return impl_->open && impl_->player.mediaStatus() == QMediaPlayer::EndOfMedia;
-}
+bool VideoPlayback::AtEnd() const { return impl_->Ended(); }
 
 void VideoPlayback::SetVolume(double linear) {
     if (impl_->audio != nullptr) impl_->audio->setVolume(static_cast<float>(std::clamp(linear, 0.0, 1.0)));

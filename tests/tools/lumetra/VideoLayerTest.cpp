@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "ColourVideo.h"
 #include "tools/lumetra/PlatformMovie.h"
@@ -107,6 +108,62 @@ TEST(LumetraVideoLayer, AFileThatCannotBePlayedKeepsTheFormerDuration) {
     EXPECT_FALSE(movie.OpenMedia(dir / "missing.mp4", nullptr, false, false));
     EXPECT_DOUBLE_EQ(movie.GetMediaDuration(), 6.00);
     EXPECT_FALSE(movie.MediaPlaying());
+}
+
+TEST(LumetraVideoLayer, TheVideoWindowIsFittedIntoItsHolder) {
+    struct Case {
+        int holderW, holderH;
+        QRect window;
+    };
+    // The 320 x 240 video at its own size, scaled to a wide holder, and to a
+    // narrow one (112.5 to the even 112; 93.75 to 94).
+    const Case cases[] = {{640, 480, {160, 120, 320, 240}}, {400, 150, {100, 0, 200, 150}},
+                          {150, 300, {0, 94, 150, 112}}};
+    for (const Case& c : cases) {
+        Holder holder(c.holderW, c.holderH);
+        PlatformMovie movie;
+        ASSERT_TRUE(movie.OpenMedia(ColourVideo(), &holder.widget, false, false));
+        ASSERT_NE(movie.VideoWindow(), nullptr);
+        EXPECT_EQ(movie.VideoWindow()->parentWidget(), &holder.widget);
+        EXPECT_EQ(movie.VideoWindow()->geometry(), c.window) << c.holderW << " x " << c.holderH;
+    }
+    // A holder with no room leaves the window where it was; closing hides and detaches it.
+    Holder holder(640, 480);
+    PlatformMovie movie;
+    ASSERT_TRUE(movie.OpenMedia(ColourVideo(), &holder.widget, false, false));
+    QWidget* window = movie.VideoWindow();
+    holder.widget.resize(0, 0);
+    movie.FitVideoWindow(&holder.widget);
+    EXPECT_EQ(window->geometry(), QRect(160, 120, 320, 240));
+    movie.CloseMedia();
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(LumetraVideoLayer, AFileWithoutPicturePlaysAndPlacesNoWindow) {
+    TempDir dir;
+    const std::string tone = dir / "tone.m4a";
+    int status = -1;
+    RunAndRead("ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -c:a aac " + tone +
+                   " 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    Holder holder(640, 480);
+    PlatformMovie movie;
+    ASSERT_TRUE(movie.OpenMedia(tone, &holder.widget, false, false));
+    EXPECT_EQ(movie.NativeWidth(), 0);
+    EXPECT_EQ(movie.VideoWindow(), nullptr);
+    movie.FitVideoWindow(&holder.widget);  // nothing to place, nothing divided by 0
+    EXPECT_NEAR(movie.GetMediaDuration(), 1.0, 0.05);
+    movie.PlayMedia();
+    QElapsedTimer waited;
+    waited.start();
+    while (movie.MediaPlaying() && waited.elapsed() < 5000) {
+        RunEvents(10);
+        movie.PollMediaEnd();
+    }
+    EXPECT_FALSE(movie.MediaPlaying());
+    EXPECT_DOUBLE_EQ(movie.GetMediaPosition(), movie.GetMediaDuration());
 }
 
 TEST(LumetraVideoLayer, TheVolumeIsTenToTheHundredthsOfADecibelOverTwoThousand) {
