@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -137,13 +138,72 @@ TEST(LumetraPlayerWindow, StartsCentredAndTheResizeRuleKeepsThePaneAndCaption) {
     EXPECT_EQ(viewer->player->Player(), nullptr);
 }
 
-TEST(LumetraPlayerWindow, EditModeShowsUpdateVideoAtTheTopLeft) {
+TEST(LumetraPlayerWindow, EditModeShowsUpdateVideoAndTheDebugWindow) {
     RecordingUi ui;
     auto viewer = ViewerMain(" -EDIT ");
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->editMode);
     EXPECT_EQ(viewer->player->pos(), QPoint(10, 30));
     EXPECT_TRUE(Shown(viewer->player.get(), "button_UpdateVideo"));
+    ASSERT_NE(viewer->debug, nullptr);
+    EXPECT_TRUE(viewer->debug->isVisible());
+    EXPECT_EQ(viewer->debug->windowTitle(), "Debug Form");
+    EXPECT_EQ(viewer->debug->size(), QSize(457, 285));
+}
+
+TEST(LumetraDebugWindow, AbsoluteTimesAreWrittenWithABlankAndNoLeadingZero) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{5, " 5"}, Case{-1, "-1"}, Case{0.5, " .5"}, Case{-0.25, "-.25"}, Case{96, " 96"},
+                          Case{1.0 / 3, " .333333333333333"}}) {
+        EXPECT_EQ(AbsTimeText(c.value), c.text) << c.value;
+    }
+}
+
+TEST(LumetraDebugWindow, SetsTheLengthJumpsByTheSliderAndListsAbsoluteTimes) {
+    RecordingUi ui;
+    auto viewer = ViewerMain("");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->debug, nullptr);  // made only when needed
+    ScriptModel& s = viewer->state.Script;
+    AddEvent(s, TextEvent, 0.5, 1, "early");
+    AddEvent(s, PauseVideo, 1, 94, "");
+    AddEvent(s, TextEvent, 2, 1, "late");
+    ASSERT_TRUE(viewer->state.VideoPos->Media_LoadFile(ColourVideo(), viewer->player->VideoOwner()));
+    frmTestVideoWrapper& w = viewer->DebugWindow();
+    EXPECT_FALSE(w.isVisible());
+
+    Child<QLineEdit>(&w, "Text1")->setText("abc");
+    Click(&w, "Command1");
+    EXPECT_EQ(Child<QScrollBar>(&w, "HScroll1")->maximum(), 0);
+    Click(&w, "Command4");
+    Click(&w, "Command5");
+    Child<QLineEdit>(&w, "Text1")->setText(" 100.5");
+    Click(&w, "Command1");
+    EXPECT_EQ(Child<QScrollBar>(&w, "HScroll1")->maximum(), 100);  // 100.5 to the even 100
+    EXPECT_EQ(Child<QPlainTextEdit>(&w, "dbgText2")->toPlainText().toStdString(),
+              "Pause: Video pos [1.00]\n       Timer STime: [1.00]\n       Timer EndTime: [95.00]\n");
+    EXPECT_EQ(Child<QPlainTextEdit>(&w, "dbgText")->toPlainText().toStdString(), "Jump to pos: 0.00\n");
+
+    Child<QScrollBar>(&w, "HScroll1")->setValue(12);
+    TimerClock::Advance(50);
+    EXPECT_EQ(Child<QLabel>(&w, "Label2")->text(), "12.00 / 100.00");
+    // Paused, the slider stays where it was put.
+    Child<QScrollBar>(&w, "HScroll1")->setValue(40);
+    TimerClock::Advance(50);
+    EXPECT_EQ(Child<QScrollBar>(&w, "HScroll1")->value(), 40);
+    EXPECT_EQ(Child<QLabel>(&w, "Label2")->text(), "40.00 / 100.00");
+    // Playing inside the pause block, the slider follows the clock.
+    Click(&w, "Command2");
+    TimerClock::Advance(2100);  // the last tick comes 2.05 to 2.1 s on
+    EXPECT_EQ(Child<QScrollBar>(&w, "HScroll1")->value(), 42);
+    Click(&w, "Command3");
+
+    Click(&w, "Command13");
+    EXPECT_EQ(Child<QPlainTextEdit>(&w, "dbgText")->toPlainText().toStdString(), " .5\n-1\n 96\n");
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(LumetraPlayerWindow, AMissingOrRefusedScriptLeavesAnIdleViewer) {

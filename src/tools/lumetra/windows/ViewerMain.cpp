@@ -19,6 +19,14 @@ void PaneVideoLoader::LoadVideo(const std::string& path) {
         ui::MsgBox("Error loading video", ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
 }
 
+frmTestVideoWrapper& Viewer::DebugWindow() {
+    if (!debug) {
+        debug = std::make_unique<frmTestVideoWrapper>(state.Script, *movie);
+        debug->onUserClose = [] { QCoreApplication::exit(0); };
+    }
+    return *debug;
+}
+
 std::unique_ptr<Viewer> ViewerMain(const std::string& commandLine) {
     // A second viewer is not refused: nothing would ever look at a mark of the
     // first, so none is made.
@@ -30,7 +38,8 @@ std::unique_ptr<Viewer> ViewerMain(const std::string& commandLine) {
     viewer->state.Script.Reset(StartSlots);
     viewer->movie = std::make_unique<PlatformMovie>();
     viewer->state.VideoPos = std::make_unique<VideoPosWrapperClass>(viewer->state.Script, *viewer->movie,
-                                                                     [] { return TimerClock::NowSeconds(); });
+                                                                     [] { return TimerClock::NowSeconds(); },
+                                                                     viewer.get());
     viewer->player = std::make_unique<frmEdit_Lumetra>(viewer->state, *viewer->movie);
     viewer->loader = std::make_unique<PaneVideoLoader>(viewer->state, *viewer->player);
     viewer->player->SetScriptLoader(viewer->loader.get());
@@ -40,6 +49,7 @@ std::unique_ptr<Viewer> ViewerMain(const std::string& commandLine) {
     const std::string trimmed = text::TrimBlanks(commandLine);
     viewer->editMode = text::ToLower(trimmed) == "-edit";
     if (viewer->editMode) {
+        viewer->DebugWindow().show();
         viewer->player->move(10, 30);
         viewer->player->findChild<QWidget*>(QStringLiteral("button_UpdateVideo"))->show();
     }

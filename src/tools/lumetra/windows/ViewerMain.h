@@ -10,6 +10,7 @@
 #include "tools/lumetra/VideoDemoFile.h"
 #include "tools/lumetra/ViewerState.h"
 #include "tools/lumetra/windows/frmEdit_Lumetra.h"
+#include "tools/lumetra/windows/frmTestVideoWrapper.h"
 
 namespace mvr::lumetra {
 
@@ -28,12 +29,19 @@ private:
 };
 
 // The program once started: its state and its windows.
-struct Viewer {
+struct Viewer : TimelineDebugLog {
     ViewerState state;
     std::unique_ptr<PlatformMovie> movie;
     std::unique_ptr<frmEdit_Lumetra> player;
     std::unique_ptr<PaneVideoLoader> loader;
+    std::unique_ptr<frmTestVideoWrapper> debug;
     bool editMode = false;
+
+    // The debug window, made hidden when first needed.
+    frmTestVideoWrapper& DebugWindow();
+    // The timelines' trace lines go to the debug window.
+    void DebugLog(const std::string& line) override { DebugWindow().DebugLog(line); }
+    void DebugLog2(const std::string& line) override { DebugWindow().DebugLog2(line); }
 };
 
 // The message when the video platform is missing.
