@@ -13,6 +13,7 @@
 
 #include "ColourVideo.h"
 #include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
@@ -229,6 +230,19 @@ TEST(LumetraPlayerWindow, WithoutTheVideoBackendTheProgramSaysSoAndEnds) {
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+}
+
+// The program itself: a refused script leaves it running as an idle viewer,
+// and the reason reaches standard error.
+TEST(LumetraProgram, ARefusedScriptIsToldOnStandardErrorAndTheViewerStaysIdle) {
+    TempDir dir;
+    const std::string cut = dir.Write("cut.videodemo", std::string("\x01\x00\x00\x00\x05", 5));
+    int status = -1;
+    const std::string out = RunAndRead("QT_QPA_PLATFORM=offscreen timeout 3 " MELVORA_OUTPUT_DIR "/Lumetra " + cut +
+                                           " 2>&1",
+                                       &status);
+    EXPECT_NE(out.find("Lumetra: the script " + cut + " was refused"), std::string::npos) << out;
+    EXPECT_EQ(status, 124) << "the viewer should run on until it is closed";
 }
 
 }  // namespace
