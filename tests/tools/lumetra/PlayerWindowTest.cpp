@@ -16,6 +16,7 @@
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
+#include "tools/lumetra/ClockedMovie.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
 #include "tools/lumetra/windows/ViewerMain.h"
 
@@ -230,6 +231,83 @@ TEST(LumetraPlayerWindow, WithoutTheVideoBackendTheProgramSaysSoAndEnds) {
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+}
+
+// The player window over a video on the window clock, for its buttons' edge cases.
+struct ClockedWindow {
+    explicit ClockedWindow(double videoSeconds) : movie([] { return TimerClock::NowSeconds(); }, videoSeconds) {
+        state.Script.Reset(StartSlots);
+        state.VideoPos = std::make_unique<VideoPosWrapperClass>(state.Script, movie,
+                                                                [] { return TimerClock::NowSeconds(); });
+        state.VideoPos->Media_LoadFile("/videos/lesson.mp4", nullptr);
+        window = std::make_unique<frmEdit_Lumetra>(state, movie);
+        window->show();
+    }
+    void Build() { window->button_UpdateVideo_Click(); }
+    double Pos() { return state.VideoPos->GetCurTimePos(); }
+    ViewerState state;
+    ClockedMovie movie;
+    std::unique_ptr<frmEdit_Lumetra> window;
+};
+
+TEST(LumetraPlayerWindow, TransportButtonsKeepToTheTimeline) {
+    RecordingUi ui;
+    ClockedWindow v(20);
+    AddEvent(v.state.Script, TextWithNext, 19.8, 0, "last words");
+    v.Build();
+    QWidget* w = v.window.get();
+
+    Click(w, "button_Forward");
+    Click(w, "button_Forward");
+    EXPECT_DOUBLE_EQ(v.Pos(), 10);
+    Click(w, "button_Back");
+    Click(w, "button_Back");
+    Click(w, "button_Back");
+    EXPECT_DOUBLE_EQ(v.Pos(), 0);  // under 5 s back goes to 0
+    for (int i = 0; i < 5; ++i) Click(w, "button_Forward");
+    EXPECT_DOUBLE_EQ(v.Pos(), 20);  // near the end forward goes to the end
+
+    // Play within the last half second starts again from 0.
+    v.state.VideoPos->JumpToPos(19.6);
+    Click(w, "button_Play");
+    TimerClock::Advance(10);
+    EXPECT_LT(v.Pos(), 0.1);
+    EXPECT_TRUE(v.window->Player()->IsRunning());
+
+    // The paged caption at 19.8: one page, and Next so near the end does not resume.
+    v.window->Player()->JumpToPos(19.7);
+    TimerClock::Advance(200);
+    ASSERT_TRUE(Shown(w, "button_Next"));
+    EXPECT_FALSE(v.window->Player()->IsRunning());
+    Click(w, "button_Next");
+    EXPECT_FALSE(Shown(w, "button_Next"));
+    EXPECT_FALSE(Shown(w, "Picture_AutoPaused"));
+    TimerClock::Advance(100);
+    EXPECT_FALSE(v.window->Player()->IsRunning());
+    EXPECT_TRUE(v.state.VideoPos->IsPaused());
+}
+
+TEST(LumetraPlayerWindow, ATimelineOfLengthZeroAlwaysPlaysFromZeroAndUpdateVideoLeavesOnePlayer) {
+    RecordingUi ui;
+    ClockedWindow v(0);
+    v.Build();
+    Click(v.window.get(), "button_Play");
+    EXPECT_DOUBLE_EQ(v.Pos(), 0);
+    ClockedWindow playing(30);
+    AddEvent(playing.state.Script, TextEvent, 1, 1, "one");
+    playing.Build();
+    Click(playing.window.get(), "button_Play");
+    TimerClock::Advance(500);
+    PlayerClass* first = playing.window->Player();
+    ASSERT_TRUE(first->IsRunning());
+    playing.window->button_UpdateVideo_Click();  // the running player is stopped and replaced
+    EXPECT_NE(playing.window->Player(), first);
+    EXPECT_FALSE(playing.window->Player()->IsRunning());
+    EXPECT_TRUE(playing.state.VideoPos->IsPaused());
+    const double at = playing.Pos();
+    TimerClock::Advance(1000);
+    EXPECT_DOUBLE_EQ(playing.Pos(), at);  // nothing drives the timeline any more
+    EXPECT_EQ(Child<QLabel>(playing.window.get(), "Label_LCD")->text(), "00:00.0/00:30.0");
 }
 
 // The program itself: a refused script leaves it running as an idle viewer,
