@@ -310,6 +310,42 @@ TEST(LumetraPlayerWindow, ATimelineOfLengthZeroAlwaysPlaysFromZeroAndUpdateVideo
     EXPECT_EQ(Child<QLabel>(playing.window.get(), "Label_LCD")->text(), "00:00.0/00:30.0");
 }
 
+TEST(LumetraPlayerWindow, OpenAsksForAScriptAndPlaysIt) {
+    TempDir dir;
+    const std::string script = WriteLesson(dir);
+    RecordingUi ui;
+    auto viewer = ViewerMain("");
+    ASSERT_NE(viewer, nullptr);
+    QWidget* w = viewer->player.get();
+    std::error_code ec;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path(), ec);
+
+    ui.fileAnswers = {"", dir / "nothing", dir / "lesson one"};
+    Click(w, "button_Open");  // cancelled: nothing happens
+    EXPECT_EQ(w->windowTitle(), "Lumetra");
+    Click(w, "button_Open");  // no such file, with or without the extension
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Can't open file: " + (dir / "nothing.videodemo"));
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
+    EXPECT_EQ(viewer->player->Player(), nullptr);
+    Click(w, "button_Open");  // the first filter's extension is added
+    EXPECT_EQ(w->windowTitle().toStdString(), "Lumetra [" + (dir / "lesson one") + "]");
+    ASSERT_NE(viewer->player->Player(), nullptr);
+    EXPECT_TRUE(viewer->player->Player()->IsRunning());
+    EXPECT_EQ(viewer->movie->MediaPath(), ColourVideo());
+
+    ASSERT_EQ(ui.fileDialogs.size(), 3u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Open File");
+    EXPECT_EQ(ui.fileDialogs[0].filters,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Video Demonstration file (*.videodemo)", "*.videodemo"}, {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(ui.fileDialogs[0].flags & 0x100000, 0x100000);  // a link chosen comes back itself
+    // The dialogs leave the current folder as it was.
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.Path()));
+    std::filesystem::current_path(before, ec);
+}
+
 // The program itself: a refused script leaves it running as an idle viewer,
 // and the reason reaches standard error.
 TEST(LumetraProgram, ARefusedScriptIsToldOnStandardErrorAndTheViewerStaysIdle) {

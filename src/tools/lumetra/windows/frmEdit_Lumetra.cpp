@@ -10,9 +10,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
+#include <filesystem>
 
 #include "base/Utilities.h"
 #include "platform/files/PathUtil.h"
+#include "platform/ui/DialogFlags.h"
 #include "platform/ui/Ui.h"
 #include "tools/lumetra/PlatformMovie.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
@@ -271,7 +273,13 @@ std::string frmEdit_Lumetra::OpenFileDialog(const std::string& typeName, const s
     ui::FileDialogRequest request;
     request.title = "Open File";
     request.filters = {{typeName + " (*." + extension + ")", "*." + extension}, {"All Files (*.*)", "*.*"}};
+    request.flags = ui::kReturnLinksFlag;
+    // The dialogs make the program folder current again; this program leaves the
+    // current folder as the dialog left it.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
     const ui::FileDialogResult r = ui::ShowOpenDialog(request);
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);
     if (r.Cancelled || r.FileNames.empty()) return {};
     std::string path = r.Path();
     if (r.FilterIndex == 1 && !fs::Exists(path)) path += "." + extension;
