@@ -25,18 +25,6 @@ void KeepOwnedWindowsOver(QWidget* main) {
 
 }  // namespace
 
-std::string JoinCommandLine(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        const std::string arg = argv[i];
-        // An argument that holds a blank came quoted; it stays quoted, as a
-        // project path on the command line always is.
-        line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
-    }
-    return line;
-}
-
 frmMain* Main(const std::string& commandLine) {
     // Every window shows the program's icon, the start-up's messages too.
     InstallProgramIcon();

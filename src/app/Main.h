@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/TextRoutines.h"  // JoinCommandLine
+
 namespace mvr {
 
 class frmMain;
@@ -10,8 +12,5 @@ class frmMain;
 // Runs the start-up after the one-instance test. Returns the main window, shown,
 // or nullptr when start-up ended (its message has been shown).
 frmMain* Main(const std::string& commandLine);
-
-// The text after the program name, as one command line.
-std::string JoinCommandLine(int argc, char** argv);
 
 }  // namespace mvr

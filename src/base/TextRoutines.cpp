@@ -272,6 +272,18 @@ void ChDirToAppPath() {
 
 bool IsDebugMode() { return fs::IsFile(fs::Join(fs::ProgramFolder(), "debug.txt")); }
 
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        const std::string arg = argv[i];
+        // An argument that holds a blank came quoted; it stays quoted, as a
+        // project path on the command line always is.
+        line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
+    }
+    return line;
+}
+
 void ConsoleLog(const std::string& text) { ui::Ui().ConsoleLog(text); }
 
 void WaitSeconds(float seconds) {

@@ -58,6 +58,10 @@ void KillFileQuiet(const std::string& path);
 void ChDirToAppPath();
 bool IsDebugMode();
 
+// The text after the program name, as one command line: the arguments joined
+// with single blanks, one that holds a blank put back in double quotes.
+std::string JoinCommandLine(int argc, char** argv);
+
 // The console window's log (nothing happens without the console).
 void ConsoleLog(const std::string& text);
 // Returns once `seconds` have passed, letting window events run meanwhile.

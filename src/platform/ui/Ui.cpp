@@ -1,5 +1,7 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/DialogFlags.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -116,7 +118,7 @@ FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
         if (request.flags == 0) request.flags = kSaveDialogDefaultFlags;
     } else {
         request.initialName = memory.fileName;
-        request.flags = kOpenDialogUsedFlags;
+        request.flags = kOpenDialogUsedFlags | (request.flags & kReturnLinksFlag);
     }
     FileDialogResult result = save ? Ui().ShowSaveDialog(request) : Ui().ShowOpenDialog(request);
     if (result.Cancelled || result.FileNames.empty() || result.FileNames.front().empty()) {

@@ -1,5 +1,7 @@
 #include "ui/program/QtUi.h"
 
+#include "platform/ui/DialogFlags.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -189,6 +191,7 @@ ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool
     // Overwriting asks first unless the caller's flags leave it out (flag 2).
     if (save && (request.flags & 2) == 0 && request.flags != 0)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if ((request.flags & ui::kReturnLinksFlag) != 0) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
     const QFileInfo chosen(dialog.selectedFiles().front());
     result.Folder = chosen.absolutePath().toStdString() + "/";

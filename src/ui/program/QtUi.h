@@ -9,7 +9,7 @@ class QWidget;
 
 namespace mvr {
 
-class QtUi final : public ui::UiSeam {
+class QtUi : public ui::UiSeam {
 public:
     ui::Answer ShowMessage(const ui::Message& message) override;
     std::optional<std::string> AskText(const ui::InputRequest& request) override;
