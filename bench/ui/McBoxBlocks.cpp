@@ -1,6 +1,9 @@
 #include "McBoxBlocks.h"
 
+#include <cstdio>
 #include <filesystem>
+
+#include "base/AppPaths_Class.h"
 
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
@@ -36,6 +39,23 @@ bool WriteDrumPatterns(const std::string& Folder) {
     }
     return true;
 }
+
+bool UsePatternFolder(const std::string& Folder) {
+    if (!WriteDrumPatterns(Folder + "/patterns")) return false;
+    AppPaths().Clear();
+    const std::string paths = Folder + "/paths.cfg";
+    FILE* f = std::fopen(paths.c_str(), "w");
+    if (f == nullptr) return false;
+    std::fprintf(f, "temp = %s\npatterns = %s/patterns\n", Folder.c_str(), Folder.c_str());
+    std::fclose(f);
+    return AppPaths().LoadPaths(paths, true);
+}
+
+int BlockChordNote(const PartBlock& Block) { return ConstMCCtrlBlock(Block.data()).ChordNote(); }
+
+int BlockChordType(const PartBlock& Block) { return ConstMCCtrlBlock(Block.data()).ChordType(); }
+
+void AskForRecompute(PartBlock& Block) { MCCtrlBlock(Block.data()).SetRecompute(255); }
 
 PartBlock MakePartBlock(int Kind, int I) {
     PartBlock raw{};

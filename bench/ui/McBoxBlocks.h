@@ -17,10 +17,19 @@ inline constexpr int kPartKinds = 5;  // styles 0 drums, 1 clean guitar, 2 disto
 // Five drum patterns with optional groups in Folder's "Drums" folder; false when they cannot be written.
 bool WriteDrumPatterns(const std::string& Folder);
 
+// Writes the drum patterns under Folder/patterns and points the program's
+// paths there (its temp folder Folder); false when that fails.
+bool UsePatternFolder(const std::string& Folder);
+
 // Block I of a kind as a song holds it: varied chords, patterns, riffs, fills,
 // speeds and octaves (drum blocks name the patterns above, a few none or a
 // missing one), asking for a recompute; now and then a new event's.
 PartBlock MakePartBlock(int Kind, int I);
+
+// A block's chord, and its request to be recomputed when next shown.
+int BlockChordNote(const PartBlock& Block);
+int BlockChordType(const PartBlock& Block);
+void AskForRecompute(PartBlock& Block);
 
 // The kinds' plain logic, called as the engine would call it without a window.
 class PlainPartLogic {

@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "McBoxBlocks.h"
-#include "base/AppPaths_Class.h"
 #include "base/DesignStore.h"
 #include "support/Timing.h"
 #include "ui/controls/ControlSupport.h"
@@ -137,17 +136,10 @@ int main(int argc, char** argv) {
     char folderName[] = "/tmp/melvora-mc-boxes-bench-XXXXXX";
     if (::mkdtemp(folderName) == nullptr) return 1;
     const std::string folder = folderName;
-    if (!bench::WriteDrumPatterns(folder + "/patterns")) {
+    if (!bench::UsePatternFolder(folder)) {
         std::fprintf(stderr, "mc_boxes: cannot write the drum patterns in %s\n", folder.c_str());
         return 1;
     }
-    AppPaths().Clear();
-    const std::string paths = folder + "/paths.cfg";
-    if (FILE* f = std::fopen(paths.c_str(), "w")) {
-        std::fprintf(f, "temp = %s\npatterns = %s/patterns\n", folder.c_str(), folder.c_str());
-        std::fclose(f);
-    }
-    if (!AppPaths().LoadPaths(paths, true)) return 1;
 
     std::array<std::vector<Block>, kKinds> blocks;
     for (int k = 0; k < kKinds; ++k)
