@@ -198,13 +198,17 @@ double PlainFill(QImage& Image, const std::vector<Shown>& What) {
     return Ms(Clock::now() - t0);
 }
 
-double Redraw(frmMusicCreator& Window, QImage& Image) {
+// A redraw's time; RenderMs gathers the part spent rendering.
+double Redraw(frmMusicCreator& Window, QImage& Image, double& RenderMs) {
     QPainter p(&Image);
     const auto t0 = Clock::now();
     Window.Update_View();
+    const auto t1 = Clock::now();
     Window.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     p.end();
-    return Ms(Clock::now() - t0);
+    const auto t2 = Clock::now();
+    RenderMs += Ms(t2 - t1);
+    return Ms(t2 - t0);
 }
 
 [[noreturn]] void Fail(const char* What) {
@@ -265,17 +269,17 @@ int main(int argc, char** argv) {
     };
 
     // --- Redraws ---
-    std::vector<double> longMs, shortMs, plainMs;
+    std::vector<double> longMs, shortMs, plainMs, longRenderMs, shortRenderMs;
     std::size_t shownCount = 0;
     for (int run = 0; run < kRedrawRuns; ++run) {
         Use(longSong);
         window.LoadFile_UpdateView();
-        double longSum = 0.0, plainSum = 0.0;
+        double longSum = 0.0, plainSum = 0.0, renderSum = 0.0;
         for (int k = 0; k < kPlaces; ++k) {
             scroll->setValue(4 * k * kBarsApart);  // the view moves (a redraw of its own)
             QApplication::processEvents();
             image.fill(Qt::white);
-            longSum += Redraw(window, image);
+            longSum += Redraw(window, image, renderSum);
             boxesBuilt(longBoxes);
             const std::vector<Shown> shown = ShownBy(window);
             shownCount = shown.size();
@@ -283,25 +287,30 @@ int main(int argc, char** argv) {
             plainSum += PlainFill(image, shown);
         }
         longMs.push_back(longSum);
+        longRenderMs.push_back(renderSum);
         plainMs.push_back(plainSum);
 
         Use(shortSong);
         window.LoadFile_UpdateView();
         QApplication::processEvents();
         double shortSum = 0.0;
+        renderSum = 0.0;
         for (int k = 0; k < kPlaces; ++k) {
             image.fill(Qt::white);
-            shortSum += Redraw(window, image);
+            shortSum += Redraw(window, image, renderSum);
             boxesBuilt(shortBoxes);
             QApplication::processEvents();
         }
         shortMs.push_back(shortSum);
+        shortRenderMs.push_back(renderSum);
     }
     const double redrawLong = Median(longMs), redrawShort = Median(shortMs), fills = Median(plainMs);
     std::printf("mc_redraw: %.3f ms (%d redraws, up to %d boxes built)\n", redrawLong, kPlaces, longBoxes);
+    std::printf("mc_redraw_render_part: %.3f ms\n", Median(longRenderMs));
     std::printf("mc_redraw_plain_fill: %.3f ms (%zu rectangles)\n", fills, shownCount);
     std::printf("mc_redraw_ratio: %.2f (goal <= 5)\n", redrawLong / fills);
     std::printf("mc_redraw_short_song: %.3f ms (up to %d boxes built)\n", redrawShort, shortBoxes);
+    std::printf("mc_redraw_short_song_render_part: %.3f ms\n", Median(shortRenderMs));
     std::printf("mc_redraw_length_ratio: %.2f (goal <= 1.3)\n", redrawLong / redrawShort);
 
     // --- Song key change: C major and D major in turn ---
