@@ -211,8 +211,12 @@ double Redraw(frmMusicCreator& Window, QImage& Image, double& RenderMs) {
     return Ms(t2 - t0);
 }
 
+// The benchmark's temporary folder, removed however it ends.
+std::string Folder;
+
 [[noreturn]] void Fail(const char* What) {
     std::fprintf(stderr, "mc_redraw_key: %s\n", What);
+    if (!Folder.empty()) std::filesystem::remove_all(Folder);
     std::exit(1);
 }
 
@@ -223,7 +227,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     char folderName[] = "/tmp/melvora-mc-redraw-bench-XXXXXX";
     if (::mkdtemp(folderName) == nullptr) return 1;
-    const std::string folder = folderName;
+    Folder = folderName;
+    const std::string& folder = Folder;
     if (!bench::UsePatternFolder(folder)) Fail("cannot write the drum patterns");
     if (InstalledUndoPushTarget() != nullptr) Fail("an undo stack is installed");
 
@@ -264,7 +269,7 @@ int main(int argc, char** argv) {
         Count = std::max(Count, built);
         if (built < kViewBars * kLanes) {
             std::fprintf(stderr, "mc_redraw_key: %d boxes built at beat %d\n", built, window.ViewStartBeat());
-            std::exit(1);
+            Fail("too few boxes");
         }
     };
 
