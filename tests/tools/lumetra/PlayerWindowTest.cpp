@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -13,7 +14,6 @@
 
 #include "ColourVideo.h"
 #include "support/RecordingUi.h"
-#include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "tools/lumetra/ClockedMovie.h"
@@ -351,12 +351,28 @@ TEST(LumetraPlayerWindow, OpenAsksForAScriptAndPlaysIt) {
 TEST(LumetraProgram, ARefusedScriptIsToldOnStandardErrorAndTheViewerStaysIdle) {
     TempDir dir;
     const std::string cut = dir.Write("cut.videodemo", std::string("\x01\x00\x00\x00\x05", 5));
-    int status = -1;
-    const std::string out = RunAndRead("QT_QPA_PLATFORM=offscreen timeout 3 " MELVORA_OUTPUT_DIR "/Lumetra " + cut +
-                                           " 2>&1",
-                                       &status);
-    EXPECT_NE(out.find("Lumetra: the script " + cut + " was refused"), std::string::npos) << out;
-    EXPECT_EQ(status, 124) << "the viewer should run on until it is closed";
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::MergedChannels);
+    viewer.start(QStringLiteral(MELVORA_OUTPUT_DIR "/Lumetra"), {QString::fromStdString(cut)});
+    ASSERT_TRUE(viewer.waitForStarted(30000));
+    // However slowly the machine starts it, the reason comes, and the viewer
+    // runs on after it until it is closed.
+    const std::string told = "Lumetra: the script " + cut + " was refused";
+    std::string out;
+    QTest::qWaitFor(
+        [&] {
+            out += viewer.readAll().toStdString();
+            return out.find(told) != std::string::npos || viewer.state() == QProcess::NotRunning;
+        },
+        60000);
+    EXPECT_NE(out.find(told), std::string::npos) << out;
+    EXPECT_FALSE(viewer.waitForFinished(500)) << "the viewer should run on until it is closed";
+    EXPECT_EQ(viewer.state(), QProcess::Running);
+    viewer.kill();
+    viewer.waitForFinished(10000);
 }
 
 }  // namespace
