@@ -1,0 +1,109 @@
+#include "support/ProgramSession.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "input/KeyMap.h"
+#include "model/UndoModule.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "platform/vst/Melvora.h"
+#include "project/ProjectState.h"
+#include "support/WindowControls.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/program/frmStartUp.h"
+
+namespace mvr::test {
+namespace {
+
+PrivateXServer* gX = nullptr;
+
+bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
+
+}  // namespace
+
+PrivateXServer* ProgramX() { return gX; }
+
+int RunProgramTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<PrivateXServer> server;
+    if (!::testing::GTEST_FLAG(list_tests) && PrivateXServer::Available()) server = std::make_unique<PrivateXServer>();
+    gX = server.get();
+    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    gX = nullptr;
+    return rc;
+}
+
+void ProgramSession::SetUp() {
+    if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+    UseProgramFolder(dir);
+    ASSERT_FALSE(CopyShippedKeyboardData(dir).empty());
+    WriteSettingsAfterFirstRun(dir);
+    WriteSystemSoundFont(dir);
+    SetSystemDir(SystemSoundFontFolder(dir));
+    AppPaths().Clear();
+    ResetSettings();
+    ResetKeyMap();
+    keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
+}
+
+void ProgramSession::TearDown() {
+    if (main) {
+        if (Recording() || IsPlaying) ClickToolButton(main->CoolToolBar3(), 5);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        ProjectChanged = false;
+        main->close();
+        main.reset();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
+    SetSystemDir("");
+}
+
+void ProgramSession::CopyShippedTemplate(const std::string& name) {
+    std::string shipped;
+    const std::filesystem::path from = std::filesystem::path(MELVORA_OUTPUT_DIR) / "templates" / name;
+    ASSERT_TRUE(fs::ReadWholeFile(from.string(), shipped)) << from;
+    dir.Write("prog/templates/" + name, shipped);
+}
+
+void ProgramSession::Launch(const std::string& commandLine) {
+    main.reset(Main(commandLine));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+}
+
+void ProgramSession::Start() {
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ui.messages.clear();
+}
+
+QAction* ProgramSession::Item(const char* name) const {
+    return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void ProgramSession::Choose(const std::vector<QMenu*>& chain, QAction* item) {
+    ChooseInMenus(main->menuBar(), chain, item);
+}
+
+}  // namespace mvr::test
