@@ -70,7 +70,7 @@
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
-#include "support/RunAndRead.h"
+#include "support/MidiReadout.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
@@ -388,27 +388,12 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
     ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item("mnu_ExporttoMidi")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
         << testing::PrintToString(ui.Texts());
-    int status = -1;
-    const std::string parsed =
-        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' ons 2>&1", &status);
-    ASSERT_EQ(status, 0) << parsed;
-    std::int64_t division = 0;
+    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    const std::string& parsed = read.text;
+    ASSERT_EQ(read.status, 0) << parsed;
+    const std::int64_t division = read.division;
     std::map<std::int32_t, std::vector<std::pair<std::int64_t, int>>> ons;  // MIDI channel -> (tick, key)
-    std::istringstream lines(parsed);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream w(line);
-        std::string word, skip;
-        w >> word;
-        if (word == "type") {
-            w >> skip >> skip >> division;
-        } else if (word == "on") {
-            std::int32_t ch = 0;
-            int key = 0;
-            std::int64_t tick = 0;
-            w >> skip >> skip >> skip >> skip >> ch >> skip >> key >> skip >> tick;
-            ons[ch].emplace_back(tick, key);
-        }
-    }
+    for (const auto& [ch, key, tick] : read.ons) ons[ch].emplace_back(tick, key);
     ASSERT_GT(division, 0) << parsed;
     for (auto& [ch, notes] : ons) std::sort(notes.begin(), notes.end());
     const auto keysOn = [&](std::int32_t style) {

@@ -68,7 +68,7 @@
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
-#include "support/RunAndRead.h"
+#include "support/MidiReadout.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolToolBar.h"
@@ -419,36 +419,14 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
                                    main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
         << testing::PrintToString(ui.Texts());
-    int status = -1;
-    const std::string parsed = RunAndRead("/usr/bin/python3 '" MIDI_READER "' '" + mid + "' ons 2>&1", &status);
-    ASSERT_EQ(status, 0) << parsed;
-    std::int32_t division = 0;
-    std::set<std::pair<std::int64_t, std::int32_t>> tempos;             // tick, microseconds a beat
-    std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons;  // channel, key, tick
-    std::map<std::int32_t, std::int32_t> programs;                             // channel, program
-    std::istringstream lines(parsed);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream w(line);
-        std::string word, skip;
-        w >> word;
-        if (word == "type") {
-            w >> skip >> skip >> division;
-        } else if (word == "tempo") {
-            std::int64_t tick = 0;
-            std::int32_t us = 0;
-            w >> skip >> tick >> us;
-            tempos.insert({tick, us});
-        } else if (word == "program") {
-            std::int32_t c = 0, program = 0;
-            w >> skip >> skip >> skip >> skip >> c >> skip >> skip >> program;
-            programs[c] = program;
-        } else if (word == "on") {
-            std::int32_t c = 0, k = 0;
-            std::int64_t tick = 0;
-            w >> skip >> skip >> skip >> skip >> c >> skip >> k >> skip >> tick;
-            ons.insert({c, k, tick});
-        }
-    }
+    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    const std::string& parsed = read.text;
+    ASSERT_EQ(read.status, 0) << parsed;
+    const std::int64_t division = read.division;
+    const std::set<std::pair<std::int64_t, std::int32_t>>& tempos = read.tempos;  // tick, microseconds a beat
+    const std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons(read.ons.begin(),
+                                                                                   read.ons.end());  // channel, key, tick
+    std::map<std::int32_t, std::int32_t> programs = read.programs;                // channel, program
     ASSERT_GT(division, 0) << parsed;
     EXPECT_EQ(tempos, (std::set<std::pair<std::int64_t, std::int32_t>>{{0, 600000}, {16 * division, 428571}}))
         << parsed;
