@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "McPartBoxSupport.h"
+#include "../../musiccreator/McPartBoxSupport.h"
 #include "McPartBlockFacts.h"
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"

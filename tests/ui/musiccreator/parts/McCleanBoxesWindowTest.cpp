@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "../McPartBoxSupport.h"
+#include "../../../musiccreator/McPartBoxSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "../../../musiccreator/McArrangerSong.h"
-#include "../McPartBoxSupport.h"
+#include "../../../musiccreator/McPartBoxSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
