@@ -1,7 +1,9 @@
 #include "support/ProgramSession.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "transport/RecorderClass.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/project/frmNewFile.h"
 
 namespace mvr::test {
 namespace {
@@ -96,6 +99,25 @@ void ProgramSession::Start() {
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     ui.messages.clear();
+}
+
+void ProgramSession::SaveWith(const char* item, const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ui.fileAnswers = {path};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item(item)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path) && !ProjectChanged; }, 10000))
+        << testing::PrintToString(ui.Texts());
+}
+
+void ProgramSession::NewFromFirstTemplate() {
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
+    frmNewFile* newFile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
+    auto* templates = newFile->findChild<QListWidget*>(QStringLiteral("File1"));
+    ASSERT_NE(templates, nullptr);
+    ASSERT_GT(templates->count(), 0);
+    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, templates->visualItemRect(templates->item(0)).center());
+    QTest::mouseClick(newFile->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
 }
 
 QAction* ProgramSession::Item(const char* name) const {

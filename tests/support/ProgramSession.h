@@ -54,6 +54,12 @@ protected:
     // Runs the program, shows its main window and forgets the start-up's messages.
     void Start();
 
+    // File > the save item of this object name, answered with the path (its
+    // folder made first); waits until the file is there and the project saved.
+    void SaveWith(const char* item, const std::string& path);
+    // File > New, a click on the dialog's first template, then its OK button.
+    void NewFromFirstTemplate();
+
     // The menu bar's item of this object name.
     QAction* Item(const char* name) const;
     // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.

@@ -362,19 +362,8 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
 
     // File > Save, File > New (the song goes), File > Open: the same blocks.
     const std::string saved = dir / "songs/parts.mvr";
-    std::filesystem::create_directories(dir / "songs");
-    ui.fileAnswers = {saved};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !ProjectChanged; }, 10000))
-        << testing::PrintToString(ui.Texts());
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
-    frmNewFile* newFile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
-    auto* templates = newFile->findChild<QListWidget*>(QStringLiteral("File1"));
-    ASSERT_NE(templates, nullptr);
-    ASSERT_GT(templates->count(), 0);
-    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, templates->visualItemRect(templates->item(0)).center());
-    QTest::mouseClick(newFile->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(SaveWith("mnu_File_2", saved));
+    ASSERT_NO_FATAL_FAILURE(NewFromFirstTemplate());
     ASSERT_TRUE(QTest::qWaitFor([] { return BlocksByStyle().empty(); }, 10000));
     ui.fileAnswers = {saved};
     ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_1")));

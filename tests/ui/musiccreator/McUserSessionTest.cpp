@@ -385,20 +385,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 
     // Saved with File > Save as..., a new project made, the saved one opened again.
     const std::string saved = (dir / "songs") + "/arrangement.mvr";
-    std::filesystem::create_directories(dir / "songs");
-    ui.fileAnswers = {saved};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_3")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !ProjectChanged; }, 10000))
-        << testing::PrintToString(ui.Texts());
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
-    frmNewFile* newFile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
-    auto* templates = newFile->findChild<QListWidget*>("File1");
-    ASSERT_NE(templates, nullptr);
-    ASSERT_GT(templates->count(), 0);
-    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
-                      templates->visualItemRect(templates->item(0)).center());
-    QTest::mouseClick(newFile->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(SaveWith("mnu_File_3", saved));
+    ASSERT_NO_FATAL_FAILURE(NewFromFirstTemplate());
     ASSERT_TRUE(QTest::qWaitFor([] { return arranger::UsedLaneCount() == 0; }, 10000));
     ASSERT_TRUE(StartsByStyle().empty());
     ui.fileAnswers = {saved};
