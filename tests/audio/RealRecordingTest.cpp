@@ -54,6 +54,7 @@
 #include "support/RecordingUi.h"
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
+#include "support/UserClicks.h"
 #include "support/WindowControls.h"
 #include "support/Xvfb.h"
 #include "transport/Player_Recorder.h"
@@ -211,20 +212,6 @@ struct RealRecordingTest : ::testing::Test {
         AppPaths().Clear();
     }
 
-    // Opens a combo box's list with a click and clicks the entry at `index`.
-    static void ChooseInCombo(QComboBox* box, int index) {
-        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
-        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        // The list takes no release for a double click's time after it opens.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        const QRect r = view->visualRect(box->model()->index(index, 0));
-        QTest::mouseMove(view->viewport(), r.center());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000));
-    }
     // A click on a shown popup menu's entry.
     static void ClickEntry(QMenu* menu, QAction* entry) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
@@ -292,10 +279,10 @@ TEST_F(RealRecordingTest, ATakeOfTheDefaultSourceBecomesAClipThatPlaysAndExports
         if (devices->itemText(i).startsWith(QStringLiteral("Monitor of Null Output"))) pulse = i;
     }
     ASSERT_GE(pulse, 0) << listed.join(QStringLiteral(", ")).toStdString();
-    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(devices, pulse));
+    ASSERT_NO_FATAL_FAILURE(test::ChooseInCombo(devices, pulse));
     EXPECT_EQ(devices->currentIndex(), pulse);
     ASSERT_GE(main->Combo2()->count(), 1);
-    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(main->Combo2(), 0));
+    ASSERT_NO_FATAL_FAILURE(test::ChooseInCombo(main->Combo2(), 0));
     // The mono/stereo switch shows "m" at first: a click makes it "s".
     QLabel* channels = main->findChild<QLabel*>(QStringLiteral("Label14"));
     ASSERT_NE(channels, nullptr);

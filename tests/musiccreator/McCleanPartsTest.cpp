@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "McPartBoxSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "input/NotesStuff.h"
@@ -386,24 +387,14 @@ TEST(CleanGuitarPart, OutOfTableBytesNameNothingOutside) {
 // ---------------------------------------------------------------------------
 // Drums
 
-DrumPattern Pattern(std::vector<std::uint8_t> groups) {
-    DrumPattern p;
-    p.RowNotes = {36, 38, 42, 46, 49, 51};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Crash", "Fill", "Ride", "Toms", "Cowbell"};
-    std::int32_t t = 0;
-    for (std::uint8_t g : groups) p.Hits.push_back({t += 10, g, 1, 80});
-    return p;
-}
-
 class DrumsPart : public ::testing::Test {
 protected:
     void SetUp() override {
         AppPaths().Clear();
         AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "patterns=" + (dir / "prog/patterns") + "\n"), true);
-        Save("rock beat", Pattern({0, 1, 3, 3, 7}));
-        Save("JAZZ-swing", Pattern({}));
-        Save(".hidden", Pattern({1}));  // a hidden file is no pattern
+        Save("rock beat", SixRowPattern({0, 1, 3, 3, 7}));
+        Save("JAZZ-swing", SixRowPattern({}));
+        Save(".hidden", SixRowPattern({1}));  // a hidden file is no pattern
         std::filesystem::create_directories(dir / "prog/patterns/Drums/Folder");
         logic.ctrlDataChanged = [this](const PartBlock&, const std::string& c) { reports.push_back(c); };
     }
@@ -526,7 +517,7 @@ TEST_F(DrumsPart, DeletedFileDropsThePatternInTheBoxCopyOnly) {
 }
 
 TEST_F(DrumsPart, FilesThatAreNoWholePatternCountAsMissing) {
-    const std::string good = DrumPatternBytes(Pattern({1, 2}));
+    const std::string good = DrumPatternBytes(SixRowPattern({1, 2}));
     std::string wrongVersion = good;
     wrongVersion[14] = '2';
     std::string hugeCount = good;

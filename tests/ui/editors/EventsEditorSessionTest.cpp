@@ -55,7 +55,7 @@
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
-#include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -78,8 +78,6 @@
 using namespace mvr;
 
 namespace {
-
-test::PrivateXServer* gX = nullptr;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -185,64 +183,13 @@ std::set<std::int32_t> SelectedIDs(const EventsEditorCtrl& ed) {
 }
 bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
-struct EventsEditorSession : ::testing::Test {
-    test::TempDir dir;
-    test::UserFolders user{dir};  // VST_PATH: the test's own, empty plug-in folder
-    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
-    test::RecordingUi ui;
-    std::unique_ptr<frmMain> main;
-
+struct EventsEditorSession : test::ProgramSession {
     void SetUp() override {
-        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
-        test::UseProgramFolder(dir);
-        ASSERT_FALSE(test::CopyShippedKeyboardData(dir).empty());
-        std::string shipped;
-        ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/default.mvr", shipped));
-        dir.Write("prog/templates/default.mvr", shipped);
-        test::WriteSettingsAfterFirstRun(dir);
-        test::WriteSystemSoundFont(dir);
-        SetSystemDir(test::SystemSoundFontFolder(dir));
-        AppPaths().Clear();
-        ResetSettings();
-        ResetKeyMap();
-        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
-        melvora::SetLibraryFile(MELVORA_LIBRARY);
-    }
-    void TearDown() override {
-        if (main) {
-            if (Recording() || IsPlaying) test::ClickToolButton(main->CoolToolBar3(), 5);
-            EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
-            ProjectChanged = false;
-            main->close();
-            main.reset();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (frmStartUp* s = frmStartUp::Instance()) delete s;
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        SetSystemDir("");
+        test::ProgramSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(CopyShippedTemplate("default.mvr"));
     }
 
-    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
-    // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
-    void Choose(const std::vector<QMenu*>& chain, QAction* item) {
-        ASSERT_NE(item, nullptr);
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
-            QTest::mouseMove(chain[i - 1], at);
-            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 5000));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
-        }
-        QMenu* last = chain.back();
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        QTest::mouseMove(last, last->actionGeometry(item).center());
-        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
-        QApplication::processEvents();
-    }
     // The row of the channel list showing this channel; -1 for none.
     std::int32_t RowOf(std::int32_t channelID) {
         ChannelsList* list = main->ChannelsPane();
@@ -255,22 +202,6 @@ struct EventsEditorSession : ::testing::Test {
     QPoint RowPoint(std::int32_t channelID) {
         const ChannelsListRowParts parts = main->ChannelsPane()->Logic().RowParts(RowOf(channelID));
         return QPoint(parts.NumberBox.x + parts.NumberBox.w / 2, parts.NumberBox.y + parts.NumberBox.h / 2);
-    }
-    // A click on a child window's close box, where its style draws it.
-    static void ClickCloseBox(QMdiSubWindow* w) {
-        QStyleOptionTitleBar opt;
-        opt.initFrom(w);
-        opt.titleBarFlags = w->windowFlags();
-        opt.titleBarState = static_cast<int>(w->windowState());
-        opt.subControls = QStyle::SC_All;
-        opt.text = w->windowTitle();
-        const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
-        const int height = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, w);
-        opt.rect = QRect(border, border, w->width() - 2 * border, height);
-        const QRect box = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, w);
-        ASSERT_TRUE(box.isValid());
-        QTest::mouseMove(w, box.center());
-        QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
     }
     // File > Import > "Midi file..." of the small tune: its melody and bass
     // channels come with hidden editors.
@@ -327,40 +258,17 @@ struct EventsEditorSession : ::testing::Test {
         QTest::mouseClick(menu, Qt::LeftButton, {}, at);
         QApplication::processEvents();
     }
-    // Opens a combo box's list with a click and clicks the entry of this text.
-    static void ChooseInCombo(QComboBox* box, const QString& text) {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
-        // An editable box opens its list from its arrow, at its right end.
-        const QPoint arrow = box->isEditable() ? QPoint(box->width() - 6, box->height() / 2) : box->rect().center();
-        QTest::mouseMove(box, arrow);
-        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000)) << box->objectName().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        // The list takes no release for a double click's time after it opens.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        const QRect r = view->visualRect(box->model()->index(index, 0));
-        QTest::mouseMove(view->viewport(), r.center());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000));
-    }
     // Holds a key down across the keyboard's polls, then lets it go.
     void Press(unsigned long keysym) {
-        gX->Key(keysym, true);
+        test::ProgramX()->Key(keysym, true);
         QTest::qWait(150);
-        gX->Key(keysym, false);
+        test::ProgramX()->Key(keysym, false);
         QTest::qWait(150);
     }
 };
 
 TEST_F(EventsEditorSession, ImportEditPlayRecordReopenAndReload) {
-    main.reset(Main(""));
-    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    ui.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // File > Import > "Midi file...".
     ASSERT_NO_FATAL_FAILURE(ImportTune());
@@ -512,7 +420,7 @@ TEST_F(EventsEditorSession, ImportEditPlayRecordReopenAndReload) {
     EXPECT_EQ(selected.size(), 1u);
     const double zoom = ed->CurZoom;
     const std::int32_t scrollX = ed->ScrollX, top = ed->NoteAreaTop;
-    ClickCloseBox(window);
+    test::ClickCloseBox(window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isHidden(); }, 5000));
     ASSERT_EQ(WindowOf(melody), window) << "the close box closed the editor for good";
     ASSERT_EQ(list->RowMenuAction(RowMenuItem::EventsEditor)->text(), QStringLiteral("Open Events Editor"));
@@ -626,11 +534,7 @@ std::string Lower(std::string s) {
 }
 
 TEST_F(EventsEditorSession, ToolbarBoxesMenusBandKeysAuditionAndTheVolumeCurve) {
-    main.reset(Main(""));
-    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    ui.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(ImportTune());
     const std::int32_t melody = SlotWithKey(72);
     const std::int32_t melodyID = ChannelTable[static_cast<std::size_t>(melody)].ChannelID;
@@ -641,7 +545,7 @@ TEST_F(EventsEditorSession, ToolbarBoxesMenusBandKeysAuditionAndTheVolumeCurve) 
     };
 
     // The zoom box: "200 %", 28 pixels a beat, the left edge still at beat 0.
-    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(ed->Combo1(), QStringLiteral("200 %")));
+    ASSERT_NO_FATAL_FAILURE(test::ChooseInCombo(ed->Combo1(), QStringLiteral("200 %")));
     EXPECT_EQ(ed->ZoomComboText, "200 %");
     EXPECT_NEAR(1.0 / ed->CurZoom, 28.0, 1e-3);
     EXPECT_EQ(ed->ScrollX, 0);
@@ -650,7 +554,7 @@ TEST_F(EventsEditorSession, ToolbarBoxesMenusBandKeysAuditionAndTheVolumeCurve) 
     // box; choosing it brings the mark to the left edge.
     SendMsg(Msg_AddMark, 30.0, -1.0, std::string("Coda"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ed->Combo2()->findText("Coda") >= 0; }, 5000));
-    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(ed->Combo2(), QStringLiteral("Coda")));
+    ASSERT_NO_FATAL_FAILURE(test::ChooseInCombo(ed->Combo2(), QStringLiteral("Coda")));
     EXPECT_NEAR(ed->ScrollX * ed->CurZoom, 30.0, ed->CurZoom);
     // Home, a shortcut key, goes back to the song's start.
     ed->setFocus();
@@ -852,7 +756,7 @@ TEST_F(EventsEditorSession, ToolbarBoxesMenusBandKeysAuditionAndTheVolumeCurve) 
                                          curveEd->MapViewPoints.begin() + curveEd->LastPointIndex + 1);
     const double zoom = curveEd->CurZoom;
     const std::int32_t scrollX = curveEd->ScrollX;
-    ClickCloseBox(curveWindow);
+    test::ClickCloseBox(curveWindow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return curveWindow->isHidden(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(ChooseInRowMenu(melodyID, RowMenuItem::VolMap));
     ASSERT_TRUE(QTest::qWaitFor([&] { return curveWindow->isVisible(); }, 5000));
@@ -866,13 +770,4 @@ TEST_F(EventsEditorSession, ToolbarBoxesMenusBandKeysAuditionAndTheVolumeCurve) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<test::PrivateXServer> server;
-    if (!::testing::GTEST_FLAG(list_tests) && test::PrivateXServer::Available())
-        server = std::make_unique<test::PrivateXServer>();
-    gX = server.get();
-    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return test::RunProgramTests(argc, argv); }

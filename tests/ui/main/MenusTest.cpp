@@ -56,6 +56,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/UserClicks.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
@@ -144,22 +145,7 @@ struct MenusTest : ::testing::Test {
     void Choose(const QString& name) {
         QAction* item = Item(name);
         ASSERT_NE(item, nullptr);
-        std::vector<QMenu*> chain;
-        for (QObject* p = item->parent(); p; p = p->parent())
-            if (auto* m = qobject_cast<QMenu*>(p)) chain.insert(chain.begin(), m);
-        ASSERT_FALSE(chain.empty());
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0])) << name.toStdString();
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
-            QTest::mouseMove(chain[i - 1], at);
-            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 2000)) << name.toStdString();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i])) << name.toStdString();
-        }
-        QMenu* last = chain.back();
-        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
+        ASSERT_NO_FATAL_FAILURE(test::ChooseInMenus(main->menuBar(), test::MenusAbove(item), item)) << name.toStdString();
     }
     // A channel in use with that name, listed as the channel list adds one.
     std::int32_t Channel(const std::string& name) {

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "../../musiccreator/McPartBoxSupport.h"
 #include "McPartBlockFacts.h"
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
@@ -66,10 +67,10 @@
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
-#include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
-#include "support/RunAndRead.h"
+#include "support/MidiReadout.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
@@ -90,10 +91,6 @@
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/project/frmNewFile.h"
 
-namespace {
-mvr::test::PrivateXServer* gX = nullptr;
-}  // namespace
-
 namespace mvr::test::mc_user38 {
 namespace {
 
@@ -102,17 +99,6 @@ constexpr std::int32_t kDrums = 0, kClean = 1, kDist = 2, kBass = 3, kPiano = 4;
 
 PartBlockFacts Facts(const std::map<std::int32_t, Block>& blocks, std::int32_t style) {
     return FactsOf(blocks.at(style).data());
-}
-
-// A drum pattern of six rows whose hits use the optional groups 1 and 3.
-std::string RockBeat() {
-    DrumPattern p;
-    p.RowNotes = {36, 38, 42, 46, 49, 51};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Crash", "Fill", "Ride", "Toms", "Cowbell"};
-    std::int32_t t = 0;
-    for (std::uint8_t g : {0, 1, 3}) p.Hits.push_back({t += 10, g, 1, 80});
-    return DrumPatternBytes(p);
 }
 
 bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
@@ -128,93 +114,23 @@ std::map<std::int32_t, Block> BlocksByStyle() {
     return out;
 }
 
-struct PartBoxesSession : ::testing::Test {
-    TempDir dir;
-    UserFolders user{dir};
-    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
-    RecordingUi ui;
-    std::unique_ptr<frmMain> main;
-
+struct PartBoxesSession : ProgramSession {
     void SetUp() override {
-        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
-        UseProgramFolder(dir);
-        ASSERT_FALSE(CopyShippedKeyboardData(dir).empty());
-        std::string shipped;
-        ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/default.mvr", shipped));
-        dir.Write("prog/templates/default.mvr", shipped);
-        std::filesystem::create_directories(dir / "prog/templates");
+        ProgramSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(CopyShippedTemplate("default.mvr"));
         std::filesystem::copy(std::string(MELVORA_OUTPUT_DIR) + "/templates/channels", dir / "prog/templates/channels",
                               std::filesystem::copy_options::recursive);
         // The patterns folder: a drum pattern, two bass fills and two riffs; no
         // "guitarclean.txt", so the clean guitar offers its built-in patterns.
-        dir.Write("prog/patterns/Drums/rock beat", RockBeat());
+        // The drum pattern's hits use the optional groups 1 and 3.
+        dir.Write("prog/patterns/Drums/rock beat", DrumPatternBytes(SixRowPattern({0, 1, 3})));
         dir.Write("prog/patterns/bass/1 hit.txt", "0:0\r\n");
         dir.Write("prog/patterns/bass/walk.txt", "0:0\r\n1:2\r\n2:4\r\n3:2\r\n");
         dir.Write("prog/patterns/GuitarDist/1.txt", "0:0 on\r\n1:0 off\r\n");
         dir.Write("prog/patterns/GuitarDist/lift.txt", "0:0 on\r\n0.5:0 off\r\n1:7 on\r\n1.5:7 off\r\n");
-        WriteSettingsAfterFirstRun(dir);
-        WriteSystemSoundFont(dir);
-        SetSystemDir(SystemSoundFontFolder(dir));
-        AppPaths().Clear();
-        ResetSettings();
-        ResetKeyMap();
-        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
-        melvora::SetLibraryFile(MELVORA_LIBRARY);
-    }
-    void TearDown() override {
-        if (main) {
-            if (Recording() || IsPlaying) ClickToolButton(main->CoolToolBar3(), 5);
-            EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
-            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-            ProjectChanged = false;
-            main->close();
-            main.reset();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (frmStartUp* s = frmStartUp::Instance()) delete s;
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        SetSystemDir("");
     }
 
-    void Start() {
-        main.reset(Main(""));
-        ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        ui.messages.clear();
-    }
-    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
-    // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
-    void Choose(const std::vector<QMenu*>& chain, QAction* item) {
-        ASSERT_NE(item, nullptr);
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
-            QTest::mouseMove(chain[i - 1], at);
-            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 5000));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
-        }
-        QMenu* last = chain.back();
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        QTest::mouseMove(last, last->actionGeometry(item).center());
-        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
-        QApplication::processEvents();
-    }
-    // The popup menu that opens next, shown on the screen.
-    static QMenu* NextPopup(QWidget* notThis = nullptr) {
-        QMenu* menu = nullptr;
-        const bool open = QTest::qWaitFor(
-            [&] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu != nullptr && menu != notThis && menu->isVisible();
-            },
-            5000);
-        return open && QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
-    }
     // In the open popup menu, the arrow keys down to the entry of this text,
     // then Key on it (Return chooses, Right opens its submenu).
     static void Pick(const QString& text, Qt::Key key = Qt::Key_Return, QWidget* notThis = nullptr) {
@@ -446,19 +362,8 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
 
     // File > Save, File > New (the song goes), File > Open: the same blocks.
     const std::string saved = dir / "songs/parts.mvr";
-    std::filesystem::create_directories(dir / "songs");
-    ui.fileAnswers = {saved};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !ProjectChanged; }, 10000))
-        << testing::PrintToString(ui.Texts());
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
-    frmNewFile* newFile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
-    auto* templates = newFile->findChild<QListWidget*>(QStringLiteral("File1"));
-    ASSERT_NE(templates, nullptr);
-    ASSERT_GT(templates->count(), 0);
-    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, templates->visualItemRect(templates->item(0)).center());
-    QTest::mouseClick(newFile->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(SaveWith("mnu_File_2", saved));
+    ASSERT_NO_FATAL_FAILURE(NewFromFirstTemplate());
     ASSERT_TRUE(QTest::qWaitFor([] { return BlocksByStyle().empty(); }, 10000));
     ui.fileAnswers = {saved};
     ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_1")));
@@ -472,27 +377,12 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
     ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item("mnu_ExporttoMidi")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
         << testing::PrintToString(ui.Texts());
-    int status = -1;
-    const std::string parsed =
-        RunAndRead(std::string("/usr/bin/python3 '") + MIDI_READER + "' '" + mid + "' ons 2>&1", &status);
-    ASSERT_EQ(status, 0) << parsed;
-    std::int64_t division = 0;
+    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    const std::string& parsed = read.text;
+    ASSERT_EQ(read.status, 0) << parsed;
+    const std::int64_t division = read.division;
     std::map<std::int32_t, std::vector<std::pair<std::int64_t, int>>> ons;  // MIDI channel -> (tick, key)
-    std::istringstream lines(parsed);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream w(line);
-        std::string word, skip;
-        w >> word;
-        if (word == "type") {
-            w >> skip >> skip >> division;
-        } else if (word == "on") {
-            std::int32_t ch = 0;
-            int key = 0;
-            std::int64_t tick = 0;
-            w >> skip >> skip >> skip >> skip >> ch >> skip >> key >> skip >> tick;
-            ons[ch].emplace_back(tick, key);
-        }
-    }
+    for (const auto& [ch, key, tick] : read.ons) ons[ch].emplace_back(tick, key);
     ASSERT_GT(division, 0) << parsed;
     for (auto& [ch, notes] : ons) std::sort(notes.begin(), notes.end());
     const auto keysOn = [&](std::int32_t style) {
@@ -556,9 +446,9 @@ TEST_F(PartBoxesSession, ARecordedPianoStyleEventsPropertiesShowThePianoBoxAndKe
     ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    gX->Key(XK_q, true);
+    ProgramX()->Key(XK_q, true);
     QTest::qWait(700);
-    gX->Key(XK_q, false);
+    ProgramX()->Key(XK_q, false);
     QTest::qWait(150);
     // The recording keyboard stands over the main window: out of the toolbar's way.
     if (QWidget* piano = main->RecPianoLayout())
@@ -637,13 +527,4 @@ TEST_F(PartBoxesSession, ARecordedPianoStyleEventsPropertiesShowThePianoBoxAndKe
 }  // namespace
 }  // namespace mvr::test::mc_user38
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<mvr::test::PrivateXServer> server;
-    if (!::testing::GTEST_FLAG(list_tests) && mvr::test::PrivateXServer::Available())
-        server = std::make_unique<mvr::test::PrivateXServer>();
-    gX = server.get();
-    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return mvr::test::RunProgramTests(argc, argv); }

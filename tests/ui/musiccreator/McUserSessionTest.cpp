@@ -65,10 +65,10 @@
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
-#include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
-#include "support/RunAndRead.h"
+#include "support/MidiReadout.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolToolBar.h"
@@ -84,8 +84,6 @@
 
 namespace mvr::test::mc_user37 {
 namespace {
-
-PrivateXServer* gX = nullptr;
 
 // The drum pattern of the test: a kick on the bar's first beat, a snare on its third.
 constexpr const char* kDrumPatternName = "Test - Kick and snare";
@@ -192,21 +190,13 @@ void SavePicture(QWidget* w, const char* name) {
     EXPECT_TRUE(picture.save(folder + "/" + QString::fromLatin1(name) + ".png")) << name;
 }
 
-struct MusicCreatorSession : ::testing::Test {
-    TempDir dir;
-    UserFolders user{dir};
-    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
-    RecordingUi ui;
-    std::unique_ptr<frmMain> main;
+struct MusicCreatorSession : ProgramSession {
     frmMusicCreator* mc = nullptr;
 
     void SetUp() override {
-        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
-        UseProgramFolder(dir);
-        ASSERT_FALSE(CopyShippedKeyboardData(dir).empty());
-        std::string shipped;
-        ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/default.mvr", shipped));
-        dir.Write("prog/templates/default.mvr", shipped);
+        ProgramSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(CopyShippedTemplate("default.mvr"));
         // The shipped patterns beside the program, and the test's drum pattern among them.
         const std::filesystem::path patterns = std::filesystem::path(MELVORA_OUTPUT_DIR) / "patterns";
         ASSERT_TRUE(std::filesystem::exists(patterns / "bass" / "1 hit.txt"))
@@ -214,71 +204,18 @@ struct MusicCreatorSession : ::testing::Test {
         std::filesystem::copy(patterns, dir / "prog/patterns", std::filesystem::copy_options::recursive);
         const std::string drumFile = dir / ("prog/patterns/Drums/" + std::string(kDrumPatternName));
         ASSERT_TRUE(WriteDrumPatternFile(drumFile, KickAndSnare()));
-        WriteSettingsAfterFirstRun(dir);
         // The system's General MIDI font: a sine on each of the 128 programs, and a kit.
         std::vector<SfPreset> gm;
         for (int program = 0; program < 128; ++program)
             gm.push_back(SfPreset{GMPatchNames[static_cast<std::size_t>(program)], 0, program, {SfZone{0}}});
         gm.push_back(SfPreset{"Standard", 128, 0, {SfZone{0}}});
         dir.Write("sf2/default-GM.sf2", SineFont("GM", gm));
-        SetSystemDir(SystemSoundFontFolder(dir));
-        AppPaths().Clear();
-        ResetSettings();
-        ResetKeyMap();
-        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
-        melvora::SetLibraryFile(MELVORA_LIBRARY);
     }
     void TearDown() override {
-        if (main) {
-            ProjectChanged = false;
-            main->close();
-            main.reset();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (frmStartUp* s = frmStartUp::Instance()) delete s;
-        UndoModule::ResetUndoModule();
+        ProgramSession::TearDown();
         arranger::ResetArrangerClipboard();
-        AppPaths().Clear();
-        SetSystemDir("");
     }
 
-    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
-    // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
-    void Choose(const std::vector<QMenu*>& chain, QAction* item) {
-        ASSERT_NE(item, nullptr);
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
-            QTest::mouseMove(chain[i - 1], at);
-            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 5000));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
-        }
-        QMenu* last = chain.back();
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        QTest::mouseMove(last, last->actionGeometry(item).center());
-        QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(item).center());
-        QApplication::processEvents();
-    }
-    // Opens a combo box's list from its arrow and clicks the entry of this text.
-    static void ChooseInCombo(QComboBox* box, const QString& text) {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        const QPoint arrow = box->isEditable() ? QPoint(box->width() - 6, box->height() / 2) : box->rect().center();
-        QTest::mouseMove(box, arrow);
-        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        // The list takes no release for a double click's time after it opens.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        const QRect r = view->visualRect(box->model()->index(index, 0));
-        QTest::mouseMove(view->viewport(), r.center());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000));
-    }
     // "Add channel", the style's row in the dialog, then "Add" (or "Cancel").
     frmMC_AddChannel* OpenAddChannel() {
         QTest::mouseClick(Child<QPushButton>(mc, "Command3"), Qt::LeftButton);
@@ -336,11 +273,7 @@ struct MusicCreatorSession : ::testing::Test {
 };
 
 TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
-    main.reset(Main(""));
-    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    ui.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // The arranger starts minimised; the Music Creator button brings it.
     mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
@@ -452,20 +385,8 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 
     // Saved with File > Save as..., a new project made, the saved one opened again.
     const std::string saved = (dir / "songs") + "/arrangement.mvr";
-    std::filesystem::create_directories(dir / "songs");
-    ui.fileAnswers = {saved};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_3")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !ProjectChanged; }, 10000))
-        << testing::PrintToString(ui.Texts());
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
-    frmNewFile* newFile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
-    auto* templates = newFile->findChild<QListWidget*>("File1");
-    ASSERT_NE(templates, nullptr);
-    ASSERT_GT(templates->count(), 0);
-    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
-                      templates->visualItemRect(templates->item(0)).center());
-    QTest::mouseClick(newFile->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(SaveWith("mnu_File_3", saved));
+    ASSERT_NO_FATAL_FAILURE(NewFromFirstTemplate());
     ASSERT_TRUE(QTest::qWaitFor([] { return arranger::UsedLaneCount() == 0; }, 10000));
     ASSERT_TRUE(StartsByStyle().empty());
     ui.fileAnswers = {saved};
@@ -486,36 +407,14 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
                                    main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
         << testing::PrintToString(ui.Texts());
-    int status = -1;
-    const std::string parsed = RunAndRead("/usr/bin/python3 '" MIDI_READER "' '" + mid + "' ons 2>&1", &status);
-    ASSERT_EQ(status, 0) << parsed;
-    std::int32_t division = 0;
-    std::set<std::pair<std::int64_t, std::int32_t>> tempos;             // tick, microseconds a beat
-    std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons;  // channel, key, tick
-    std::map<std::int32_t, std::int32_t> programs;                             // channel, program
-    std::istringstream lines(parsed);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream w(line);
-        std::string word, skip;
-        w >> word;
-        if (word == "type") {
-            w >> skip >> skip >> division;
-        } else if (word == "tempo") {
-            std::int64_t tick = 0;
-            std::int32_t us = 0;
-            w >> skip >> tick >> us;
-            tempos.insert({tick, us});
-        } else if (word == "program") {
-            std::int32_t c = 0, program = 0;
-            w >> skip >> skip >> skip >> skip >> c >> skip >> skip >> program;
-            programs[c] = program;
-        } else if (word == "on") {
-            std::int32_t c = 0, k = 0;
-            std::int64_t tick = 0;
-            w >> skip >> skip >> skip >> skip >> c >> skip >> k >> skip >> tick;
-            ons.insert({c, k, tick});
-        }
-    }
+    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    const std::string& parsed = read.text;
+    ASSERT_EQ(read.status, 0) << parsed;
+    const std::int64_t division = read.division;
+    const std::set<std::pair<std::int64_t, std::int32_t>>& tempos = read.tempos;  // tick, microseconds a beat
+    const std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons(read.ons.begin(),
+                                                                                   read.ons.end());  // channel, key, tick
+    std::map<std::int32_t, std::int32_t> programs = read.programs;                // channel, program
     ASSERT_GT(division, 0) << parsed;
     EXPECT_EQ(tempos, (std::set<std::pair<std::int64_t, std::int32_t>>{{0, 600000}, {16 * division, 428571}}))
         << parsed;
@@ -594,13 +493,4 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 }  // namespace
 }  // namespace mvr::test::mc_user37
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<mvr::test::PrivateXServer> server;
-    if (!::testing::GTEST_FLAG(list_tests) && mvr::test::PrivateXServer::Available())
-        server = std::make_unique<mvr::test::PrivateXServer>();
-    mvr::test::mc_user37::gX = server.get();
-    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return mvr::test::RunProgramTests(argc, argv); }

@@ -31,6 +31,7 @@
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "platform/files/PathUtil.h"
 #include "program/HotKeyRunner.h"
+#include "ArrangerWindowTest.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolHBar.h"
@@ -69,16 +70,10 @@ void ChooseInNextPopup(int Downs) {
     timer->start(10);
 }
 
-class MusicCreatorWindowTest : public UndoDispatcherTest {
+class MusicCreatorWindowTest : public ArrangerWindowTest {
 protected:
     void SetUp() override {
-        UndoDispatcherTest::SetUp();
-        // The program folder holds the help pages the pane shows.
-        std::filesystem::create_directories(dir / "prog/help/mc");
-        for (const char* page : {"intro.html", "basics.html"}) dir.Write("prog/help/mc/" + std::string(page), "<p>x</p>");
-        dir.Write("prog/help/mc/index.txt", "Introduction; intro.html\nBasics; basics.html\n");
-        fs::SetProgramFolder(dir / "prog");
-        SongBPM = 120;
+        ArrangerWindowTest::SetUp();
         Global_MC_ShowHelp = 1;
         InitNewFileSettings();
         window = std::make_unique<frmMusicCreator>(nullptr, 96.0, 96.0);
@@ -87,16 +82,6 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->Update_View();
-    }
-    void TearDown() override {
-        SetProgramClosing(true);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window.get() && w->isVisible()) w->close();
-        Views().MusicCreator = nullptr;
-        window.reset();
-        SetProgramClosing(false);
-        fs::SetProgramFolder("");
-        UndoDispatcherTest::TearDown();
     }
 
     template <class T = QWidget>
@@ -126,7 +111,6 @@ protected:
     }
     std::int32_t UndoDepth() const { return UndoModule::UndoCount(); }
 
-    std::unique_ptr<frmMusicCreator> window;
     std::int64_t clock = 5000;
 };
 

@@ -36,7 +36,7 @@
 #include "platform/vst/Melvora.h"
 #include "platform/vst/plugins/PluginAccess.h"
 #include "project/ProjectState.h"
-#include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -54,62 +54,21 @@ using namespace mvr;
 
 namespace {
 
-test::PrivateXServer* gX = nullptr;
-
-struct ProgramPlugins : ::testing::Test {
-    test::TempDir dir;
-    test::UserFolders user{dir};
-    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
-    test::RecordingUi ui;
-    std::unique_ptr<frmMain> main;
-
+struct ProgramPlugins : test::ProgramSession {
     void SetUp() override {
-        if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
-        test::UseProgramFolder(dir);
-        ASSERT_FALSE(test::CopyShippedKeyboardData(dir).empty());
-        test::WriteSettingsAfterFirstRun(dir);
-        test::WriteSystemSoundFont(dir);
-        SetSystemDir(test::SystemSoundFontFolder(dir));
-        AppPaths().Clear();
-        ResetSettings();
-        ResetKeyMap();
-        keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
-        melvora::SetLibraryFile(MELVORA_LIBRARY);
+        test::ProgramSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::filesystem::create_directories(dir / "vst");
         for (const char* plugin : {"mvr_sine", "mvr_gain"})
             std::filesystem::copy_file(test::TestPluginFile(plugin), dir / ("vst/" + std::string(plugin) + ".so"));
     }
     void TearDown() override {
-        if (main) {
-            ProjectChanged = false;
-            main->close();
-            main.reset();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (frmStartUp* s = frmStartUp::Instance()) delete s;
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        SetSystemDir("");
+        test::ProgramSession::TearDown();
         ClearVSTList();
         ResetVSTMenus();
     }
 
     QMenu* Menu(const char* name) const { return main->findChild<QMenu*>(QString::fromLatin1(name)); }
-    QAction* Item(const char* name) const { return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
-
-    // Opens the menus down to `sub` with clicks (the menu bar's menu, then each submenu).
-    void Open(const std::vector<QMenu*>& chain) {
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain[0]->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[0]));
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            const QPoint at = chain[i - 1]->actionGeometry(chain[i]->menuAction()).center();
-            QTest::mouseMove(chain[i - 1], at);
-            QTest::mouseClick(chain[i - 1], Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 2000));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(chain[i]));
-        }
-    }
     void CloseMenus(const std::vector<QMenu*>& chain) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->close();
         QTest::qWait(50);
@@ -117,16 +76,12 @@ struct ProgramPlugins : ::testing::Test {
     // The visible, enabled items of "Load", by caption, opened as a user opens it.
     std::vector<std::string> LoadItems() {
         const std::vector<QMenu*> chain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
-        Open(chain);
+        EXPECT_NO_FATAL_FAILURE(test::OpenMenus(main->menuBar(), chain));
         std::vector<std::string> captions;
         for (QAction* a : chain[1]->actions())
             if (a->isVisible() && a->isEnabled()) captions.push_back(a->text().toStdString());
         CloseMenus(chain);
         return captions;
-    }
-    void Choose(QMenu* menu, QAction* item, const std::vector<QMenu*>& chain) {
-        Open(chain);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
     // The shown child window of the frame with this caption.
     QMdiSubWindow* Window(const QString& caption) const {
@@ -134,30 +89,13 @@ struct ProgramPlugins : ::testing::Test {
             if (w->windowTitle() == caption) return w;
         return nullptr;
     }
-    // A click on a child window's close box, where its style draws it.
-    static void ClickCloseBox(QMdiSubWindow* w) {
-        QStyleOptionTitleBar opt;
-        opt.initFrom(w);
-        opt.titleBarFlags = w->windowFlags();
-        opt.titleBarState = static_cast<int>(w->windowState());
-        opt.subControls = QStyle::SC_All;
-        opt.text = w->windowTitle();
-        const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
-        const int height = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, w);
-        opt.rect = QRect(border, border, w->width() - 2 * border, height);
-        const QRect box = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, w);
-        ASSERT_TRUE(box.isValid());
-        QTest::mouseMove(w, box.center());
-        QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
-    }
 };
 
 TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject) {
     std::string song;
     ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song));
     const std::string path = dir.Write("songs/with plug-ins.mvr", song);
-    main.reset(Main("\"" + path + "\""));
-    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    ASSERT_NO_FATAL_FAILURE(Launch("\"" + path + "\""));
     // The scanner program is not beside this one: the program scans the folder itself.
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Couldn't find Kestrin. Melvora will scan the files"});
     ui.messages.clear();
@@ -171,7 +109,7 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
 
     // Loading it opens its window and adds its item after the separator.
     const std::vector<QMenu*> loadChain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
-    Choose(Menu("mnuVstLoadInstTop"), Item("mnuVstLoadInst_0"), loadChain);
+    ASSERT_NO_FATAL_FAILURE(Choose(loadChain, Item("mnuVstLoadInst_0")));
     ASSERT_TRUE(QTest::qWaitFor([] { return LoadedVSTInstruments().size() == 1; }, 5000))
         << testing::PrintToString(ui.Texts());
     const QString caption = QString::fromStdString(LoadedVSTInstruments()[0]->Name);
@@ -183,10 +121,10 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
     EXPECT_TRUE(Item("mnuVSTInst_1")->isSeparator());
 
     // Its close box hides it; its item shows it again.
-    ClickCloseBox(window);
+    test::ClickCloseBox(window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isHidden(); }, 2000));
     ASSERT_EQ(Window(caption), window) << "the window was closed for good";
-    Choose(Menu("mnuVSTInstTOP"), Item("mnuVSTInst_2"), {Menu("mnuVSTInstTOP")});
+    ASSERT_NO_FATAL_FAILURE(Choose({Menu("mnuVSTInstTOP")}, Item("mnuVSTInst_2")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isHidden(); }, 2000));
 
     // A preset saved with "Save as..." is listed on the bar.
@@ -235,7 +173,7 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
         }
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    Choose(Menu("mnuOptionsTop"), Item("mnuOptions_7"), {Menu("mnuOptionsTop")});
+    ASSERT_NO_FATAL_FAILURE(Choose({Menu("mnuOptionsTop")}, Item("mnuOptions_7")));
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
     EXPECT_TRUE(unchecked);
     loadable = LoadItems();
@@ -244,11 +182,11 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
 
     // File > Save, then the project opened again: the instrument and its window come back.
     ui.fileAnswers = {path};
-    Choose(main->FileMenu(), Item("mnu_File_3"), {main->FileMenu()});
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_3")));
     ASSERT_TRUE(QTest::qWaitFor([] { return !ProjectChanged; }, 5000));
     const QPointer<QMdiSubWindow> before = window;
     ui.fileAnswers = {path};
-    Choose(main->FileMenu(), Item("mnu_File_1"), {main->FileMenu()});
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 5000)) << "the project was not opened again";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return LoadedVSTInstruments().size() == 1 && Window(caption) != nullptr && !Window(caption)->isHidden(); },
@@ -270,13 +208,4 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<test::PrivateXServer> server;
-    if (!::testing::GTEST_FLAG(list_tests) && test::PrivateXServer::Available())
-        server = std::make_unique<test::PrivateXServer>();
-    gX = server.get();
-    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return test::RunProgramTests(argc, argv); }

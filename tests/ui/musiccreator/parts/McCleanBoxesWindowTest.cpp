@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../musiccreator/McPartBoxSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
@@ -43,31 +44,13 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-DrumPattern Pattern(std::vector<std::uint8_t> groups) {
-    DrumPattern p;
-    p.RowNotes = {36, 38, 42, 46, 49, 51};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Crash", "Fill", "Ride", "Toms", "Cowbell"};
-    std::int32_t t = 0;
-    for (std::uint8_t g : groups) p.Hits.push_back({t += 10, g, 1, 80});
-    return p;
-}
-
 class McCleanBoxesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppPaths().Clear();
-        std::filesystem::create_directories(dir / "temp");
-        AppPaths().LoadPaths(
-            dir.Write("paths.cfg", "temp=" + (dir / "temp") + "\npatterns=" + (dir / "patterns") + "\n"), true);
-        dir.Write("patterns/Drums/rock beat", DrumPatternBytes(Pattern({0, 1, 3})));
-        dir.Write("patterns/Drums/jazz", DrumPatternBytes(Pattern({})));
-        InitNoteNames();
-        InitGuitarTuning();
-        InitGuitarOpenStrings();
-        InitChordTypes();
-        LoadChordDictionary(std::string(MELVORA_SOURCE_DIR) + "/data/chords.txt");
-        Global_Notation = 0;
+        UsePatternFolder(dir);
+        dir.Write("patterns/Drums/rock beat", DrumPatternBytes(SixRowPattern({0, 1, 3})));
+        dir.Write("patterns/Drums/jazz", DrumPatternBytes(SixRowPattern({})));
+        InitPartBoxTables();
         host.resize(360, 260);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));

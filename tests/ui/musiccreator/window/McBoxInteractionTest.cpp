@@ -15,6 +15,7 @@
 
 #include "../../../model/ModelTestSupport.h"
 #include "../../../musiccreator/McArrangerSong.h"
+#include "../ArrangerWindowTest.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "input/KeyMap.h"
@@ -36,33 +37,16 @@ namespace {
 constexpr std::size_t kChordNoteAt = 0;
 constexpr std::size_t kKeyRootAt = 170;
 
-class BoxWindowTest : public UndoDispatcherTest {
+class BoxWindowTest : public ArrangerWindowTest {
 protected:
     void SetUp() override {
-        UndoDispatcherTest::SetUp();
+        ArrangerWindowTest::SetUp();
         InitNoteNames();
-        std::filesystem::create_directories(dir / "prog/help/mc");
-        for (const char* page : {"intro.html", "basics.html"}) dir.Write("prog/help/mc/" + std::string(page), "<p>x</p>");
-        dir.Write("prog/help/mc/index.txt", "Introduction; intro.html\nBasics; basics.html\n");
-        fs::SetProgramFolder(dir / "prog");
-        SongBPM = 120;
-    }
-    void Open() {
-        InitNewFileSettings();
-        window = std::unique_ptr<frmMusicCreator>(InstallMusicCreatorWindow(nullptr));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
         MenuChecks.KeyboardTuning_MatchSongKey = false;
         KeyboardTuning = 0;
-        SetProgramClosing(true);
-        Views().MusicCreator = nullptr;
-        window.reset();
-        SetProgramClosing(false);
-        MCPartBoxes() = nullptr;
-        fs::SetProgramFolder("");
-        UndoDispatcherTest::TearDown();
+        ArrangerWindowTest::TearDown();
     }
     MCCanvasHost& Host() { return *window->CanvasHost(); }
     QWidget* Canvas() { return window->Canvas(); }
@@ -87,7 +71,6 @@ protected:
             if (e.Used != 0 && e.ID == ID) return e;
         throw std::runtime_error("no event");
     }
-    std::unique_ptr<frmMusicCreator> window;
 };
 
 class TestBoxWindowTest : public BoxWindowTest {
@@ -95,7 +78,7 @@ protected:
     void SetUp() override {
         BoxWindowTest::SetUp();
         MCPartBoxes() = [](std::int32_t, QWidget* parent) -> MCPartBox* { return new MCTestPartBox(parent); };
-        Open();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         PutLane(0, 0, 3, 0, 0);  // bass
         PutLane(1, 1, 0, 0, 1);  // drums
         PutEvent(0, 0, 0.0f, 2.0f, 100);
@@ -191,7 +174,7 @@ class KeyWindowTest : public BoxWindowTest {
 protected:
     void SetUp() override {
         BoxWindowTest::SetUp();
-        Open();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
     }
 };
 

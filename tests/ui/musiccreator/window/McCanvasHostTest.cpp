@@ -22,6 +22,7 @@
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
 #include "model/UndoPush.h"
+#include "support/UndoCaptions.h"
 #include "musiccreator/engine/MCEngineServices.h"
 #include "musiccreator/engine/MCEventDataOps.h"
 #include "output/GCM_Midi.h"
@@ -45,21 +46,6 @@ namespace {
 using Strings = std::vector<std::string>;
 
 constexpr std::int32_t kSlot = 2, kChannelID = 77;
-
-class UndoCaptions final : public UndoPushTarget {
-public:
-    UndoCaptions() : before_(InstallUndoPushTarget(this)) {}
-    ~UndoCaptions() override { InstallUndoPushTarget(before_); }
-    UndoPushResult Push(const UndoPushRequest& r) override {
-        Steps.push_back(r.Caption);
-        return {};
-    }
-    void PopUndoStep() override {}
-    Strings Steps;
-
-private:
-    UndoPushTarget* before_;
-};
 
 // Which boxes the factory makes: the plain test box, or the kind of each style.
 enum class Boxes { Plain, RealKinds };

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "../../../musiccreator/McArrangerSong.h"
+#include "../ArrangerWindowTest.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "input/NotesStuff.h"
@@ -53,37 +54,18 @@ void ChooseInNextPopup(const QString& Entry) {
     timer->start(10);
 }
 
-class ChordRulerWindowTest : public UndoDispatcherTest {
+class ChordRulerWindowTest : public ArrangerWindowTest {
 protected:
     void SetUp() override {
-        UndoDispatcherTest::SetUp();
-        std::filesystem::create_directories(dir / "prog/help/mc");
-        for (const char* page : {"intro.html", "basics.html"}) dir.Write("prog/help/mc/" + std::string(page), "<p>x</p>");
-        dir.Write("prog/help/mc/index.txt", "Introduction; intro.html\nBasics; basics.html\n");
-        fs::SetProgramFolder(dir / "prog");
+        ArrangerWindowTest::SetUp();
         InitNoteNames();
         InitChordTypes();
-        SongBPM = 120;
         Global_MC_ShowHelp = 1;
         MCPartBoxes() = [](std::int32_t, QWidget* parent) -> MCPartBox* { return new MCTestPartBox(parent); };
-        InitNewFileSettings();
-        window = std::unique_ptr<frmMusicCreator>(InstallMusicCreatorWindow(nullptr));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         Views().MusicCreator = window.get();  // in place of the recording stand-in
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_EQ(window->PixelsPerBeat(), 24);
         window->Update_View();
-    }
-    void TearDown() override {
-        SetProgramClosing(true);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window.get() && w->isVisible()) w->close();
-        Views().MusicCreator = nullptr;
-        window.reset();
-        SetProgramClosing(false);
-        MCPartBoxes() = nullptr;
-        fs::SetProgramFolder("");
-        UndoDispatcherTest::TearDown();
     }
     QLabel* Label(int j) const { return window->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(j)); }
     // A click in the middle of the label showing Bar (the view starts at beat 0).
@@ -101,7 +83,6 @@ protected:
     }
     static std::uint32_t Back(const QWidget* w) { return static_cast<std::uint32_t>(w->property("BackColor").toInt()); }
 
-    std::unique_ptr<frmMusicCreator> window;
 };
 
 TEST_F(ChordRulerWindowTest, TheGridAndTheChordLabelsFollowTheSong) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../../../musiccreator/McArrangerSong.h"
+#include "../../../musiccreator/McPartBoxSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
@@ -34,6 +35,7 @@
 #include "input/StyleKeys.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoPush.h"
+#include "support/UndoCaptions.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCEngineServices.h"
 #include "musiccreator/engine/MCEventDataOps.h"
@@ -95,36 +97,22 @@ Notes NotesOf(const Bytes& b) {
     return n;
 }
 
-DrumPattern RockPattern() {
-    DrumPattern p;
-    p.RowNotes = {36, 38, 42, 46, 49, 51};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Crash", "Fill", "Ride", "Toms", "Cowbell"};
-    std::int32_t t = 0;
-    for (std::uint8_t g : {0, 1, 3}) p.Hits.push_back({t += 10, g, 1, 80});
-    return p;
-}
-
 // The folders the boxes' menus list: one drum pattern, two bass fills, two riffs.
 void WritePatternFolder(TempDir& dir) {
-    AppPaths().Clear();
-    std::filesystem::create_directories(dir / "temp");
-    AppPaths().LoadPaths(dir.Write("paths.cfg", "temp=" + (dir / "temp") + "\npatterns=" + (dir / "patterns") + "\n"),
-                         true);
-    dir.Write("patterns/Drums/rock beat", DrumPatternBytes(RockPattern()));
+    UsePatternFolder(dir);
+    dir.Write("patterns/Drums/rock beat", DrumPatternBytes(SixRowPattern({0, 1, 3})));
     dir.Write("patterns/bass/1 hit.txt", "");
     dir.Write("patterns/bass/walk.txt", "");
     dir.Write("patterns/GuitarDist/1.txt", "");
     dir.Write("patterns/GuitarDist/2.txt", "");
 }
 
-void InitTables() {
-    InitNoteNames();
-    InitGuitarTuning();
-    InitGuitarOpenStrings();
-    InitChordTypes();
-    LoadChordDictionary(std::string(MELVORA_SOURCE_DIR) + "/data/chords.txt");
-    Global_Notation = 0;
+// The pattern folder, the tables, an empty song and the real part boxes.
+void UseRealPartBoxes(TempDir& dir) {
+    WritePatternFolder(dir);
+    InitPartBoxTables();
+    ResetMusicCreatorSong();
+    MCPartBoxes() = [](std::int32_t style, QWidget* parent) -> MCPartBox* { return MakePartBox(style, parent); };
 }
 
 // The centre of a kind's item in box pixels.
@@ -152,30 +140,12 @@ void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
     QApplication::sendEvent(w, &e);
 }
 
-class UndoCaptions final : public UndoPushTarget {
-public:
-    UndoCaptions() : before_(InstallUndoPushTarget(this)) {}
-    ~UndoCaptions() override { InstallUndoPushTarget(before_); }
-    UndoPushResult Push(const UndoPushRequest& r) override {
-        Steps.push_back(r.Caption);
-        return {};
-    }
-    void PopUndoStep() override {}
-    Strings Steps;
-
-private:
-    UndoPushTarget* before_;
-};
-
 // --- The arranger's canvas with one lane of each style ---------------------------------
 
 class HostedBoxesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WritePatternFolder(dir);
-        InitTables();
-        ResetMusicCreatorSong();
-        MCPartBoxes() = [](std::int32_t style, QWidget* parent) -> MCPartBox* { return MakePartBox(style, parent); };
+        UseRealPartBoxes(dir);
         canvas.resize(480, 700);
         canvas.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
@@ -467,7 +437,7 @@ class StyleKeysWiringTest : public UndoDispatcherTest {
 protected:
     void SetUp() override {
         UndoDispatcherTest::SetUp();
-        InitTables();
+        InitPartBoxTables();
         ResetKeyMap();
         MCSong.KeyNote = 0;
         MCSong.KeyMode = 0;
@@ -542,10 +512,7 @@ TEST_F(StyleKeysWiringTest, PianoAndCleanGuitarKeysAreVoicedByTheWorkersOnceTheW
 class EventDialogBoxesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WritePatternFolder(dir);
-        InitTables();
-        ResetMusicCreatorSong();
-        MCPartBoxes() = [](std::int32_t style, QWidget* parent) -> MCPartBox* { return MakePartBox(style, parent); };
+        UseRealPartBoxes(dir);
     }
     void TearDown() override {
         MCPartBoxes() = nullptr;

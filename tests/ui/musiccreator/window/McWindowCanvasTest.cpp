@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../../../musiccreator/McArrangerSong.h"
+#include "../ArrangerWindowTest.h"
 #include "base/Settings.h"
 #include "model/ModelGlobals.h"
 #include "musiccreator/engine/MCEngineServices.h"
@@ -27,33 +28,15 @@
 namespace mvr::test::mc_cnv {
 namespace {
 
-class WindowCanvasTest : public UndoDispatcherTest, public ::testing::WithParamInterface<bool> {
+class WindowCanvasTest : public ArrangerWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     bool RealKinds() const { return GetParam(); }
     void SetUp() override {
-        UndoDispatcherTest::SetUp();
-        std::filesystem::create_directories(dir / "prog/help/mc");
-        for (const char* page : {"intro.html", "basics.html"}) dir.Write("prog/help/mc/" + std::string(page), "<p>x</p>");
-        dir.Write("prog/help/mc/index.txt", "Introduction; intro.html\nBasics; basics.html\n");
-        fs::SetProgramFolder(dir / "prog");
-        SongBPM = 120;
+        ArrangerWindowTest::SetUp();
         if (!RealKinds())
             MCPartBoxes() = [](std::int32_t, QWidget* parent) -> MCPartBox* { return new MCTestPartBox(parent); };
-        InitNewFileSettings();
-        window = std::unique_ptr<frmMusicCreator>(InstallMusicCreatorWindow(nullptr));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
     }
-    void TearDown() override {
-        SetProgramClosing(true);
-        Views().MusicCreator = nullptr;
-        window.reset();
-        SetProgramClosing(false);
-        MCPartBoxes() = nullptr;
-        fs::SetProgramFolder("");
-        UndoDispatcherTest::TearDown();
-    }
-    std::unique_ptr<frmMusicCreator> window;
 };
 
 TEST_P(WindowCanvasTest, ARedrawShowsTheVisibleEventsAsBoxesInTheirLanes) {

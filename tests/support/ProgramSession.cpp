@@ -1,0 +1,131 @@
+#include "support/ProgramSession.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Main.h"
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
+#include "input/KeyMap.h"
+#include "model/UndoModule.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/keyboard/DirectInputKeyboard.h"
+#include "platform/vst/Melvora.h"
+#include "project/ProjectState.h"
+#include "support/WindowControls.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/program/frmStartUp.h"
+#include "ui/project/frmNewFile.h"
+
+namespace mvr::test {
+namespace {
+
+PrivateXServer* gX = nullptr;
+
+bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
+
+}  // namespace
+
+PrivateXServer* ProgramX() { return gX; }
+
+int RunProgramTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<PrivateXServer> server;
+    if (!::testing::GTEST_FLAG(list_tests) && PrivateXServer::Available()) server = std::make_unique<PrivateXServer>();
+    gX = server.get();
+    ::setenv("QT_QPA_PLATFORM", server && server->Running() ? "xcb" : "offscreen", 1);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    gX = nullptr;
+    return rc;
+}
+
+void ProgramSession::SetUp() {
+    if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
+    UseProgramFolder(dir);
+    ASSERT_FALSE(CopyShippedKeyboardData(dir).empty());
+    WriteSettingsAfterFirstRun(dir);
+    WriteSystemSoundFont(dir);
+    SetSystemDir(SystemSoundFontFolder(dir));
+    AppPaths().Clear();
+    ResetSettings();
+    ResetKeyMap();
+    keyboard::SetLibraryFile(MVRDINPUT_LIBRARY);
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
+}
+
+void ProgramSession::TearDown() {
+    if (main) {
+        if (Recording() || IsPlaying) ClickToolButton(main->CoolToolBar3(), 5);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        ProjectChanged = false;
+        main->close();
+        main.reset();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
+    SetSystemDir("");
+}
+
+void ProgramSession::CopyShippedTemplate(const std::string& name) {
+    std::string shipped;
+    const std::filesystem::path from = std::filesystem::path(MELVORA_OUTPUT_DIR) / "templates" / name;
+    ASSERT_TRUE(fs::ReadWholeFile(from.string(), shipped)) << from;
+    dir.Write("prog/templates/" + name, shipped);
+}
+
+void ProgramSession::Launch(const std::string& commandLine) {
+    main.reset(Main(commandLine));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+}
+
+void ProgramSession::Start() {
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ui.messages.clear();
+}
+
+void ProgramSession::SaveWith(const char* item, const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ui.fileAnswers = {path};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item(item)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path) && !ProjectChanged; }, 10000))
+        << testing::PrintToString(ui.Texts());
+}
+
+void ProgramSession::NewFromFirstTemplate() {
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item("mnu_File_0")));
+    frmNewFile* newFile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (newFile = main->findChild<frmNewFile*>()) != nullptr; }, 5000));
+    auto* templates = newFile->findChild<QListWidget*>(QStringLiteral("File1"));
+    ASSERT_NE(templates, nullptr);
+    ASSERT_GT(templates->count(), 0);
+    QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, templates->visualItemRect(templates->item(0)).center());
+    QTest::mouseClick(newFile->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+}
+
+QAction* ProgramSession::Item(const char* name) const {
+    return main->menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void ProgramSession::Choose(const std::vector<QMenu*>& chain, QAction* item) {
+    ChooseInMenus(main->menuBar(), chain, item);
+}
+
+}  // namespace mvr::test

@@ -1,0 +1,69 @@
+#pragma once
+// The whole program started in process on a private X server (Qt's xcb
+// platform), for tests that drive it as a user does: a program folder of the
+// test's own with the shipped keyboard data, the settings of a program that has
+// run once and a small system sound font, user folders of its own (an empty
+// plug-in folder among them); no sound device. The main window is
+// closed and the program's state reset after each test. A test program built
+// on it has RunProgramTests as its main.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/PrivateXServer.h"
+#include "support/ProgramFolder.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "support/UserClicks.h"
+#include "ui/main/frmMain.h"
+
+namespace mvr::test {
+
+// The X server the tests run on; nullptr where none could be started.
+PrivateXServer* ProgramX();
+
+// The main of a test program on a private X server: the server started
+// (unless the tests are only listed), then the application, then the tests.
+int RunProgramTests(int argc, char** argv);
+
+class ProgramSession : public ::testing::Test {
+protected:
+    TempDir dir;
+    UserFolders user{dir};
+    ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
+    RecordingUi ui;
+    std::unique_ptr<frmMain> main;
+
+    // Writes the program folder and resets the program's settings; skips the
+    // test where there is no X server.
+    void SetUp() override;
+    // Stops playback and recording, closes open popups and the main window.
+    void TearDown() override;
+
+    // Copies a template the build ships (a file name such as "default.mvr") into the program folder's templates.
+    void CopyShippedTemplate(const std::string& name);
+    // Runs the program with this command line; a failure when it gives no main window.
+    void Launch(const std::string& commandLine);
+    // Runs the program, shows its main window and forgets the start-up's messages.
+    void Start();
+
+    // File > the save item of this object name, answered with the path (its
+    // folder made first); waits until the file is there and the project saved.
+    void SaveWith(const char* item, const std::string& path);
+    // File > New, a click on the dialog's first template, then its OK button.
+    void NewFromFirstTemplate();
+
+    // The menu bar's item of this object name.
+    QAction* Item(const char* name) const;
+    // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
+    void Choose(const std::vector<QMenu*>& chain, QAction* item);
+};
+
+}  // namespace mvr::test
