@@ -10,6 +10,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <csignal>
@@ -60,8 +61,8 @@ public:
     // Forgets the events of earlier programs.
     void Drain() { XSync(dpy_, True); }
 
-    // Waits until a normal top-level window of `pid` is mapped; false at the
-    // time-out. `title` is the window's title then.
+    // Waits until a normal top-level window of `pid` is mapped, not minimised;
+    // false at the time-out. `title` is the window's title then.
     bool WaitForMainWindow(pid_t pid, Clock::time_point end, std::string& title) {
         const int fd = ConnectionNumber(dpy_);
         while (Clock::now() < end) {
@@ -69,7 +70,8 @@ public:
                 XEvent ev;
                 XNextEvent(dpy_, &ev);
                 if (ev.type != MapNotify || ev.xmap.override_redirect) continue;
-                if (IsMainWindowOf(ev.xmap.window, pid)) {
+                // A window the program starts minimised (the arranger) is not the one the user sees.
+                if (IsMainWindowOf(ev.xmap.window, pid) && !StartsIconic(ev.xmap.window)) {
                     char* name = nullptr;
                     if (XFetchName(dpy_, ev.xmap.window, &name) && name) title = name;
                     if (name) XFree(name);
@@ -83,6 +85,13 @@ public:
     }
 
 private:
+    bool StartsIconic(Window w) {
+        XWMHints* hints = XGetWMHints(dpy_, w);
+        if (!hints) return false;
+        const bool iconic = (hints->flags & StateHint) != 0 && hints->initial_state == IconicState;
+        XFree(hints);
+        return iconic;
+    }
     bool IsMainWindowOf(Window w, pid_t pid) {
         Atom type = None;
         int format = 0;
