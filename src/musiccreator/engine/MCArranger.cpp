@@ -30,11 +30,6 @@ constexpr double kOverlapSlack = 1e-5;
 
 std::int32_t LastIndex(std::size_t size) { return static_cast<std::int32_t>(size) - 1; }
 
-// The last bar the bar-selection scans reach: the last in use, within the array.
-std::int32_t LastScannedBar() {
-    return std::min(MCSong.pvUbound_BarsData, LastIndex(MCSong.Bars.size()));
-}
-
 void Redraw() {
     if (g_host) g_host->Update_View();
 }
@@ -200,9 +195,11 @@ std::vector<std::int32_t> Events_ClearSelection() {
 
 // --- Bar selection ---------------------------------------------------------------------
 
+std::int32_t LastBarInArray() { return std::min(MCSong.pvUbound_BarsData, LastIndex(MCSong.Bars.size())); }
+
 BarRun SelectedBarRun() {
     BarRun run;
-    const std::int32_t last = LastScannedBar();
+    const std::int32_t last = LastBarInArray();
     for (std::int32_t b = 0; b <= last; ++b) {
         const bool selected = MCSong.Bars[static_cast<std::size_t>(b)].Selected != 0;
         if (run.First < 0) {

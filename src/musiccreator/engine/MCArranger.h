@@ -107,6 +107,10 @@ std::vector<std::int32_t> Events_ClearSelection();
 
 // --- Bar selection ---------------------------------------------------------------------
 
+// The last bar the bar scans reach: the last in use (pvUbound_BarsData), within
+// the BarsData array; below 0 when none.
+std::int32_t LastBarInArray();
+
 // The run of selected bars: First is the first selected bar among 0 ..
 // pvUbound_BarsData (-1 when none), Last the bar before the first unselected
 // bar after it, or pvUbound_BarsData when the run reaches it.

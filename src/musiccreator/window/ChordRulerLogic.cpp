@@ -24,12 +24,6 @@ constexpr std::int32_t kLeftButton = 1;
 constexpr std::int32_t kRightButton = 2;
 constexpr std::int32_t kShiftAlone = 1;
 
-// The last bar the ruler works on: the last in use, within the array.
-std::int32_t LastBar() {
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(MCSong.pvUbound_BarsData, static_cast<std::int64_t>(MCSong.Bars.size()) - 1));
-}
-
 bool BarInArray(std::int32_t Bar) { return Bar >= 0 && static_cast<std::size_t>(Bar) < MCSong.Bars.size(); }
 
 // A bar index as the records' 16-bit move fields hold it.
@@ -174,13 +168,7 @@ ChordRulerLogic::ClickAnswer ChordRulerLogic::Label_Click(std::int32_t Bar) {
 void ChordRulerLogic::Label_MouseDown(std::int32_t LabelI, double X) {
     BarDrag_Active = false;
     snapshotSincePress_ = false;
-    BarDrag_FirstBar = -1;
-    const std::int32_t last = LastBar();
-    for (std::int32_t b = 0; b <= last; ++b)
-        if (MCSong.Bars[static_cast<std::size_t>(b)].Selected != 0) {
-            BarDrag_FirstBar = b;
-            break;
-        }
+    BarDrag_FirstBar = SelectedBarRun().First;
     if (BarDrag_FirstBar == -1) return;
     BarDrag_LabelI = LabelI;
     BarDrag_StartX = BarDrag_LastX = RoundToLong(X).value_or(0);
@@ -189,7 +177,7 @@ void ChordRulerLogic::Label_MouseDown(std::int32_t LabelI, double X) {
 
 void ChordRulerLogic::TakeSnapshot() {
     BarDrag_UndoDone = false;
-    const std::int32_t last = LastBar();
+    const std::int32_t last = LastBarInArray();
     auto& bars = MCSong.Bars;
     sel_.clear();
     other_.clear();

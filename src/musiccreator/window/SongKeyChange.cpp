@@ -44,7 +44,8 @@ std::int32_t SongKeyShift(std::int32_t OldKey, std::int32_t OldMode, std::int32_
 
 void TransposeBarChords(std::int32_t Shift) {
     auto& bars = MCSong.Bars;
-    for (std::int32_t k = 0; k <= MCSong.pvUbound_BarsData && k < static_cast<std::int32_t>(bars.size()); ++k) {
+    const std::int32_t last = LastBarInArray();
+    for (std::int32_t k = 0; k <= last; ++k) {
         BarsData& b = bars[static_cast<std::size_t>(k)];
         if (b.HasChord != -1 || b.ChordNote == kNoChordRoot) continue;
         b.ChordNote = static_cast<std::uint8_t>(Get_PitchClass(b.ChordNote + Shift));
