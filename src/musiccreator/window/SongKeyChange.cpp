@@ -7,6 +7,7 @@
 #include "base/TextRoutines.h"
 #include "input/KeyMap.h"
 #include "input/KeyboardLayouts.h"
+#include "input/NotesStuff.h"
 #include "input/StyleKeys.h"
 #include "model/UndoPush.h"
 #include "model/ViewInterfaces.h"
@@ -53,8 +54,7 @@ void TransposeBarChords(std::int32_t Shift) {
 }
 
 std::string SongKeyName(std::int32_t Key, std::int32_t Mode) {
-    return NoteNameTable[CurrentNotation()][static_cast<std::size_t>(Get_PitchClass(Key))] +
-           (Mode == 0 ? " Major" : " Minor");
+    return PartRootName(Key) + (Mode == 0 ? " Major" : " Minor");
 }
 
 bool UpdateSongKey(std::int32_t NewKey, std::int32_t NewMode, bool SettingKeyCombos, const SongKeyChangeSteps& Steps) {
