@@ -17,13 +17,9 @@ namespace {
 
 constexpr std::int16_t kTrue = -1;
 constexpr double kNoLeftObstacle = 1000000.0;
-// Pixel values stay within this, so that sums of two of them fit an int32.
-constexpr double kMaxPixel = kMaxArrangerPixel;
-
-double Bounded(double Pixels) { return std::isnan(Pixels) ? 0.0 : std::clamp(Pixels, -kMaxPixel, kMaxPixel); }
-
-// Pixels to the nearest integer, halves upward; bounded.
-std::int32_t PixelsHalfUp(double Pixels) { return RoundHalfUp(Bounded(Pixels)); }
+// Pixels to the nearest integer, halves upward; bounded, so that the sum of
+// two limits fits an int32.
+std::int32_t PixelsHalfUp(double Pixels) { return RoundHalfUp(BoundedPixels(Pixels)); }
 
 bool IsUsed(const MCData& d) { return d.Used != 0; }
 bool IsSelected(const MCData& d) { return d.Used != 0 && d.Selected != 0; }
@@ -74,10 +70,9 @@ DragLimits ComputeDragLimits(std::int32_t Mode, std::int32_t PixelsPerBeat, std:
     }
     DragLimits limits;
     if (Mode != 0) {
-        limits.MinDelta = -ClampToLong(RoundHalfEven(Bounded(leftRoom - 0.5 * ppb)));
+        limits.MinDelta = -ClampToLong(RoundHalfEven(BoundedPixels(leftRoom - 0.5 * ppb)));
     } else {
         if (leftRoom == kNoLeftObstacle) {
-            leftRoom = kNoLeftObstacle;
             bool any = false;
             for (const MCData& S : events) {
                 if (!IsSelected(S)) continue;
