@@ -140,7 +140,7 @@ TEST(BeatPixelsTest, OnlyFiniteAndBoundedPositionsGivePixels) {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e30, -1e30,
                        5e7}) {
         EXPECT_FALSE(BeatToX(bad, 0, 24).has_value()) << bad;
-        EXPECT_FALSE(EventHasPixels(0.0, bad, 0, 24)) << bad;
+        EXPECT_FALSE(BeatsToPixels(bad, 24).has_value()) << bad;
     }
     EXPECT_FALSE(WholeBeatOf(std::numeric_limits<float>::infinity()).has_value());
     EXPECT_EQ(WholeBeatOf(3.5), 4);

@@ -38,12 +38,6 @@ inline std::optional<std::int32_t> BeatToX(double Beat, std::int32_t ViewStartBe
     return BeatsToPixels(Beat - static_cast<double>(ViewStartBeat), PixelsPerBeat);
 }
 
-// Whether a start and a length can be drawn at all: both give pixels at this scale.
-inline bool EventHasPixels(double StartTime, double Length, std::int32_t ViewStartBeat, std::int32_t PixelsPerBeat) {
-    return BeatToX(StartTime, ViewStartBeat, PixelsPerBeat).has_value() &&
-           BeatsToPixels(Length, PixelsPerBeat).has_value();
-}
-
 // The whole beat nearest to Beat (halves to even); empty when not finite or
 // beyond the int32 range. Bar drags place events by it.
 inline std::optional<std::int32_t> WholeBeatOf(double Beat) { return RoundToLong(Beat); }
