@@ -400,8 +400,9 @@ protected:
         }
         for (std::int32_t b = 0; b <= 10; ++b) {
             EXPECT_EQ(MCSong.Bars[static_cast<std::size_t>(b)].ChordNote, pressBars[static_cast<std::size_t>(b)].ChordNote);
-            if (WithSelection)
+            if (WithSelection) {
                 EXPECT_EQ(MCSong.Bars[static_cast<std::size_t>(b)].Selected, pressBars[static_cast<std::size_t>(b)].Selected);
+            }
         }
     }
     std::int32_t v = 0, w = 0, l = 0, p = 0, q = 0;
