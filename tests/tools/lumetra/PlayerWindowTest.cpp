@@ -355,12 +355,12 @@ TEST(LumetraProgram, ARefusedScriptIsToldOnStandardErrorAndTheViewerStaysIdle) {
     // runs on after it until it is closed.
     const std::string told = "Lumetra: the script " + cut + " was refused";
     std::string out;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             out += viewer.readAll().toStdString();
             return out.find(told) != std::string::npos || viewer.state() == QProcess::NotRunning;
         },
-        60000);
+        60000)) << "neither the reason came nor did the viewer end";
     EXPECT_NE(out.find(told), std::string::npos) << out;
     EXPECT_FALSE(viewer.waitForFinished(500)) << "the viewer should run on until it is closed";
     EXPECT_EQ(viewer.state(), QProcess::Running);
