@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "base/TextRoutines.h"  // JoinCommandLine
-
 namespace mvr {
 
 class frmMain;

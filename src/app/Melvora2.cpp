@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/Main.h"
+#include "base/TextRoutines.h"
 #include "program/Startup.h"
 #include "ui/program/QtUi.h"
 #include "ui/main/frmMain.h"

@@ -74,11 +74,7 @@ void PlatformMovie::SeekMedia(double pos) {
 
 void PlatformMovie::PollMediaEnd() {
     if (!Playing) return;
-    if (Video.AtEnd()) {
-        Playing = false;
-        MediaLastPos = Video.PositionSeconds();
-        return;
-    }
+    if (Video.AtEnd()) Playing = false;
     MediaLastPos = Video.PositionSeconds();
 }
 

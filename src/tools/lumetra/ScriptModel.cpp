@@ -101,11 +101,7 @@ void ScriptModel::RemoveEvent(std::int32_t id, std::int32_t index) {
     }
 }
 
-bool ScriptModel::MoveEventUp(std::int32_t id, bool fitTime) {
-    const std::int32_t ei = FindEventIndex(id);
-    if (ei < 0 || At(ei).PrevID == NoEventID) return false;
-    const std::int32_t pi = FindEventIndex(At(ei).PrevID);
-    if (pi < 0) return false;
+void ScriptModel::SwapWithPrevious(std::int32_t ei, std::int32_t pi) {
     ScriptEvent& e = At(ei);
     ScriptEvent& p = At(pi);
     p.NextID = e.NextID;
@@ -120,6 +116,14 @@ bool ScriptModel::MoveEventUp(std::int32_t id, bool fitTime) {
         const std::int32_t after = FindEventIndex(p.NextID);
         if (after >= 0) At(after).PrevID = p.ID;
     }
+}
+
+bool ScriptModel::MoveEventUp(std::int32_t id, bool fitTime) {
+    const std::int32_t ei = FindEventIndex(id);
+    if (ei < 0 || At(ei).PrevID == NoEventID) return false;
+    const std::int32_t pi = FindEventIndex(At(ei).PrevID);
+    if (pi < 0) return false;
+    SwapWithPrevious(ei, pi);
     if (fitTime) FitEventTime(id);
     return true;
 }
@@ -129,20 +133,7 @@ bool ScriptModel::MoveEventDown(std::int32_t id, bool fitTime) {
     if (ei < 0 || At(ei).NextID == NoEventID) return false;
     const std::int32_t si = FindEventIndex(At(ei).NextID);
     if (si < 0) return false;
-    ScriptEvent& e = At(ei);
-    ScriptEvent& s = At(si);
-    s.PrevID = e.PrevID;
-    e.PrevID = s.ID;
-    e.NextID = s.NextID;
-    s.NextID = e.ID;
-    if (s.PrevID != NoEventID) {
-        const std::int32_t before = FindEventIndex(s.PrevID);
-        if (before >= 0) At(before).NextID = s.ID;
-    }
-    if (e.NextID != NoEventID) {
-        const std::int32_t after = FindEventIndex(e.NextID);
-        if (after >= 0) At(after).PrevID = e.ID;
-    }
+    SwapWithPrevious(si, ei);
     if (fitTime) FitEventTime(id);
     return true;
 }

@@ -104,6 +104,9 @@ private:
     }
     ScriptEvent& At(std::int32_t index) { return Events[static_cast<std::size_t>(index)]; }
     const ScriptEvent& At(std::int32_t index) const { return Events[static_cast<std::size_t>(index)]; }
+    // Puts the event in slot `ei` before the one in slot `pi`, which stands just
+    // before it, and mends the links of their outer neighbours.
+    void SwapWithPrevious(std::int32_t ei, std::int32_t pi);
 };
 
 // The program's time text: "mm:ss.t" for 0 and above (tenths to the nearest);

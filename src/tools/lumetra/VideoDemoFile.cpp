@@ -21,8 +21,9 @@ ScriptFileRead Refuse(ScriptFileRead r, std::string reason) {
     return r;
 }
 
-// The used events' IDs with their slots, sorted by ID; a reason when two are equal.
-std::string CheckChain(const std::vector<ScriptEvent>& events, std::int32_t& highestID) {
+// Why the used events do not form one chain (empty when they do); `highestID`
+// takes the highest ID of a used event, and stays empty without one.
+std::string CheckChain(const std::vector<ScriptEvent>& events, std::optional<std::int32_t>& highestID) {
     std::vector<std::pair<std::int32_t, std::int32_t>> ids;  // (ID, slot)
     std::int32_t first = -1;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -88,11 +89,9 @@ ScriptFileRead ReadScriptFile(const std::string& bytes) {
     r.Events.resize(static_cast<std::size_t>(records));
     for (ScriptEvent& e : r.Events) io::ReadFields(in, e);
     if (!in.Ok()) return Refuse(std::move(r), "the file ends inside an event");
-    std::int32_t highestID = FirstNewEventID;
-    bool anyUsed = false;
-    for (const ScriptEvent& e : r.Events) anyUsed = anyUsed || e.Used != 0;
+    std::optional<std::int32_t> highestID;
     if (std::string why = CheckChain(r.Events, highestID); !why.empty()) return Refuse(std::move(r), why);
-    if (anyUsed && r.NextEventID <= highestID) r.NextEventID = highestID + 1;
+    if (highestID && r.NextEventID <= *highestID) r.NextEventID = *highestID + 1;
     r.outcome = ScriptFileRead::Outcome::Ok;
     return r;
 }

@@ -10,7 +10,6 @@ namespace {
 
 // The VideoAt and ScriptStart of the block after the last one, which no video reaches.
 constexpr double kBeyondEveryBlock = 10000000;
-constexpr std::size_t kFirstBlocks = 11;
 
 }  // namespace
 
@@ -49,15 +48,13 @@ void VideoPosWrapperClass::ClearPassedFlags() {
 }
 
 void VideoPosWrapperClass::UpdateVideoLength() {
-    blocks_.assign(kFirstBlocks, PauseBlock{});
+    blocks_.clear();
     double total = 0;
-    std::size_t i = 0;
-    bool waiting = false;
+    PauseBlock b;
+    bool waiting = false;  // b waits for its resume
     double openLen = 0;
     for (const std::int32_t slot : script_.OrderedSlots()) {
-        if (i + 1 >= blocks_.size()) blocks_.resize(i + 11);
         const ScriptEvent& e = script_.Events[static_cast<std::size_t>(slot)];
-        PauseBlock& b = blocks_[i];
         if (waiting) {
             if (e.EventType != ResumeVideo) {
                 openLen += e.Value > 0 ? e.Value : 1;
@@ -65,8 +62,10 @@ void VideoPosWrapperClass::UpdateVideoLength() {
             }
             b.ScriptEnd = b.ScriptStart + openLen;
             total += openLen;
+            waiting = false;
         } else {
             if (e.EventType != PauseVideo) continue;
+            b = PauseBlock{};
             b.VideoAt = e.Time;
             b.ScriptStart = total + e.Time;
             if (e.Value < 0) {
@@ -78,15 +77,19 @@ void VideoPosWrapperClass::UpdateVideoLength() {
             total += e.Value;
         }
         b.PauseTotal = total;
-        b.Passed = 0;
         Log2("Pause: Video pos [" + TraceNumber(b.VideoAt) + "]");
         Log2("       Timer STime: [" + TraceNumber(b.ScriptStart) + "]");
         Log2("       Timer EndTime: [" + TraceNumber(b.ScriptEnd) + "]");
-        ++i;
-        waiting = false;
+        blocks_.push_back(b);
     }
-    lastBlock_ = static_cast<std::int32_t>(i) - 1;
-    blocks_.resize(i + 3);
+    lastBlock_ = static_cast<std::int32_t>(blocks_.size()) - 1;
+    // After the last block, one that no video reaches closes the search for the
+    // block playback stands in; two spare ones follow it.
+    PauseBlock beyond;
+    beyond.ScriptStart = kBeyondEveryBlock;
+    beyond.VideoAt = kBeyondEveryBlock;
+    blocks_.push_back(beyond);
+    blocks_.resize(blocks_.size() + 2);
     ScriptLength = Media_GetVideoLength() + total;
 }
 
@@ -118,24 +121,18 @@ double VideoPosWrapperClass::GetCurTimePos() {
     }
     const double v = Media_GetTimePos();
     double t = v;
-    if (lastBlock_ >= 0) {
-        PauseBlock& sentinel = blocks_[static_cast<std::size_t>(lastBlock_) + 1];
-        sentinel.ScriptStart = kBeyondEveryBlock;
-        sentinel.VideoAt = kBeyondEveryBlock;
-        sentinel.Passed = 0;
-        for (std::int32_t c = 0; c <= lastBlock_; ++c) {
-            const PauseBlock& b = blocks_[static_cast<std::size_t>(c)];
-            if (!(b.VideoAt <= v && v < blocks_[static_cast<std::size_t>(c) + 1].VideoAt)) continue;
-            if (b.Passed != 0) {
-                t = v + b.PauseTotal;
-            } else {
-                // Playback has just reached the block's pause point.
-                EnterBlock(c, 0);
-                Log("Pause Entered: " + TraceNumber(v));
-                t = b.ScriptStart;
-            }
-            break;
+    for (std::int32_t c = 0; c <= lastBlock_; ++c) {
+        const PauseBlock& b = blocks_[static_cast<std::size_t>(c)];
+        if (!(b.VideoAt <= v && v < blocks_[static_cast<std::size_t>(c) + 1].VideoAt)) continue;
+        if (b.Passed != 0) {
+            t = v + b.PauseTotal;
+        } else {
+            // Playback has just reached the block's pause point.
+            EnterBlock(c, 0);
+            Log("Pause Entered: " + TraceNumber(v));
+            t = b.ScriptStart;
         }
+        break;
     }
     CurPos = t;
     return CurPos;

@@ -71,7 +71,9 @@ TEST(LumetraFuzzSeeds, AreTheWritersOwnScripts) {
         const std::string bytes = WriteScriptFile(seed.script, seed.header).value();
         ASSERT_TRUE(ReadScriptFile(bytes).Ok());
         const std::string path = folder + seed.name + ".videodemo";
-        if (write) ASSERT_TRUE(fs::ReplaceFileAtomically(path, bytes));
+        if (write) {
+            ASSERT_TRUE(fs::ReplaceFileAtomically(path, bytes));
+        }
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in.is_open());
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ColourVideo.h"
+#include "LumetraTestSupport.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
@@ -24,24 +25,16 @@ namespace mvr::test::lumwin {
 namespace {
 
 using namespace mvr::lumetra;
-
-std::int32_t AddEvent(ScriptModel& s, std::int16_t type, double time, double value, const std::string& text) {
-    ScriptEvent& e = s.Events[static_cast<std::size_t>(s.InsertEvent(InsertAtEnd))];
-    e.EventType = type;
-    e.Time = time;
-    e.Value = value;
-    e.Text = text;
-    return e.ID;
-}
+using test::lumetra::Add;
 
 // A script over the colour video: a caption at 0.2 s, a paged caption of three
 // pages at 0.8 s and a caption at 1.2 s.
 std::string WriteLesson(const TempDir& dir) {
     ScriptModel s;
     s.Reset(StartSlots);
-    AddEvent(s, TextEvent, 0.2, 0.4, "Hello");
-    AddEvent(s, TextWithNext, 0.8, 0, "a>>b>>c");
-    AddEvent(s, TextEvent, 1.2, 5, "after");
+    Add(s, TextEvent, 0.2, 0.4, "Hello");
+    Add(s, TextWithNext, 0.8, 0, "a>>b>>c");
+    Add(s, TextEvent, 1.2, 5, "after");
     const std::string path = dir / "lesson one.videodemo";
     EXPECT_TRUE(SaveVideoDemo(path, s, false, ColourVideo()));
     return path;
@@ -170,9 +163,9 @@ TEST(LumetraDebugWindow, SetsTheLengthJumpsByTheSliderAndListsAbsoluteTimes) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->debug, nullptr);  // made only when needed
     ScriptModel& s = viewer->state.Script;
-    AddEvent(s, TextEvent, 0.5, 1, "early");
-    AddEvent(s, PauseVideo, 1, 94, "");
-    AddEvent(s, TextEvent, 2, 1, "late");
+    Add(s, TextEvent, 0.5, 1, "early");
+    Add(s, PauseVideo, 1, 94, "");
+    Add(s, TextEvent, 2, 1, "late");
     ASSERT_TRUE(viewer->state.VideoPos->Media_LoadFile(ColourVideo(), viewer->player->VideoOwner()));
     frmTestVideoWrapper& w = viewer->DebugWindow();
     EXPECT_FALSE(w.isVisible());
@@ -253,7 +246,7 @@ struct ClockedWindow {
 TEST(LumetraPlayerWindow, TransportButtonsKeepToTheTimeline) {
     RecordingUi ui;
     ClockedWindow v(20);
-    AddEvent(v.state.Script, TextWithNext, 19.8, 0, "last words");
+    Add(v.state.Script, TextWithNext, 19.8, 0, "last words");
     v.Build();
     QWidget* w = v.window.get();
 
@@ -294,7 +287,7 @@ TEST(LumetraPlayerWindow, ATimelineOfLengthZeroAlwaysPlaysFromZeroAndUpdateVideo
     Click(v.window.get(), "button_Play");
     EXPECT_DOUBLE_EQ(v.Pos(), 0);
     ClockedWindow playing(30);
-    AddEvent(playing.state.Script, TextEvent, 1, 1, "one");
+    Add(playing.state.Script, TextEvent, 1, 1, "one");
     playing.Build();
     Click(playing.window.get(), "button_Play");
     TimerClock::Advance(500);
@@ -362,12 +355,12 @@ TEST(LumetraProgram, ARefusedScriptIsToldOnStandardErrorAndTheViewerStaysIdle) {
     // runs on after it until it is closed.
     const std::string told = "Lumetra: the script " + cut + " was refused";
     std::string out;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             out += viewer.readAll().toStdString();
             return out.find(told) != std::string::npos || viewer.state() == QProcess::NotRunning;
         },
-        60000);
+        60000)) << "neither the reason came nor did the viewer end";
     EXPECT_NE(out.find(told), std::string::npos) << out;
     EXPECT_FALSE(viewer.waitForFinished(500)) << "the viewer should run on until it is closed";
     EXPECT_EQ(viewer.state(), QProcess::Running);

@@ -29,6 +29,16 @@ bool NearColour(std::uint32_t got, std::uint32_t want) {
     return true;
 }
 
+// Lets a playing video run, noticing its end by the poll, for 5 seconds at most.
+void PlayToTheEnd(PlatformMovie& movie) {
+    QElapsedTimer waited;
+    waited.start();
+    while (movie.MediaPlaying() && waited.elapsed() < 5000) {
+        RunEvents(10);
+        movie.PollMediaEnd();
+    }
+}
+
 struct Holder {
     Holder(int w, int h) {
         widget.resize(w, h);
@@ -78,12 +88,7 @@ TEST(LumetraVideoLayer, PlaysOnItsClockAndTheEndStopsIt) {
     EXPECT_GT(b, a);
     EXPECT_GE(a, 5.0);
 
-    QElapsedTimer waited;
-    waited.start();
-    while (movie.MediaPlaying() && waited.elapsed() < 5000) {
-        RunEvents(10);
-        movie.PollMediaEnd();
-    }
+    PlayToTheEnd(movie);
     EXPECT_FALSE(movie.MediaPlaying());
     EXPECT_DOUBLE_EQ(movie.GetMediaPosition(), 6.0);
     // The video's last second is shown at the end.
@@ -156,12 +161,7 @@ TEST(LumetraVideoLayer, AFileWithoutPicturePlaysAndPlacesNoWindow) {
     movie.FitVideoWindow(&holder.widget);  // nothing to place, nothing divided by 0
     EXPECT_NEAR(movie.GetMediaDuration(), 1.0, 0.05);
     movie.PlayMedia();
-    QElapsedTimer waited;
-    waited.start();
-    while (movie.MediaPlaying() && waited.elapsed() < 5000) {
-        RunEvents(10);
-        movie.PollMediaEnd();
-    }
+    PlayToTheEnd(movie);
     EXPECT_FALSE(movie.MediaPlaying());
     EXPECT_DOUBLE_EQ(movie.GetMediaPosition(), movie.GetMediaDuration());
 }

@@ -3,13 +3,10 @@
 #include <QCoreApplication>
 
 #include "base/TextRoutines.h"
-#include "platform/text/Encoding.h"
-#include "base/Utilities.h"
 #include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
-#include "tools/lumetra/PlatformMovie.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
-#include "tools/lumetra/windows/frmEdit_Lumetra.h"
 
 namespace mvr::lumetra {
 
