@@ -20,6 +20,9 @@ inline std::int64_t MonotonicUs() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The same clock in seconds, for timelines kept in seconds.
+inline double MonotonicSeconds() { return static_cast<double>(MonotonicUs()) / 1e6; }
+
 // The millisecond timer as a 32-bit count that wraps, where a stored format or a
 // rule keeps a 32-bit tick.
 inline std::int32_t TickCount32() {

@@ -33,8 +33,10 @@ namespace {
 // without its distribution's extra packages, and does not play WMV with them.
 constexpr const char* kBackend = "ffmpeg";
 constexpr const char* kBackendPlugin = "ffmpegmediaplugin";
-// How long a seek while paused waits for its frame.
-constexpr int kSeekFrameWaitMs = 1000;
+// How long a seek while paused waits for its frame: as long as an open may
+// take, since a loaded machine decodes a frame slowly too (the wait ends as soon
+// as the frame is there).
+constexpr int kSeekFrameWaitMs = kOpenWaitMs;
 // A frame this close to a seek's target is the one the seek asked for.
 constexpr qint64 kFrameNearUs = 250000;
 
@@ -67,7 +69,6 @@ bool WaitFor(const std::function<bool()>& done, int waitMs) {
     return true;
 }
 
-double NowSeconds() { return static_cast<double>(clock::MonotonicUs()) / 1e6; }
 
 // The video window: draws the last frame it was given over its whole area.
 class FrameWindow final : public QWidget {
@@ -154,7 +155,7 @@ struct VideoPlayback::Impl {
         QObject::connect(&player, &QMediaPlayer::positionChanged, &player, [this](qint64 ms) {
             if (ownClock) return;
             lastPos = static_cast<double>(ms) / 1000.0;
-            lastMove = NowSeconds();
+            lastMove = clock::MonotonicSeconds();
         });
         QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [this](QMediaPlayer::MediaStatus s) {
             if (s != QMediaPlayer::EndOfMedia || !open) return;
@@ -177,7 +178,7 @@ struct VideoPlayback::Impl {
     }
     double RunningPosition() const {
         double pos = lastPos;
-        if (playing) pos += NowSeconds() - lastMove;
+        if (playing) pos += clock::MonotonicSeconds() - lastMove;
         return std::clamp(pos, 0.0, duration);
     }
     bool Ended() const {
@@ -221,7 +222,7 @@ bool VideoPlayback::Open(const std::string& path, int waitMs) {
     }
     d.ownClock = !d.player.hasVideo() && d.audio == nullptr;
     d.lastPos = 0;
-    d.lastMove = NowSeconds();
+    d.lastMove = clock::MonotonicSeconds();
     return true;
 }
 
@@ -255,7 +256,7 @@ void VideoPlayback::Play() {
     Impl& d = *impl_;
     if (!d.open) return;
     d.lastPos = PositionSeconds();
-    d.lastMove = NowSeconds();
+    d.lastMove = clock::MonotonicSeconds();
     d.playing = true;
     if (!d.ownClock) d.player.play();
 }
@@ -278,7 +279,7 @@ void VideoPlayback::Seek(double seconds) {
     if (d.playing || d.ownClock) {
         if (!d.ownClock) d.player.setPosition(ms);
         d.lastPos = seconds;
-        d.lastMove = NowSeconds();
+        d.lastMove = clock::MonotonicSeconds();
         return;
     }
     // The backend redraws only the first seek after a pause: a play and a pause
@@ -287,7 +288,7 @@ void VideoPlayback::Seek(double seconds) {
     d.player.pause();
     d.player.setPosition(ms);
     d.lastPos = seconds;
-    d.lastMove = NowSeconds();
+    d.lastMove = clock::MonotonicSeconds();
     if (!d.player.hasVideo()) return;
     const quint64 seen = d.framesSeen;
     const qint64 target = ms * 1000;

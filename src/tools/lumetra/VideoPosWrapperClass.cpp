@@ -21,7 +21,7 @@ std::string TraceNumber(double value) {
 VideoPosWrapperClass::VideoPosWrapperClass(const ScriptModel& script, ActiveMovieControl& media, Clock clock,
                                            TimelineDebugLog* log)
     : script_(script), media_(media), clock_(std::move(clock)), log_(log) {
-    if (!clock_) clock_ = [] { return static_cast<double>(clock::MonotonicUs()) / 1e6; };
+    if (!clock_) clock_ = [] { return clock::MonotonicSeconds(); };
 }
 
 bool VideoPosWrapperClass::Media_LoadFile(const std::string& fileName, VideoHolder* holder) {

@@ -17,7 +17,7 @@ std::vector<ClockedTimer*> g_timers;
 }  // namespace
 
 double TimerClock::NowSeconds() {
-    return g_driven ? g_now : static_cast<double>(clock::MonotonicUs()) / 1e6;
+    return g_driven ? g_now : clock::MonotonicSeconds();
 }
 
 void TimerClock::Drive() { g_driven = true; }
