@@ -91,7 +91,7 @@
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/project/frmNewFile.h"
 
-namespace mvr::test::mc_user38 {
+namespace mvr::test::mc_session {
 namespace {
 
 using Block = std::array<std::uint8_t, 201>;
@@ -525,6 +525,6 @@ TEST_F(PartBoxesSession, ARecordedPianoStyleEventsPropertiesShowThePianoBoxAndKe
 }
 
 }  // namespace
-}  // namespace mvr::test::mc_user38
+}  // namespace mvr::test::mc_session
 
 int main(int argc, char** argv) { return mvr::test::RunProgramTests(argc, argv); }

@@ -82,7 +82,7 @@
 #include "ui/program/frmStartUp.h"
 #include "ui/project/frmNewFile.h"
 
-namespace mvr::test::mc_user37 {
+namespace mvr::test::mc_user_session {
 namespace {
 
 // The drum pattern of the test: a kick on the bar's first beat, a snare on its third.
@@ -491,6 +491,6 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 }
 
 }  // namespace
-}  // namespace mvr::test::mc_user37
+}  // namespace mvr::test::mc_user_session
 
 int main(int argc, char** argv) { return mvr::test::RunProgramTests(argc, argv); }
