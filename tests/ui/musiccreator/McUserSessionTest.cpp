@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -161,23 +160,6 @@ std::int32_t MidiChannelOfLane(std::int32_t lane) {
     const std::int32_t slot = GetChannelIndexEx(MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID, false);
     EXPECT_GE(slot, 0);
     return slot < 0 ? -1 : ChannelTable[static_cast<std::size_t>(slot)].OutputIndex % 16;
-}
-
-// Chooses the entry `downs` arrow presses down in the popup menu that opens
-// next (waiting for it for at most two seconds).
-void ChooseInNextPopup(int downs) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, downs] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup && ++*tries < 200) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!popup) return;
-        for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-    });
-    timer->start(10);
 }
 
 // A grab of a widget written as build/window-pictures/<name>.png.
