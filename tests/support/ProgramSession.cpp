@@ -31,8 +31,6 @@ namespace {
 
 PrivateXServer* gX = nullptr;
 
-bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
-
 }  // namespace
 
 PrivateXServer* ProgramX() { return gX; }
@@ -51,6 +49,8 @@ int RunProgramTests(int argc, char** argv) {
     gX = nullptr;
     return rc;
 }
+
+bool ProgramSession::Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
 void ProgramSession::SetUp() {
     if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";

@@ -47,6 +47,9 @@ protected:
     // Stops playback and recording, closes open popups and the main window.
     void TearDown() override;
 
+    // Whether the main recorder is recording.
+    static bool Recording();
+
     // Copies a template the build ships (a file name such as "default.mvr") into the program folder's templates.
     void CopyShippedTemplate(const std::string& name);
     // Runs the program with this command line; a failure when it gives no main window.

@@ -181,7 +181,6 @@ std::set<std::int32_t> SelectedIDs(const EventsEditorCtrl& ed) {
     });
     return ids;
 }
-bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
 struct EventsEditorSession : test::ProgramSession {
     void SetUp() override {

@@ -101,7 +101,6 @@ PartBlockFacts Facts(const std::map<std::int32_t, Block>& blocks, std::int32_t s
     return FactsOf(blocks.at(style).data());
 }
 
-bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
 // The blocks of the used events by their lanes' styles.
 std::map<std::int32_t, Block> BlocksByStyle() {
