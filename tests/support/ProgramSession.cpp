@@ -14,6 +14,7 @@
 #include "base/Settings.h"
 #include "base/Utilities.h"
 #include "input/KeyMap.h"
+#include "model/GlobalChannelsManager.h"
 #include "model/UndoModule.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
@@ -107,6 +108,15 @@ void ProgramSession::SaveWith(const char* item, const std::string& path) {
     ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item(item)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path) && !ProjectChanged; }, 10000))
         << testing::PrintToString(ui.Texts());
+}
+
+void ProgramSession::ExportMidi(const std::string& path, const std::string& reader, MidiReadout& read) {
+    ui.fileAnswers = {path};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item("mnu_ExporttoMidi")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path) && !IsBusy(); }, 10000))
+        << testing::PrintToString(ui.Texts());
+    read = ReadMidiOns(reader, path);
+    ASSERT_EQ(read.status, 0) << read.text;
 }
 
 void ProgramSession::NewFromFirstTemplate() {

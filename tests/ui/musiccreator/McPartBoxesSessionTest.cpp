@@ -372,13 +372,9 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
 
     // File > Export to > "Midi file...", read back by mido.
     const std::string mid = dir / "songs/parts.mid";
-    ui.fileAnswers = {mid};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item("mnu_ExporttoMidi")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
-        << testing::PrintToString(ui.Texts());
-    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    MidiReadout read;
+    ASSERT_NO_FATAL_FAILURE(ExportMidi(mid, MIDI_READER, read));
     const std::string& parsed = read.text;
-    ASSERT_EQ(read.status, 0) << parsed;
     const std::int64_t division = read.division;
     std::map<std::int32_t, std::vector<std::pair<std::int64_t, int>>> ons;  // MIDI channel -> (tick, key)
     for (const auto& [ch, key, tick] : read.ons) ons[ch].emplace_back(tick, key);

@@ -384,14 +384,9 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 
     // File > Export to > "Midi file...": mido reads the notes and the tempos.
     const std::string mid = (dir / "songs") + "/arrangement.mid";
-    ui.fileAnswers = {mid};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()},
-                                   main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
-        << testing::PrintToString(ui.Texts());
-    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    MidiReadout read;
+    ASSERT_NO_FATAL_FAILURE(ExportMidi(mid, MIDI_READER, read));
     const std::string& parsed = read.text;
-    ASSERT_EQ(read.status, 0) << parsed;
     const std::int64_t division = read.division;
     const std::set<std::pair<std::int64_t, std::int32_t>>& tempos = read.tempos;  // tick, microseconds a beat
     const std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons(read.ons.begin(),
