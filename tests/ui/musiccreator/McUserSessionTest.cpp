@@ -44,6 +44,7 @@
 #include <tuple>
 #include <vector>
 
+#include "McSessionLanes.h"
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -143,23 +144,11 @@ std::map<int, std::vector<float>> StartsByStyle() {
     for (auto& [style, starts] : out) std::sort(starts.begin(), starts.end());
     return out;
 }
-// The lane of a style (its MCChannelData index), -1 when none.
-std::int32_t LaneOfStyle(int style) {
-    for (std::size_t i = 0; i < MCSong.Channels.size(); ++i)
-        if (MCSong.Channels[i].Used != 0 && MCSong.Channels[i].Style == style) return static_cast<std::int32_t>(i);
-    return -1;
-}
 // The mark in use of this name, nullptr when none.
 const MarkRecord* MarkNamed(const std::string& name) {
     for (const MarkRecord& m : MarksTable)
         if (m.InUse == -1 && m.Name == name) return &m;
     return nullptr;
-}
-// The MIDI channel the lane's project channel sounds on.
-std::int32_t MidiChannelOfLane(std::int32_t lane) {
-    const std::int32_t slot = GetChannelIndexEx(MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID, false);
-    EXPECT_GE(slot, 0);
-    return slot < 0 ? -1 : ChannelTable[static_cast<std::size_t>(slot)].OutputIndex % 16;
 }
 
 // A grab of a widget written as build/window-pictures/<name>.png.
@@ -209,15 +198,7 @@ struct MusicCreatorSession : ProgramSession {
         return dialog;
     }
     void AddLane(int style) {
-        frmMC_AddChannel* dialog = OpenAddChannel();
-        ASSERT_NE(dialog, nullptr);
-        QListWidget* list = dialog->List1();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(style)).center());
-        const std::int32_t lanes = arranger::UsedLaneCount();
-        QTest::mouseClick(Child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return arranger::UsedLaneCount() == lanes + 1; }, 5000))
-            << testing::PrintToString(ui.Texts());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, style)) << testing::PrintToString(ui.Texts());
     }
     std::int32_t XOfBeat(double beat) const {
         return static_cast<std::int32_t>(std::lround((beat - mc->ViewStartBeat()) * mc->PixelsPerBeat()));
