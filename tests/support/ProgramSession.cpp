@@ -15,16 +15,15 @@
 #include "base/Utilities.h"
 #include "input/KeyMap.h"
 #include "model/GlobalChannelsManager.h"
-#include "model/UndoModule.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "project/ProjectState.h"
+#include "support/ProgramClose.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "ui/controls/CoolToolBar.h"
-#include "ui/program/frmStartUp.h"
 #include "ui/project/frmNewFile.h"
 
 namespace mvr::test {
@@ -72,15 +71,8 @@ void ProgramSession::TearDown() {
         if (Recording() || IsPlaying) ClickToolButton(main->CoolToolBar3(), 5);
         EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        ProjectChanged = false;
-        main->close();
-        main.reset();
     }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (frmStartUp* s = frmStartUp::Instance()) delete s;
-    UndoModule::ResetUndoModule();
-    AppPaths().Clear();
-    SetSystemDir("");
+    CloseProgram(main);
 }
 
 void ProgramSession::CopyShippedTemplate(const std::string& name) {
