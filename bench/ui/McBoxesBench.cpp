@@ -94,10 +94,9 @@ constexpr int kCellWidth = 210;
 constexpr int kCellHeight = 160;
 
 struct PaintedBox {
-    mvr::MCPartBox* Box = nullptr;
+    mvr::PartBoxWidget* Box = nullptr;
     int Kind = 0;
     int First = 0;  // the box's first block
-    QWidget* Widget = nullptr;
     QPoint At;
     QColor Body;
     QString Caption;
@@ -122,7 +121,7 @@ std::vector<PaintedBox> MakeBoxes(QWidget& Canvas, const std::array<std::vector<
             box->show();
             const QPoint at((n % kColumns) * kCellWidth, (n / kColumns) * kCellHeight);
             boxes.push_back(
-                {box, k, i * 7, box, at, bodies[k], QString::fromStdString(mvr::PartChordName(i % 12, i % 3))});
+                {box, k, i * 7, at, bodies[k], QString::fromStdString(mvr::PartChordName(i % 12, i % 3))});
         }
     return boxes;
 }
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
         const auto renderBoxes = [&] {
             QPainter p(&image);
             const auto t0 = Clock::now();
-            for (const PaintedBox& b : boxes) b.Widget->render(&p, b.At, QRegion(), QWidget::DrawChildren);
+            for (const PaintedBox& b : boxes) b.Box->render(&p, b.At, QRegion(), QWidget::DrawChildren);
             p.end();
             return Ms(Clock::now() - t0);
         };
@@ -209,7 +208,7 @@ int main(int argc, char** argv) {
                 QPainter p(&image);
                 const auto t0 = Clock::now();
                 for (const PaintedBox& b : boxes) {
-                    const QRect r(b.At, b.Widget->size());
+                    const QRect r(b.At, b.Box->size());
                     p.fillRect(r, b.Body);
                     p.setFont(captionFont);
                     p.setPen(Qt::black);

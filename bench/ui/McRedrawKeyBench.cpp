@@ -33,7 +33,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +44,7 @@
 #include "model/TempoChangeClass.h"
 #include "model/UndoPush.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "support/McLanes.h"
 #include "support/Timing.h"
 #include "ui/musiccreator/frmMusicCreator.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
@@ -58,6 +58,7 @@ using mvr::bench::Median;
 using mvr::bench::Ms;
 
 constexpr int kLanes = bench::kPartKinds;
+static_assert(kLanes == bench::kMcLanes, "lane i shows the blocks of kind i");
 constexpr int kLongBars = 300;
 constexpr int kShortBars = 8;
 constexpr int kViewBars = 8;
@@ -77,21 +78,6 @@ struct Arrangement {
     std::int32_t MarksCount = 0;
     TempoChangeClass Tempi;
 };
-
-void AddLanes() {
-    InitNewFileSettings();
-    const char* names[kLanes] = {"Drums", "Clean Guitar", "Distorted Guitar", "Bass Guitar", "Piano"};
-    for (int i = 0; i < kLanes; ++i) {
-        MCChannelData& c = MCSong.Channels[static_cast<std::size_t>(i)];
-        c.Used = -1;
-        c.Style = static_cast<std::uint8_t>(i);
-        c.TrackID = static_cast<std::int16_t>(i);
-        c.DisplayOrder = static_cast<std::uint8_t>(i);
-        c.ChannelID = 1000 + i;  // no project channel: the rows show no values
-        c.StyleName.fill(' ');
-        std::memcpy(c.StyleName.data(), names[i], std::strlen(names[i]));
-    }
-}
 
 // Bars 0..Bars-1 each with a chord and one event of 3.5 beats per lane, its
 // block as a saved song holds it (already recomputed by its kind's logic); a
@@ -232,7 +218,7 @@ int main(int argc, char** argv) {
     if (!bench::UsePatternFolder(folder)) Fail("cannot write the drum patterns");
     if (InstalledUndoPushTarget() != nullptr) Fail("an undo stack is installed");
 
-    AddLanes();
+    bench::AddMcLanes();
     bench::PlainPartLogic logic;
     const Arrangement longSong = Arrange(kLongBars, logic);
     const Arrangement shortSong = Arrange(kShortBars, logic);

@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "support/McLanes.h"
 #include "support/Timing.h"
 #include "ui/musiccreator/frmMusicCreator.h"
 
@@ -22,32 +22,17 @@ using mvr::bench::Clock;
 using mvr::bench::Median;
 using mvr::bench::Ms;
 
-constexpr int kLanes = 5;
+constexpr int kLanes = bench::kMcLanes;
 constexpr int kBoxesPerLane = 8;
 constexpr int kSteps = 10000;
 constexpr int kRuns = 7;
-
-void AddLanes() {
-    InitNewFileSettings();
-    const char* names[kLanes] = {"Drums", "Clean Guitar", "Distorted Guitar", "Bass Guitar", "Piano"};
-    for (int i = 0; i < kLanes; ++i) {
-        MCChannelData& c = MCSong.Channels[static_cast<std::size_t>(i)];
-        c.Used = -1;
-        c.Style = static_cast<std::uint8_t>(i);
-        c.TrackID = static_cast<std::int16_t>(i);
-        c.DisplayOrder = static_cast<std::uint8_t>(i);
-        c.ChannelID = 1000 + i;  // no project channel: the rows show no values
-        c.StyleName.fill(' ');
-        std::memcpy(c.StyleName.data(), names[i], std::strlen(names[i]));
-    }
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    AddLanes();
+    bench::AddMcLanes();
     frmMusicCreator window(nullptr, 96.0, 96.0);
     window.show();
     QApplication::processEvents();

@@ -14,24 +14,22 @@
 #include "base/Settings.h"
 #include "base/Utilities.h"
 #include "input/KeyMap.h"
-#include "model/UndoModule.h"
+#include "model/GlobalChannelsManager.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "project/ProjectState.h"
+#include "support/ProgramClose.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "ui/controls/CoolToolBar.h"
-#include "ui/program/frmStartUp.h"
 #include "ui/project/frmNewFile.h"
 
 namespace mvr::test {
 namespace {
 
 PrivateXServer* gX = nullptr;
-
-bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
 }  // namespace
 
@@ -52,6 +50,8 @@ int RunProgramTests(int argc, char** argv) {
     return rc;
 }
 
+bool ProgramSession::Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
+
 void ProgramSession::SetUp() {
     if (gX == nullptr || !gX->Running()) GTEST_SKIP() << "Xvfb is not installed";
     UseProgramFolder(dir);
@@ -71,15 +71,8 @@ void ProgramSession::TearDown() {
         if (Recording() || IsPlaying) ClickToolButton(main->CoolToolBar3(), 5);
         EXPECT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsPlaying; }, 10000));
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        ProjectChanged = false;
-        main->close();
-        main.reset();
     }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (frmStartUp* s = frmStartUp::Instance()) delete s;
-    UndoModule::ResetUndoModule();
-    AppPaths().Clear();
-    SetSystemDir("");
+    CloseProgram(main);
 }
 
 void ProgramSession::CopyShippedTemplate(const std::string& name) {
@@ -107,6 +100,15 @@ void ProgramSession::SaveWith(const char* item, const std::string& path) {
     ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu()}, Item(item)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path) && !ProjectChanged; }, 10000))
         << testing::PrintToString(ui.Texts());
+}
+
+void ProgramSession::ExportMidi(const std::string& path, const std::string& reader, MidiReadout& read) {
+    ui.fileAnswers = {path};
+    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item("mnu_ExporttoMidi")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path) && !IsBusy(); }, 10000))
+        << testing::PrintToString(ui.Texts());
+    read = ReadMidiOns(reader, path);
+    ASSERT_EQ(read.status, 0) << read.text;
 }
 
 void ProgramSession::NewFromFirstTemplate() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MidiReadout.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -47,6 +48,9 @@ protected:
     // Stops playback and recording, closes open popups and the main window.
     void TearDown() override;
 
+    // Whether the main recorder is recording.
+    static bool Recording();
+
     // Copies a template the build ships (a file name such as "default.mvr") into the program folder's templates.
     void CopyShippedTemplate(const std::string& name);
     // Runs the program with this command line; a failure when it gives no main window.
@@ -57,6 +61,10 @@ protected:
     // File > the save item of this object name, answered with the path (its
     // folder made first); waits until the file is there and the project saved.
     void SaveWith(const char* item, const std::string& path);
+    // File > Export to > "Midi file...", answered with the path; waits until the
+    // file is there and the program idle, then reads it back with the MIDI
+    // reader script `reader` (a failure when the reader does not end well).
+    void ExportMidi(const std::string& path, const std::string& reader, MidiReadout& read);
     // File > New, a click on the dialog's first template, then its OK button.
     void NewFromFirstTemplate();
 

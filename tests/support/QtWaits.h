@@ -20,6 +20,7 @@ inline constexpr int kQtWaitMs = 10000;
 
 #define MVR_WAIT_EQ(actual, expected)                                                                  \
     do {                                                                                               \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, ::mvr::test::kQtWaitMs);              \
+        /* the assertion below reports the wait's outcome with both values */                         \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ::mvr::test::kQtWaitMs);        \
         ASSERT_EQ(actual, expected);                                                                   \
     } while (false)

@@ -14,10 +14,12 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace mvr::test {
@@ -66,6 +68,25 @@ inline QMenu* NextPopup(QWidget* notThis = nullptr) {
         },
         5000);
     return open && QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+}
+
+// Chooses the entry `downs` arrow presses down in the popup menu that opens
+// next, for a menu that runs its own event loop (exec) once the click that
+// opens it is sent; it waits for the menu for at most two seconds, and the
+// test sees the choice's outcome.
+inline void ChooseInNextPopup(int downs) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, downs] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup && ++*tries < 200) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!popup) return;
+        for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    timer->start(10);
 }
 
 // Opens a combo box's list with a click and clicks the entry at `index`.

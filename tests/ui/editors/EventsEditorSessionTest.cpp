@@ -181,7 +181,6 @@ std::set<std::int32_t> SelectedIDs(const EventsEditorCtrl& ed) {
     });
     return ids;
 }
-bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
 struct EventsEditorSession : test::ProgramSession {
     void SetUp() override {
@@ -346,7 +345,7 @@ TEST_F(EventsEditorSession, ImportEditPlayRecordReopenAndReload) {
     // takes it; one that started nothing within a few seconds is given again.
     for (int attempt = 0; attempt < 3 && !IsPlaying; ++attempt) {
         test::ClickToolButton(main->CoolToolBar3(), 4);  // Play
-        QTest::qWaitFor([] { return IsPlaying; }, 4000);
+        (void)QTest::qWaitFor([] { return IsPlaying; }, 4000);  // checked once the attempts are over
     }
     ASSERT_TRUE(IsPlaying) << testing::PrintToString(ui.Texts());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ed->ScrollX >= page; }, 30000)) << ed->ScrollX;

@@ -53,6 +53,7 @@
 #include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
+#include "support/ProgramClose.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -68,7 +69,6 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmList.h"
-#include "ui/program/frmStartUp.h"
 #include "ui/support/frmContainer.h"
 #include "ui/vst/frmVSTListSetup.h"
 #include "vst/LoadedVSTClass.h"
@@ -121,17 +121,8 @@ struct MenusTest : ::testing::Test {
         ui.messages.clear();
     }
     void TearDown() override {
-        if (main) {
-            ProjectChanged = false;
-            FinishRunsNow();
-            main->close();
-            main.reset();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (frmStartUp* s = frmStartUp::Instance()) delete s;
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        SetSystemDir("");
+        if (main) FinishRunsNow();
+        test::CloseProgram(main);
         ClearVSTList();
         ResetVSTMenus();
     }

@@ -4,7 +4,7 @@
 
 #include "musiccreator/engine/MCCtrlBlock.h"
 
-namespace mvr::test::mc_user38 {
+namespace mvr::test::mc_session {
 
 namespace {
 std::string Trimmed(std::string s) {
@@ -32,4 +32,4 @@ PartBlockFacts FactsOf(const std::uint8_t* Block) {
     return f;
 }
 
-}  // namespace mvr::test::mc_user38
+}  // namespace mvr::test::mc_session

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mvr::test::mc_user38 {
+namespace mvr::test::mc_session {
 
 struct PartBlockFacts {
     int ChordNote = 0;
@@ -27,4 +27,4 @@ struct PartBlockFacts {
 
 PartBlockFacts FactsOf(const std::uint8_t* Block);
 
-}  // namespace mvr::test::mc_user38
+}  // namespace mvr::test::mc_session

@@ -39,6 +39,7 @@
 
 #include "../../musiccreator/McPartBoxSupport.h"
 #include "McPartBlockFacts.h"
+#include "McSessionLanes.h"
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -91,7 +92,7 @@
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/project/frmNewFile.h"
 
-namespace mvr::test::mc_user38 {
+namespace mvr::test::mc_session {
 namespace {
 
 using Block = std::array<std::uint8_t, 201>;
@@ -101,7 +102,6 @@ PartBlockFacts Facts(const std::map<std::int32_t, Block>& blocks, std::int32_t s
     return FactsOf(blocks.at(style).data());
 }
 
-bool Recording() { return MainRecorder() && MainRecorder()->Is_Recording; }
 
 // The blocks of the used events by their lanes' styles.
 std::map<std::int32_t, Block> BlocksByStyle() {
@@ -200,29 +200,6 @@ struct PartBoxesSession : ProgramSession {
             << UndoModule::UndoCount() << " steps, want " << depth << " (" << caption << ")";
         EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo " + caption);
     }
-    // Adds a lane through "Add channel": the dialog's row of the style, then "Add".
-    void AddThroughDialog(std::int32_t style) {
-        frmMusicCreator* mc = Creator();
-        QPushButton* add = mc->findChild<QPushButton*>(QStringLiteral("Command3"));
-        ASSERT_NE(add, nullptr);
-        QTest::mouseClick(add, Qt::LeftButton);
-        frmMC_AddChannel* dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = mc->findChild<frmMC_AddChannel*>()) && dialog->isVisible(); },
-                                    5000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        QListWidget* list = dialog->List1();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(style)).center());
-        const QPointer<frmMC_AddChannel> alive(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // The lane index of a style.
-    static std::int32_t LaneOf(std::int32_t style) {
-        for (std::size_t i = 0; i < MCSong.Channels.size(); ++i)
-            if (MCSong.Channels[i].Used != 0 && MCSong.Channels[i].Style == style) return static_cast<std::int32_t>(i);
-        return -1;
-    }
     // The row of the channel list showing this channel; -1 for none.
     std::int32_t RowOf(std::int32_t channelID) const {
         ChannelsList* list = main->ChannelsPane();
@@ -235,12 +212,6 @@ struct PartBoxesSession : ProgramSession {
     QPoint RowPoint(std::int32_t channelID) const {
         const ChannelsListRowParts parts = main->ChannelsPane()->Logic().RowParts(RowOf(channelID));
         return QPoint(parts.NumberBox.x + parts.NumberBox.w / 2, parts.NumberBox.y + parts.NumberBox.h / 2);
-    }
-    static std::int32_t MidiChannelOf(std::int32_t style) {
-        const std::int32_t lane = LaneOf(style);
-        if (lane < 0) return -1;
-        const std::int32_t slot = GetChannelIndexEx(MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID, false);
-        return slot < 0 ? -1 : ChannelTable[static_cast<std::size_t>(slot)].OutputIndex % 16;
     }
 };
 
@@ -256,11 +227,11 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
     mc->resize(std::max(mc->width(), 900), std::max(mc->height(), 760));
 
-    for (std::int32_t style : {kDrums, kClean, kDist, kBass, kPiano}) ASSERT_NO_FATAL_FAILURE(AddThroughDialog(style));
+    for (std::int32_t style : {kDrums, kClean, kDist, kBass, kPiano}) ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, style));
     ASSERT_EQ(arranger::UsedLaneCount(), 5);
     for (std::int32_t style = 0; style < 5; ++style) {
-        ASSERT_GE(LaneOf(style), 0) << style;
-        ASSERT_GE(arranger::AddMCEvent(LaneOf(style), 0.0f, 4.0f), 0);
+        ASSERT_GE(LaneOfStyle(style), 0) << style;
+        ASSERT_GE(arranger::AddMCEvent(LaneOfStyle(style), 0.0f, 4.0f), 0);
     }
     mc->Update_View();
     ASSERT_TRUE(QTest::qWaitFor([&] { return mc->CanvasHost()->EventBoxesLast == 4; }, 5000));
@@ -373,13 +344,9 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
 
     // File > Export to > "Midi file...", read back by mido.
     const std::string mid = dir / "songs/parts.mid";
-    ui.fileAnswers = {mid};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item("mnu_ExporttoMidi")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
-        << testing::PrintToString(ui.Texts());
-    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    MidiReadout read;
+    ASSERT_NO_FATAL_FAILURE(ExportMidi(mid, MIDI_READER, read));
     const std::string& parsed = read.text;
-    ASSERT_EQ(read.status, 0) << parsed;
     const std::int64_t division = read.division;
     std::map<std::int32_t, std::vector<std::pair<std::int64_t, int>>> ons;  // MIDI channel -> (tick, key)
     for (const auto& [ch, key, tick] : read.ons) ons[ch].emplace_back(tick, key);
@@ -387,16 +354,16 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
     for (auto& [ch, notes] : ons) std::sort(notes.begin(), notes.end());
     const auto keysOn = [&](std::int32_t style) {
         std::set<int> keys;
-        for (const auto& [tick, key] : ons[MidiChannelOf(style)]) keys.insert(key);
+        for (const auto& [tick, key] : ons[MidiChannelOfLane(LaneOfStyle(style))]) keys.insert(key);
         return keys;
     };
     // The drums on MIDI channel 10: the hit of no group and the ticked group 1's, not group 3's.
-    EXPECT_EQ(MidiChannelOf(kDrums), 9);
+    EXPECT_EQ(MidiChannelOfLane(LaneOfStyle(kDrums)), 9);
     ASSERT_EQ(ons[9].size(), 2u) << parsed;
     EXPECT_EQ(keysOn(kDrums), std::set<int>{36});
     EXPECT_EQ(keysOn(kPiano), (std::set<int>{79, 83, 86, 89})) << parsed;
     // The riff on C: 48 and 55 at octave "1", an octave higher at "2".
-    const auto& riff = ons[MidiChannelOf(kDist)];
+    const auto& riff = ons[MidiChannelOfLane(LaneOfStyle(kDist))];
     EXPECT_EQ(keysOn(kDist), (std::set<int>{60, 67})) << parsed;
     ASSERT_GE(riff.size(), 2u) << parsed;
     EXPECT_EQ(riff[0], (std::pair<std::int64_t, int>{0, 60}));
@@ -405,7 +372,7 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
     std::vector<std::pair<std::int64_t, int>> picked;
     const std::array<int, 4> order = {48, 55, 52, 60};
     for (std::int64_t i = 0; i < 16; ++i) picked.emplace_back(i * division / 4, order[static_cast<std::size_t>(i % 4)]);
-    EXPECT_EQ(ons[MidiChannelOf(kClean)], picked) << parsed;
+    EXPECT_EQ(ons[MidiChannelOfLane(LaneOfStyle(kClean))], picked) << parsed;
 }
 
 
@@ -525,6 +492,6 @@ TEST_F(PartBoxesSession, ARecordedPianoStyleEventsPropertiesShowThePianoBoxAndKe
 }
 
 }  // namespace
-}  // namespace mvr::test::mc_user38
+}  // namespace mvr::test::mc_session
 
 int main(int argc, char** argv) { return mvr::test::RunProgramTests(argc, argv); }

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +44,7 @@
 #include <tuple>
 #include <vector>
 
+#include "McSessionLanes.h"
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -82,7 +82,7 @@
 #include "ui/program/frmStartUp.h"
 #include "ui/project/frmNewFile.h"
 
-namespace mvr::test::mc_user37 {
+namespace mvr::test::mc_user_session {
 namespace {
 
 // The drum pattern of the test: a kick on the bar's first beat, a snare on its third.
@@ -144,40 +144,11 @@ std::map<int, std::vector<float>> StartsByStyle() {
     for (auto& [style, starts] : out) std::sort(starts.begin(), starts.end());
     return out;
 }
-// The lane of a style (its MCChannelData index), -1 when none.
-std::int32_t LaneOfStyle(int style) {
-    for (std::size_t i = 0; i < MCSong.Channels.size(); ++i)
-        if (MCSong.Channels[i].Used != 0 && MCSong.Channels[i].Style == style) return static_cast<std::int32_t>(i);
-    return -1;
-}
 // The mark in use of this name, nullptr when none.
 const MarkRecord* MarkNamed(const std::string& name) {
     for (const MarkRecord& m : MarksTable)
         if (m.InUse == -1 && m.Name == name) return &m;
     return nullptr;
-}
-// The MIDI channel the lane's project channel sounds on.
-std::int32_t MidiChannelOfLane(std::int32_t lane) {
-    const std::int32_t slot = GetChannelIndexEx(MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID, false);
-    EXPECT_GE(slot, 0);
-    return slot < 0 ? -1 : ChannelTable[static_cast<std::size_t>(slot)].OutputIndex % 16;
-}
-
-// Chooses the entry `downs` arrow presses down in the popup menu that opens
-// next (waiting for it for at most two seconds).
-void ChooseInNextPopup(int downs) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, downs] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup && ++*tries < 200) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!popup) return;
-        for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-    });
-    timer->start(10);
 }
 
 // A grab of a widget written as build/window-pictures/<name>.png.
@@ -227,15 +198,7 @@ struct MusicCreatorSession : ProgramSession {
         return dialog;
     }
     void AddLane(int style) {
-        frmMC_AddChannel* dialog = OpenAddChannel();
-        ASSERT_NE(dialog, nullptr);
-        QListWidget* list = dialog->List1();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(style)).center());
-        const std::int32_t lanes = arranger::UsedLaneCount();
-        QTest::mouseClick(Child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return arranger::UsedLaneCount() == lanes + 1; }, 5000))
-            << testing::PrintToString(ui.Texts());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, style)) << testing::PrintToString(ui.Texts());
     }
     std::int32_t XOfBeat(double beat) const {
         return static_cast<std::int32_t>(std::lround((beat - mc->ViewStartBeat()) * mc->PixelsPerBeat()));
@@ -402,14 +365,9 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 
     // File > Export to > "Midi file...": mido reads the notes and the tempos.
     const std::string mid = (dir / "songs") + "/arrangement.mid";
-    ui.fileAnswers = {mid};
-    ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()},
-                                   main->ExportMenu()->findChild<QAction*>("mnu_ExporttoMidi")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mid) && !IsBusy(); }, 10000))
-        << testing::PrintToString(ui.Texts());
-    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    MidiReadout read;
+    ASSERT_NO_FATAL_FAILURE(ExportMidi(mid, MIDI_READER, read));
     const std::string& parsed = read.text;
-    ASSERT_EQ(read.status, 0) << parsed;
     const std::int64_t division = read.division;
     const std::set<std::pair<std::int64_t, std::int32_t>>& tempos = read.tempos;  // tick, microseconds a beat
     const std::multiset<std::tuple<std::int32_t, std::int32_t, std::int64_t>> ons(read.ons.begin(),
@@ -491,6 +449,6 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
 }
 
 }  // namespace
-}  // namespace mvr::test::mc_user37
+}  // namespace mvr::test::mc_user_session
 
 int main(int argc, char** argv) { return mvr::test::RunProgramTests(argc, argv); }

@@ -33,6 +33,7 @@
 #include "program/HotKeyRunner.h"
 #include "ArrangerWindowTest.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
+#include "support/UserClicks.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
@@ -51,23 +52,6 @@ namespace {
 void QWindowSystemInterfaceClose(QWindow* Window) {
     QCloseEvent e;
     QGuiApplication::sendEvent(Window, &e);
-}
-
-// Chooses the entry Downs arrow presses down in the popup menu that opens next
-// (it waits for the menu to open, for at most two seconds).
-void ChooseInNextPopup(int Downs) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, Downs] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (!popup && ++*tries < 200) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!popup) return;
-        for (int i = 0; i < Downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-    });
-    timer->start(10);
 }
 
 class MusicCreatorWindowTest : public ArrangerWindowTest {

@@ -1,0 +1,33 @@
+#pragma once
+// Closing the program a test started in process: its main window closed with
+// the project marked saved (no question asked), then what the run left behind
+// forgotten: the start-up window, the undo steps, the paths and the system folder.
+
+#include <QApplication>
+#include <QEvent>
+
+#include <memory>
+
+#include "base/AppPaths_Class.h"
+#include "base/Utilities.h"
+#include "model/UndoModule.h"
+#include "project/ProjectState.h"
+#include "ui/main/frmMain.h"
+#include "ui/program/frmStartUp.h"
+
+namespace mvr::test {
+
+inline void CloseProgram(std::unique_ptr<frmMain>& main) {
+    if (main) {
+        ProjectChanged = false;
+        main->close();
+        main.reset();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
+    SetSystemDir("");
+}
+
+}  // namespace mvr::test
