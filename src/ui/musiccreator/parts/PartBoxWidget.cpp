@@ -230,12 +230,10 @@ struct StillKey {
 
 struct StillHash {
     std::size_t operator()(const StillKey& k) const {
-        std::size_t s = std::hash<const void*>()(k.Kind);
-        for (const std::size_t v : {std::size_t(k.Width), std::size_t(k.Height), std::size_t(k.Ratio),
-                                    std::size_t(k.Body), std::size_t(k.Extra),
-                                    std::size_t(k.Template) * 2 + std::size_t(k.Flat)})
-            s ^= v + 0x9e3779b97f4a7c15ULL + (s << 6) + (s >> 2);
-        return s;
+        return partpaint::MixHash(std::hash<const void*>()(k.Kind),
+                                  {std::size_t(k.Width), std::size_t(k.Height), std::size_t(k.Ratio),
+                                   std::size_t(k.Body), std::size_t(k.Extra),
+                                   std::size_t(k.Template) * 2 + std::size_t(k.Flat)});
     }
 };
 
