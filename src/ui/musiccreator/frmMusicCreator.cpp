@@ -167,21 +167,19 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
         *canvasHost_, MCBoxInteraction::WindowSide{[this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; },
                                                    [this] { return picture3_->width(); },
                                                    [this] { return alignToGrid_; }, [this] { return gridStep_; }});
-    // The key boxes: the user's choice changes the song key; the window's own
-    // setting of them (under SettingKeyCombos) only lets the keyboard follow.
-    for (QComboBox* c : {combo1_, combo3_}) {
-        const auto chosen = [this, c](int i) {
-            if (i < 0) return;
-            if (c == combo1_) UpdateSongKey(i, MCSong.KeyMode);
-            else UpdateSongKey(MCSong.KeyNote, i);
-        };
-        ConnectCommand(c, qOverload<int>(&QComboBox::activated), this, [this, chosen](int i) {
-            if (!settingKeyCombos_) chosen(i);
+    // The key boxes: the user's choice (activated) changes the song key; the
+    // window's own setting of them (under SettingKeyCombos) only lets the
+    // keyboard follow. Any other change of their index does nothing.
+    const auto wireKeyBox = [this](QComboBox* Box, void (*Chosen)(frmMusicCreator&, int)) {
+        ConnectCommand(Box, qOverload<int>(&QComboBox::activated), this, [this, Chosen](int i) {
+            if (i >= 0 && !settingKeyCombos_) Chosen(*this, i);
         });
-        ConnectCommand(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, chosen](int i) {
-            if (settingKeyCombos_) chosen(i);
+        ConnectCommand(Box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, Chosen](int i) {
+            if (i >= 0 && settingKeyCombos_) Chosen(*this, i);
         });
-    }
+    };
+    wireKeyBox(combo1_, [](frmMusicCreator& w, int Key) { w.UpdateSongKey(Key, MCSong.KeyMode); });
+    wireKeyBox(combo3_, [](frmMusicCreator& w, int Mode) { w.UpdateSongKey(MCSong.KeyNote, Mode); });
 
     chordRuler_ = std::make_unique<MCChordRuler>(picture1_, picture4_,
                                                  [this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; });
