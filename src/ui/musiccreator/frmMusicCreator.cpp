@@ -41,6 +41,7 @@
 #include "program/MsgManager.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
@@ -62,11 +63,9 @@ namespace {
 
 constexpr std::int32_t kCursorColour = 0x8F725C;  // RGB(92, 114, 143)
 
-QColor FromBgr(std::uint32_t Bgr) { return QColor(Bgr & 0xFF, (Bgr >> 8) & 0xFF, (Bgr >> 16) & 0xFF); }
-
 void SetBack(QWidget* w, std::uint32_t Bgr) {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, FromBgr(Bgr));
+    pal.setColor(QPalette::Window, controls::PlainQColor(Bgr));
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }
@@ -967,7 +966,7 @@ void frmMusicCreator::View_UpdateMarks() {
         label->move(m.LabelLeft, 2);
         label->setProperty("Tag", m.Slot);
         shape->setGeometry(m.ShapeLeft, 0, m.ShapeWidth, 16);
-        const QColor fill = FromBgr(m.FillColour), border = FromBgr(m.BorderColour);
+        const QColor fill = controls::PlainQColor(m.FillColour), border = controls::PlainQColor(m.BorderColour);
         shape->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; }")
                                  .arg(fill.name(), border.name()));
         shape->setProperty("FillColor", static_cast<int>(m.FillColour));
