@@ -41,6 +41,7 @@
 #include "program/MsgManager.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
@@ -62,11 +63,9 @@ namespace {
 
 constexpr std::int32_t kCursorColour = 0x8F725C;  // RGB(92, 114, 143)
 
-QColor FromBgr(std::uint32_t Bgr) { return QColor(Bgr & 0xFF, (Bgr >> 8) & 0xFF, (Bgr >> 16) & 0xFF); }
-
 void SetBack(QWidget* w, std::uint32_t Bgr) {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, FromBgr(Bgr));
+    pal.setColor(QPalette::Window, controls::PlainQColor(Bgr));
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }
@@ -167,21 +166,19 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
         *canvasHost_, MCBoxInteraction::WindowSide{[this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; },
                                                    [this] { return picture3_->width(); },
                                                    [this] { return alignToGrid_; }, [this] { return gridStep_; }});
-    // The key boxes: the user's choice changes the song key; the window's own
-    // setting of them (under SettingKeyCombos) only lets the keyboard follow.
-    for (QComboBox* c : {combo1_, combo3_}) {
-        const auto chosen = [this, c](int i) {
-            if (i < 0) return;
-            if (c == combo1_) UpdateSongKey(i, MCSong.KeyMode);
-            else UpdateSongKey(MCSong.KeyNote, i);
-        };
-        ConnectCommand(c, qOverload<int>(&QComboBox::activated), this, [this, chosen](int i) {
-            if (!settingKeyCombos_) chosen(i);
+    // The key boxes: the user's choice (activated) changes the song key; the
+    // window's own setting of them (under SettingKeyCombos) only lets the
+    // keyboard follow. Any other change of their index does nothing.
+    const auto wireKeyBox = [this](QComboBox* Box, void (*Chosen)(frmMusicCreator&, int)) {
+        ConnectCommand(Box, qOverload<int>(&QComboBox::activated), this, [this, Chosen](int i) {
+            if (i >= 0 && !settingKeyCombos_) Chosen(*this, i);
         });
-        ConnectCommand(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, chosen](int i) {
-            if (settingKeyCombos_) chosen(i);
+        ConnectCommand(Box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, Chosen](int i) {
+            if (i >= 0 && settingKeyCombos_) Chosen(*this, i);
         });
-    }
+    };
+    wireKeyBox(combo1_, [](frmMusicCreator& w, int Key) { w.UpdateSongKey(Key, MCSong.KeyMode); });
+    wireKeyBox(combo3_, [](frmMusicCreator& w, int Mode) { w.UpdateSongKey(MCSong.KeyNote, Mode); });
 
     chordRuler_ = std::make_unique<MCChordRuler>(picture1_, picture4_,
                                                  [this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; });
@@ -969,7 +966,7 @@ void frmMusicCreator::View_UpdateMarks() {
         label->move(m.LabelLeft, 2);
         label->setProperty("Tag", m.Slot);
         shape->setGeometry(m.ShapeLeft, 0, m.ShapeWidth, 16);
-        const QColor fill = FromBgr(m.FillColour), border = FromBgr(m.BorderColour);
+        const QColor fill = controls::PlainQColor(m.FillColour), border = controls::PlainQColor(m.BorderColour);
         shape->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; }")
                                  .arg(fill.name(), border.name()));
         shape->setProperty("FillColor", static_cast<int>(m.FillColour));

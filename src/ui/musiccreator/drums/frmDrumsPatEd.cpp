@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <thread>
 
 #include "ui/controls/ControlSupport.h"
@@ -88,8 +89,10 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, int X,
 
 QPointer<frmDrumsPatEd> gWindow;
 
-// How close (ms) the next hit of the preview must be for a pass to wait for it.
+// How close (ms) the next hit of the preview must be for a pass to wait for
+// it, and the sleeps the wait is made of.
 constexpr std::int64_t kPreviewWaitMs = 2;
+constexpr std::chrono::microseconds kPreviewWaitStep{100};
 
 }  // namespace
 
@@ -310,13 +313,13 @@ void frmDrumsPatEd::Tick() {
     logic_.PreviewTick();
     // The timer wakes at some point of a millisecond, so a hit due just after a
     // pass would wait up to a period more. On the machine's clock a pass that
-    // finds the next hit due within kPreviewWaitMs waits for it here and plays
-    // it on the millisecond.
+    // finds the next hit due within kPreviewWaitMs waits for it here, in short
+    // sleeps rather than spinning, and plays it on the millisecond.
     if (logic_.OnRealClock()) {
         for (int waits = 0; waits < 2 && logic_.Previewing(); ++waits) {
             const std::int64_t at = logic_.NextPreviewWorkMs();
             if (at - logic_.Now() > kPreviewWaitMs) break;
-            while (logic_.Now() < at) std::this_thread::yield();
+            while (logic_.Now() < at) std::this_thread::sleep_for(kPreviewWaitStep);
             logic_.PreviewTick();
         }
     }

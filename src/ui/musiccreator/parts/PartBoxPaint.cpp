@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QString>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -20,13 +21,10 @@ namespace {
 // dozen different captions; this only bounds a pathological one).
 constexpr std::size_t kMostKept = 4096;
 
-struct Fonts {
-    QFont Caption;
-    QFont Label;
-    QFont Serif;
-    QFontMetrics CaptionMetrics;
-    QFontMetrics LabelMetrics;
-    QFontMetrics SerifMetrics;
+// A font made once with its metrics.
+struct Face {
+    QFont Font;
+    QFontMetrics Metrics;
 };
 
 QFont MakeCaptionFont() {
@@ -41,16 +39,18 @@ QFont Underlined(QFont f) {
     return f;
 }
 
-// Made on first use and never destroyed: fonts must not outlive the
-// application's font caches by being torn down after them at exit.
-const Fonts& TheFonts() {
-    static const Fonts* fonts = [] {
+// The faces in BoxFont order. Made on first use and never destroyed: fonts
+// must not outlive the application's font caches by being torn down after
+// them at exit.
+const Face& FaceOf(BoxFont Which) {
+    static const std::array<Face, 3>* faces = [] {
         const QFont caption = MakeCaptionFont();
         const QFont label = Underlined(caption);
         const QFont serif = controls::CaptionSerifFont();
-        return new Fonts{caption, label, serif, QFontMetrics(caption), QFontMetrics(label), QFontMetrics(serif)};
+        return new std::array<Face, 3>{Face{caption, QFontMetrics(caption)}, Face{label, QFontMetrics(label)},
+                                       Face{serif, QFontMetrics(serif)}};
     }();
-    return *fonts;
+    return (*faces)[static_cast<std::size_t>(Which)];
 }
 
 // The pixel ratio in hundredths, as the keys hold it.
@@ -113,11 +113,8 @@ struct TextKeyView {
 struct TextHash {
     using is_transparent = void;
     static std::size_t Of(std::string_view t, QRgb c, int w, int h, int a, int r, BoxFont f) {
-        std::size_t s = std::hash<std::string_view>()(t);
-        for (const std::size_t v : {std::size_t(c), std::size_t(w), std::size_t(h), std::size_t(a), std::size_t(r),
-                                    std::size_t(f)})
-            s ^= v + 0x9e3779b97f4a7c15ULL + (s << 6) + (s >> 2);
-        return s;
+        return MixHash(std::hash<std::string_view>()(t), {std::size_t(c), std::size_t(w), std::size_t(h),
+                                                           std::size_t(a), std::size_t(r), std::size_t(f)});
     }
     std::size_t operator()(const TextKey& k) const {
         return Of(k.Text, k.Colour, k.Width, k.Height, k.Align, k.Ratio, k.Font);
@@ -170,25 +167,9 @@ struct PictureHash {
 
 }  // namespace
 
-const QFont& Font(BoxFont Which) {
-    const Fonts& f = TheFonts();
-    switch (Which) {
-        case BoxFont::Label: return f.Label;
-        case BoxFont::Serif: return f.Serif;
-        case BoxFont::Caption: break;
-    }
-    return f.Caption;
-}
+const QFont& Font(BoxFont Which) { return FaceOf(Which).Font; }
 
-const QFontMetrics& Metrics(BoxFont Which) {
-    const Fonts& f = TheFonts();
-    switch (Which) {
-        case BoxFont::Label: return f.LabelMetrics;
-        case BoxFont::Serif: return f.SerifMetrics;
-        case BoxFont::Caption: break;
-    }
-    return f.CaptionMetrics;
-}
+const QFontMetrics& Metrics(BoxFont Which) { return FaceOf(Which).Metrics; }
 
 void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view Text, BoxFont Which,
               const QColor& Colour) {

@@ -11,7 +11,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 class QPainter;
@@ -33,5 +35,11 @@ void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view 
 // Draws at At the picture Paint draws on a transparent Size (box pixels),
 // painted once for each Id and pixel ratio. Id names one drawing for good.
 void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&));
+
+// Seed with Values mixed in, one after the other: the hash of a kept picture's key.
+inline std::size_t MixHash(std::size_t Seed, std::initializer_list<std::size_t> Values) {
+    for (const std::size_t v : Values) Seed ^= v + 0x9e3779b97f4a7c15ULL + (Seed << 6) + (Seed >> 2);
+    return Seed;
+}
 
 }  // namespace mvr::partpaint

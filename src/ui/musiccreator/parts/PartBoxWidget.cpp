@@ -93,7 +93,7 @@ void PartBoxWidget::Wire() {
         if (MCPartBox::ctrlRightClicked) MCPartBox::ctrlRightClicked();
     };
     l.ctrlDataChanged = [this](const PartBlock& Block, const std::string& Caption) {
-        RefreshLook();
+        update();
         if (MCPartBox::ctrlDataChanged) MCPartBox::ctrlDataChanged(Block, Caption);
     };
     l.ItemAction = [this](std::int32_t Code) { RunItemAction(Code); };
@@ -108,7 +108,7 @@ void PartBoxWidget::Wire() {
             sizingCursor_ = logic_->SizingPointer();
             setCursor(sizingCursor_ ? Qt::SizeHorCursor : Qt::ArrowCursor);
         }
-        RefreshLook();
+        update();
     };
 }
 
@@ -142,7 +142,7 @@ const MCCtrlBlock& PartBoxWidget::GetDataOffset() const { return logic_->Block()
 void PartBoxWidget::UpdateView() {
     logic_->PropertiesMode = special_CCEventPropertiesMode;
     logic_->UpdateView();
-    RefreshLook();
+    update();
 }
 
 void PartBoxWidget::SetKey(std::int32_t Root, std::int32_t Mode) { logic_->SetKey(Root, Mode); }
@@ -158,18 +158,14 @@ QColor PartBoxWidget::BodyColour() const {
     return logic_->Selected() ? QColor(255, 255, 255) : body_;
 }
 
-void PartBoxWidget::RefreshLook() { update(); }
-
 void PartBoxWidget::Play() {
     if (MCPartBox::ctrlPlayClicked) MCPartBox::ctrlPlayClicked();
 }
 
 // --- Qt events -----------------------------------------------------------------------
 
-void PartBoxWidget::resizeEvent(QResizeEvent*) {
-    logic_->Resize(width(), height());
-    RefreshLook();
-}
+// (A resize repaints the whole box by itself.)
+void PartBoxWidget::resizeEvent(QResizeEvent*) { logic_->Resize(width(), height()); }
 
 void PartBoxWidget::mousePressEvent(QMouseEvent* e) {
     const QPointF at = e->position();
@@ -230,12 +226,10 @@ struct StillKey {
 
 struct StillHash {
     std::size_t operator()(const StillKey& k) const {
-        std::size_t s = std::hash<const void*>()(k.Kind);
-        for (const std::size_t v : {std::size_t(k.Width), std::size_t(k.Height), std::size_t(k.Ratio),
-                                    std::size_t(k.Body), std::size_t(k.Extra),
-                                    std::size_t(k.Template) * 2 + std::size_t(k.Flat)})
-            s ^= v + 0x9e3779b97f4a7c15ULL + (s << 6) + (s >> 2);
-        return s;
+        return partpaint::MixHash(std::hash<const void*>()(k.Kind),
+                                  {std::size_t(k.Width), std::size_t(k.Height), std::size_t(k.Ratio),
+                                   std::size_t(k.Body), std::size_t(k.Extra),
+                                   std::size_t(k.Template) * 2 + std::size_t(k.Flat)});
     }
 };
 

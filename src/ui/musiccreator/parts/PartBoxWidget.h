@@ -153,8 +153,6 @@ protected:
             Answered);
     // Raises ctrlPlayClicked.
     void Play();
-    // Something the box shows changed: its look is painted anew.
-    void RefreshLook();
 
 private:
     struct StillLook;

@@ -81,7 +81,7 @@ void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {
         const std::vector<std::string> captions = DrumsBoxLogic::PatternMenuCaptions();
         PopupListMenu(captions, [this, captions](std::int32_t Index) {
             if (Kind().ChoosePattern(Index, captions)) OpenBrowser();
-            RefreshLook();
+            update();
         });
     } else if (Code == Box::kPlayButton) {
         Play();
@@ -90,7 +90,7 @@ void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {
     } else if (Code >= Box::kFirstRow && Code < Box::kFirstRow + kDrumOptionalGroups) {
         Kind().ToggleRow(Code - Box::kFirstRow);
     }
-    RefreshLook();
+    update();
 }
 
 void mcCtrlDrumsV2::OpenBrowser() {
@@ -108,7 +108,7 @@ void mcCtrlDrumsV2::frmPatBrowserObj_Closed(bool PatSelected, const QString& Fil
         for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i) checked[static_cast<std::size_t>(i)] = browser_->OptionalChecked(i);
     browser_ = nullptr;
     Kind().BrowserClosed(PatSelected, FileName.toStdString(), checked);
-    RefreshLook();
+    update();
 }
 
 void mcCtrlDrumsV2::OpenEditor() {

@@ -108,14 +108,14 @@ void mcCtrlGuitarCleanV2::RunItemAction(std::int32_t Code) {
         case Box::kRepeat: Kind().ToggleRepeat(); break;
         default: break;
     }
-    RefreshLook();
+    update();
 }
 
 void mcCtrlGuitarCleanV2::OpenPatternMenu() {
     PartBoxMenus().PatternMenu.BuildPickingPatternMenu(Kind().PatternField(), Kind().ChordType());
     PopupPatternMenu([this](std::int32_t Index, std::int32_t Group, const std::string& Caption, std::int32_t Tag) {
         Kind().ChoosePattern(Index, Caption, Group, Tag);
-        RefreshLook();
+        update();
     });
 }
 

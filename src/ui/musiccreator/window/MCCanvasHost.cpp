@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "musiccreator/engine/MCArranger.h"
 #include "program/MsgManager.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/support/MCPartBox.h"
 
@@ -26,16 +27,9 @@ constexpr std::array<const char*, kMCBoxKinds> kBoxArrays = {"mcCtrlDrums1", "mc
 constexpr std::array<const char*, kMCBoxKinds> kWorkers = {"mcCtrlDrumsV21", "mcCtrlGuitarCleanV21", "mcCtrlGuitarDistV21",
                                                             "mcCtrlBassV21", "mcCtrlPianoV21"};
 constexpr std::size_t kProxyListStep = 50;
+constexpr std::size_t kNewSongProxySlots = 501;
 // A tooltip event handed from the canvas to a box is on its way (main thread only).
 bool forwardingTip = false;
-constexpr std::size_t kNewSongProxySlots = 501;
-
-std::int32_t ButtonCode(Qt::MouseButtons b) {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-std::int32_t ShiftCode(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
 
 MCCtrlBlock BlockOf(const MCData& e) {
     MCCtrlBlock b{};
@@ -350,22 +344,25 @@ bool MCCanvasHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            RunGuarded(QStringLiteral("the arranger canvas"),
-                       [&] { Picture4_MouseDown(ButtonCode(m->button()), ShiftCode(m->modifiers()), p.x(), p.y()); });
+            RunGuarded(QStringLiteral("the arranger canvas"), [&] {
+                Picture4_MouseDown(controls::ButtonCode(m->button()), controls::ShiftCode(m->modifiers()), p.x(), p.y());
+            });
             return true;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
-            RunGuarded(QStringLiteral("the arranger canvas"),
-                       [&] { Picture4_MouseMove(ButtonCode(m->buttons()), ShiftCode(m->modifiers()), p.x(), p.y()); });
+            RunGuarded(QStringLiteral("the arranger canvas"), [&] {
+                Picture4_MouseMove(controls::ButtonsCode(m->buttons()), controls::ShiftCode(m->modifiers()), p.x(),
+                                   p.y());
+            });
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);
             const QPoint p = m->position().toPoint();
             RunGuarded(QStringLiteral("the arranger canvas"), [&] {
-                Picture4_MouseUp(ButtonCode(m->button()), ShiftCode(m->modifiers()), p.x(), p.y());
+                Picture4_MouseUp(controls::ButtonCode(m->button()), controls::ShiftCode(m->modifiers()), p.x(), p.y());
                 Picture4_Click();
             });
             return true;

@@ -7,19 +7,21 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <array>
+#include <string>
 
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "musiccreator/window/ArrangerGrid.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/program/CommandGuard.h"
 
 namespace mvr {
 
 namespace {
 
-QColor FromBgr(std::uint32_t Bgr) { return QColor(Bgr & 0xFF, (Bgr >> 8) & 0xFF, (Bgr >> 16) & 0xFF); }
-
 void SetBack(QWidget* w, std::uint32_t Bgr) {
-    const QColor c = FromBgr(Bgr);
+    const QColor c = controls::PlainQColor(Bgr);
     QPalette pal = w->palette();
     if (pal.color(QPalette::Window) == c && w->autoFillBackground()) return;
     pal.setColor(QPalette::Window, c);
@@ -28,17 +30,29 @@ void SetBack(QWidget* w, std::uint32_t Bgr) {
     w->setProperty("BackColor", static_cast<int>(Bgr));
 }
 
-std::int32_t ButtonCode(Qt::MouseButtons b) {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-std::int32_t ShiftCode(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 // The chord menu's entries: "--", the seven chords, then the bar commands.
 constexpr const char* kChordMenu[] = {"--", "C", "D", "E", "F", "G", "A", "B", "-", "More chords...", "-",
                                       "Insert free bar", "Insert multiple bars...", "-", "Delete bar"};
 constexpr const char* kBarMenu[] = {"Paste", "-", "Cut", "Copy", "-", "Delete"};
+
+// A popup menu of Entries ("-" a separator), each entry's action named Prefix
+// and its index, running Chosen with that index.
+template <std::size_t N, class Handler>
+QMenu* BuildMenu(QWidget* Owner, const QString& Name, const char* const (&Entries)[N], const QString& Prefix,
+                 QObject* Context, Handler Chosen) {
+    auto* menu = new QMenu(Owner);
+    menu->setObjectName(Name);
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        if (QLatin1String(Entries[i]) == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(QString::fromUtf8(Entries[i]));
+        a->setObjectName(Prefix + QString::number(i));
+        ConnectCommand(a, &QAction::triggered, Context, [Chosen, i] { Chosen(i); });
+    }
+    return menu;
+}
 
 }  // namespace
 
@@ -64,37 +78,19 @@ MCChordRuler::~MCChordRuler() {
 
 void MCChordRuler::BuildMenus() {
     QWidget* owner = picture1_ ? picture1_->window() : nullptr;
-    mnuChordSelTop_ = new QMenu(owner);
-    mnuChordSelTop_->setObjectName(QStringLiteral("mnuChordSelTop"));
-    for (int i = 0; i < static_cast<int>(std::size(kChordMenu)); ++i) {
-        if (QLatin1String(kChordMenu[i]) == QLatin1String("-")) {
-            mnuChordSelTop_->addSeparator();
-            continue;
-        }
-        QAction* a = mnuChordSelTop_->addAction(QString::fromUtf8(kChordMenu[i]));
-        a->setObjectName(QStringLiteral("mnuChordSel_%1").arg(i));
-        ConnectCommand(a, &QAction::triggered, this, [this, i] {
-            std::int32_t note = 0, type = 0;
-            if (Logic.InKeyEntryChord(i, note, type)) {
-                if (ChordChosen) ChordChosen(1, note, type);
-            } else if (ChordMenuCommand) {
-                ChordMenuCommand(i);
-            }
-        });
-    }
-    mnuBarRightClickTop_ = new QMenu(owner);
-    mnuBarRightClickTop_->setObjectName(QStringLiteral("mnuBarRightClickTop"));
-    for (int i = 0; i < static_cast<int>(std::size(kBarMenu)); ++i) {
-        if (QLatin1String(kBarMenu[i]) == QLatin1String("-")) {
-            mnuBarRightClickTop_->addSeparator();
-            continue;
-        }
-        QAction* a = mnuBarRightClickTop_->addAction(QString::fromLatin1(kBarMenu[i]));
-        a->setObjectName(QStringLiteral("mnuBarRightClick_%1").arg(i));
-        ConnectCommand(a, &QAction::triggered, this, [this, i] {
-            if (BarMenuCommand) BarMenuCommand(i);
-        });
-    }
+    mnuChordSelTop_ = BuildMenu(owner, QStringLiteral("mnuChordSelTop"), kChordMenu, QStringLiteral("mnuChordSel_"),
+                                this, [this](int i) {
+                                    std::int32_t note = 0, type = 0;
+                                    if (Logic.InKeyEntryChord(i, note, type)) {
+                                        if (ChordChosen) ChordChosen(1, note, type);
+                                    } else if (ChordMenuCommand) {
+                                        ChordMenuCommand(i);
+                                    }
+                                });
+    mnuBarRightClickTop_ = BuildMenu(owner, QStringLiteral("mnuBarRightClickTop"), kBarMenu,
+                                     QStringLiteral("mnuBarRightClick_"), this, [this](int i) {
+                                         if (BarMenuCommand) BarMenuCommand(i);
+                                     });
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -204,12 +200,11 @@ void MCChordRuler::Command1_Click(std::int32_t LabelI) {
 
 // ---- Mouse ---------------------------------------------------------------------------------
 
-void MCChordRuler::Label1_MouseDown(QLabel* Label, Qt::MouseButton Button, double StripX) {
+void MCChordRuler::Label1_MouseDown(QLabel* Label, double StripX) {
     pressed_ = true;
     pressBar_ = Label->property("Tag").toInt();
     pressLeft_ = Label->x();
     pressRight_ = Label->x() + Label->width();
-    (void)Button;
     const auto it = std::find(label1_.begin(), label1_.end(), Label);
     Logic.Label_MouseDown(static_cast<std::int32_t>(it - label1_.begin()), StripX);
     // The strip follows the press, also while the pressed label is hidden.
@@ -218,7 +213,7 @@ void MCChordRuler::Label1_MouseDown(QLabel* Label, Qt::MouseButton Button, doubl
 
 void MCChordRuler::Strip_MouseMove(Qt::MouseButtons Buttons, double StripX) {
     const MCTimeScale scale = timeScale_ ? timeScale_() : MCTimeScale{};
-    Logic.Label_MouseMove(ButtonCode(Buttons), StripX, scale.PixelsPerBeat);
+    Logic.Label_MouseMove(controls::ButtonsCode(Buttons), StripX, scale.PixelsPerBeat);
 }
 
 void MCChordRuler::EndPress() {
@@ -230,7 +225,7 @@ void MCChordRuler::Strip_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers M
     const std::int32_t bar = pressBar_;
     const bool onLabel = StripX >= pressLeft_ && StripX < pressRight_;
     EndPress();
-    Logic.Label_MouseUp(ButtonCode(Button), ShiftCode(Modifiers));
+    Logic.Label_MouseUp(controls::ButtonCode(Button), controls::ShiftCode(Modifiers));
     // A click: the release on the pressed label.
     if (!onLabel) return;
     if (Logic.Label_Click(bar) != arranger::ChordRulerLogic::ClickAnswer::ShowBarMenu) return;
@@ -265,7 +260,7 @@ bool MCChordRuler::eventFilter(QObject* Watched, QEvent* Event) {
     const double x = label->x() + mouse->position().x();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (!pressed_)
-            RunGuarded(QStringLiteral("the chord ruler"), [&] { Label1_MouseDown(label, mouse->button(), x); });
+            RunGuarded(QStringLiteral("the chord ruler"), [&] { Label1_MouseDown(label, x); });
     } else if (pressed_ && type == QEvent::MouseMove) {
         RunGuarded(QStringLiteral("the chord ruler"), [&] { Strip_MouseMove(mouse->buttons(), x); });
     } else if (pressed_ && type == QEvent::MouseButtonRelease) {

@@ -68,7 +68,7 @@ protected:
 
 private:
     void BuildMenus();
-    void Label1_MouseDown(QLabel* Label, Qt::MouseButton Button, double StripX);
+    void Label1_MouseDown(QLabel* Label, double StripX);
     void Strip_MouseMove(Qt::MouseButtons Buttons, double StripX);
     void Strip_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, double StripX);
     void EndPress();

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,7 @@
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "support/RecordingUi.h"
 #include "support/RerunOnXvfb.h"
-#include "support/RunAndRead.h"
-#include "support/Sanitizers.h"
 #include "support/TempDir.h"
-#include "support/Xvfb.h"
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
 #include "ui/musiccreator/parts/mcCtrlDrumsV2.h"

@@ -16,7 +16,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,10 +26,7 @@
 #include "input/NotesStuff.h"
 #include "support/RecordingUi.h"
 #include "support/RerunOnXvfb.h"
-#include "support/RunAndRead.h"
-#include "support/Sanitizers.h"
 #include "support/TempDir.h"
-#include "support/Xvfb.h"
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/parts/mcCtrlBassV2.h"

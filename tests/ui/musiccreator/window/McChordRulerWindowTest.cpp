@@ -37,21 +37,25 @@ namespace mvr::test::mc_bars39 {
 namespace {
 
 // Triggers the named entry of the popup menu that opens next (waiting for it at
-// most two seconds); an empty name closes the menu without a choice.
-void ChooseInNextPopup(const QString& Entry) {
+// most two seconds); an empty name closes the menu without a choice. The answer
+// holds the name of the menu that opened (empty: none did).
+std::shared_ptr<QString> ChooseInNextPopup(const QString& Entry) {
+    auto opened = std::make_shared<QString>();
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, Entry] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, Entry, opened] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu && ++*tries < 200) return;
         timer->stop();
         timer->deleteLater();
         if (!menu) return;
+        *opened = menu->objectName();
         QAction* a = Entry.isEmpty() ? nullptr : menu->findChild<QAction*>(Entry);
         menu->close();
         if (a) a->trigger();
     });
     timer->start(10);
+    return opened;
 }
 
 class ChordRulerWindowTest : public ArrangerWindowTest {
@@ -115,8 +119,9 @@ TEST_F(ChordRulerWindowTest, AChordFromTheBarChordMenuGivesTheAutoLanesTheirEven
     window->Update_View();
     QPushButton* dots = window->findChild<QPushButton*>("Command1_2");
     ASSERT_NE(dots, nullptr);
-    ChooseInNextPopup(QStringLiteral("mnuChordSel_6"));  // Am in C major
+    const auto opened = ChooseInNextPopup(QStringLiteral("mnuChordSel_6"));  // Am in C major
     QTest::mouseClick(dots, Qt::LeftButton);
+    EXPECT_EQ(*opened, "mnuChordSelTop");
     EXPECT_EQ(window->ChordRuler()->Logic.MenuBarN, 2);
     EXPECT_EQ(MCSong.Bars[2].HasChord, -1);
     EXPECT_EQ(MCSong.Bars[2].ChordNote, 9);
@@ -150,8 +155,9 @@ TEST_F(ChordRulerWindowTest, ClicksOnTheLabelsSelectARunOfBars) {
     ClickBar(3, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(SelectedBars(), (std::set<int>{1, 2, 3}));
     // A right click on another bar selects it alone and opens the bar menu.
-    ChooseInNextPopup(QString());
+    const auto opened = ChooseInNextPopup(QString());
     ClickBar(0, Qt::RightButton);
+    EXPECT_EQ(*opened, "mnuBarRightClickTop");
     EXPECT_EQ(SelectedBars(), (std::set<int>{0}));
     EXPECT_EQ(window->ChordRuler()->Logic.MenuBarN, 0);
 }

@@ -134,6 +134,13 @@ void Answer(QMenu* menu, int downs) {
     MVR_WAIT_TRUE(!menu->isVisible());
 }
 
+// Where a picture Name of this platform goes.
+QString PicturePath(const QString& name) {
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(dir);
+    return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
+}
+
 // A pointer move over a widget with the given buttons held, as the platform sends it.
 void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
     QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, held, Qt::NoModifier);
@@ -295,12 +302,16 @@ TEST_F(HostedBoxesTest, TheBoxesToolTipsShowOnTheCanvas) {
         {OnCanvas(3, {Proxy(3).Width - 12, 60}), ""},  // the bass box's body
         {{400, 300}, ""},                              // free space
     };
+    const auto shownTip = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
+        // A tip of no box shows first: each case's tip, or its going, is the event's doing.
+        QToolTip::showText(canvas.mapToGlobal(QPoint(2, 2)), QStringLiteral("before"), &canvas);
+        MVR_WAIT_EQ(shownTip(), QStringLiteral("before"));
         QHelpEvent help(QEvent::ToolTip, c.at, canvas.mapToGlobal(c.at));
         QApplication::sendEvent(&canvas, &help);
         // (A tip goes a moment after it is hidden.)
-        MVR_WAIT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+        MVR_WAIT_EQ(shownTip(), c.tip);
     }
 }
 
@@ -425,9 +436,7 @@ TEST_F(HostedBoxesTest, PicturesOfTheCanvasWithEachKind) {
     Move(&canvas, OnCanvas(3, ItemCentre(Proxy(3).Box(), BassBoxLogic::kRootButton)), Qt::NoButton);
     MVR_WAIT_EQ(dynamic_cast<PartBoxWidget*>(Proxy(3).Box())->Logic().HoverItem(), BassBoxLogic::kRootButton);
     const QRect shown(0, 0, Proxy(0).left + Proxy(0).Width + 48, Proxy(4).top + Proxy(4).Height + 4);
-    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
-    QDir().mkpath(dir);
-    const QString path = dir + "/mc-canvas-part-boxes-" + QGuiApplication::platformName() + ".png";
+    const QString path = PicturePath(QStringLiteral("mc-canvas-part-boxes"));
     EXPECT_TRUE(canvas.grab(shown).save(path)) << path.toStdString();
 }
 
@@ -632,12 +641,6 @@ TEST_F(EventDialogBoxesTest, TheBoxsHoverEndsAndItsTipsShowInThePartArea) {
 }
 
 // --- Pictures --------------------------------------------------------------------------
-
-QString PicturePath(const QString& name) {
-    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
-    QDir().mkpath(dir);
-    return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
-}
 
 constexpr std::array<const char*, kMCBoxKinds> kKinds = {"drums", "guitarclean", "guitardist", "bass", "piano"};
 
