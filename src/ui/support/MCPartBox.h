@@ -8,6 +8,7 @@
 // installs the factory that makes them; until it does, no box is made and the
 // borrowers go without one. Main thread only.
 
+#include <QHelpEvent>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,20 @@ public:
     std::function<void(const MCCtrlBlock& Block, const std::string& UndoCaption)> ctrlDataChanged;
     // Raised by the box's play button.
     std::function<void()> ctrlPlayClicked;
+};
+
+// Hands a host's tooltip event to the box under the pointer, in the box's own
+// pixels (Offset is the box's place in the host). Hosts route the mouse to their
+// boxes, so Qt sends a box no tooltip event of its own. A box without a tip at
+// that point passes the event back up to its host: while Busy(), the host's
+// filter ends it there.
+class PartBoxTipRelay {
+public:
+    bool Busy() const { return busy_; }
+    void Forward(MCPartBox& Box, const QHelpEvent& Event, const QPoint& Offset);
+
+private:
+    bool busy_ = false;
 };
 
 // Makes the box of a style (0 drums .. 4 piano) inside Parent; the parent owns

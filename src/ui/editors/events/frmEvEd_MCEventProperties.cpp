@@ -199,15 +199,11 @@ bool frmEvEd_MCEventProperties::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (t == QEvent::ToolTip) {
-        if (forwardingTip_) {
+        if (tipRelay_.Busy()) {
             event->accept();  // the box has no tip there
             return true;
         }
-        auto* help = static_cast<QHelpEvent*>(event);
-        QHelpEvent inBox(QEvent::ToolTip, help->pos() - QPoint(0, kBoxTop), help->globalPos());
-        forwardingTip_ = true;
-        QApplication::sendEvent(box_->Widget(), &inBox);
-        forwardingTip_ = false;
+        tipRelay_.Forward(*box_, *static_cast<QHelpEvent*>(event), QPoint(0, kBoxTop));
         return true;
     }
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)

@@ -14,6 +14,7 @@
 
 #include "editors/events/MCEventPropertiesLogic.h"
 #include "ui/program/UnloadingDialog.h"
+#include "ui/support/MCPartBox.h"
 
 class QLabel;
 class QPushButton;
@@ -21,7 +22,6 @@ class QWidget;
 
 namespace mvr {
 
-class MCPartBox;
 class MCPartPlayer;
 class VGetTickCount;
 
@@ -74,7 +74,7 @@ private:
     QTimer playTimer_;
     std::unique_ptr<MCPartPlayer> previewPlayer_;
     std::unique_ptr<VGetTickCount> previewClock_;
-    bool forwardingTip_ = false;  // a tooltip event handed to the box is on its way
+    PartBoxTipRelay tipRelay_;  // hands the area's tooltip events to the box
 };
 
 }  // namespace mvr

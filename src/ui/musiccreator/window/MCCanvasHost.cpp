@@ -28,8 +28,6 @@ constexpr std::array<const char*, kMCBoxKinds> kWorkers = {"mcCtrlDrumsV21", "mc
                                                             "mcCtrlBassV21", "mcCtrlPianoV21"};
 constexpr std::size_t kProxyListStep = 50;
 constexpr std::size_t kNewSongProxySlots = 501;
-// A tooltip event handed from the canvas to a box is on its way (main thread only).
-bool forwardingTip = false;
 
 MCCtrlBlock BlockOf(const MCData& e) {
     MCCtrlBlock b{};
@@ -373,7 +371,7 @@ bool MCCanvasHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ToolTip: {
             // The box under the pointer shows its own tip, in its own pixels. A
             // box without a tip there passes the event back up: it ends here.
-            if (forwardingTip) {
+            if (tipRelay_.Busy()) {
                 event->accept();
                 return true;
             }
@@ -385,10 +383,7 @@ bool MCCanvasHost::eventFilter(QObject* watched, QEvent* event) {
                 if (box == nullptr || !proxy.IsVisible || p.x() < proxy.left || p.x() > proxy.left + proxy.Width ||
                     p.y() < proxy.top || p.y() > proxy.top + proxy.Height)
                     continue;
-                QHelpEvent inBox(QEvent::ToolTip, p - QPoint(proxy.left, proxy.top), help->globalPos());
-                forwardingTip = true;
-                QApplication::sendEvent(box->Widget(), &inBox);
-                forwardingTip = false;
+                tipRelay_.Forward(*box, *help, QPoint(proxy.left, proxy.top));
                 return true;
             }
             QToolTip::hideText();

@@ -21,12 +21,12 @@
 #include "musiccreator/window/MCCanvasLayout.h"
 #include "musiccreator/window/MCPartPreview.h"
 #include "ui/musiccreator/window/MC_CtrlInterfaceClass.h"
+#include "ui/support/MCPartBox.h"
 
 class QWidget;
 
 namespace mvr {
 
-class MCPartBox;
 
 class MCCanvasHost : public QObject {
     Q_OBJECT
@@ -156,6 +156,7 @@ private:
     // moves off it, leaves the canvas, or a rebuild hands the boxes out anew.
     void EndHover();
     QPointer<QWidget> hoverBox_;
+    PartBoxTipRelay tipRelay_;  // hands the canvas's tooltip events to its boxes
 };
 
 }  // namespace mvr
