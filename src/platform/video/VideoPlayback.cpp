@@ -37,6 +37,8 @@ constexpr const char* kBackendPlugin = "ffmpegmediaplugin";
 // take, since a loaded machine decodes a frame slowly too (the wait ends as soon
 // as the frame is there).
 constexpr int kSeekFrameWaitMs = kOpenWaitMs;
+// The first wait before a seek is sent again; each further one is longer by as much.
+constexpr int kSeekRetryStepMs = 500;
 // A frame this close to a seek's target is the one the seek asked for.
 constexpr qint64 kFrameNearUs = 250000;
 
@@ -283,18 +285,27 @@ void VideoPlayback::Seek(double seconds) {
         return;
     }
     // The backend redraws only the first seek after a pause: a play and a pause
-    // just before the seek make every one show its frame.
-    d.player.play();
-    d.player.pause();
-    d.player.setPosition(ms);
-    d.lastPos = seconds;
-    d.lastMove = clock::MonotonicSeconds();
-    if (!d.player.hasVideo()) return;
+    // just before the seek make every one show its frame. On a loaded machine
+    // the backend now and then drops the position that follows the play and
+    // decodes on from where it was, so a seek whose frame does not come is sent
+    // again, with a longer wait each time.
     const quint64 seen = d.framesSeen;
     const qint64 target = ms * 1000;
-    WaitFor([&d, seen, target] {
+    const auto arrived = [&d, seen, target] {
         return d.framesSeen > seen && d.frameUs >= 0 && std::llabs(d.frameUs - target) <= kFrameNearUs;
-    }, kSeekFrameWaitMs);
+    };
+    int waited = 0;
+    for (int attempt = 1; waited < kSeekFrameWaitMs; ++attempt) {
+        d.player.play();
+        d.player.pause();
+        d.player.setPosition(ms);
+        d.lastPos = seconds;
+        d.lastMove = clock::MonotonicSeconds();
+        if (!d.player.hasVideo()) return;
+        const int wait = std::min(kSeekRetryStepMs * attempt, kSeekFrameWaitMs - waited);
+        if (WaitFor(arrived, wait)) break;
+        waited += wait;
+    }
     d.lastPos = seconds;
 }
 
