@@ -49,6 +49,7 @@
 #include "ui/musiccreator/parts/PartBoxWidget.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
+#include "ui/musiccreator/window/MCTrackMenus.h"
 #include "ui/musiccreator/window/TrackPanelRow.h"
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/program/CommandGuard.h"
@@ -196,6 +197,11 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     };
     chordRuler_->ChordChosen = [this](std::int32_t ExitValue, std::int32_t Note, std::int32_t Type) {
         frmMC_SetChordObj_Closed(ExitValue, Note, Type);
+    };
+    // The event box menu at a box's right click; the track menu at a row's "Options".
+    trackMenus_ = std::make_unique<MCTrackMenus>(*this);
+    boxInteraction_->ShowEventMenu = [this](std::int32_t EventI, bool IsTemplate) {
+        trackMenus_->ShowEventMenu(EventI, IsTemplate);
     };
 
     LoadWindow();
@@ -608,8 +614,6 @@ void frmMusicCreator::View_UpdateTrackList() {
         ConnectCommand(row.wbButton2, &controls::wbButton::Click, this, [this, R] { wbButton2_Click(R); });
         ConnectCommand(row.wbButton4, &controls::wbButton::Click, this, [this, R] { wbButton4_Click(R); });
         ConnectCommand(row.wbButton3, &controls::wbButton::Click, this, [this, R] { wbButton3_Click(R); });
-        // The track menu comes with the lanes' editing commands: the button waits.
-        row.wbButton1->SetEnabled(false);
     }
 }
 
@@ -672,6 +676,7 @@ void frmMusicCreator::Label10_Click(std::int32_t R) {
 void frmMusicCreator::wbButton1_Click(std::int32_t R) {
     if (IsBusy()) return;
     TrackOptionsTarget = RowChannelI(R);
+    if (TrackOptionsTarget >= 0) trackMenus_->ShowTrackMenu();
 }
 
 void frmMusicCreator::wbButton2_Click(std::int32_t R) {

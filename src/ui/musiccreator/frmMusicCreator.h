@@ -45,6 +45,7 @@ class TrackPanelRow;
 
 class MCHelpPane;
 class MCSharedMenus;
+class MCTrackMenus;
 
 class frmMusicCreator : public QWidget, public MusicCreatorView, public arranger::ArrangerHost {
     Q_OBJECT
@@ -163,6 +164,10 @@ public:
     // enabled again and takes the focus.
     void frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType);
 
+    // ---- Event box menu and track menu ----
+    // The event box menu, the rows' track menu and its "Select channel" list.
+    MCTrackMenus* TrackMenus() const { return trackMenus_.get(); }
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -280,6 +285,7 @@ private:
     std::unique_ptr<MCCanvasHost> canvasHost_;
     std::unique_ptr<MCBoxInteraction> boxInteraction_;
     std::unique_ptr<MCChordRuler> chordRuler_;
+    std::unique_ptr<MCTrackMenus> trackMenus_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts

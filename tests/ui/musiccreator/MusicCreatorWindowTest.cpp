@@ -229,9 +229,9 @@ TEST_F(MusicCreatorWindowTest, UpAndDownSwapRowsAndStopAtTheEnds) {
     EXPECT_EQ(names(), "Drums,Piano,Bass Guitar");
     QTest::mouseClick(Child("wbButton4_0"), Qt::LeftButton);
     EXPECT_EQ(names(), "Piano,Drums,Bass Guitar");
-    // "Options" waits for the track menu: shown, but takes no clicks.
+    // "Options" opens the track menu.
     EXPECT_TRUE(Child("wbButton1_0")->isVisible());
-    EXPECT_FALSE(Child("wbButton1_0")->isEnabled());
+    EXPECT_TRUE(Child("wbButton1_0")->isEnabled());
 }
 
 TEST_F(MusicCreatorWindowTest, WhileBusyThePatchButtonDoesNothing) {
