@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -36,13 +38,25 @@ namespace {
 // The chord root's offset in a part's settings block.
 constexpr std::size_t kChordNoteAt = 0;
 
+// Where a picture named Name goes (build/window-pictures/), on this platform.
+QString PictureFile(const QString& Name) {
+#ifdef MELVORA_WINDOW_PICTURES_DIR
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(dir);
+    return dir + "/" + Name + "-" + QGuiApplication::platformName() + ".png";
+#else
+    return {};
+#endif
+}
+
 // Chooses the entry named Name in the popup menu that shows it next (a
 // submenu opened from another popup included): Down until it is the active
-// entry, then Return. It waits for such a popup for at most two seconds.
-void ChooseNamedInNextPopup(const QString& Name) {
+// entry, then Return. It waits for such a popup for at most two seconds. With
+// a Picture name, the open menu's picture is saved first, for a person to look at.
+void ChooseNamedInNextPopup(const QString& Name, const QString& Picture = {}) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, Name] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, Name, Picture] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QAction* target = menu != nullptr ? menu->findChild<QAction*>(Name) : nullptr;
         if (target == nullptr || !menu->actions().contains(target)) {
@@ -54,6 +68,8 @@ void ChooseNamedInNextPopup(const QString& Name) {
         timer->stop();
         timer->deleteLater();
         for (int i = 0; i < 20 && menu->activeAction() != target; ++i) QTest::keyClick(menu, Qt::Key_Down);
+        if (const QString file = PictureFile(Picture); !Picture.isEmpty() && !file.isEmpty())
+            EXPECT_TRUE(menu->grab().save(file)) << file.toStdString();
         QTest::keyClick(menu, Qt::Key_Return);
     });
     timer->start(10);
@@ -77,15 +93,15 @@ protected:
     }
     static MCData& Event(std::int32_t Index) { return MCSong.Events[static_cast<std::size_t>(Index)]; }
     // A right click on the event's box, and the entry Entry of the menu it opens.
-    void EventMenu(std::int32_t Index, const char* Entry) {
-        ChooseNamedInNextPopup(QString::fromLatin1(Entry));
+    void EventMenu(std::int32_t Index, const char* Entry, const QString& Picture = {}) {
+        ChooseNamedInNextPopup(QString::fromLatin1(Entry), Picture);
         QTest::mouseClick(window->Canvas(), Qt::RightButton, {}, Middle(Event(Index).ID));
     }
     // A click on row Row's "Options", and the entry Entry of the track menu
     // (with SubEntry of the "Add events" submenu).
-    void TrackMenu(int Row, const char* Entry, const char* SubEntry = nullptr) {
-        ChooseNamedInNextPopup(QString::fromLatin1(Entry));
-        if (SubEntry) ChooseNamedInNextPopup(QString::fromLatin1(SubEntry));
+    void TrackMenu(int Row, const char* Entry, const char* SubEntry = nullptr, const QString& Picture = {}) {
+        ChooseNamedInNextPopup(QString::fromLatin1(Entry), SubEntry ? QString() : Picture);
+        if (SubEntry) ChooseNamedInNextPopup(QString::fromLatin1(SubEntry), Picture);
         auto* options = window->findChild<QWidget*>(QStringLiteral("wbButton1_%1").arg(Row));
         ASSERT_NE(options, nullptr);
         QTest::mouseClick(options, Qt::LeftButton);
@@ -126,7 +142,7 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     EXPECT_TRUE(use->isChecked());
     EXPECT_EQ(UndoModule::UndoCount(), steps);
     // b (right-clicked, so selected alone) takes the template's settings and keeps its chord.
-    EventMenu(b, "mnuCtrl_RClick_1");
+    EventMenu(b, "mnuCtrl_RClick_1", QStringLiteral("mc-event-menu"));
     EXPECT_FALSE(use->isChecked());
     EXPECT_EQ(Event(b).Selected, -1);
     EXPECT_EQ(Event(b).CtrlData[kChordNoteAt], 9);
@@ -134,7 +150,7 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo change event(s) settings");
 
     // "Events from channel" on the second lane: the list of the lanes, without modality.
-    TrackMenu(1, "mnuTrackOptions_2", "mnuTrkOpAddEvents_2");
+    TrackMenu(1, "mnuTrackOptions_2", "mnuTrkOpAddEvents_2", QStringLiteral("mc-track-menu-add-events"));
     frmList* list = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (list = window->TrackMenus()->ChannelList()) && list->isVisible(); }, 5000));
     EXPECT_EQ(window->TrackOptionsTarget, second);
@@ -143,6 +159,8 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     EXPECT_EQ(Rows(list->List1()), (std::vector<std::string>{"Bass Guitar", "Bass Guitar 2"}));
     EXPECT_EQ(list->windowModality(), Qt::NonModal);
     EXPECT_TRUE(window->isEnabled());
+    if (const QString file = PictureFile(QStringLiteral("mc-select-channel")); !file.isEmpty())
+        EXPECT_TRUE(list->grab().save(file)) << file.toStdString();
     auto* ok = list->findChild<QPushButton*>(QStringLiteral("cmdOK"));
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -162,7 +180,7 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     const std::int32_t id = MCSong.Channels[second].ChannelID;
     const std::string before = arranger::MCSnapshotBytes();
     ui.answers = {ui::Answer::No};
-    TrackMenu(1, "mnuTrackOptions_0");
+    TrackMenu(1, "mnuTrackOptions_0", nullptr, QStringLiteral("mc-track-menu"));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].text, "Delete channel ?");
     EXPECT_EQ(ui.messages[1].title, "Bass Guitar 2");
