@@ -167,6 +167,11 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
         *canvasHost_, MCBoxInteraction::WindowSide{[this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; },
                                                    [this] { return picture3_->width(); },
                                                    [this] { return alignToGrid_; }, [this] { return gridStep_; }});
+    // The event box menu at a box's right click; the track menu at a row's "Options".
+    trackMenus_ = std::make_unique<MCTrackMenus>(*this);
+    boxInteraction_->ShowEventMenu = [this](std::int32_t EventI, bool IsTemplate) {
+        trackMenus_->ShowEventMenu(EventI, IsTemplate);
+    };
     // The key boxes: the user's choice (activated) changes the song key; the
     // window's own setting of them (under SettingKeyCombos) only lets the
     // keyboard follow. Any other change of their index does nothing.
@@ -197,11 +202,6 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     };
     chordRuler_->ChordChosen = [this](std::int32_t ExitValue, std::int32_t Note, std::int32_t Type) {
         frmMC_SetChordObj_Closed(ExitValue, Note, Type);
-    };
-    // The event box menu at a box's right click; the track menu at a row's "Options".
-    trackMenus_ = std::make_unique<MCTrackMenus>(*this);
-    boxInteraction_->ShowEventMenu = [this](std::int32_t EventI, bool IsTemplate) {
-        trackMenus_->ShowEventMenu(EventI, IsTemplate);
     };
 
     LoadWindow();

@@ -42,10 +42,10 @@ class wbButton;
 }  // namespace controls
 
 class TrackPanelRow;
+class MCTrackMenus;
 
 class MCHelpPane;
 class MCSharedMenus;
-class MCTrackMenus;
 
 class frmMusicCreator : public QWidget, public MusicCreatorView, public arranger::ArrangerHost {
     Q_OBJECT
@@ -157,16 +157,14 @@ public:
     void frmListObj_Closed(std::int32_t SelI, const std::string& Text);
     // The grid, the chord ruler, its menus and the bar drags.
     MCChordRuler* ChordRuler() const { return chordRuler_.get(); }
+    // The event box menu, the rows' track menu and its "Select channel" list.
+    MCTrackMenus* TrackMenus() const { return trackMenus_.get(); }
     void View_UpdateGrid() { chordRuler_->View_UpdateGrid(); }
     void View_UpdateChordBar() { chordRuler_->View_UpdateChordBar(); }
     // The chord dialog's close, and a chord of the bar chord menu: with
     // ExitValue 1 the set-bar-chord message for the menu's bar; the window is
     // enabled again and takes the focus.
     void frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType);
-
-    // ---- Event box menu and track menu ----
-    // The event box menu, the rows' track menu and its "Select channel" list.
-    MCTrackMenus* TrackMenus() const { return trackMenus_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -268,6 +266,7 @@ private:
     // The cursor's segments on the canvas.
     std::vector<QWidget*> posShape_;
     std::vector<TrackPanelRow*> rows_;
+    std::unique_ptr<MCTrackMenus> trackMenus_;
 
     std::array<arranger::ZoomLevel, 12> zoomLevels_{};
     std::int32_t pixelsPerBeat_ = 24;
@@ -285,7 +284,6 @@ private:
     std::unique_ptr<MCCanvasHost> canvasHost_;
     std::unique_ptr<MCBoxInteraction> boxInteraction_;
     std::unique_ptr<MCChordRuler> chordRuler_;
-    std::unique_ptr<MCTrackMenus> trackMenus_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts
