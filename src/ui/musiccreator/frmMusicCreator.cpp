@@ -47,6 +47,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
+#include "ui/musiccreator/window/MCBarMenus.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/TrackPanelRow.h"
@@ -197,6 +198,13 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     chordRuler_->ChordChosen = [this](std::int32_t ExitValue, std::int32_t Note, std::int32_t Type) {
         frmMC_SetChordObj_Closed(ExitValue, Note, Type);
     };
+    barMenus_ = std::make_unique<MCBarMenus>(
+        *chordRuler_, *canvasHost_,
+        MCBarMenus::WindowSide{this, [this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; },
+                               [this] { return newEventLength_; },
+                               [this](std::int32_t ExitValue, std::int32_t Note, std::int32_t Type) {
+                                   frmMC_SetChordObj_Closed(ExitValue, Note, Type);
+                               }});
 
     LoadWindow();
     // The song's operations (bars fitted, snapshots restored, a new song) redraw

@@ -45,6 +45,7 @@ class TrackPanelRow;
 
 class MCHelpPane;
 class MCSharedMenus;
+class MCBarMenus;
 
 class frmMusicCreator : public QWidget, public MusicCreatorView, public arranger::ArrangerHost {
     Q_OBJECT
@@ -162,6 +163,8 @@ public:
     // ExitValue 1 the set-bar-chord message for the menu's bar; the window is
     // enabled again and takes the focus.
     void frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType);
+    // The commands of the bar menu, the bar chord menu and the free-space menu.
+    MCBarMenus* BarMenus() const { return barMenus_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -280,6 +283,7 @@ private:
     std::unique_ptr<MCCanvasHost> canvasHost_;
     std::unique_ptr<MCBoxInteraction> boxInteraction_;
     std::unique_ptr<MCChordRuler> chordRuler_;
+    std::unique_ptr<MCBarMenus> barMenus_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts
