@@ -173,11 +173,28 @@ TEST_F(BarMenusWindowTest, TheBarChordAndFreeSpaceMenusEditTheSong) {
     EXPECT_EQ(e.Length, static_cast<float>(window->NewEventLength()));
     EXPECT_EQ(e.TrackID, 0);
     EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo add event");
+
     // Its box shows on the canvas.
     bool shown = false;
     for (std::int32_t i = 0; i <= window->CanvasHost()->EventBoxesLast; ++i)
         shown = shown || window->CanvasHost()->EventBoxes[static_cast<std::size_t>(i)]->ID == added;
     EXPECT_TRUE(shown);
+
+    // Bar 3's menu, "Paste" enabled: "Cut" (the second entry) takes bar 3 (D,
+    // event 501) onto the clipboard; then "Delete" (the fourth) on bar 0 goes
+    // through the dispatcher, which records a second step.
+    ASSERT_NO_FATAL_FAILURE(BarMenu(3, 2));
+    EXPECT_EQ(StartOf(501), -1.0f);
+    EXPECT_EQ(BarChord(3), 7);  // bar 4's G moved down
+    EXPECT_EQ(StartOf(502), 16.0f);
+    EXPECT_EQ(arranger::ArrangerClipboard().ClipboardLastBar, 0);
+    EXPECT_EQ(arranger::ArrangerClipboard().ClipboardBars[0].ChordNote, 2);
+    EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo cut bar(s)");
+    const std::int32_t beforeDelete = UndoModule::UndoCount();
+    ASSERT_NO_FATAL_FAILURE(BarMenu(0, 4));
+    EXPECT_EQ(UndoModule::UndoCount(), beforeDelete + 2);
+    EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo delete bar");
+    EXPECT_EQ(StartOf(added), -1.0f);  // the event added in bar 0
 }
 
 }  // namespace
