@@ -173,6 +173,10 @@ TEST_F(BarMenusWindowTest, TheBarChordAndFreeSpaceMenusEditTheSong) {
     EXPECT_EQ(e.Length, static_cast<float>(window->NewEventLength()));
     EXPECT_EQ(e.TrackID, 0);
     EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo add event");
+    // With bars on the clipboard the menu offered no "Paste".
+    auto* paste = window->BarMenus()->FreeSpaceMenu()->findChild<QAction*>(QStringLiteral("mnuFreeSpace_2"));
+    ASSERT_NE(paste, nullptr);
+    EXPECT_FALSE(paste->isEnabled());
 
     // Its box shows on the canvas.
     bool shown = false;
