@@ -1,11 +1,16 @@
 // The arranger's bar menu, bar chord menu and free-space menu in the window,
 // driven as a user drives them: right clicks on the chord labels and on the
 // canvas, the "..." buttons, the menus' entries chosen with the keys, the input
-// box and question answered, and the chord dialog's own clicks.
+// box and question answered, and the chord dialog's own clicks; and pictures
+// of the three menus open, offscreen and on an X server.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +28,7 @@
 #include "musiccreator/window/BarCommands.h"
 #include "support/QtWaits.h"
 #include "support/RecordingUi.h"
+#include "support/RerunOnXvfb.h"
 #include "support/UserClicks.h"
 #include "ui/musiccreator/window/MCBarMenus.h"
 #include "ui/musiccreator/window/MCTestPartBox.h"
@@ -30,6 +36,33 @@
 
 namespace mvr::test::mc_bar39 {
 namespace {
+
+// Takes a picture of the popup menu that opens next (waiting for it at most two
+// seconds) and closes it without a choice. The picture stays null when none opens.
+std::shared_ptr<QImage> PictureOfNextPopup() {
+    auto picture = std::make_shared<QImage>();
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, picture] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && ++*tries < 200) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!menu) return;
+        *picture = menu->grab().toImage();
+        menu->close();
+    });
+    timer->start(10);
+    return picture;
+}
+
+QString PictureFile(const QString& name) {
+    const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(dir);
+    return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
+}
+
+constexpr const char* kMenuPictures[] = {"mc-bar-menu", "mc-chord-menu", "mc-free-space-menu", "mc-bar-menus-window"};
 
 class BarMenusWindowTest : public ArrangerWindowTest {
 protected:
@@ -199,6 +232,48 @@ TEST_F(BarMenusWindowTest, TheBarChordAndFreeSpaceMenusEditTheSong) {
     EXPECT_EQ(UndoModule::UndoCount(), beforeDelete + 2);
     EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo delete bar");
     EXPECT_EQ(StartOf(added), -1.0f);  // the event added in bar 0
+}
+
+TEST_F(BarMenusWindowTest, PicturesOfTheBarChordAndFreeSpaceMenus) {
+    PutLane(0, 0, 3, 0, 0);
+    PutEvent(0, 0, 4.0f, 4.0f, 500);
+    for (int b = 0; b <= 3; ++b) {
+        MCSong.Bars[static_cast<std::size_t>(b)].ChordNote = static_cast<std::uint8_t>(5 * b % 12);
+        MCSong.Bars[static_cast<std::size_t>(b)].HasChord = -1;
+    }
+    window->Update_View();
+    const std::int32_t steps = UndoModule::UndoCount();
+    const auto save = [](const QImage& picture, const char* name) {
+        ASSERT_FALSE(picture.isNull()) << name;
+        EXPECT_TRUE(picture.save(PictureFile(QString::fromLatin1(name)))) << name;
+    };
+    QLabel* bar1 = Label(1);
+    ASSERT_NE(bar1, nullptr);
+    auto picture = PictureOfNextPopup();
+    QTest::mouseClick(bar1, Qt::RightButton, {}, bar1->rect().center());
+    save(*picture, kMenuPictures[0]);
+    picture = PictureOfNextPopup();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command1_2")), Qt::LeftButton);
+    save(*picture, kMenuPictures[1]);
+    picture = PictureOfNextPopup();
+    QTest::mouseClick(window->Canvas(), Qt::RightButton, {}, QPoint(12 * 24, 60));
+    save(*picture, kMenuPictures[2]);
+    // Closing the menus chose nothing.
+    EXPECT_EQ(MCSong.Bars[1].Selected, -1);
+    EXPECT_EQ(UndoModule::UndoCount(), steps);
+    save(window->grab().toImage(), kMenuPictures[3]);
+}
+
+// The same pictures on a real X server (Xvfb), this program run again there on
+// the X platform.
+TEST(McBarMenusPicturesOnXvfb, TheSamePicturesOnAnXServer) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
+    if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    RerunOnXvfb("BarMenusWindowTest.Pictures*", 1);
+    for (const char* name : kMenuPictures) {
+        const QString file = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR) + "/" + name + "-xcb.png";
+        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+    }
 }
 
 }  // namespace
