@@ -43,9 +43,9 @@ class wbButton;
 
 class TrackPanelRow;
 
+class MCBarMenus;
 class MCHelpPane;
 class MCSharedMenus;
-class MCBarMenus;
 
 class frmMusicCreator : public QWidget, public MusicCreatorView, public arranger::ArrangerHost {
     Q_OBJECT
@@ -159,12 +159,12 @@ public:
     MCChordRuler* ChordRuler() const { return chordRuler_.get(); }
     void View_UpdateGrid() { chordRuler_->View_UpdateGrid(); }
     void View_UpdateChordBar() { chordRuler_->View_UpdateChordBar(); }
+    // The commands of the bar menu, the bar chord menu and the free-space menu.
+    MCBarMenus* BarMenus() const { return barMenus_.get(); }
     // The chord dialog's close, and a chord of the bar chord menu: with
     // ExitValue 1 the set-bar-chord message for the menu's bar; the window is
     // enabled again and takes the focus.
     void frmMC_SetChordObj_Closed(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType);
-    // The commands of the bar menu, the bar chord menu and the free-space menu.
-    MCBarMenus* BarMenus() const { return barMenus_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -282,8 +282,8 @@ private:
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};
     std::unique_ptr<MCCanvasHost> canvasHost_;
     std::unique_ptr<MCBoxInteraction> boxInteraction_;
-    std::unique_ptr<MCChordRuler> chordRuler_;
     std::unique_ptr<MCBarMenus> barMenus_;
+    std::unique_ptr<MCChordRuler> chordRuler_;
 };
 
 // Makes the program's Music Creator window (hidden), owned by Owner, and puts

@@ -11,9 +11,6 @@
 #include "musiccreator/window/BarCommands.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
-#include "ui/musiccreator/window/MCCanvasHost.h"
-#include "ui/musiccreator/window/MCChordRuler.h"
-#include "ui/musiccreator/window/frmMC_SetChord.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -47,7 +44,7 @@ arranger::BarMessages DispatcherBarMessages() {
 }  // namespace
 
 MCBarMenus::MCBarMenus(MCChordRuler& Ruler, MCCanvasHost& Canvas, WindowSide Side)
-    : ruler_(Ruler), canvas_(Canvas), side_(std::move(Side)) {
+    : ruler_(&Ruler), canvas_(&Canvas), side_(std::move(Side)) {
     setObjectName(QStringLiteral("MCBarMenus"));
     mnuFreeSpacePopup_ = new QMenu(side_.Window);
     mnuFreeSpacePopup_->setObjectName(QStringLiteral("mnuFreeSpacePopup"));
@@ -60,23 +57,26 @@ MCBarMenus::MCBarMenus(MCChordRuler& Ruler, MCCanvasHost& Canvas, WindowSide Sid
         a->setObjectName(QStringLiteral("mnuFreeSpace_%1").arg(i));
         ConnectCommand(a, &QAction::triggered, this, [this, i] { mnuFreeSpace_Click(i); });
     }
-    ruler_.BarMenuCommand = [this](std::int32_t Entry) { mnuBarRightClick_Click(Entry); };
-    ruler_.ChordMenuCommand = [this](std::int32_t Entry) { mnuChordSel_Click(Entry); };
-    ruler_.BarsOnClipboard = [] { return arranger::ArrangerClipboard().ClipboardKind == arranger::ClipboardKind_Bars; };
-    canvas_.FreeSpaceRightClick = [this](std::int32_t X, std::int32_t Y) { FreeSpace_RightClick(X, Y); };
+    Ruler.BarMenuCommand = [this](std::int32_t Entry) { mnuBarRightClick_Click(Entry); };
+    Ruler.ChordMenuCommand = [this](std::int32_t Entry) { mnuChordSel_Click(Entry); };
+    Ruler.BarsOnClipboard = [] { return arranger::ArrangerClipboard().ClipboardKind == arranger::ClipboardKind_Bars; };
+    Canvas.FreeSpaceRightClick = [this](std::int32_t X, std::int32_t Y) { FreeSpace_RightClick(X, Y); };
 }
 
 MCBarMenus::~MCBarMenus() {
-    ruler_.BarMenuCommand = nullptr;
-    ruler_.ChordMenuCommand = nullptr;
-    ruler_.BarsOnClipboard = nullptr;
-    canvas_.FreeSpaceRightClick = nullptr;
+    if (ruler_) {
+        ruler_->BarMenuCommand = nullptr;
+        ruler_->ChordMenuCommand = nullptr;
+        ruler_->BarsOnClipboard = nullptr;
+    }
+    if (canvas_) canvas_->FreeSpaceRightClick = nullptr;
     delete mnuFreeSpacePopup_;
 }
 
 void MCBarMenus::mnuBarRightClick_Click(std::int32_t Entry) {
+    if (!ruler_) return;
     switch (Entry) {
-    case kBarEntryPaste: arranger::BarMenu_Paste(ruler_.Logic.MenuBarN); break;
+    case kBarEntryPaste: arranger::BarMenu_Paste(ruler_->Logic.MenuBarN); break;
     case kBarEntryCut: arranger::BarMenu_Cut(); break;
     case kBarEntryCopy: arranger::BarMenu_Copy(); break;
     case kBarEntryDelete: arranger::BarMenu_Delete(DispatcherBarMessages()); break;
@@ -85,7 +85,8 @@ void MCBarMenus::mnuBarRightClick_Click(std::int32_t Entry) {
 }
 
 void MCBarMenus::mnuChordSel_Click(std::int32_t Entry) {
-    const std::int32_t bar = ruler_.Logic.MenuBarN;
+    if (!ruler_) return;
+    const std::int32_t bar = ruler_->Logic.MenuBarN;
     switch (Entry) {
     case kChordEntryNoChord: arranger::RemoveBarChord(bar); break;
     case kChordEntryMoreChords: {
@@ -122,10 +123,11 @@ void MCBarMenus::FreeSpace_RightClick(std::int32_t X, std::int32_t Y) {
 }
 
 void MCBarMenus::mnuFreeSpace_Click(std::int32_t Entry) {
+    if (!canvas_) return;
     const MCTimeScale scale = side_.TimeScale ? side_.TimeScale() : MCTimeScale{};
     if (Entry == kFreeSpaceEntryAdd) {
         const double length = side_.NewEventLength ? side_.NewEventLength() : 4.0;
-        arranger::AddEventOnFreeSpace(freeSpaceX_, freeSpaceY_, scale, length, canvas_.Layout);
+        arranger::AddEventOnFreeSpace(freeSpaceX_, freeSpaceY_, scale, length, canvas_->Layout);
     } else if (Entry == kFreeSpaceEntryPaste) {
         arranger::FreeSpace_Paste(freeSpaceX_, scale);
     }

@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "musiccreator/window/MCCanvasLayout.h"
+#include "ui/musiccreator/window/MCCanvasHost.h"
+#include "ui/musiccreator/window/MCChordRuler.h"
 #include "ui/musiccreator/window/frmMC_SetChord.h"
 
 class QMenu;
@@ -21,8 +23,6 @@ class QWidget;
 
 namespace mvr {
 
-class MCCanvasHost;
-class MCChordRuler;
 
 class MCBarMenus : public QObject {
     Q_OBJECT
@@ -37,7 +37,8 @@ public:
         std::function<void(std::int32_t ExitValue, std::int32_t ChordNote, std::int32_t ChordType)> ChordDialogClosed;
     };
     // Installs itself as Ruler's bar and chord menu commands and as Canvas's
-    // free-space right click (neither owned; both outlive this object).
+    // free-space right click (neither owned; whichever goes first, the other
+    // keeps working), and takes them out again when it goes.
     MCBarMenus(MCChordRuler& Ruler, MCCanvasHost& Canvas, WindowSide Side);
     ~MCBarMenus() override;
 
@@ -57,8 +58,8 @@ public:
     frmMC_SetChord* ChordDialog() const { return chordDialog_; }
 
 private:
-    MCChordRuler& ruler_;
-    MCCanvasHost& canvas_;
+    QPointer<MCChordRuler> ruler_;
+    QPointer<MCCanvasHost> canvas_;
     WindowSide side_;
     QMenu* mnuFreeSpacePopup_ = nullptr;
     QPointer<frmMC_SetChord> chordDialog_;
