@@ -328,6 +328,10 @@ TEST(LumetraEditorWindow, SaveAsThenSaveAndAReopenedScriptSavesTheSameBytes) {
     QWidget* w = rig.editor.get();
     rig.ClickLine(3);
     rig.Type(rig.TextBox(), "Grüße");
+    // A video, stored by its name alone.
+    rig.Box("Text5")->setText("/videos/lesson.mp4");
+    Click(w, "LoadVideoButton");
+    Click(w, "check_RelativePath");
     ui.fileAnswers = {"", dir / "lesson"};
     Click(w, "Command14_0");  // Save on a new script: cancelled
     EXPECT_EQ(rig.Caption(), "Editor");
@@ -346,6 +350,7 @@ TEST(LumetraEditorWindow, SaveAsThenSaveAndAReopenedScriptSavesTheSameBytes) {
     EXPECT_EQ(ui.fileDialogs.size(), 2u);
     const std::string saved = dir.Read("lesson.videodemo");
     EXPECT_NE(saved.find("Gr\xFC\xDF" "e!"), std::string::npos);  // Windows-1252
+    EXPECT_EQ(saved.substr(4, 12), std::string("\x0A\0lesson.mp4", 12));
     EXPECT_TRUE(ui.messages.empty());
 
     // Another editor with a change of its own opens it, and saves the same bytes
@@ -358,6 +363,9 @@ TEST(LumetraEditorWindow, SaveAsThenSaveAndAReopenedScriptSavesTheSameBytes) {
     EXPECT_EQ(other.Caption(), "Editor - " + lesson);
     EXPECT_EQ(other.player->windowTitle().toStdString(), "Lumetra [" + (dir / "lesson") + "]");
     ASSERT_NE(other.player->Player(), nullptr);  // Update video ran
+    // The video is looked for beside the script.
+    EXPECT_TRUE(Child<QCheckBox>(other.editor.get(), "check_RelativePath")->isChecked());
+    EXPECT_EQ(other.movie.openedPath, dir / "lesson.mp4");
     EXPECT_EQ(other.Lines(), rig.Lines());
     Click(other.editor.get(), "Command14_2");
     EXPECT_EQ(other.Caption(), "Editor - " + (dir / "copy.VIDEODEMO"));
@@ -543,6 +551,21 @@ TEST(LumetraEditorWindow, TheVideoAreaLoadsSeeksAndPlaysTheVideoAlone) {
     Click(w, "Command16");
     EXPECT_FALSE(rig.movie.MediaPlaying());
     EXPECT_TRUE(rig.state.VideoPos->IsPaused());  // the script player was never asked
+
+    // The player window's Play switches both position timers on, its pause off.
+    Click(w, "Command14_3");  // a script without pauses
+    rig.player->button_UpdateVideo_Click();
+    rig.player->Player()->JumpToPos(0.5);
+    Click(rig.player.get(), "button_Play");
+    TimerClock::Advance(1000);
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), "00:01.5");
+    Click(rig.player.get(), "button_Play");
+    TimerClock::Advance(20);
+    rig.state.VideoPos->Media_SetTimePos(7.3);  // the labels no longer follow
+    TimerClock::Advance(2000);
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), "00:01.5");
 }
 
 TEST(LumetraEditorWindow, TheEditingModePlacesThreeWindowsAndReopensTheLastScript) {
