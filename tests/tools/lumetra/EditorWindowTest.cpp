@@ -568,6 +568,52 @@ TEST(LumetraEditorWindow, TheVideoAreaLoadsSeeksAndPlaysTheVideoAlone) {
     EXPECT_EQ(Child<QLabel>(w, "Label8")->text(), "00:01.5");
 }
 
+TEST(LumetraEditorWindow, UndoAndOpenWhileTheScriptPlays) {
+    TempDir dir;
+    ProgramFolderIn prog(dir);
+    RecordingUi ui;
+    EditorRig rig(40);
+    // Every slot of the new script used; one more event by the button grows the array.
+    rig.Use([](ScriptModel& s) {
+        for (int i = 0; i < kNewScriptSlots; ++i) Add(s, TextEvent, i, 0.5, "line " + std::to_string(i));
+    });
+    rig.ClickLine(kNewScriptSlots - 1);
+    Click(rig.editor.get(), "Command2_0");
+    ASSERT_EQ(rig.state.Script.Events.size(), static_cast<std::size_t>(kNewScriptSlots + SlotGrowth));
+    const std::int32_t added = rig.List()->item(kNewScriptSlots)->data(Qt::UserRole).toInt();
+    EXPECT_EQ(Ev(rig.state.Script, added).Time, kNewScriptSlots - 1 + 5);
+    auto* caption = Child<QPlainTextEdit>(rig.player.get(), "Text2");
+    rig.Box("Text5")->setText("/videos/forty.mp4");
+    Click(rig.editor.get(), "LoadVideoButton");
+
+    rig.player->button_UpdateVideo_Click();
+    rig.player->Player()->JumpToPos(33);
+    Click(rig.player.get(), "button_Play");
+    TimerClock::Advance(100);
+    ASSERT_EQ(rig.player->Player()->NextEventIndex(), kNewScriptSlots);  // the added event's slot
+    Click(rig.editor.get(), "Command11_0");  // the array shrinks under the run
+    EXPECT_EQ(rig.state.Script.Events.size(), static_cast<std::size_t>(kNewScriptSlots));
+    TimerClock::Advance(4000);
+    EXPECT_TRUE(rig.player->Player()->IsRunning());
+    EXPECT_NE(caption->toPlainText(), "Text");  // the event undone never fires
+
+    // Open stops the running playback before the script is replaced.
+    ScriptModel other;
+    other.Reset(StartSlots);
+    Add(other, TextEvent, 2, 1, "other");
+    ASSERT_TRUE(SaveVideoDemo(dir / "other.videodemo", other, false, ""));
+    PlayerClass* running = rig.player->Player();
+    ui.fileAnswers = {dir / "other.videodemo"};
+    Click(rig.editor.get(), "Command14_1");
+    EXPECT_NE(rig.player->Player(), running);
+    EXPECT_FALSE(rig.player->Player()->IsRunning());
+    const double at = rig.state.VideoPos->GetCurTimePos();
+    TimerClock::Advance(1000);
+    EXPECT_DOUBLE_EQ(rig.state.VideoPos->GetCurTimePos(), at);
+    EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"<00:02.0>Text [1]: other"}));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(LumetraEditorWindow, TheEditingModePlacesThreeWindowsAndReopensTheLastScript) {
     TempDir dir;
     ProgramFolderIn prog(dir);
