@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -648,6 +650,23 @@ TEST(LumetraEditorWindow, TheEditingModePlacesThreeWindowsAndReopensTheLastScrip
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "<00:04.0>Text [2]: opened");
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(LumetraEditorWindow, PictureOfTheEditor) {
+    RecordingUi ui;
+    EditorRig rig;
+    rig.ClickLine(2);
+    Click(rig.editor.get(), "Command2_0");
+    Click(rig.editor.get(), "Command2_5");
+    rig.ClickLine(3);
+    rig.Type(rig.TextBox(), "Welcome to Melvora");
+    rig.ClickLine(0, Qt::ControlModifier);
+    const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    const QImage picture = rig.editor->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(492, 490));
+    EXPECT_TRUE(picture.save(folder + "/frmEdit.png"));
 }
 
 }  // namespace

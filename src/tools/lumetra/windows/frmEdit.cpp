@@ -26,6 +26,7 @@
 #include "tools/lumetra/PlatformMovie.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
 #include "tools/lumetra/windows/frmEdit_Lumetra.h"
+#include "ui/controls/ControlSupport.h"
 
 namespace mvr::lumetra {
 namespace {
@@ -161,6 +162,10 @@ frmEdit::frmEdit(ViewerState& state, frmEdit_Lumetra& player, TimelineFactory ne
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowSystemMenuHint);
     setFixedSize(kWidth, kHeight);
+    // The controls' places were made for the 8.25-point "MS Sans Serif".
+    FontDescription font;
+    font.name = "MS Sans Serif";
+    setFont(controls::ToQFont(font));
     BuildControls();
     Timer1 = new ClockedTimer(10, [this] { Timer1_Timer(); }, this);
     Timer2 = new ClockedTimer(1000, [this] { Timer2_Timer(); }, this);
