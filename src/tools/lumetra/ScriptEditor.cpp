@@ -43,8 +43,9 @@ UndoClass::UndoClass() : entries_(kStepEntries) {}
 
 void UndoClass::LoadUndo_ListData(std::int32_t ID, std::int16_t Selected, std::int16_t Used) {
     ++last_;
-    if (static_cast<std::size_t>(last_) >= entries_.size()) entries_.resize(static_cast<std::size_t>(last_) + kStepEntryGrowth + 1);
-    entries_[static_cast<std::size_t>(last_)] = SelectionEntry{Selected, ID, Used};
+    const auto at = static_cast<std::size_t>(last_);
+    if (at >= entries_.size()) entries_.resize(at + kStepEntryGrowth + 1);
+    entries_[at] = SelectionEntry{Selected, ID, Used};
 }
 
 void UndoClass::LoadUndo_CopyEvensA(const ScriptModel& script) { events_ = script.Events; }

@@ -98,8 +98,12 @@ QIcon DrawIcon(Glyph glyph) {
             p.setBrush(QColor(200, 60, 60));
             polygon({{4, 1}, {12, 1}, {12, 15}, {8, 11}, {4, 15}});
             break;
-        case Glyph::Undo: polygon({{1, 7}, {7, 2}, {7, 5}, {14, 5}, {14, 12}, {11, 12}, {11, 9}, {7, 9}, {7, 12}}); break;
-        case Glyph::Redo: polygon({{15, 7}, {9, 2}, {9, 5}, {2, 5}, {2, 12}, {5, 12}, {5, 9}, {9, 9}, {9, 12}}); break;
+        case Glyph::Undo:
+            polygon({{1, 7}, {7, 2}, {7, 5}, {14, 5}, {14, 12}, {11, 12}, {11, 9}, {7, 9}, {7, 12}});
+            break;
+        case Glyph::Redo:
+            polygon({{15, 7}, {9, 2}, {9, 5}, {2, 5}, {2, 12}, {5, 12}, {5, 9}, {9, 9}, {9, 12}});
+            break;
         case Glyph::Up: polygon({{8, 2}, {14, 9}, {10, 9}, {10, 14}, {6, 14}, {6, 9}, {2, 9}}); break;
         case Glyph::Down: polygon({{8, 14}, {14, 7}, {10, 7}, {10, 2}, {6, 2}, {6, 7}, {2, 7}}); break;
         case Glyph::Delete:
