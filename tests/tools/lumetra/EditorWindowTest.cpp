@@ -640,6 +640,7 @@ TEST(LumetraEditorWindow, TheEditingModePlacesThreeWindowsAndReopensTheLastScrip
     EXPECT_EQ(viewer->editor->windowTitle().toStdString(), "Editor - " + (dir / "last.videodemo"));
     EXPECT_EQ(viewer->editor->CurrentFile(), dir / "last.videodemo");
     EXPECT_EQ(viewer->player->windowTitle(), "Lumetra");
+    EXPECT_TRUE(viewer->player->SwitchEditorTimers);  // the player reaches the editor's timers
 
     // The player's Open goes through the editor while it is shown.
     ui.fileAnswers = {dir / "second.videodemo"};
