@@ -2,7 +2,8 @@
 // readers and then run through the arranger window's plain classes: the lanes'
 // layout and the boxes a canvas shows at several scales, the grid lines and the
 // chord labels, a chord set on a bar with the Auto lanes, and a bar drag (its
-// snapshot, moves to both ends, the way back and Esc). No index may leave its
+// snapshot, moves to both ends, the way back and Esc), an event added on free
+// space, a bar's chord removed and a run of bars cut. No index may leave its
 // array and no conversion to pixels may be undefined; a drag back to its press
 // gives the arrangement of the press again.
 
@@ -15,7 +16,9 @@
 #include "../FuzzSupport.h"
 #include "../input/ChordTables.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/window/ArrangerGrid.h"
+#include "musiccreator/window/BarCommands.h"
 #include "musiccreator/window/BeatPixels.h"
 #include "musiccreator/window/ChordRulerLogic.h"
 #include "musiccreator/window/MCCanvasLayout.h"
@@ -112,6 +115,27 @@ void Drag(std::size_t Seed) {
     ruler.Label_MouseUp(1, 0);
 }
 
+// "Add new event" at a few canvas points, "--" on a bar and "Cut" of the selected bars.
+void BarCommands(std::size_t Seed) {
+    MCCanvasLayout layout;
+    const auto x = static_cast<std::int32_t>(Seed % 5000);
+    const auto y = static_cast<std::int32_t>(Seed % 900);
+    for (const auto& [px, py] : {std::pair<std::int32_t, std::int32_t>{5, 5}, {x, y}, {-3, 40}, {x, -1}}) {
+        const arranger::AddEventAnswer a =
+            arranger::AddEventOnFreeSpace(px, py, MCTimeScale{24, static_cast<std::int32_t>(Seed % 50)}, 4.0, layout);
+        if (a.Outcome != arranger::AddEventOutcome::Added) continue;
+        Require(a.EventI >= 0 && static_cast<std::size_t>(a.EventI) < MCSong.Events.size());
+        const MCData& e = MCSong.Events[static_cast<std::size_t>(a.EventI)];
+        Require(e.Used != 0 && e.Length >= 0.0625f && e.Length <= 4.0f);
+        Require(e.CtrlData[mcblock::kRecompute] == 255);
+    }
+    arranger::RemoveBarChord(static_cast<std::int32_t>(Seed % 9));
+    const std::size_t bars = MCSong.Bars.size();
+    arranger::BarMenu_Cut();
+    Require(MCSong.Bars.size() == bars);
+    for (const MCData& e : MCSong.Events) Require(e.Used == 0 || e.Used == -1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(chords.BarNotes_SetChord(bar, static_cast<std::int32_t>(size % 13), static_cast<std::int32_t>(size % 23)));
             CheckCanvas(Scale{24, 0});
         }
+        BarCommands(size);
+        CheckCanvas(Scale{24, 0});
     }
     return 0;
 }

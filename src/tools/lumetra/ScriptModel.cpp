@@ -295,6 +295,15 @@ std::string FormatTimeText(double seconds, bool showNegative) {
     return std::string(buf, end);
 }
 
+std::string NumberText(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", value);
+    std::string s = buf;
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    return s;
+}
+
 double ParseTimeText(const std::string& text) {
     const std::string s = ReplaceAll(text, ",", ".");
     const std::vector<std::string> parts = SplitText(s, ':');

@@ -112,6 +112,9 @@ private:
 // The program's time text: "mm:ss.t" for 0 and above (tenths to the nearest);
 // below 0 the plain number with showNegative, else an empty text.
 std::string FormatTimeText(double seconds, bool showNegative);
+// A number as the program lists it: up to 15 significant digits, a point, no
+// zero before it (0.5 is ".5", -0.25 is "-.25").
+std::string NumberText(double value);
 // Reads a time text back: "m:s" (with "," read as ".") or a plain number.
 double ParseTimeText(const std::string& text);
 

@@ -47,6 +47,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
+#include "ui/musiccreator/window/MCBarMenus.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/MCTrackMenus.h"
@@ -191,6 +192,14 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     chordRuler_->Logic.LoadWorkerCtrl = [this](std::int32_t EventI) { canvasHost_->LoadWorkerCtrl(EventI); };
     chordRuler_->Logic.Update_View = [this] { Update_View(); };
     chordRuler_->Logic.View_UpdateChordBar = [this] { View_UpdateChordBar(); };
+    // The bar menu's, the bar chord menu's and the free-space menu's commands.
+    barMenus_ = std::make_unique<MCBarMenus>(
+        *chordRuler_, *canvasHost_,
+        MCBarMenus::WindowSide{this, [this] { return MCTimeScale{pixelsPerBeat_, viewStartBeat_}; },
+                               [this] { return newEventLength_; },
+                               [this](std::int32_t ExitValue, std::int32_t Note, std::int32_t Type) {
+                                   frmMC_SetChordObj_Closed(ExitValue, Note, Type);
+                               }});
     // A click on a box that clears the bar selection repaints the chord labels.
     boxInteraction_->ChordLabelsUnselected = [this] { View_UpdateChordBar(); };
     chordRuler_->Logic.UnselectEventBox = [this](std::int32_t EventID) {

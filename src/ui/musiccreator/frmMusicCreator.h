@@ -44,6 +44,7 @@ class wbButton;
 class TrackPanelRow;
 class MCTrackMenus;
 
+class MCBarMenus;
 class MCHelpPane;
 class MCSharedMenus;
 
@@ -161,6 +162,8 @@ public:
     MCTrackMenus* TrackMenus() const { return trackMenus_.get(); }
     void View_UpdateGrid() { chordRuler_->View_UpdateGrid(); }
     void View_UpdateChordBar() { chordRuler_->View_UpdateChordBar(); }
+    // The commands of the bar menu, the bar chord menu and the free-space menu.
+    MCBarMenus* BarMenus() const { return barMenus_.get(); }
     // The chord dialog's close, and a chord of the bar chord menu: with
     // ExitValue 1 the set-bar-chord message for the menu's bar; the window is
     // enabled again and takes the focus.
@@ -283,6 +286,7 @@ private:
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};
     std::unique_ptr<MCCanvasHost> canvasHost_;
     std::unique_ptr<MCBoxInteraction> boxInteraction_;
+    std::unique_ptr<MCBarMenus> barMenus_;
     std::unique_ptr<MCChordRuler> chordRuler_;
 };
 

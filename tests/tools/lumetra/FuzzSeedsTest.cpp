@@ -64,7 +64,7 @@ std::vector<Seed> Seeds() {
 }
 
 TEST(LumetraFuzzSeeds, AreTheWritersOwnScripts) {
-    const std::string folder = MELVORA_SOURCE_DIR "/fuzz/corpus/lumetra_script/";
+    const std::string folder = MELVORA_SOURCE_DIR "/fuzz/corpus/video_script/";
     const bool write = std::getenv("MELVORA_WRITE_FUZZ_SEEDS") != nullptr;
     for (const Seed& seed : Seeds()) {
         SCOPED_TRACE(seed.name);

@@ -163,6 +163,7 @@ TEST(LumetraDebugWindow, SetsTheLengthJumpsByTheSliderAndListsAbsoluteTimes) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->debug, nullptr);  // made only when needed
     ScriptModel& s = viewer->state.Script;
+    s.Reset(StartSlots);  // not the editor's sample events
     Add(s, TextEvent, 0.5, 1, "early");
     Add(s, PauseVideo, 1, 94, "");
     Add(s, TextEvent, 2, 1, "late");

@@ -3,6 +3,7 @@
 // server must be up before the first audio device is looked for.
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ using namespace mvr::lumetra;
 std::unique_ptr<PrivatePulseServer> gPulse;
 
 // The RMS of what was heard, over its loud part less a tenth of a second at
-// each end; 0 when nothing rose above the noise.
+// each end; 0 when nothing rose above the noise. The median of 50 ms windows,
+// so that a gap a loaded machine leaves in the sound does not lower it.
 double HeardRms(const std::vector<std::int16_t>& stereo) {
     std::size_t first = stereo.size();
     std::size_t last = 0;
@@ -32,9 +34,16 @@ double HeardRms(const std::vector<std::int16_t>& stereo) {
     }
     const std::size_t margin = PrivatePulseServer::kRate / 10 * 2;
     if (first >= last || last - first < 3 * margin) return 0;
-    double sum = 0;
-    for (std::size_t i = first + margin; i < last - margin; ++i) sum += double(stereo[i]) * stereo[i];
-    return std::sqrt(sum / double(last - first - 2 * margin));
+    const std::size_t window = margin / 2;
+    std::vector<double> windows;
+    for (std::size_t at = first + margin; at + window <= last - margin; at += window) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i) sum += double(stereo[i]) * stereo[i];
+        windows.push_back(std::sqrt(sum / double(window)));
+    }
+    if (windows.empty()) return 0;
+    std::nth_element(windows.begin(), windows.begin() + windows.size() / 2, windows.end());
+    return windows[windows.size() / 2];
 }
 
 // Plays a second of the tone at a volume and returns what the sink heard.
@@ -61,7 +70,9 @@ TEST(LumetraVideoVolume, HundredthsOfADecibelAreHeard) {
     const double tenth = HeardRms(Hear(movie, -2000));
     ASSERT_GT(tenth, 0);
     EXPECT_NEAR(20 * std::log10(tenth / full), -20.0, 1.0) << tenth << " against " << full;
+    // The sink's monitor carries its silence too: the second was recorded, and nothing in it is heard.
     const std::vector<std::int16_t> silent = Hear(movie, -10000);
+    ASSERT_GE(silent.size(), std::size_t{PrivatePulseServer::kRate} * 2 * 8 / 10) << "nothing was recorded";
     for (std::int16_t s : silent) ASSERT_LE(std::abs(s), 20);
 }
 

@@ -10,10 +10,9 @@
 
 namespace mvr::lumetra {
 
-void PaneVideoLoader::LoadVideo(const std::string& path) {
-    if (!state_.VideoPos) return;
-    if (!state_.VideoPos->Media_LoadFile(path, window_.VideoOwner()))
-        ui::MsgBox("Error loading video", ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
+std::unique_ptr<VideoPosWrapperClass> Viewer::NewTimeline() {
+    return std::make_unique<VideoPosWrapperClass>(state.Script, *movie, [] { return TimerClock::NowSeconds(); },
+                                                  this);
 }
 
 frmTestVideoWrapper& Viewer::DebugWindow() {
@@ -34,27 +33,43 @@ std::unique_ptr<Viewer> ViewerMain(const std::string& commandLine) {
     auto viewer = std::make_unique<Viewer>();
     viewer->state.Script.Reset(StartSlots);
     viewer->movie = std::make_unique<PlatformMovie>();
-    viewer->state.VideoPos = std::make_unique<VideoPosWrapperClass>(viewer->state.Script, *viewer->movie,
-                                                                     [] { return TimerClock::NowSeconds(); },
-                                                                     viewer.get());
+    viewer->state.VideoPos = viewer->NewTimeline();
     viewer->player = std::make_unique<frmEdit_Lumetra>(viewer->state, *viewer->movie);
-    viewer->loader = std::make_unique<PaneVideoLoader>(viewer->state, *viewer->player);
-    viewer->player->SetScriptLoader(viewer->loader.get());
     viewer->player->onUserClose = [] { QCoreApplication::exit(0); };
     viewer->player->show();
+
+    // The editor is made in both modes: its load starts a new script of its own,
+    // and it loads every script's video.
+    Viewer* v = viewer.get();
+    viewer->editor = std::make_unique<frmEdit>(viewer->state, *viewer->player, [v] { return v->NewTimeline(); });
+    viewer->editor->onUserClose = [] { QCoreApplication::exit(0); };
+    viewer->player->SetScriptLoader(viewer->editor.get());
+    viewer->player->OpenInEditor = [v] {
+        if (!v->editor->isVisible()) return false;
+        v->editor->Command14_Click(1);
+        return true;
+    };
+    viewer->player->SwitchEditorTimers = [v](bool on) { v->editor->SwitchPositionTimers(on); };
 
     const std::string trimmed = text::TrimBlanks(commandLine);
     viewer->editMode = text::ToLower(trimmed) == "-edit";
     if (viewer->editMode) {
-        viewer->DebugWindow().show();
+        frmTestVideoWrapper& debug = viewer->DebugWindow();
+        debug.show();
         viewer->player->move(10, 30);
+        const QRect player = viewer->player->frameGeometry();
+        viewer->editor->move(player.right() + 1 + 10, player.top());
+        viewer->editor->show();
+        const QRect editor = viewer->editor->frameGeometry();
+        debug.move(editor.left(), editor.bottom() + 1 + 4);
         viewer->player->findChild<QWidget*>(QStringLiteral("button_UpdateVideo"))->show();
+        viewer->editor->LoadLRUFile();
     }
     if (viewer->editMode || trimmed.empty()) return viewer;
 
     const std::string path = ReplaceAll(trimmed, "\"", "");
     if (!fs::Exists(path)) return viewer;
-    if (!LoadVideoDemo(path, viewer->state.Script, viewer->loader.get())) return viewer;
+    if (!LoadVideoDemo(path, viewer->state.Script, viewer->editor.get())) return viewer;
     viewer->player->setWindowTitle(frmEdit_Lumetra::CaptionFor(path));
     viewer->player->button_UpdateVideo_Click();
     viewer->player->button_Play_Click();

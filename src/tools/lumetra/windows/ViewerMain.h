@@ -9,34 +9,25 @@
 #include "tools/lumetra/PlatformMovie.h"
 #include "tools/lumetra/VideoDemoFile.h"
 #include "tools/lumetra/ViewerState.h"
+#include "tools/lumetra/windows/frmEdit.h"
 #include "tools/lumetra/windows/frmEdit_Lumetra.h"
 #include "tools/lumetra/windows/frmTestVideoWrapper.h"
 
 namespace mvr::lumetra {
-
-// Loads a script's video into the player window's pane while no script editor
-// is there to do it; a video that cannot be opened says "Error loading video".
-class PaneVideoLoader final : public ScriptLoadEditor {
-public:
-    PaneVideoLoader(ViewerState& state, frmEdit_Lumetra& window) : state_(state), window_(window) {}
-    void ScriptReplaced() override {}
-    void SetRelativePath(bool) override {}
-    void LoadVideo(const std::string& path) override;
-
-private:
-    ViewerState& state_;
-    frmEdit_Lumetra& window_;
-};
 
 // The program once started: its state and its windows.
 struct Viewer : TimelineDebugLog {
     ViewerState state;
     std::unique_ptr<PlatformMovie> movie;
     std::unique_ptr<frmEdit_Lumetra> player;
-    std::unique_ptr<PaneVideoLoader> loader;
+    // The script editor: shown in the editing mode, hidden otherwise; it loads
+    // every script's video in both.
+    std::unique_ptr<frmEdit> editor;
     std::unique_ptr<frmTestVideoWrapper> debug;
     bool editMode = false;
 
+    // A new timeline over the script and the video, tracing to the debug window.
+    std::unique_ptr<VideoPosWrapperClass> NewTimeline();
     // The debug window, made hidden when first needed.
     frmTestVideoWrapper& DebugWindow();
     // The timelines' trace lines go to the debug window.

@@ -10,12 +10,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
-#include <filesystem>
 
 #include "base/Utilities.h"
-#include "platform/files/PathUtil.h"
-#include "platform/ui/DialogFlags.h"
 #include "platform/ui/Ui.h"
+#include "tools/lumetra/EditorFiles.h"
 #include "tools/lumetra/PlatformMovie.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
 
@@ -232,12 +230,14 @@ void frmEdit_Lumetra::button_Play_Click() {
     if (state_.VideoPos->IsPaused()) {
         ShowPlayIcon(false);
         Picture_AutoPaused->hide();
+        if (SwitchEditorTimers) SwitchEditorTimers(true);
         player_->Play();
         PassTimer->Start();
     } else {
         ShowPlayIcon(true);
         // The next pass ends the run.
         player_->StopPlayback = true;
+        if (SwitchEditorTimers) SwitchEditorTimers(false);
     }
 }
 
@@ -262,6 +262,7 @@ void frmEdit_Lumetra::button_Next_Click() {
     }
     button_Next->hide();
     Picture_AutoPaused->hide();
+    if (SwitchEditorTimers) SwitchEditorTimers(true);
     if (player_ && TimelinePos() < TimelineLength() - 0.5) {
         ShowPlayIcon(false);
         player_->Play();
@@ -270,25 +271,11 @@ void frmEdit_Lumetra::button_Next_Click() {
 }
 
 std::string frmEdit_Lumetra::OpenFileDialog(const std::string& typeName, const std::string& extension) {
-    ui::FileDialogRequest request;
-    request.title = "Open File";
-    request.filters = {{typeName + " (*." + extension + ")", "*." + extension}, {"All Files (*.*)", "*.*"}};
-    request.flags = ui::kReturnLinksFlag;
-    // The dialogs make the program folder current again; this program leaves the
-    // current folder as the dialog left it.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::current_path(ec);
-    const ui::FileDialogResult r = ui::ShowOpenDialog(request);
-    if (!folder.empty()) std::filesystem::current_path(folder, ec);
-    if (r.Cancelled || r.FileNames.empty()) return {};
-    std::string path = r.Path();
-    if (r.FilterIndex == 1 && !fs::Exists(path)) path += "." + extension;
-    if (fs::Exists(path)) return path;
-    ui::MsgBox("Can't open file: " + path, ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
-    return {};
+    return lumetra::OpenFileDialog(typeName, extension);
 }
 
 void frmEdit_Lumetra::button_Open_Click() {
+    if (OpenInEditor && OpenInEditor()) return;
     const std::string path = OpenFileDialog("Video Demonstration file", "videodemo");
     if (path.empty()) return;
     if (player_) player_->Stop();

@@ -43,6 +43,10 @@ public:
     void SetScriptLoader(ScriptLoadEditor* loader) { loader_ = loader; }
     // Called when the user closes the window; the program ends there.
     std::function<void()> onUserClose;
+    // Opens a script through the script editor when it is shown (true then).
+    std::function<bool()> OpenInEditor;
+    // Switches the editor's position timers on as the script plays, off as it pauses.
+    std::function<void(bool)> SwitchEditorTimers;
     // The caption for a script: "Lumetra [" + its path without extension + "]".
     static QString CaptionFor(const std::string& scriptPath);
     // Asks for a file of the type: the path, or empty.

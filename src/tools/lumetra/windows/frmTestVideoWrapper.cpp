@@ -51,15 +51,7 @@ void Append(QPlainTextEdit* box, const std::string& line) {
 
 }  // namespace
 
-std::string AbsTimeText(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s = buf;
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-    if (!(value < 0)) s.insert(0, " ");
-    return s;
-}
+std::string AbsTimeText(double value) { return (value < 0 ? "" : " ") + NumberText(value); }
 
 frmTestVideoWrapper::frmTestVideoWrapper(ScriptModel& script, ActiveMovieControl& media, QWidget* parent)
     : QWidget(parent), script_(script) {

@@ -1,0 +1,87 @@
+#include "tools/lumetra/EditorFiles.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "base/AppPaths_Class.h"
+#include "base/TextRoutines.h"
+#include "base/Utilities.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
+#include "platform/ui/DialogFlags.h"
+#include "platform/ui/Ui.h"
+#include "tools/lumetra/ScriptModel.h"
+
+namespace mvr::lumetra {
+namespace {
+
+// The program's dialogs make the program folder current again afterwards; this
+// program leaves the current folder as the dialog left it.
+ui::FileDialogResult InCurrentFolder(const std::function<ui::FileDialogResult()>& dialog) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    ui::FileDialogResult r = dialog();
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);
+    return r;
+}
+
+constexpr const char* kLruFileName = "lru.txt";
+
+}  // namespace
+
+std::string OpenFileDialog(const std::string& typeName, const std::string& extension) {
+    ui::FileDialogRequest request;
+    request.title = "Open File";
+    request.filters = {{typeName + " (*." + extension + ")", "*." + extension}, {"All Files (*.*)", "*.*"}};
+    request.flags = ui::kReturnLinksFlag;
+    const ui::FileDialogResult r = InCurrentFolder([&] { return ui::ShowOpenDialog(request); });
+    if (r.Cancelled || r.FileNames.empty()) return {};
+    std::string path = r.Path();
+    if (r.FilterIndex == 1 && !fs::Exists(path)) path += "." + extension;
+    if (fs::Exists(path)) return path;
+    ui::MsgBox("Can't open file: " + path, ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
+    return {};
+}
+
+std::string ShowSaveScriptDialog() {
+    ui::FileDialogRequest request;
+    request.title = "Save File";
+    request.filters = {{"Video Demonstration File (*.videodemo)", "*.videodemo"}};
+    request.flags = ui::kSaveDialogFlags;
+    const ui::FileDialogResult r = InCurrentFolder([&] { return ui::ShowSaveDialog(request); });
+    if (r.Cancelled || r.FileNames.empty()) return {};
+    std::string path = r.Path();
+    if (text::ToLower(path).find(".videodemo") == std::string::npos) path += ".videodemo";
+    return path;
+}
+
+std::string LruFilePath() {
+    // The program folder need not be writable: where the program's paths file
+    // names a config folder, the file lives there.
+    AppPaths_Class paths;
+    paths.LoadPaths(fs::Join(fs::ProgramFolder(), "paths.cfg"), true);
+    if (paths.HasPath("config")) return fs::Join(paths.GetPath("config"), kLruFileName);
+    return fs::Join(fs::ProgramFolder(), kLruFileName);
+}
+
+bool WriteLruFile(const std::string& currentFile) {
+    const std::string path = LruFilePath();
+    std::string why;
+    // The path is kept as the system names it (UTF-8), so that any name reopens.
+    fs::CreateFolders(Get_PathDir(path));
+    if (!fs::ReplaceFileAtomically(path, currentFile + "\r\n", &why)) {
+        ConsoleLog("Lumetra: cannot write " + path + ": " + why);
+        return false;
+    }
+    return true;
+}
+
+std::string ReadLruFile() {
+    std::string bytes;
+    if (!fs::ReadWholeFile(LruFilePath(), bytes)) return {};
+    const std::vector<std::string> lines = SplitLines(bytes);
+    return lines.empty() ? std::string() : lines.front();
+}
+
+}  // namespace mvr::lumetra
