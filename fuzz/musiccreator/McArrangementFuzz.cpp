@@ -3,11 +3,13 @@
 // layout and the boxes a canvas shows at several scales, the grid lines and the
 // chord labels, a chord set on a bar with the Auto lanes, and a bar drag (its
 // snapshot, moves to both ends, the way back and Esc), an event added on free
-// space, a bar's chord removed and a run of bars cut. No index may leave its
+// space, a bar's chord removed and a run of bars cut, and the event box menu's
+// template, template settings and cut on some of the events. No index may leave its
 // array and no conversion to pixels may be undefined; a drag back to its press
 // gives the arrangement of the press again.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,8 @@
 #include "musiccreator/window/BarCommands.h"
 #include "musiccreator/window/BeatPixels.h"
 #include "musiccreator/window/ChordRulerLogic.h"
+#include "musiccreator/window/EventCommands.h"
+#include "musiccreator/window/LaneCommands.h"
 #include "musiccreator/window/MCCanvasLayout.h"
 
 namespace {
@@ -136,6 +140,38 @@ void BarCommands(std::size_t Seed) {
     for (const MCData& e : MCSong.Events) Require(e.Used == 0 || e.Used == -1);
 }
 
+// "Use as template" on a few events, "Change settings to template's" and "Cut"
+// on every third event, and the "Select channel" list's lines.
+void EventMenu(std::size_t Seed) {
+    const auto n = static_cast<std::int32_t>(MCSong.Events.size());
+    for (const std::int32_t i : {static_cast<std::int32_t>(Seed % 11), n - 1, n, -1}) {
+        const bool used = i >= 0 && i < n && MCSong.Events[static_cast<std::size_t>(i)].Used != 0;
+        Require(arranger::ToggleTemplate(i) == used);
+        if (!used) continue;
+        const MCData& clicked = MCSong.Events[static_cast<std::size_t>(i)];
+        for (const MCData& e : MCSong.Events)
+            Require(&e == &clicked || e.Used == 0 || e.TrackID != clicked.TrackID || e.IsTemplate == 0);
+    }
+    std::vector<std::array<std::uint8_t, 3>> heads;
+    for (std::size_t i = 0; i < MCSong.Events.size(); ++i) {
+        MCData& e = MCSong.Events[i];
+        e.Selected = (i + Seed) % 3 == 0 ? -1 : 0;
+        heads.push_back({e.CtrlData[0], e.CtrlData[1], e.CtrlData[2]});
+    }
+    std::vector<std::int32_t> recomputed;
+    const std::int32_t changed = arranger::CopyTemplateSettings([&](std::int32_t i) { recomputed.push_back(i); });
+    Require(changed == static_cast<std::int32_t>(recomputed.size()));
+    for (const std::int32_t i : recomputed) {
+        Require(i >= 0 && i < n);
+        const MCData& e = MCSong.Events[static_cast<std::size_t>(i)];
+        Require(e.Selected == -1 && e.CtrlData[mcblock::kRecompute] == 255);
+        Require(std::equal(heads[static_cast<std::size_t>(i)].begin(), heads[static_cast<std::size_t>(i)].end(), e.CtrlData.begin()));
+    }
+    Require(arranger::CutSelectedEvents());
+    for (const MCData& e : MCSong.Events) Require(e.Selected != -1 || e.Used == 0);
+    Require(arranger::ChannelListLines().size() <= MCSong.Channels.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -167,6 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckCanvas(Scale{24, 0});
         }
         BarCommands(size);
+        CheckCanvas(Scale{24, 0});
+        EventMenu(size);
         CheckCanvas(Scale{24, 0});
     }
     return 0;
