@@ -195,6 +195,29 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     EXPECT_EQ(FirstDifference(arranger::MCSnapshotBytes(), before), "");
     EXPECT_GE(GetChannelIndexEx(id, false), 0);
 
+    // "All missing events" on the second lane: the chord of bar 2 gives it its event there.
+    MCSong.Bars[2].HasChord = -1;
+    MCSong.Bars[2].ChordNote = 9;
+    MCSong.Bars[2].ChordType = 1;
+    TrackMenu(1, "mnuTrackOptions_2", "mnuTrkOpAddEvents_0");
+    EXPECT_EQ(UndoModule::UndoCaptionText(), "Undo add missing events");
+    starts.clear();
+    for (const MCData& d : MCSong.Events)
+        if (d.Used != 0 && d.TrackID == MCSong.Channels[second].TrackID) {
+            starts.push_back(d.StartTime);
+            if (d.StartTime == 8.0f) EXPECT_EQ(d.CtrlData[kChordNoteAt], 9);
+        }
+    EXPECT_EQ(starts, (std::vector<float>{0, 4, 8}));
+    // "Select bars events" on the first lane with bar 1 selected: b alone, the bar unselected.
+    for (MCData& d : MCSong.Events) d.Selected = 0;
+    MCSong.Bars[1].Selected = -1;
+    TrackMenu(0, "mnuTrackOptions_8");
+    std::vector<std::int32_t> selected;
+    for (std::size_t i = 0; i < MCSong.Events.size(); ++i)
+        if (MCSong.Events[i].Used != 0 && MCSong.Events[i].Selected != 0) selected.push_back(static_cast<std::int32_t>(i));
+    EXPECT_EQ(selected, (std::vector<std::int32_t>{b}));
+    EXPECT_EQ(MCSong.Bars[1].Selected, 0);
+
     // "Delete" on b: the event is gone.
     window->Update_View();
     EventMenu(b, "mnuCtrl_RClick_6");
