@@ -6,6 +6,7 @@
 #                   sanitizer build: the same targets with a plain main, no libFuzzer and no second compiler
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make tsan  the tests under ThreadSanitizer
+# make tutorials  records the video tutorials of data/videos again from the built program (needs a few minutes)
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
@@ -16,7 +17,7 @@ FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz fuzz-build fuzz-replay sanitize sanitize-build tsan clean
+.PHONY: all deps configure build run test tutorials bench fuzz fuzz-build fuzz-replay sanitize sanitize-build tsan clean
 
 all: build
 
@@ -36,6 +37,9 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+tutorials: build
+	scripts/record-tutorials.sh -b $(BUILD_DIR)/bin
 
 bench:
 	@scripts/install-deps.sh --bench
