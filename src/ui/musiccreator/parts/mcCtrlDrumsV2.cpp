@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <array>
+#include <string>
 
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
 #include "ui/musiccreator/parts/PartBoxPaint.h"
@@ -60,10 +61,10 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
         if (ItemActive(Box::kPatternButton)) {
             PaintRaisedButton(Painter, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
         } else {
-            // At rest the button looks the same on every box with its caption.
-            std::string key = "drums pattern|";
-            key += std::to_string(w);
-            key += '|';
+            // At rest the button looks the same on every box with its caption
+            // (which gives its width). The key's text is kept between paints.
+            static std::string key;
+            key.assign("drums pattern|");
             key += k.PatternCaption();
             // (A pixel round it: at a pixel ratio above 1 the outline reaches out.)
             const QRect area = pattern.Face.adjusted(-1, -1, 1, 1);
