@@ -4,7 +4,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QString>
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -229,14 +228,13 @@ void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize
     DrawKeptPicture(Painter, At, it->second);
 }
 
-void DrawKeptLook(QPainter& Painter, const QPoint& At, std::string_view Key, const QSize& Size, int ShownWidth,
+void DrawKeptLook(QPainter& Painter, const QPoint& At, std::string_view Key, const QSize& Size,
                   const std::function<void(QPainter&)>& Paint) {
-    if (Size.isEmpty() || ShownWidth <= 0) return;
+    if (Size.isEmpty()) return;
     const qreal ratio = DeviceRatio(Painter);
     if (std::abs(ratio - std::round(ratio)) > 1e-6) {
         Painter.save();
         Painter.translate(At);
-        Painter.setClipRect(QRect(0, 0, std::min(ShownWidth, Size.width()), Size.height()), Qt::IntersectClip);
         Paint(Painter);
         Painter.restore();
         return;
@@ -255,9 +253,7 @@ void DrawKeptLook(QPainter& Painter, const QPoint& At, std::string_view Key, con
         }
         it = kept.emplace(LookKey{std::string(Key), view.Ratio}, std::move(image)).first;
     }
-    const QImage& image = it->second;
-    Painter.drawImage(QPointF(At), image,
-                      QRectF(0, 0, std::min(ShownWidth, Size.width()) * ratio, image.height()));
+    Painter.drawImage(At, it->second);
 }
 
 }  // namespace mvr::partpaint

@@ -68,7 +68,7 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
             key += k.PatternCaption();
             // (A pixel round it: at a pixel ratio above 1 the outline reaches out.)
             const QRect area = pattern.Face.adjusted(-1, -1, 1, 1);
-            partpaint::DrawKeptLook(Painter, area.topLeft(), key, area.size(), area.width(), [&](QPainter& p) {
+            partpaint::DrawKeptLook(Painter, area.topLeft(), key, area.size(), [&](QPainter& p) {
                 p.translate(-area.topLeft());
                 PaintRaisedButton(p, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
             });
