@@ -165,6 +165,29 @@ struct PictureHash {
     }
 };
 
+struct LookKey {
+    std::string Key;
+    int Ratio;
+};
+struct LookKeyView {
+    std::string_view Key;
+    int Ratio;
+};
+struct LookHash {
+    using is_transparent = void;
+    template <class K>
+    std::size_t operator()(const K& k) const {
+        return MixHash(std::hash<std::string_view>()(k.Key), {std::size_t(k.Ratio)});
+    }
+};
+struct LookEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return a.Ratio == b.Ratio && std::string_view(a.Key) == std::string_view(b.Key);
+    }
+};
+
 }  // namespace
 
 const QFont& Font(BoxFont Which) { return FaceOf(Which).Font; }
@@ -203,6 +226,34 @@ void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize
         it = kept.emplace(key, Kept{image, {}}).first;
     }
     DrawKeptPicture(Painter, At, it->second);
+}
+
+void DrawKeptLook(QPainter& Painter, const QPoint& At, std::string_view Key, const QSize& Size,
+                  const std::function<void(QPainter&)>& Paint) {
+    if (Size.isEmpty()) return;
+    const qreal ratio = DeviceRatio(Painter);
+    if (std::abs(ratio - std::round(ratio)) > 1e-6) {
+        Painter.save();
+        Painter.translate(At);
+        Paint(Painter);
+        Painter.restore();
+        return;
+    }
+    static std::unordered_map<LookKey, QImage, LookHash, LookEqual> kept;
+    const LookKeyView view{Key, RatioKey(ratio)};
+    auto it = kept.find(view);
+    if (it == kept.end()) {
+        if (kept.size() >= kMostKept) kept.clear();
+        QImage image((QSizeF(Size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            Paint(p);
+        }
+        it = kept.emplace(LookKey{std::string(Key), view.Ratio}, std::move(image)).first;
+    }
+    Painter.drawImage(At, it->second);
 }
 
 }  // namespace mvr::partpaint

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -35,6 +36,15 @@ void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view 
 // Draws at At the picture Paint draws on a transparent Size (box pixels),
 // painted once for each Id and pixel ratio. Id names one drawing for good.
 void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&));
+
+// Draws at At the look Paint draws in a Size (box pixels), from a picture kept
+// by Key and the pixel ratio: for an item of a few strokes and a caption that
+// many boxes show alike. Paint draws with the area's top-left corner at its
+// origin, onto transparent pixels, and never a translucent pixel over another,
+// so that the picture shows as the strokes would. At a pixel ratio that is not
+// whole it draws straight onto Painter. Key names one look for good.
+void DrawKeptLook(QPainter& Painter, const QPoint& At, std::string_view Key, const QSize& Size,
+                  const std::function<void(QPainter&)>& Paint);
 
 // Seed with Values mixed in, one after the other: the hash of a kept picture's key.
 inline std::size_t MixHash(std::size_t Seed, std::initializer_list<std::size_t> Values) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <array>
+#include <string>
 
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
 #include "ui/musiccreator/parts/PartBoxPaint.h"
@@ -57,7 +58,21 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
         const std::int32_t w = k.PatternButtonWidth();
         const RaisedButtonLook pattern{QRect(7, 4, w + 2, 17), QRect(6, 4, w + 4, 17), QLine(8, 5, 8 + w, 5),
                                        QLine(7, 19, 7 + w, 19), QRect(10, 6, w, 13), QPoint()};
-        PaintRaisedButton(Painter, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
+        if (ItemActive(Box::kPatternButton)) {
+            PaintRaisedButton(Painter, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
+        } else {
+            // At rest the button looks the same on every box with its caption
+            // (which gives its width). The key's text is kept between paints.
+            static std::string key;
+            key.assign("drums pattern|");
+            key += k.PatternCaption();
+            // (A pixel round it: at a pixel ratio above 1 the outline reaches out.)
+            const QRect area = pattern.Face.adjusted(-1, -1, 1, 1);
+            partpaint::DrawKeptLook(Painter, area.topLeft(), key, area.size(), [&](QPainter& p) {
+                p.translate(-area.topLeft());
+                PaintRaisedButton(p, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
+            });
+        }
         for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i) {
             const DrumsRow& row = k.Rows()[static_cast<std::size_t>(i)];
             const std::int32_t top = RowTop(i);
