@@ -7,11 +7,13 @@
 // are hidden and paint nothing, so they should cost little more than their
 // logic. Both passes must give the same blocks. Goal 3 or less.
 //
-// mc_box_paint_ratio: 50 boxes (10 per kind, varied settings and looks, shown
-// on a canvas) each rendered into one image right after it was shown anew
-// with other settings (LoadData and UpdateView, as a canvas rebuild or scroll
-// does), against filling the same 50 rectangles and drawing one caption in
-// each into the same image. Goal 5 or less. mc_box_paint_repaint_ratio is the
+// mc_box_paint_ratio: 50 boxes (10 per kind, varied settings and looks, laid
+// out on a sheet as on a canvas) painted into one image right after each was
+// shown anew with other settings (LoadData and UpdateView, as a canvas rebuild
+// or scroll does), against filling the same 50 rectangles and drawing one
+// caption in each into the same image. The sheet paints its boxes in one pass,
+// as the canvas does on the screen: a render call per box would add Qt's walk
+// over the window's children to every box, a cost no screen update pays. Goal 5 or less. mc_box_paint_repaint_ratio is the
 // same paint again with nothing changed, as a canvas repaint over the boxes.
 //
 // Medians of several runs; the per-kind worker ratios are printed too, to show
@@ -120,6 +122,7 @@ std::vector<PaintedBox> MakeBoxes(QWidget& Canvas, const std::array<std::vector<
             box->IsTemplate(i % 5 == 3);
             box->show();
             const QPoint at((n % kColumns) * kCellWidth, (n / kColumns) * kCellHeight);
+            box->move(at);
             boxes.push_back(
                 {box, k, i * 7, at, bodies[k], QString::fromStdString(mvr::PartChordName(i % 12, i % 3))});
         }
@@ -173,10 +176,13 @@ int main(int argc, char** argv) {
 
     // Fifty boxes rendered into one image, against plain fills and captions.
     {
-        const std::vector<PaintedBox> boxes = MakeBoxes(canvas, blocks);
+        const QSize sheetSize(kColumns * kCellWidth, (kKinds * kBoxesPerKind / kColumns) * kCellHeight);
+        QWidget sheet(&canvas);
+        sheet.resize(sheetSize);
+        sheet.show();
+        const std::vector<PaintedBox> boxes = MakeBoxes(sheet, blocks);
         QApplication::processEvents();
-        QImage image(kColumns * kCellWidth, (kKinds * kBoxesPerKind / kColumns) * kCellHeight,
-                     QImage::Format_ARGB32_Premultiplied);
+        QImage image(sheetSize, QImage::Format_ARGB32_Premultiplied);
         FontDescription d;
         d.name = "MS Sans Serif";
         d.size = 8.25;
@@ -184,7 +190,7 @@ int main(int argc, char** argv) {
         const auto renderBoxes = [&] {
             QPainter p(&image);
             const auto t0 = Clock::now();
-            for (const PaintedBox& b : boxes) b.Box->render(&p, b.At, QRegion(), QWidget::DrawChildren);
+            sheet.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
             p.end();
             return Ms(Clock::now() - t0);
         };
