@@ -63,9 +63,6 @@ VideoListPane::VideoListPane(QWidget* parent) : QWidget(parent) {
     label20_->setWordWrap(true);
     label20_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     wbButton4_ = NewButton(this, "wbButton4", "Play", QRect(4, 89, 60, 20));
-    // The tutorial player is not there yet: the button shows, disabled.
-    wbButton4_->SetEnabled(false);
-    ShowWaiting(wbButton4_);
     label16_ = new LinkLabel(QStringLiteral("Download more videos"), this, [this] { Label16_Click(); });
     label16_->setObjectName(QStringLiteral("Label16"));
     label16_->setGeometry(72, 91, 154, 16);

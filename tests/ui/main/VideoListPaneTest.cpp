@@ -122,12 +122,17 @@ TEST_F(VideoListPaneTest, AMissingPlayerIsNotReported) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(VideoListPaneTest, PlayShowsDisabledUntilThePlayerIsThere) {
+TEST_F(VideoListPaneTest, AClickOnPlayStartsThePlayerOnTheChosenScript) {
+    dir.Write("prog/videos/intro.xml", ListFile("Start here", "100", "The first steps"));
+    Load();
     pane.show();
-    EXPECT_TRUE(pane.PlayButton()->isVisible());
-    EXPECT_FALSE(pane.PlayButton()->isEnabled());
+    ASSERT_TRUE(pane.PlayButton()->isVisible());
+    ASSERT_TRUE(pane.PlayButton()->isEnabled());
+    ASSERT_EQ(pane.PlayButton()->graphicsEffect(), nullptr);  // not faded
     QTest::mouseClick(pane.PlayButton(), Qt::LeftButton);
-    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(process::SplitCommandLine(started[0]),
+              (std::vector<std::string>{dir / "prog/Lumetra", dir / "prog/videos/intro.videodemo"}));
 }
 
 TEST_F(VideoListPaneTest, PlacesAndCaptions) {
