@@ -1,7 +1,6 @@
 #include "ui/program/WindowRoutines.h"
 
 #include <QAction>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -159,13 +158,6 @@ void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath
     actions[last]->setIcon(QIcon(picture));
     actions[last]->setIconVisibleInMenu(true);
     if (holder) SetMenuBackColor(holder, backColor);
-}
-
-void ShowWaiting(QWidget* w) {
-    w->setEnabled(false);
-    auto* faded = new QGraphicsOpacityEffect(w);
-    faded->setOpacity(0.4);
-    w->setGraphicsEffect(faded);
 }
 
 }  // namespace mvr

@@ -27,9 +27,6 @@ QWidget* MainWindowWidget();
 // Centres Window over Owner (where it is without one), shows it above Owner's
 // window (a window without a parent too) and gives it the focus.
 void ShowCentredOver(QWidget* Window, QWidget* Owner);
-// A control whose window does not exist yet: shown, greyed and taking no clicks
-// (the drawn controls paint no disabled look of their own).
-void ShowWaiting(QWidget* w);
 
 void DisableMainWindows();
 void EnableMainWindows();
