@@ -197,6 +197,13 @@ void MCCanvasHost::InstallEngineHooks(std::function<bool()> ScrollOnPlayback) {
 
 std::int32_t MCCanvasHost::View_UpdateTrackLayout() { return Layout.View_UpdateTrackLayout(); }
 
+std::int32_t MCCanvasHost::ShownWidth() const {
+    if (!picture4_) return 0;
+    const QWidget* viewport = picture4_->isWindow() ? nullptr : picture4_->parentWidget();
+    if (viewport == nullptr) return picture4_->width();
+    return std::clamp(viewport->width() - picture4_->x(), 0, picture4_->width());
+}
+
 void MCCanvasHost::View_UpdateEvents() {
     EndHover();
     const std::int32_t creator = Hosting.BeginRebuild();
@@ -205,7 +212,7 @@ void MCCanvasHost::View_UpdateEvents() {
     CapturedBox = -1;  // no box counts as pressed any more
     if (!picture4_) return;
     std::vector<MCBoxPlace> places;
-    Layout.VisibleBoxes(timeScale_ ? timeScale_() : MCTimeScale{}, picture4_->width(), places);
+    Layout.VisibleBoxes(timeScale_ ? timeScale_() : MCTimeScale{}, ShownWidth(), places);
     if (EventBoxes.capacity() < places.size())
         EventBoxes.reserve((places.size() / kProxyListStep + 1) * kProxyListStep);
     for (const MCBoxPlace& place : places) {
