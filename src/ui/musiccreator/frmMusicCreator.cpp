@@ -41,6 +41,7 @@
 #include "program/MsgManager.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/KeptScrollBar.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
@@ -301,7 +302,8 @@ void frmMusicCreator::BuildControls() {
     picture4_->setGeometry(0, 0, 10000, 10000);
     picture4_->hide();
 
-    vScroll1_ = new QScrollBar(Qt::Vertical, this);
+    // Both scroll bars keep their pictures: a redraw that moves neither repaints neither.
+    vScroll1_ = new controls::KeptScrollBar(Qt::Vertical, this);
     vScroll1_->setObjectName(QStringLiteral("VScroll1"));
     vScroll1_->setGeometry(576, 92, 17, 381);
     vScroll1_->setSingleStep(20);
@@ -310,7 +312,7 @@ void frmMusicCreator::BuildControls() {
     vScroll1_->setEnabled(false);
     ConnectCommand(vScroll1_, &QScrollBar::valueChanged, this, [this](int v) { VScroll1_Change(v); });
 
-    hScroll1_ = new QScrollBar(Qt::Horizontal, this);
+    hScroll1_ = new controls::KeptScrollBar(Qt::Horizontal, this);
     hScroll1_->setObjectName(QStringLiteral("HScroll1"));
     hScroll1_->setGeometry(176, 480, 417, 17);
     hScroll1_->setRange(0, 100);
