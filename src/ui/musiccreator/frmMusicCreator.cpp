@@ -963,16 +963,24 @@ void frmMusicCreator::View_UpdateMarks() {
         }
         QLabel* label = label9_[n];
         QFrame* shape = shape6_[n];
-        label->setText(QString::fromStdString(MarksTable[static_cast<std::size_t>(m.Slot)].Name));
-        label->adjustSize();
-        label->move(m.LabelLeft, 2);
+        // Only what changed is written: a style sheet or a caption costs a re-layout.
+        const QString name = QString::fromStdString(MarksTable[static_cast<std::size_t>(m.Slot)].Name);
+        if (label->text() != name || label->size() != label->sizeHint()) {
+            label->setText(name);
+            label->adjustSize();
+        }
+        if (label->pos() != QPoint(m.LabelLeft, 2)) label->move(m.LabelLeft, 2);
         label->setProperty("Tag", m.Slot);
-        shape->setGeometry(m.ShapeLeft, 0, m.ShapeWidth, 16);
-        const QColor fill = controls::PlainQColor(m.FillColour), border = controls::PlainQColor(m.BorderColour);
-        shape->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; }")
-                                 .arg(fill.name(), border.name()));
-        shape->setProperty("FillColor", static_cast<int>(m.FillColour));
-        shape->setProperty("BorderColor", static_cast<int>(m.BorderColour));
+        const QRect shapeArea(m.ShapeLeft, 0, m.ShapeWidth, 16);
+        if (shape->geometry() != shapeArea) shape->setGeometry(shapeArea);
+        const auto fillTag = static_cast<int>(m.FillColour), borderTag = static_cast<int>(m.BorderColour);
+        if (shape->property("FillColor") != QVariant(fillTag) || shape->property("BorderColor") != QVariant(borderTag)) {
+            const QColor fill = controls::PlainQColor(m.FillColour), border = controls::PlainQColor(m.BorderColour);
+            shape->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; }")
+                                     .arg(fill.name(), border.name()));
+            shape->setProperty("FillColor", fillTag);
+            shape->setProperty("BorderColor", borderTag);
+        }
         label->raise();
         shape->lower();
         shape->show();
