@@ -206,6 +206,11 @@ std::int32_t MCCanvasHost::ShownWidth() const {
 
 void MCCanvasHost::View_UpdateEvents() {
     EndHover();
+    // The previous proxies go without hiding their boxes: a box this rebuild
+    // claims again stays up instead of being hidden and shown again, and those
+    // it leaves are hidden at its end.
+    for (const auto& proxy : EventBoxes)
+        if (proxy) proxy->LeaveBoxOnRelease();
     const std::int32_t creator = Hosting.BeginRebuild();
     EventBoxes.clear();
     EventBoxesLast = -1;
@@ -241,6 +246,11 @@ void MCCanvasHost::View_UpdateEvents() {
         const MCData* now = arranger::UsedEventAt(place.EventI);
         proxy.IsTemplate(now != nullptr && now->IsTemplate != 0);
         proxy.SetVisible(true);
+    }
+    for (std::size_t style = 0; style < pools_.size(); ++style) {
+        const auto& pool = pools_[style];
+        for (auto e = static_cast<std::size_t>(std::max(Hosting.CtrlCount[style], 0)); e < pool.size(); ++e)
+            if (QWidget* w = pool[e].Widget; w != nullptr && !w->isHidden()) w->hide();
     }
 }
 
