@@ -3,7 +3,9 @@
 // an 8-bar arrangement whose view shows as many boxes (40). Only the events
 // that overlap the canvas get a proxy and a box, so the cost follows the
 // visible part and not the song's length: the goal is 1.2 or less. Plain part
-// boxes on an offscreen canvas; prints the median of several runs and the ratio.
+// boxes on an offscreen canvas laid out as the window's: 10,000 pixels wide in a
+// frame the width of the view, which cuts it off; prints the median of several
+// runs and the ratio.
 
 #include <QApplication>
 #include <QWidget>
@@ -61,12 +63,14 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     MCPartBoxes() = [](std::int32_t, QWidget* parent) -> MCPartBox* { return new MCTestPartBox(parent); };
-    QWidget canvas;
-    canvas.resize(kViewBars * 4 * kPixelsPerBeat, 700);
-    canvas.show();
+    QWidget view;
+    view.resize(kViewBars * 4 * kPixelsPerBeat, 700);
+    auto* canvas = new QWidget(&view);
+    canvas->setGeometry(0, 0, 10000, 10000);
+    view.show();
     QApplication::processEvents();
     MCTimeScale scale{kPixelsPerBeat, 0};
-    MCCanvasHost host(&canvas, [&] { return scale; });
+    MCCanvasHost host(canvas, [&] { return scale; });
     const int shown = kViewBars * kLanes;
 
     // The long song's scroll positions: bar starts spread over bars 0..292.

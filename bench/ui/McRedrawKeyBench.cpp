@@ -247,15 +247,16 @@ int main(int argc, char** argv) {
     MCCanvasHost& host = *window.CanvasHost();
 
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-    // The most boxes a redraw built: at least the 40 in view (the canvas
-    // reaches past the view, so a long song may give more).
+    // The canvas is the window's own, 10,000 pixels wide, of which the view
+    // shows the first 8 bars: a redraw builds the 40 boxes in view, no more.
+    if (window.Canvas()->width() < 10000) Fail("the canvas is not the window's wide one");
     int longBoxes = 0, shortBoxes = 0;
     const auto boxesBuilt = [&](int& Count) {
         const int built = host.EventBoxesLast + 1;
         Count = std::max(Count, built);
-        if (built < kViewBars * kLanes) {
+        if (built != kViewBars * kLanes) {
             std::fprintf(stderr, "mc_redraw_key: %d boxes built at beat %d\n", built, window.ViewStartBeat());
-            Fail("too few boxes");
+            Fail("not the boxes in view");
         }
     };
 

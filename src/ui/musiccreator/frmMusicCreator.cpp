@@ -41,6 +41,7 @@
 #include "program/MsgManager.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/KeptScrollBar.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
@@ -316,7 +317,8 @@ void frmMusicCreator::BuildControls() {
     picture4_->setGeometry(0, 0, 10000, 10000);
     picture4_->hide();
 
-    vScroll1_ = new QScrollBar(Qt::Vertical, this);
+    // Both scroll bars keep their pictures: a redraw that moves neither repaints neither.
+    vScroll1_ = new controls::KeptScrollBar(Qt::Vertical, this);
     vScroll1_->setObjectName(QStringLiteral("VScroll1"));
     vScroll1_->setGeometry(576, 92, 17, 381);
     vScroll1_->setSingleStep(20);
@@ -325,7 +327,7 @@ void frmMusicCreator::BuildControls() {
     vScroll1_->setEnabled(false);
     ConnectCommand(vScroll1_, &QScrollBar::valueChanged, this, [this](int v) { VScroll1_Change(v); });
 
-    hScroll1_ = new QScrollBar(Qt::Horizontal, this);
+    hScroll1_ = new controls::KeptScrollBar(Qt::Horizontal, this);
     hScroll1_->setObjectName(QStringLiteral("HScroll1"));
     hScroll1_->setGeometry(176, 480, 417, 17);
     hScroll1_->setRange(0, 100);
@@ -975,16 +977,24 @@ void frmMusicCreator::View_UpdateMarks() {
         }
         QLabel* label = label9_[n];
         QFrame* shape = shape6_[n];
-        label->setText(QString::fromStdString(MarksTable[static_cast<std::size_t>(m.Slot)].Name));
-        label->adjustSize();
-        label->move(m.LabelLeft, 2);
+        // Only what changed is written: a style sheet or a caption costs a re-layout.
+        const QString name = QString::fromStdString(MarksTable[static_cast<std::size_t>(m.Slot)].Name);
+        if (label->text() != name || label->size() != label->sizeHint()) {
+            label->setText(name);
+            label->adjustSize();
+        }
+        if (label->pos() != QPoint(m.LabelLeft, 2)) label->move(m.LabelLeft, 2);
         label->setProperty("Tag", m.Slot);
-        shape->setGeometry(m.ShapeLeft, 0, m.ShapeWidth, 16);
-        const QColor fill = controls::PlainQColor(m.FillColour), border = controls::PlainQColor(m.BorderColour);
-        shape->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; }")
-                                 .arg(fill.name(), border.name()));
-        shape->setProperty("FillColor", static_cast<int>(m.FillColour));
-        shape->setProperty("BorderColor", static_cast<int>(m.BorderColour));
+        const QRect shapeArea(m.ShapeLeft, 0, m.ShapeWidth, 16);
+        if (shape->geometry() != shapeArea) shape->setGeometry(shapeArea);
+        const auto fillTag = static_cast<int>(m.FillColour), borderTag = static_cast<int>(m.BorderColour);
+        if (shape->property("FillColor") != QVariant(fillTag) || shape->property("BorderColor") != QVariant(borderTag)) {
+            const QColor fill = controls::PlainQColor(m.FillColour), border = controls::PlainQColor(m.BorderColour);
+            shape->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; }")
+                                     .arg(fill.name(), border.name()));
+            shape->setProperty("FillColor", fillTag);
+            shape->setProperty("BorderColor", borderTag);
+        }
         label->raise();
         shape->lower();
         shape->show();

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <functional>
 #include <QStyleOptionSlider>
 #include <QTest>
 
 #include "ControlsTestSupport.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolTab.h"
+#include "ui/controls/KeptScrollBar.h"
 #include "ui/controls/LongScrollbar.h"
 #include "ui/controls/NHScrollbar.h"
 
@@ -365,4 +369,44 @@ TEST(LongScrollbarWindow, DesignKeepsTheRawPosition) {
     b.SetMax(1000);
     b.SetValue(3);
     EXPECT_EQ(b.Value(), 10);
+}
+
+// ---- scroll bar that keeps its picture ------------------------------------------------------------
+
+// Every change of state shows at once, as on a plain scroll bar given the same
+// changes; a repaint in the same state shows the same picture.
+TEST(KeptScrollBarWindow, PaintsWhatAPlainScrollBarPaintsThroughEveryChange) {
+    QWidget host;
+    host.resize(300, 400);
+    auto* kept = new KeptScrollBar(Qt::Vertical, &host);
+    auto* plain = new QScrollBar(Qt::Vertical, &host);
+    // Both clear of the pointer, which offscreen rests at the screen's corner.
+    kept->setGeometry(80, 20, 17, 300);
+    plain->setGeometry(40, 20, 17, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    struct Change {
+        const char* What;
+        std::function<void(QScrollBar&)> Apply;
+    };
+    const Change changes[] = {
+        {"range 0..20", [](QScrollBar& b) { b.setRange(0, 20); }},
+        {"value 60", [](QScrollBar& b) { b.setValue(60); }},
+        {"page 40", [](QScrollBar& b) { b.setPageStep(40); }},
+        {"disabled, no range", [](QScrollBar& b) { b.setRange(0, 0); b.setEnabled(false); }},
+        {"enabled again", [](QScrollBar& b) { b.setEnabled(true); b.setRange(0, 100); }},
+        {"shorter", [](QScrollBar& b) { b.resize(17, 120); }},
+        {"value 100", [](QScrollBar& b) { b.setValue(100); }},
+    };
+    QImage before = kept->grab().toImage();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.What);
+        c.Apply(*kept);
+        c.Apply(*plain);
+        const QImage shown = kept->grab().toImage();
+        EXPECT_EQ(shown, plain->grab().toImage());
+        EXPECT_NE(shown, before);  // each change shows
+        EXPECT_EQ(kept->grab().toImage(), shown);
+        before = shown;
+    }
 }

@@ -197,15 +197,27 @@ void MCCanvasHost::InstallEngineHooks(std::function<bool()> ScrollOnPlayback) {
 
 std::int32_t MCCanvasHost::View_UpdateTrackLayout() { return Layout.View_UpdateTrackLayout(); }
 
+std::int32_t MCCanvasHost::ShownWidth() const {
+    if (!picture4_) return 0;
+    const QWidget* viewport = picture4_->isWindow() ? nullptr : picture4_->parentWidget();
+    if (viewport == nullptr) return picture4_->width();
+    return std::clamp(viewport->width() - picture4_->x(), 0, picture4_->width());
+}
+
 void MCCanvasHost::View_UpdateEvents() {
     EndHover();
+    // The previous proxies go without hiding their boxes: a box this rebuild
+    // claims again stays up instead of being hidden and shown again, and those
+    // it leaves are hidden at its end.
+    for (const auto& proxy : EventBoxes)
+        if (proxy) proxy->LeaveBoxOnRelease();
     const std::int32_t creator = Hosting.BeginRebuild();
     EventBoxes.clear();
     EventBoxesLast = -1;
     CapturedBox = -1;  // no box counts as pressed any more
     if (!picture4_) return;
     std::vector<MCBoxPlace> places;
-    Layout.VisibleBoxes(timeScale_ ? timeScale_() : MCTimeScale{}, picture4_->width(), places);
+    Layout.VisibleBoxes(timeScale_ ? timeScale_() : MCTimeScale{}, ShownWidth(), places);
     if (EventBoxes.capacity() < places.size())
         EventBoxes.reserve((places.size() / kProxyListStep + 1) * kProxyListStep);
     for (const MCBoxPlace& place : places) {
@@ -234,6 +246,11 @@ void MCCanvasHost::View_UpdateEvents() {
         const MCData* now = arranger::UsedEventAt(place.EventI);
         proxy.IsTemplate(now != nullptr && now->IsTemplate != 0);
         proxy.SetVisible(true);
+    }
+    for (std::size_t style = 0; style < pools_.size(); ++style) {
+        const auto& pool = pools_[style];
+        for (auto e = static_cast<std::size_t>(std::max(Hosting.CtrlCount[style], 0)); e < pool.size(); ++e)
+            if (QWidget* w = pool[e].Widget; w != nullptr && !w->isHidden()) w->hide();
     }
 }
 

@@ -74,8 +74,13 @@ public:
     std::int32_t View_UpdateTrackLayout();
     std::int32_t GetTrackHeight(std::uint8_t Style) const { return Layout.GetTrackHeight(Style); }
     // The canvas rebuild: releases the previous proxies and makes one per used
-    // event that overlaps the canvas, in event order, each driving a box.
+    // event that overlaps the shown part of the canvas, in event order, each
+    // driving a box. A scroll (a new first beat) needs a rebuild to show more.
     void View_UpdateEvents();
+    // How much of the canvas, from its left edge, the user sees: the canvas is
+    // far wider than the frame it sits in (its parent), which cuts it off. A
+    // canvas without a parent is seen whole.
+    std::int32_t ShownWidth() const;
 
     // Lets the worker of the event's lane style recompute event EventI's block.
     void LoadWorkerCtrl(std::int32_t EventI);

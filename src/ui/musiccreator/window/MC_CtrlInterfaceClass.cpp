@@ -7,7 +7,9 @@
 
 namespace mvr {
 
-MC_CtrlInterfaceClass::~MC_CtrlInterfaceClass() { SetVisible(false); }
+MC_CtrlInterfaceClass::~MC_CtrlInterfaceClass() {
+    if (!leaveBox_) SetVisible(false);
+}
 
 MCPartBox* MC_CtrlInterfaceClass::Box() const { return host_.BoxElement(DataType, ObjIndex); }
 

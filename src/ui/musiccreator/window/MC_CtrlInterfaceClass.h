@@ -20,8 +20,11 @@ class MCPartBox;
 class MC_CtrlInterfaceClass {
 public:
     explicit MC_CtrlInterfaceClass(MCCanvasHost& Host) : host_(Host) {}
-    // Released: SetVisible(false).
+    // Released: SetVisible(false), unless told to leave its box as it is.
     ~MC_CtrlInterfaceClass();
+    // The release leaves the box shown or hidden as it stands (a rebuild that
+    // hides what it does not claim again at its end).
+    void LeaveBoxOnRelease() { leaveBox_ = true; }
     MC_CtrlInterfaceClass(const MC_CtrlInterfaceClass&) = delete;
     MC_CtrlInterfaceClass& operator=(const MC_CtrlInterfaceClass&) = delete;
 
@@ -72,6 +75,7 @@ public:
     bool OwnsBox() const;
 
 private:
+    bool leaveBox_ = false;
     bool Inside(std::int32_t X, std::int32_t Y);
 
     MCCanvasHost& host_;
