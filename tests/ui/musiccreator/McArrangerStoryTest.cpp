@@ -130,7 +130,9 @@ std::shared_ptr<bool> ChooseInNextMenu(const QString& Entry, const char* Picture
         }
         timer->stop();
         timer->deleteLater();
-        if (!picture.isEmpty()) EXPECT_TRUE(menu->grab().save(picture)) << picture.toStdString();
+        if (!picture.isEmpty()) {
+            EXPECT_TRUE(menu->grab().save(picture)) << picture.toStdString();
+        }
         if (Entry.isEmpty()) {
             QTest::keyClick(menu, Qt::Key_Escape);
             *chosen = true;
@@ -392,8 +394,8 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
         QTest::mouseClick(mc->Canvas(), Qt::RightButton, {}, QPoint(40, 10));
         EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, 3000));
     }
-    if (UndoModule::UndoCount() > base) ASSERT_NO_FATAL_FAILURE(Record(mc->ToolbarButtonCaption(0).substr(5)));
-    SavePicture(mc, "four-lanes");
+    ASSERT_NO_FATAL_FAILURE(Record("add mc channel"));
+    SavePicture(mc, "lanes");
 
     // ---- C for bar 0 from its "..." menu: the workers' defaults ----
     Before();
@@ -455,7 +457,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     const std::int32_t bass3 = EventAt(kBass, 12);
     Before();
     ASSERT_NO_FATAL_FAILURE(DragBox(bass3, true, -2 * ppb));
-    ASSERT_NO_FATAL_FAILURE(Record(mc->ToolbarButtonCaption(0).substr(5)));
+    ASSERT_NO_FATAL_FAILURE(Record("resize events"));
     EXPECT_EQ(Event(bass3).Length, 2.0f);
     EXPECT_EQ(Event(bass3).StartTime, 12.0f);
     Before();
