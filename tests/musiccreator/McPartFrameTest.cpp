@@ -111,6 +111,9 @@ TEST_F(PartFrame, PressesMovesAndReleases) {
         {"a right release while armed cancels",
          {"D1 0 70 30", "U1 0 70 30", "C", "D2 0 70 30", "U2 0 70 30", "C"},
          {"start 0 0", "end 0 0", "clicked 0", "cancel", "right"}},
+        {"a right click after a button's click is the box's",
+         {"D1 0 20 80", "U1 0 20 80", "C", "T", "D2 0 70 30", "U2 0 70 30", "C"},
+         {"timer 1", "timer 0", "action 3", "right"}},
         {"a tick without a clicked item does nothing", {"T"}, {}},
     };
     for (const auto& c : cases) {

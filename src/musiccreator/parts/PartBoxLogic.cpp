@@ -90,8 +90,10 @@ void PartBoxLogic::MouseMove(std::int32_t Button, std::int32_t /*Shift*/, double
 }
 
 void PartBoxLogic::MouseUp(std::int32_t Button, std::int32_t Shift, double X, double /*Y*/) {
+    // Only the release of a pressed button keeps its click from the box; the
+    // next release of any button is the box's again.
+    suppressClick_ = false;
     if (Button == kLeftButton) {
-        suppressClick_ = false;
         if (pressed_ == -1) {
             if (ctrlMoveEnd) ctrlMoveEnd(dragMode_, IntPart(X - pressX_));
         } else {
