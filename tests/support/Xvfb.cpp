@@ -74,7 +74,15 @@ XvfbDisplay::XvfbDisplay() {
 XvfbDisplay::~XvfbDisplay() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
+    // Now and then the server misses the request to end and sleeps on: after
+    // five seconds it is killed outright.
     int status = 0;
+    for (int waited = 0; waited < 500; ++waited) {
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_ || (done < 0 && errno != EINTR)) return;
+        ::usleep(10000);
+    }
+    ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
 }

@@ -122,6 +122,9 @@ TEST(LumetraPlayerWindow, StartsCentredAndTheResizeRuleKeepsThePaneAndCaption) {
     EXPECT_EQ(Child<QWidget>(w, "button_Next")->geometry(), QRect(751, 535, 49, 65));
     EXPECT_EQ(Child<QWidget>(w, "Picture3_1")->geometry(), QRect(0, 535, 747, 5));
     EXPECT_EQ(Child<QWidget>(w, "Picture_AutoPaused")->pos(), QPoint(400 - 78, 253 - 20));
+    // The notice's texts fit in it whatever font stands in for its own.
+    for (const char* label : {"Label1_1", "Label1_2"})
+        EXPECT_LE(Child<QWidget>(w, label)->geometry().right(), 156) << label;
     for (QSize small : {QSize(800, 300), QSize(100, 600)}) {
         w->resize(small);
         QApplication::processEvents();

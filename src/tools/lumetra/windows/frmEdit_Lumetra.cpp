@@ -173,9 +173,17 @@ void frmEdit_Lumetra::BuildControls() {
                                     std::tuple{"Label1_1", "Click next to resume", 12, 20}}) {
         auto* l = new QLabel(QString::fromLatin1(text), Picture_AutoPaused);
         l->setObjectName(QString::fromLatin1(name));
-        l->setFont(Font("Trebuchet MS", 9.75, true));
+        QFont font = Font("Trebuchet MS", 9.75, true);
+        l->setFont(font);
         l->move(x, y);
         l->adjustSize();
+        // The font that stands in for Trebuchet may be wider: the notice keeps
+        // its size, so its text gets smaller until it fits.
+        while (x + l->width() > Picture_AutoPaused->width() && font.pointSizeF() > 6) {
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+            l->setFont(font);
+            l->adjustSize();
+        }
     }
     Picture_AutoPaused->hide();
 

@@ -12,6 +12,7 @@
 #include "musiccreator/engine/MCEngineServices.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "musiccreator/engine/MCArranger.h"
+#include "musiccreator/engine/PatternFiles.h"
 #include "program/MsgManager.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/program/CommandGuard.h"
@@ -206,6 +207,9 @@ std::int32_t MCCanvasHost::ShownWidth() const {
 
 void MCCanvasHost::View_UpdateEvents() {
     EndHover();
+    // The drums boxes read their patterns' headers as they show: a rebuild reads
+    // each file once, and the next one again only when it changed on disk.
+    const PatternFileCache patterns;
     // The previous proxies go without hiding their boxes: a box this rebuild
     // claims again stays up instead of being hidden and shown again, and those
     // it leaves are hidden at its end.
