@@ -72,6 +72,9 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "record-tutorials: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+# The program draws on that server, also when the caller's windows are offscreen
+# (the test suite runs with QT_QPA_PLATFORM=offscreen).
+export QT_QPA_PLATFORM=xcb
 
 # The private sound server: one null sink, whose monitor is recorded.
 mkdir -p "$work/pulse" && chmod 700 "$work/pulse"
