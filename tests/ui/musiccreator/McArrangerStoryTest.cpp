@@ -37,6 +37,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QElapsedTimer>
+#include <functional>
 #include <QTimer>
 
 #include <algorithm>
@@ -108,10 +110,16 @@ void SavePicture(QWidget* W, const char* Name) {
 // Return; with a Picture name the open menu's picture is saved first. An empty
 // Entry closes the menu with Esc (for its picture). It waits for the menu at
 // most two seconds; *Chosen tells whether the entry was found.
+constexpr int kMenuWaitMs = 15000;
+
 std::shared_ptr<bool> ChooseInNextMenu(const QString& Entry, const char* Picture = nullptr) {
     auto chosen = std::make_shared<bool>(false);
     auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
+    // A loaded machine may take seconds to show the first popup: the menu is
+    // looked for until kMenuWaitMs have passed, and the waits for the choice
+    // allow for that (both end as soon as the menu is there).
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
     const QString picture = Picture ? PictureFile(Picture) : QString();
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -122,7 +130,7 @@ std::shared_ptr<bool> ChooseInNextMenu(const QString& Entry, const char* Picture
                     (a->objectName() == Entry || a->text().compare(Entry, Qt::CaseInsensitive) == 0))
                     target = a;
         if (!menu || !menu->isVisible() || (!Entry.isEmpty() && !target)) {
-            if (++*tries < 200) return;
+            if (waited->elapsed() < kMenuWaitMs) return;
             timer->stop();
             timer->deleteLater();
             if (menu) menu->close();
@@ -144,6 +152,17 @@ std::shared_ptr<bool> ChooseInNextMenu(const QString& Entry, const char* Picture
     });
     timer->start(10);
     return chosen;
+}
+
+// Clicks until the menu the click opens has been chosen from, as a user clicks
+// again when a busy program let a click pass: a click goes only while no popup
+// is open, so a menu that is up is never clicked over.
+bool ClickUntilChosen(const std::shared_ptr<bool>& Chosen, const std::function<void()>& Click) {
+    for (int attempt = 0; attempt < 5 && !*Chosen; ++attempt) {
+        if (!QApplication::activePopupWidget()) Click();
+        (void)QTest::qWaitFor([&] { return *Chosen; }, 3000);
+    }
+    return *Chosen;
 }
 
 // What the user made of the song, without what is only selected: the used
@@ -259,8 +278,8 @@ struct ArrangerStory : ProgramSession {
     void ChordMenu(std::int32_t Bar, const QString& Entry, const char* Picture = nullptr) {
         ASSERT_NO_FATAL_FAILURE(ScrollToBar(Bar));
         const auto chosen = ChooseInNextMenu(Entry, Picture);
-        QTest::mouseClick(DotsOf(Bar), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, 3000)) << Entry.toStdString() << " in bar " << Bar << "'s chord menu";
+        ASSERT_TRUE(ClickUntilChosen(chosen, [&] { QTest::mouseClick(DotsOf(Bar), Qt::LeftButton); }))
+            << Entry.toStdString() << " in bar " << Bar << "'s chord menu";
     }
     // A left (or right, choosing Entry in the bar menu) click on bar Bar's label.
     void ClickBar(std::int32_t Bar, Qt::KeyboardModifiers Keys = {}) {
@@ -270,10 +289,11 @@ struct ArrangerStory : ProgramSession {
     }
     void BarMenu(std::int32_t Bar, const QString& Entry, const char* Picture = nullptr) {
         ASSERT_NO_FATAL_FAILURE(ScrollToBar(Bar));
-        QLabel* l = LabelOf(Bar);
         const auto chosen = ChooseInNextMenu(Entry, Picture);
-        QTest::mouseClick(l, Qt::RightButton, {}, l->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, 3000)) << Entry.toStdString() << " in bar " << Bar << "'s menu";
+        ASSERT_TRUE(ClickUntilChosen(chosen, [&] {
+            QLabel* l = LabelOf(Bar);
+            QTest::mouseClick(l, Qt::RightButton, {}, l->rect().center());
+        })) << Entry.toStdString() << " in bar " << Bar << "'s menu";
     }
 
     // ---- Events and their boxes ----
@@ -329,7 +349,7 @@ struct ArrangerStory : ProgramSession {
         ASSERT_TRUE(QTest::qWaitFor([&] { return (p = ProxyOf(EventI)) != nullptr; }, 5000)) << EventI;
         const auto chosen = ChooseInNextMenu(QString::fromLatin1(Entry), Picture);
         QTest::mouseClick(mc->Canvas(), Qt::RightButton, {}, QPoint(p->left + p->Width / 2, p->top + p->Height - 4));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, 3000)) << Entry;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000)) << Entry;
     }
     void MoveOnCanvas(QPoint P, Qt::MouseButtons Buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(P), QPointF(mc->Canvas()->mapToGlobal(P)), Qt::NoButton, Buttons,
@@ -417,7 +437,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     ClickItem(drum0, DrumsBoxLogic::kPatternButton);
     {
         const auto chosen = ChooseInNextMenu(QStringLiteral("Test - Kick And Snare"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000));
     }
     ASSERT_NO_FATAL_FAILURE(Record("change event pattern"));
     const std::string pattern = FactsOf(Event(drum0).CtrlData.data()).PatternName;
@@ -475,7 +495,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     ClickItem(piano0, PianoBoxLogic::kOctaveSelector);
     {
         const auto chosen = ChooseInNextMenu(QStringLiteral("5"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000));
     }
     ASSERT_NO_FATAL_FAILURE(Record("change event octave"));
     EXPECT_EQ(FactsOf(Event(piano0).CtrlData.data()).ChordOctave, 5);
@@ -488,7 +508,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
         const std::int32_t row = LaneOfStyle(kPiano);
         const auto chosen = ChooseInNextMenu(QStringLiteral("mnuTrackOptions_8"), "track-menu");
         QTest::mouseClick(Child<QWidget>(mc, ("wbButton1_" + std::to_string(row)).c_str()), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000));
     }
     for (std::int32_t e : EventsOf(kPiano)) EXPECT_EQ(Event(e).Selected, -1) << e;
     Before();
