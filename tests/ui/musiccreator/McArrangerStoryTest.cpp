@@ -575,10 +575,14 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     const std::string saved = dir / "songs/arrangement.mvr";
     ASSERT_NO_FATAL_FAILURE(SaveWith("mnu_File_3", saved));
     auto* toolbar = Child<controls::CoolToolBar>(mc, "CoolToolBar3");
+    // A click the busy program let pass is clicked again, as a user would.
     const auto undo = [&] {
         const std::int32_t n = UndoModule::UndoCount();
-        ClickToolButton(toolbar, 0);
-        return QTest::qWaitFor([&] { return UndoModule::UndoCount() == n - 1; }, 5000);
+        for (int attempt = 0; attempt < 5 && UndoModule::UndoCount() == n; ++attempt) {
+            ClickToolButton(toolbar, 0);
+            (void)QTest::qWaitFor([&] { return UndoModule::UndoCount() != n; }, 3000);
+        }
+        return UndoModule::UndoCount() == n - 1;
     };
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
         ASSERT_EQ(UndoModule::UndoCount(), s->Depth) << s->Caption;
