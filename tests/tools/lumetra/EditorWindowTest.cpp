@@ -672,12 +672,3 @@ TEST(LumetraEditorWindow, PictureOfTheEditor) {
 
 }  // namespace
 }  // namespace mvr::test::lumed
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    mvr::video::PrepareVideoBackend();
-    QApplication app(argc, argv);
-    mvr::lumetra::TimerClock::Drive();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -374,12 +374,3 @@ TEST(LumetraProgram, ARefusedScriptIsToldOnStandardErrorAndTheViewerStaysIdle) {
 
 }  // namespace
 }  // namespace mvr::test::lumwin
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    mvr::video::PrepareVideoBackend();
-    QApplication app(argc, argv);
-    mvr::lumetra::TimerClock::Drive();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
