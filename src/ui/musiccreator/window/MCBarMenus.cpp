@@ -18,19 +18,6 @@ namespace mvr {
 
 namespace {
 
-// The bar chord menu's entries that are bar commands.
-constexpr std::int32_t kChordEntryNoChord = 0;
-constexpr std::int32_t kChordEntryMoreChords = 9;
-constexpr std::int32_t kChordEntryInsertFreeBar = 11;
-constexpr std::int32_t kChordEntryInsertBars = 12;
-constexpr std::int32_t kChordEntryDeleteBar = 14;
-
-// The bar menu's entries.
-constexpr std::int32_t kBarEntryPaste = 0;
-constexpr std::int32_t kBarEntryCut = 2;
-constexpr std::int32_t kBarEntryCopy = 3;
-constexpr std::int32_t kBarEntryDelete = 5;
-
 // The free-space menu's entries.
 constexpr const char* kFreeSpaceMenu[] = {"Add new event", "-", "Paste"};
 constexpr std::int32_t kFreeSpaceEntryAdd = 0;

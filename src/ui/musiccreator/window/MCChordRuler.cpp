@@ -1,5 +1,6 @@
 #include "ui/musiccreator/window/MCChordRuler.h"
 
+#include <string_view>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
@@ -34,6 +35,12 @@ void SetBack(QWidget* w, std::uint32_t Bgr) {
 constexpr const char* kChordMenu[] = {"--", "C", "D", "E", "F", "G", "A", "B", "-", "More chords...", "-",
                                       "Insert free bar", "Insert multiple bars...", "-", "Delete bar"};
 constexpr const char* kBarMenu[] = {"Paste", "-", "Cut", "Copy", "-", "Delete"};
+static_assert(std::string_view(kChordMenu[kChordEntryMoreChords]) == "More chords..." &&
+              std::string_view(kChordMenu[kChordEntryInsertFreeBar]) == "Insert free bar" &&
+              std::string_view(kChordMenu[kChordEntryInsertBars]) == "Insert multiple bars..." &&
+              std::string_view(kChordMenu[kChordEntryDeleteBar]) == "Delete bar");
+static_assert(std::string_view(kBarMenu[kBarEntryPaste]) == "Paste" && std::string_view(kBarMenu[kBarEntryCut]) == "Cut" &&
+              std::string_view(kBarMenu[kBarEntryCopy]) == "Copy" && std::string_view(kBarMenu[kBarEntryDelete]) == "Delete");
 
 // A popup menu of Entries ("-" a separator), each entry's action named Prefix
 // and its index, running Chosen with that index.

@@ -25,6 +25,18 @@ class QWidget;
 
 namespace mvr {
 
+// The chord menu's entries that are bar commands, by their index in the menu.
+inline constexpr std::int32_t kChordEntryNoChord = 0;
+inline constexpr std::int32_t kChordEntryMoreChords = 9;
+inline constexpr std::int32_t kChordEntryInsertFreeBar = 11;
+inline constexpr std::int32_t kChordEntryInsertBars = 12;
+inline constexpr std::int32_t kChordEntryDeleteBar = 14;
+// The bar menu's entries.
+inline constexpr std::int32_t kBarEntryPaste = 0;
+inline constexpr std::int32_t kBarEntryCut = 2;
+inline constexpr std::int32_t kBarEntryCopy = 3;
+inline constexpr std::int32_t kBarEntryDelete = 5;
+
 class MCChordRuler : public QObject {
     Q_OBJECT
 public:
