@@ -68,8 +68,9 @@ void ChooseNamedInNextPopup(const QString& Name, const QString& Picture = {}) {
         timer->stop();
         timer->deleteLater();
         for (int i = 0; i < 20 && menu->activeAction() != target; ++i) QTest::keyClick(menu, Qt::Key_Down);
-        if (const QString file = PictureFile(Picture); !Picture.isEmpty() && !file.isEmpty())
+        if (const QString file = PictureFile(Picture); !Picture.isEmpty() && !file.isEmpty()) {
             EXPECT_TRUE(menu->grab().save(file)) << file.toStdString();
+        }
         QTest::keyClick(menu, Qt::Key_Return);
     });
     timer->start(10);
@@ -159,8 +160,9 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     EXPECT_EQ(Rows(list->List1()), (std::vector<std::string>{"Bass Guitar", "Bass Guitar 2"}));
     EXPECT_EQ(list->windowModality(), Qt::NonModal);
     EXPECT_TRUE(window->isEnabled());
-    if (const QString file = PictureFile(QStringLiteral("mc-select-channel")); !file.isEmpty())
+    if (const QString file = PictureFile(QStringLiteral("mc-select-channel")); !file.isEmpty()) {
         EXPECT_TRUE(list->grab().save(file)) << file.toStdString();
+    }
     auto* ok = list->findChild<QPushButton*>(QStringLiteral("cmdOK"));
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -205,7 +207,9 @@ TEST_F(TrackMenusWindowTest, TheEventMenuAndTheTrackMenuWorkByClicksAndKeys) {
     for (const MCData& d : MCSong.Events)
         if (d.Used != 0 && d.TrackID == MCSong.Channels[second].TrackID) {
             starts.push_back(d.StartTime);
-            if (d.StartTime == 8.0f) EXPECT_EQ(d.CtrlData[kChordNoteAt], 9);
+            if (d.StartTime == 8.0f) {
+                EXPECT_EQ(d.CtrlData[kChordNoteAt], 9);
+            }
         }
     EXPECT_EQ(starts, (std::vector<float>{0, 4, 8}));
     // "Select bars events" on the first lane with bar 1 selected: b alone, the bar unselected.
