@@ -23,8 +23,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "platform/time/Clock.h"
+#include "platform/video/FrameImage.h"
 
 namespace mvr::video {
 namespace {
@@ -72,28 +74,26 @@ bool WaitFor(const std::function<bool()>& done, int waitMs) {
 }
 
 
-// The video window: draws the last frame it was given over its whole area.
+// The video window: draws the last frame over its whole area, asking for it
+// only when it paints.
 class FrameWindow final : public QWidget {
 public:
-    explicit FrameWindow(QWidget* parent) : QWidget(parent) {
+    FrameWindow(QWidget* parent, std::function<const QImage&()> frame) : QWidget(parent), frame_(std::move(frame)) {
         setObjectName(QStringLiteral("VideoWindow"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAutoFillBackground(false);
-    }
-    void SetFrame(const QImage& image) {
-        frame_ = image;
-        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (frame_.isNull()) p.fillRect(rect(), Qt::black);
-        else p.drawImage(rect(), frame_);
+        const QImage& image = frame_();
+        if (image.isNull()) p.fillRect(rect(), Qt::black);
+        else p.drawImage(rect(), image);
     }
 
 private:
-    QImage frame_;
+    std::function<const QImage&()> frame_;
 };
 
 QStringList BackendFolders() {
@@ -130,6 +130,10 @@ struct VideoPlayback::Impl {
     QVideoSink sink;
     QAudioOutput* audio = nullptr;  // owned by the player; none without an audio device
     QPointer<FrameWindow> window;
+    // The last frame the backend gave, made an image only when it is asked for:
+    // a frame that comes while the program is busy replaces the one before
+    // unconverted, so a slow machine skips frames instead of falling behind.
+    QVideoFrame latest;
     QImage frame;
     qint64 frameUs = -1;
     quint64 framesSeen = 0;
@@ -168,10 +172,17 @@ struct VideoPlayback::Impl {
 
     void TakeFrame(const QVideoFrame& f) {
         if (!f.isValid()) return;
-        frame = f.toImage();
+        latest = f;
         frameUs = f.startTime();
         ++framesSeen;
-        if (window) window->SetFrame(frame);
+        if (window) window->update();
+    }
+    const QImage& Image() {
+        if (latest.isValid()) {
+            frame = FrameImage(latest);
+            latest = QVideoFrame();
+        }
+        return frame;
     }
 
     bool Loaded() const {
@@ -235,6 +246,7 @@ void VideoPlayback::Close() {
     d.player.setSource(QUrl());
     DetachWindow();
     d.open = false;
+    d.latest = QVideoFrame();
     d.frame = QImage();
     d.frameUs = -1;
     d.duration = 0;
@@ -320,9 +332,9 @@ bool VideoPlayback::HasAudioOutput() const { return impl_->audio != nullptr; }
 void VideoPlayback::AttachWindow(QWidget* holder) {
     Impl& d = *impl_;
     if (holder == nullptr) return;
-    if (!d.window) d.window = new FrameWindow(holder);
+    if (!d.window) d.window = new FrameWindow(holder, [&d]() -> const QImage& { return d.Image(); });
     else d.window->setParent(holder);
-    d.window->SetFrame(d.frame);
+    d.window->update();
     d.window->show();
 }
 
@@ -340,7 +352,7 @@ void VideoPlayback::DetachWindow() {
 QWidget* VideoPlayback::Window() const { return impl_->window.data(); }
 
 std::optional<std::uint32_t> VideoPlayback::FramePixel(int x, int y) const {
-    const QImage& f = impl_->frame;
+    const QImage& f = impl_->Image();
     if (f.isNull() || !f.valid(x, y)) return std::nullopt;
     return static_cast<std::uint32_t>(f.pixel(x, y) & 0xFFFFFFu);
 }

@@ -24,6 +24,7 @@
 
 #include "support/ProgramSession.h"
 #include "support/QtWaits.h"
+#include "support/Sanitizers.h"
 #include "ui/controls/wbButton.h"
 #include "ui/main/VideoListPane.h"
 
@@ -208,11 +209,13 @@ TEST_F(TutorialSession, PlayOnFirstStepsRunsLumetraBesideTheProgramAndClosingItL
         moved = before != after;
     }
     EXPECT_TRUE(moved) << "the video pane did not change";
-    // The first caption (at 0.5 s) writes white on the black box.
-    MVR_WAIT_TRUE(WhitePixels(Grab(d, caption)) > 50);
+    // The first caption (at 0.5 s) writes white on the black box. The script
+    // keeps the video's time, which a sanitizer's slower decoding stretches.
+    constexpr int kVideoWaitMs = kQtWaitMs * kSanitizerSlowdown;
+    MVR_WAIT_TRUE_FOR(WhitePixels(Grab(d, caption)) > 50, kVideoWaitMs);
 
     // The paged caption at 6 s brings Next; a click on it turns the page.
-    MVR_WAIT_TRUE(Colours(Grab(d, next)) > 4);
+    MVR_WAIT_TRUE_FOR(Colours(Grab(d, next)) > 4, kVideoWaitMs);
     const std::vector<unsigned long> firstPage = Grab(d, caption);
     ClickAt(d, next.center());
     MVR_WAIT_TRUE(Grab(d, caption) != firstPage);

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
 #include "ColourVideo.h"
+#include "platform/video/FrameImage.h"
 #include "tools/lumetra/PlatformMovie.h"
 
 namespace mvr::test::lumwin {
@@ -20,13 +23,95 @@ namespace {
 
 using namespace mvr::lumetra;
 
-bool NearColour(std::uint32_t got, std::uint32_t want) {
+bool NearColour(std::uint32_t got, std::uint32_t want, int within = 40) {
     for (int shift : {0, 8, 16}) {
         const int a = static_cast<int>((got >> shift) & 0xFF);
         const int b = static_cast<int>((want >> shift) & 0xFF);
-        if (std::abs(a - b) > 40) return false;
+        if (std::abs(a - b) > within) return false;
     }
     return true;
+}
+
+// A 4 x 2 frame in a YUV layout: its left half one colour, its right half
+// another, each given as (Y, Cb, Cr).
+struct Yuv {
+    int Y, Cb, Cr;
+};
+
+QVideoFrame YuvFrame(QVideoFrameFormat::PixelFormat pixels, Yuv left, Yuv right,
+                     QVideoFrameFormat::ColorRange range = QVideoFrameFormat::ColorRange_Video,
+                     QVideoFrameFormat::ColorSpace space = QVideoFrameFormat::ColorSpace_Undefined) {
+    QVideoFrameFormat format(QSize(4, 2), pixels);
+    format.setColorRange(range);
+    format.setColorSpace(space);
+    QVideoFrame frame(format);
+    if (!frame.map(QVideoFrame::WriteOnly)) return {};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) frame.bits(0)[y * frame.bytesPerLine(0) + x] = static_cast<uchar>(x < 2 ? left.Y : right.Y);
+    const auto chroma = [&](int plane, int offset, int step, int rows, bool cb) {
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < 2; ++c) {
+                const Yuv& v = c == 0 ? left : right;
+                frame.bits(plane)[row * frame.bytesPerLine(plane) + c * step + offset] = static_cast<uchar>(cb ? v.Cb : v.Cr);
+            }
+    };
+    switch (pixels) {
+    case QVideoFrameFormat::Format_YUV420P: chroma(1, 0, 1, 1, true), chroma(2, 0, 1, 1, false); break;
+    case QVideoFrameFormat::Format_YV12: chroma(2, 0, 1, 1, true), chroma(1, 0, 1, 1, false); break;
+    case QVideoFrameFormat::Format_YUV422P: chroma(1, 0, 1, 2, true), chroma(2, 0, 1, 2, false); break;
+    case QVideoFrameFormat::Format_NV12: chroma(1, 0, 2, 1, true), chroma(1, 1, 2, 1, false); break;
+    case QVideoFrameFormat::Format_NV21: chroma(1, 1, 2, 1, true), chroma(1, 0, 2, 1, false); break;
+    default: break;
+    }
+    frame.unmap();
+    return frame;
+}
+
+TEST(LumetraVideoFrames, EveryYuvLayoutAndRangeGivesTheColoursOfItsMatrix) {
+    // Studio-range BT.601 red and blue, full-range red and white, and BT.709's red
+    // (whose BT.601 reading would be orange), each beside black or white.
+    const Yuv red601{81, 90, 240}, blue601{41, 240, 110}, black{16, 128, 128}, white{235, 128, 128};
+    struct Case {
+        QVideoFrameFormat::PixelFormat pixels;
+        Yuv left, right;
+        QVideoFrameFormat::ColorRange range;
+        QVideoFrameFormat::ColorSpace space;
+        std::uint32_t wantLeft, wantRight;
+    };
+    const auto video = QVideoFrameFormat::ColorRange_Video;
+    const auto none = QVideoFrameFormat::ColorSpace_Undefined;
+    const Case cases[] = {
+        {QVideoFrameFormat::Format_YUV420P, red601, blue601, video, none, 0xFF0000, 0x0000FF},
+        {QVideoFrameFormat::Format_YV12, red601, blue601, video, none, 0xFF0000, 0x0000FF},
+        {QVideoFrameFormat::Format_YUV422P, blue601, red601, video, none, 0x0000FF, 0xFF0000},
+        {QVideoFrameFormat::Format_NV12, red601, black, video, none, 0xFF0000, 0x000000},
+        {QVideoFrameFormat::Format_NV21, white, red601, video, none, 0xFFFFFF, 0xFF0000},
+        {QVideoFrameFormat::Format_YUV420P, {76, 85, 255}, {255, 128, 128}, QVideoFrameFormat::ColorRange_Full,
+         QVideoFrameFormat::ColorSpace_BT601, 0xFF0000, 0xFFFFFF},
+        {QVideoFrameFormat::Format_YUV420P, {63, 102, 240}, black, video, QVideoFrameFormat::ColorSpace_BT709, 0xFF0000,
+         0x000000},
+    };
+    for (const Case& c : cases) {
+        const QImage image = video::FrameImage(YuvFrame(c.pixels, c.left, c.right, c.range, c.space));
+        ASSERT_EQ(image.size(), QSize(4, 2)) << c.pixels;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const auto got = static_cast<std::uint32_t>(image.pixel(x, y) & 0xFFFFFF);
+                const std::uint32_t want = x < 2 ? c.wantLeft : c.wantRight;
+                EXPECT_TRUE(NearColour(got, want, 3)) << c.pixels << " at " << x << "," << y << ": " << std::hex << got;
+            }
+    }
+    // A packed RGB frame is copied as it is; an empty frame gives nothing.
+    QVideoFrame rgb(QVideoFrameFormat(QSize(2, 1), QVideoFrameFormat::Format_BGRA8888));
+    ASSERT_TRUE(rgb.map(QVideoFrame::WriteOnly));
+    const uchar bgra[8] = {0x30, 0x20, 0x10, 0xFF, 0x01, 0x02, 0x03, 0xFF};
+    for (int i = 0; i < 8; ++i) rgb.bits(0)[i] = bgra[i];
+    rgb.unmap();
+    const QImage copied = video::FrameImage(rgb);
+    ASSERT_EQ(copied.size(), QSize(2, 1));
+    EXPECT_EQ(copied.pixel(0, 0) & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(copied.pixel(1, 0) & 0xFFFFFF, 0x030201u);
+    EXPECT_TRUE(video::FrameImage(QVideoFrame()).isNull());
 }
 
 // Lets a playing video run, noticing its end by the poll, for 5 seconds at most.
