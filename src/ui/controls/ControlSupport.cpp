@@ -195,4 +195,35 @@ std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
 
 std::int16_t KeyCodeOf(int key) { return static_cast<std::int16_t>(ui::VirtualKeyFromQtKey(key, false)); }
 
+namespace {
+
+// Paints the ground of the controls given SetOwnBack, before their own painting.
+class OwnBackPainter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(watched);
+            QPainter p(w);
+            p.fillRect(w->rect(), w->palette().color(QPalette::Window));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void SetOwnBack(QWidget* control, const QColor& c) {
+    static OwnBackPainter* const painter = new OwnBackPainter;
+    QPalette pal = control->palette();
+    if (pal.color(QPalette::Window) != c) {
+        pal.setColor(QPalette::Window, c);
+        control->setPalette(pal);
+    }
+    if (control->autoFillBackground()) control->setAutoFillBackground(false);
+    if (!control->property("mvrOwnBack").toBool()) {
+        control->setProperty("mvrOwnBack", true);
+        control->installEventFilter(painter);
+    }
+}
+
 }  // namespace mvr::controls

@@ -56,6 +56,15 @@ ControlPicture PictureFromImage(const QImage& image);
 // rectangle's pixels, filled inside when `fill` is valid.
 void DrawShape(QPainter& painter, std::int32_t kind, const Rect& element, const QColor& border, const QColor& fill);
 
+// Gives a small control a ground of colour `c`, painted by the control itself at
+// the start of each of its paint events rather than by Qt's background fill. Qt
+// clips a parent's painting around every child that fills its background, and
+// a parent with many thin coloured children (grid lines, ticks, labels on a
+// ruler) then paints through a region of hundreds of rectangles; a control that
+// paints its own ground leaves the parent's clip a plain rectangle. The colour
+// is the palette's window colour, as with the fill it replaces.
+void SetOwnBack(QWidget* control, const QColor& c);
+
 // The code of the mouse button of an event (1 left, 2 right, 4 middle), or of all buttons held.
 std::int16_t ButtonCode(Qt::MouseButton button);
 std::int16_t ButtonsCode(Qt::MouseButtons buttons);

@@ -91,7 +91,7 @@ QComboBox* NewList(QWidget* Parent, const char* Name, int X, int Y, int W) {
 QFrame* NewBar(QWidget* Parent, const QString& Name, std::uint32_t Bgr) {
     auto* f = new QFrame(Parent);
     f->setObjectName(Name);
-    SetBack(f, Bgr);
+    controls::SetOwnBack(f, controls::PlainQColor(Bgr));
     f->setAttribute(Qt::WA_TransparentForMouseEvents);
     return f;
 }

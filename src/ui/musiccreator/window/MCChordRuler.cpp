@@ -21,13 +21,12 @@ namespace mvr {
 
 namespace {
 
+// The ruler's labels and the canvas's grid lines paint their own ground (many
+// thin children would otherwise clip the canvas's painting into strips).
 void SetBack(QWidget* w, std::uint32_t Bgr) {
     const QColor c = controls::PlainQColor(Bgr);
-    QPalette pal = w->palette();
-    if (pal.color(QPalette::Window) == c && w->autoFillBackground()) return;
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
+    if (w->palette().color(QPalette::Window) == c && w->property("BackColor").isValid()) return;
+    controls::SetOwnBack(w, c);
     w->setProperty("BackColor", static_cast<int>(Bgr));
 }
 
