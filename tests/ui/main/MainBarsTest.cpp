@@ -42,6 +42,7 @@
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
 #include "support/ProgramFolder.h"
+#include "support/QtWaits.h"
 #include "support/RecordingUi.h"
 #include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
@@ -642,7 +643,9 @@ TEST_F(MainBarsTest, TheMusicCreatorButtonBringsTheWindowAndPutsItAwayWhenInFron
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(creator->isMinimized());
     EXPECT_TRUE(creator->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(creator));
+    // The window itself takes the focus (Qt already calls it active while its
+    // owner, the main window, has the focus).
+    MVR_WAIT_TRUE(QApplication::activeWindow() == creator);
     main->Tmr_CheckFocus_Timer();
     ASSERT_EQ(button->BackColor(), 8438015);
     QTest::mouseClick(button, Qt::LeftButton);
