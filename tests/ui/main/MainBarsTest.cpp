@@ -715,14 +715,13 @@ TEST_F(MainBarsTest, ASessionDrivenFromTheBars) {
 
     const std::int32_t steps = UndoModule::UndoCount();
     ClickToolButton(main->CoolToolBar3(), 3);  // Rec
-    ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 3000))
-        << testing::PrintToString(ui.Texts());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, test::kQtWaitMs)) << testing::PrintToString(ui.Texts());
     QTest::qWait(50);
     // The recording keyboard stands over the main window: out of the toolbar's way.
     main->RecPianoLayout()->move(main->frameGeometry().left(), main->frameGeometry().top() + 400);
     QApplication::processEvents();
     ClickToolButton(main->CoolToolBar3(), 5);  // Stop
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, test::kQtWaitMs))
         << Recording() << IsBusy() << " active: "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none")
         << " popup: " << (QApplication::activePopupWidget() != nullptr) << " modal: "
