@@ -67,26 +67,24 @@ struct ChromaLayout {
     int RowShare = 2;
 };
 
+// The 8-bit YUV layouts read directly: Cb plane, Cr plane, offsets, step, row sharing.
+struct LayoutRow {
+    QVideoFrameFormat::PixelFormat Format;
+    ChromaLayout Layout;
+};
+constexpr LayoutRow kLayouts[] = {
+    {QVideoFrameFormat::Format_YUV420P, {1, 2, 0, 0, 1, 2}}, {QVideoFrameFormat::Format_YV12, {2, 1, 0, 0, 1, 2}},
+    {QVideoFrameFormat::Format_YUV422P, {1, 2, 0, 0, 1, 1}}, {QVideoFrameFormat::Format_NV12, {1, 1, 0, 1, 2, 2}},
+    {QVideoFrameFormat::Format_NV21, {1, 1, 1, 0, 2, 2}},
+};
+
 bool LayoutOf(QVideoFrameFormat::PixelFormat format, ChromaLayout& out) {
-    switch (format) {
-    case QVideoFrameFormat::Format_YUV420P:
-        out = {1, 2, 0, 0, 1, 2};
-        return true;
-    case QVideoFrameFormat::Format_YV12:
-        out = {2, 1, 0, 0, 1, 2};
-        return true;
-    case QVideoFrameFormat::Format_YUV422P:
-        out = {1, 2, 0, 0, 1, 1};
-        return true;
-    case QVideoFrameFormat::Format_NV12:
-        out = {1, 1, 0, 1, 2, 2};
-        return true;
-    case QVideoFrameFormat::Format_NV21:
-        out = {1, 1, 1, 0, 2, 2};
-        return true;
-    default:
-        return false;
-    }
+    for (const LayoutRow& row : kLayouts)
+        if (row.Format == format) {
+            out = row.Layout;
+            return true;
+        }
+    return false;
 }
 
 QImage FromYuv(const QVideoFrame& frame, const ChromaLayout& layout) {
