@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QRadioButton>
@@ -50,6 +51,12 @@ inline void ClickToolButton(controls::CoolToolBar* bar, std::int32_t Index) {
     const QPoint p(x + w / 2, y + h / 2);
     QCursor::setPos(bar->mapToGlobal(p));
     QApplication::processEvents();
+    // On an X server the pointer's move comes back as crossing events some time
+    // later; one that arrived between the press and the release below would
+    // take the bar's hover away and lose the click. Wait until the bar has
+    // seen the pointer come in.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        (void)QTest::qWaitFor([bar] { return bar->underMouse(); }, 2000);
     QTest::mouseMove(bar, p + QPoint(1, 0));
     QTest::mouseMove(bar, p);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, p);
