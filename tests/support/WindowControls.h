@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QRadioButton>
@@ -55,7 +54,7 @@ inline void ClickToolButton(controls::CoolToolBar* bar, std::int32_t Index) {
     // later; one that arrived between the press and the release below would
     // take the bar's hover away and lose the click. Wait until the bar has
     // seen the pointer come in.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QApplication::platformName() == QLatin1String("xcb"))
         (void)QTest::qWaitFor([bar] { return bar->underMouse(); }, 2000);
     QTest::mouseMove(bar, p + QPoint(1, 0));
     QTest::mouseMove(bar, p);

@@ -220,10 +220,8 @@ void SetOwnBack(QWidget* control, const QColor& c) {
         control->setPalette(pal);
     }
     if (control->autoFillBackground()) control->setAutoFillBackground(false);
-    if (!control->property("mvrOwnBack").toBool()) {
-        control->setProperty("mvrOwnBack", true);
-        control->installEventFilter(painter);
-    }
+    // Installing the same filter again only moves it to the front: it paints once.
+    control->installEventFilter(painter);
 }
 
 }  // namespace mvr::controls

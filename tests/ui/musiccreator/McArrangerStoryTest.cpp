@@ -109,7 +109,7 @@ void SavePicture(QWidget* W, const char* Name) {
 // until the entry whose object name or text is Entry is the active one, then
 // Return; with a Picture name the open menu's picture is saved first. An empty
 // Entry closes the menu with Esc (for its picture). It waits for the menu at
-// most two seconds; *Chosen tells whether the entry was found.
+// most kMenuWaitMs; *Chosen tells whether the entry was found.
 constexpr int kMenuWaitMs = 15000;
 
 std::shared_ptr<bool> ChooseInNextMenu(const QString& Entry, const char* Picture = nullptr) {
@@ -154,15 +154,27 @@ std::shared_ptr<bool> ChooseInNextMenu(const QString& Entry, const char* Picture
     return chosen;
 }
 
-// Clicks until the menu the click opens has been chosen from, as a user clicks
-// again when a busy program let a click pass: a click goes only while no popup
-// is open, so a menu that is up is never clicked over.
-bool ClickUntilChosen(const std::shared_ptr<bool>& Chosen, const std::function<void()>& Click) {
-    for (int attempt = 0; attempt < 5 && !*Chosen; ++attempt) {
-        if (!QApplication::activePopupWidget()) Click();
-        (void)QTest::qWaitFor([&] { return *Chosen; }, 3000);
+// Waits until ChooseInNextMenu has chosen, for as long as it looks for its menu.
+bool WaitChosen(const std::shared_ptr<bool>& Chosen) {
+    return QTest::qWaitFor([&] { return *Chosen; }, kMenuWaitMs + 2000);
+}
+
+// Clicks until Done holds, as a user clicks again when a busy program let a
+// click pass.
+bool ClickUntil(const std::function<bool()>& Done, const std::function<void()>& Click) {
+    for (int attempt = 0; attempt < 5 && !Done(); ++attempt) {
+        Click();
+        (void)QTest::qWaitFor(Done, 3000);
     }
-    return *Chosen;
+    return Done();
+}
+
+// Clicks until the menu the click opens has been chosen from: a click goes only
+// while no popup is open, so a menu that is up is never clicked over.
+bool ClickUntilChosen(const std::shared_ptr<bool>& Chosen, const std::function<void()>& Click) {
+    return ClickUntil([&] { return *Chosen; }, [&] {
+        if (!QApplication::activePopupWidget()) Click();
+    });
 }
 
 // What the user made of the song, without what is only selected: the used
@@ -349,7 +361,7 @@ struct ArrangerStory : ProgramSession {
         ASSERT_TRUE(QTest::qWaitFor([&] { return (p = ProxyOf(EventI)) != nullptr; }, 5000)) << EventI;
         const auto chosen = ChooseInNextMenu(QString::fromLatin1(Entry), Picture);
         QTest::mouseClick(mc->Canvas(), Qt::RightButton, {}, QPoint(p->left + p->Width / 2, p->top + p->Height - 4));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000)) << Entry;
+        ASSERT_TRUE(WaitChosen(chosen)) << Entry;
     }
     void MoveOnCanvas(QPoint P, Qt::MouseButtons Buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(P), QPointF(mc->Canvas()->mapToGlobal(P)), Qt::NoButton, Buttons,
@@ -437,7 +449,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     ClickItem(drum0, DrumsBoxLogic::kPatternButton);
     {
         const auto chosen = ChooseInNextMenu(QStringLiteral("Test - Kick And Snare"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000));
+        ASSERT_TRUE(WaitChosen(chosen));
     }
     ASSERT_NO_FATAL_FAILURE(Record("change event pattern"));
     const std::string pattern = FactsOf(Event(drum0).CtrlData.data()).PatternName;
@@ -495,7 +507,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     ClickItem(piano0, PianoBoxLogic::kOctaveSelector);
     {
         const auto chosen = ChooseInNextMenu(QStringLiteral("5"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000));
+        ASSERT_TRUE(WaitChosen(chosen));
     }
     ASSERT_NO_FATAL_FAILURE(Record("change event octave"));
     EXPECT_EQ(FactsOf(Event(piano0).CtrlData.data()).ChordOctave, 5);
@@ -508,7 +520,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
         const std::int32_t row = LaneOfStyle(kPiano);
         const auto chosen = ChooseInNextMenu(QStringLiteral("mnuTrackOptions_8"), "track-menu");
         QTest::mouseClick(Child<QWidget>(mc, ("wbButton1_" + std::to_string(row)).c_str()), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen; }, kMenuWaitMs + 2000));
+        ASSERT_TRUE(WaitChosen(chosen));
     }
     for (std::int32_t e : EventsOf(kPiano)) EXPECT_EQ(Event(e).Selected, -1) << e;
     Before();
@@ -578,10 +590,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     // A click the busy program let pass is clicked again, as a user would.
     const auto undo = [&] {
         const std::int32_t n = UndoModule::UndoCount();
-        for (int attempt = 0; attempt < 5 && UndoModule::UndoCount() == n; ++attempt) {
-            ClickToolButton(toolbar, 0);
-            (void)QTest::qWaitFor([&] { return UndoModule::UndoCount() != n; }, 3000);
-        }
+        ClickUntil([&] { return UndoModule::UndoCount() != n; }, [&] { ClickToolButton(toolbar, 0); });
         return UndoModule::UndoCount() == n - 1;
     };
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
