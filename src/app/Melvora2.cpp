@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/Main.h"
+#include "app/StartupPrefetch.h"
 #include "base/TextRoutines.h"
 #include "program/Startup.h"
 #include "ui/program/QtUi.h"
@@ -27,6 +28,8 @@ void OnTerminate(int) {
 int main(int argc, char** argv) {
     // A second start while one runs ends at once, touching nothing.
     if (!mvr::Startup_IsOnlyInstance()) return 0;
+    mvr::SkipHopelessSessionBusStart();
+    mvr::StartStartupPrefetch();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melvora"));

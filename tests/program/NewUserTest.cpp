@@ -259,7 +259,8 @@ TEST_F(NewUserFixture, TheMessageOfAFileThatIsNoProjectHasNothingUnpaintedBehind
         ui::Answer ShowMessage(const ui::Message& message) override {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (qobject_cast<frmStatus*>(w) != nullptr && w->isVisible()) ++statusShown;
-                if (!w->updatesEnabled()) ++lockedWindows;
+                // The arranger starts minimised, and a minimised window paints nothing.
+                if (!w->updatesEnabled() && !w->isMinimized()) ++lockedWindows;
             }
             return RecordingUi::ShowMessage(message);
         }

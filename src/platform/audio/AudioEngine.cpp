@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -73,6 +74,25 @@ void SilenceFluidSynth() {
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
     });
+}
+
+// Runs task(i) for every i from `first` to below `count`, each index once, on
+// this thread and up to `helpers` more (fewer when no thread can be started);
+// returns when all are done.
+void RunSideBySide(std::size_t first, std::size_t count, std::size_t helpers,
+                   const std::function<void(std::size_t)>& task) {
+    std::atomic<std::size_t> next{first};
+    auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) task(i);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads then; this one does the rest.
+    }
+    work();
+    for (std::thread& t : threads) t.join();
 }
 
 // The engine: one per process, living for the whole run.
@@ -241,21 +261,9 @@ public:
         for (SynthStream* s : streams) s->ClaimBuild();
         auto run = [streams, voices] {
             streams.front()->Build(voices);
-            std::atomic<std::size_t> next{1};
-            auto work = [&] {
-                for (std::size_t i = next.fetch_add(1); i < streams.size(); i = next.fetch_add(1))
-                    streams[i]->Build(voices);
-            };
             const std::size_t helpers =
                 std::min<std::size_t>(streams.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
-            std::vector<std::thread> threads;
-            try {
-                for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-            } catch (const std::system_error&) {
-                // Fewer threads then; this one builds the rest.
-            }
-            work();
-            for (std::thread& t : threads) t.join();
+            RunSideBySide(1, streams.size(), helpers, [&](std::size_t i) { streams[i]->Build(voices); });
         };
         std::lock_guard lock(synthBuilderLock);
         if (synthBuilder.joinable()) synthBuilder.join();
@@ -1146,6 +1154,8 @@ void PrefetchFont(const std::string& path) {
     }));
 }
 
+void HoldPrefetchedSamples(bool hold) { SoundFontData::HoldSampleReading(hold); }
+
 Handle LoadFont(const std::string& path, std::uint32_t flags) {
     Engine& e = E();
     if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
@@ -1234,9 +1244,13 @@ bool CreateSynthStreams(int count, int midiChannels, std::uint32_t flags, std::u
     if (count == 0) return Fail(ErrorCode::IllegalParameter);
     // A synthesizer's set-up is mostly memory to claim and clear: the streams are
     // handed out at once and their synthesizers made on threads of their own
-    // (a live pull hears silence until then, an offline one waits).
+    // (a live pull hears silence until then, an offline one waits). Even
+    // unbuilt, each stream claims its event queues, so the set is made on a few
+    // threads side by side.
     std::vector<std::unique_ptr<SynthStream>> made(static_cast<std::size_t>(count));
-    for (auto& m : made) m = SynthStream::CreateUnbuilt(midiChannels, rate, flags);
+    RunSideBySide(0, made.size(),
+                  std::min<std::size_t>({made.size() / 8, 3, std::max(1u, std::thread::hardware_concurrency()) - 1}),
+                  [&](std::size_t i) { made[i] = SynthStream::CreateUnbuilt(midiChannels, rate, flags); });
     std::vector<SynthStream*> toBuild;
     for (std::size_t i = 0; i < made.size(); ++i) {
         SynthStream* s = made[i].get();

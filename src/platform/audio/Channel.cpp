@@ -293,7 +293,7 @@ std::size_t CallbackStream::Generate(float* out, std::size_t frames, const Rende
 // ---- Mixers ----------------------------------------------------------------------
 
 MixerChannel::MixerChannel(std::uint32_t rate, std::uint32_t chans, std::uint32_t flags)
-    : Channel(ChannelKind::Mixer, rate, chans, flags), sourceBuf_(kChunkFrames * 2), resampleBuf_((kChunkFrames + 1) * 2) {}
+    : Channel(ChannelKind::Mixer, rate, chans, flags) {}
 
 MixerChannel::~MixerChannel() { delete sources_.load(); }
 
@@ -309,6 +309,12 @@ void MixerChannel::ReplaceSources(std::unique_ptr<SourceList> list) {
 
 void MixerChannel::AddSource(Channel* c) {
     if (Holds(c)) return;
+    // The chunk buffers come with the first source: a project makes a pair of
+    // mixers for every output channel, and many of them never mix anything.
+    if (!sourceBuf_) {
+        sourceBuf_.reset(new float[kChunkFrames * 2]);
+        resampleBuf_.reset(new float[(kChunkFrames + 1) * 2]);
+    }
     auto list = std::make_unique<SourceList>(Sources());
     list->push_back(c);
     // Joining starts the source's resampling and gains afresh.
@@ -376,7 +382,7 @@ std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderC
     if (list != nullptr && list->size() == 1 && AtUnity(list->front()) && Active(list->front())) {
         Channel* c = list->front();
         bool mix = false;
-        const std::size_t got = RenderSource(c, out, resampleBuf_.data(), frames, ctx, mix);
+        const std::size_t got = RenderSource(c, out, resampleBuf_.get(), frames, ctx, mix);
         const std::size_t kept = mix ? got : 0;
         std::fill(out + kept * chans, out + frames * chans, 0.0f);
         if (!mix) return frames;
@@ -413,9 +419,9 @@ std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderC
     for (Channel* c : *list) {
         if (!Active(c)) continue;
         bool mix = false;
-        const std::size_t got = RenderSource(c, sourceBuf_.data(), resampleBuf_.data(), frames, ctx, mix);
+        const std::size_t got = RenderSource(c, sourceBuf_.get(), resampleBuf_.get(), frames, ctx, mix);
         if (!mix) continue;
-        MixIn(c, sourceBuf_.data(), got, out);
+        MixIn(c, sourceBuf_.get(), got, out);
         if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
     }
     return frames;

@@ -305,8 +305,11 @@ private:
     void ReplaceSources(std::unique_ptr<SourceList> list);
 
     std::atomic<const SourceList*> sources_{nullptr};
-    std::vector<float> sourceBuf_;    // one chunk of a source, its own channel count
-    std::vector<float> resampleBuf_;  // input frames of the resampler
+    // Made by the first AddSource, before any list the renderer can see, and left
+    // unwritten: every render writes what it reads of them, so their pages are
+    // touched by the first render through the mixer, not while a project loads.
+    std::unique_ptr<float[]> sourceBuf_;    // one chunk of a source, its own channel count
+    std::unique_ptr<float[]> resampleBuf_;  // input frames of the resampler
     // Each source's chunk and resampler input while they render side by side.
     struct Parallel {
         std::vector<float> source;

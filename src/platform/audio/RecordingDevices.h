@@ -54,6 +54,10 @@ public:
 // device of an ALSA sound card has the card's capture sources as its inputs,
 // any other device one input that is on.
 RecordingSystem& SystemRecording();
+// Starts reading the system's devices on a thread of its own; the next listing
+// takes that reading (waiting for it while it runs) instead of reading them
+// again. The program's start-up calls it while the window system starts.
+void PrefetchRecordingDevices();
 
 // ---- What the program asks of a recording system ------------------------------
 

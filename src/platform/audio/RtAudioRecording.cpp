@@ -9,8 +9,10 @@
 #include <rtaudio/RtAudio.h>
 
 #include <cstdlib>
+#include <future>
 #include <new>
 #include <mutex>
+#include <system_error>
 
 #include "platform/audio/CaptureStream.h"
 #include "platform/audio/RecordingDevices.h"
@@ -223,8 +225,9 @@ class RtAudioRecording final : public RecordingSystem, public CaptureSystem {
 public:
     std::optional<std::string> DeviceDescription(int device) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        // Each listing from the first device on sees the devices as they are now.
-        if (device == 0 || found_.empty()) found_ = ProbeInputs();
+        // Each listing from the first device on sees the devices as they are now:
+        // read again, or read by the prefetch started moments before.
+        if (device == 0 || found_.empty()) found_ = prefetch_.valid() ? prefetch_.get() : ProbeInputs();
         if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return std::nullopt;
         return found_[static_cast<std::size_t>(device)].name;
     }
@@ -272,9 +275,20 @@ public:
         }
     }
 
+    void Prefetch() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (prefetch_.valid()) return;
+        try {
+            prefetch_ = std::async(std::launch::async, ProbeInputs);
+        } catch (const std::system_error&) {
+            // No thread to spare: the listing reads the devices itself.
+        }
+    }
+
 private:
     std::mutex mutex_;
     std::vector<FoundInput> found_;
+    std::future<std::vector<FoundInput>> prefetch_;  // a reading not taken yet
 };
 
 }  // namespace
@@ -287,6 +301,7 @@ RtAudioRecording& TheSystem() {
 }  // namespace
 
 RecordingSystem& SystemRecording() { return TheSystem(); }
+void PrefetchRecordingDevices() { TheSystem().Prefetch(); }
 CaptureSystem& SystemCapture() { return TheSystem(); }
 
 }  // namespace mvr::audio

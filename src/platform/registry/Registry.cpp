@@ -44,15 +44,21 @@ public:
     }
 
 private:
+    // A value as text; one that QSettings split at commas comes back as a list,
+    // joined again.
+    static std::optional<QString> Text(const QVariant& v) {
+        if (!v.isValid()) return std::nullopt;
+        if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", "));
+        return v.toString();
+    }
+
     static std::optional<std::string> Read(const std::string& file, const std::string& group,
                                            const std::string& key) {
         if (!fs::IsFile(file)) return std::nullopt;
         QSettings settings(Q(file), QSettings::IniFormat);
-        const QVariant v = settings.value(GroupKey(group, key));
-        if (!v.isValid()) return std::nullopt;
-        // A value that QSettings split at commas comes back as a list: join it again.
-        if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", ")).toStdString();
-        return v.toString().toStdString();
+        const std::optional<QString> v = Text(settings.value(GroupKey(group, key)));
+        if (!v) return std::nullopt;
+        return v->toStdString();
     }
 
     static bool Write(const std::string& file, const std::string& group, const std::string& key,
@@ -60,7 +66,12 @@ private:
         const auto slash = file.find_last_of('/');
         if (slash != std::string::npos) fs::CreateFolders(file.substr(0, slash));
         QSettings settings(Q(file), QSettings::IniFormat);
-        settings.setValue(GroupKey(group, key), Q(value));
+        const QString k = GroupKey(group, key);
+        const QString v = Q(value);
+        // A value stored already leaves the file as it is: rewriting it (locked,
+        // replaced and flushed to the disk) would change nothing.
+        if (settings.status() == QSettings::NoError && fs::IsFile(file) && Text(settings.value(k)) == v) return true;
+        settings.setValue(k, v);
         settings.sync();
         return settings.status() == QSettings::NoError;
     }

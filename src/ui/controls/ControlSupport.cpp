@@ -125,22 +125,31 @@ FontDescription ToFontDescription(const QFont& f) {
 
 ControlPicture PictureFromDesign(const DesignPicture& stored) {
     ControlPicture p;
-    p.stored = stored;
+    p.stored_ = stored;
+    p.encoded_ = true;
     p.image.loadFromData(stored.bytes.data(), static_cast<int>(stored.bytes.size()));
-    if (p.image.isNull()) p.stored.bytes.clear();
+    if (p.image.isNull()) p.stored_.bytes.clear();
     return p;
 }
 
 ControlPicture PictureFromImage(const QImage& image) {
     ControlPicture p;
-    if (image.isNull()) return p;
     p.image = image;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    p.stored.bytes.assign(bytes.begin(), bytes.end());
     return p;
+}
+
+const DesignPicture& ControlPicture::Stored() const {
+    if (!encoded_) {
+        encoded_ = true;
+        if (!image.isNull()) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            stored_.bytes.assign(bytes.begin(), bytes.end());
+        }
+    }
+    return stored_;
 }
 
 void DrawShape(QPainter& painter, std::int32_t kind, const Rect& element, const QColor& border, const QColor& fill) {

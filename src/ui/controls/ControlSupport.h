@@ -46,8 +46,16 @@ FontDescription ToFontDescription(const QFont& font);
 // A picture with the image file it came from, so a design writes back the same bytes.
 struct ControlPicture {
     QImage image;
-    DesignPicture stored;
     bool IsNull() const { return image.isNull(); }
+    // The picture as a design stores it: the bytes it was read from, or for a
+    // picture made in code its PNG, encoded on the first ask (a window with
+    // many drawn pictures would otherwise encode them all while it opens).
+    const DesignPicture& Stored() const;
+
+private:
+    friend ControlPicture PictureFromDesign(const DesignPicture& stored);
+    mutable DesignPicture stored_;
+    mutable bool encoded_ = false;
 };
 ControlPicture PictureFromDesign(const DesignPicture& stored);
 ControlPicture PictureFromImage(const QImage& image);

@@ -228,7 +228,7 @@ void CoolToolBar::WriteProperties(DesignStore& s) const {
         s.Write(SlotKey(6, i), std::int32_t{r.Special});
     }
     for (std::int32_t i = 0; i < CoolToolBarModel::kPictures; ++i) {
-        if (!pictures_[i].IsNull()) s.Write(PictureKey(i), pictures_[i].stored);
+        if (!pictures_[i].IsNull()) s.Write(PictureKey(i), pictures_[i].Stored());
         else s.Remove(PictureKey(i));
     }
     s.WriteUnlessDefault("ButtonsBorder", model_.ButtonsBorder(), std::int32_t{0});

@@ -360,7 +360,7 @@ void wbButton::WriteProperties(DesignStore& s) const {
     s.WriteUnlessDefault("HForeCol", hForeColor_, std::int32_t{0xFFFFFF});
     s.WriteUnlessDefault("BorderColor", borderColor_, std::int32_t{0});
     s.WriteUnlessDefault("ToolTipText", toolTip().toStdString(), std::string());
-    if (!picture_.IsNull()) s.Write("Picture", picture_.stored);
+    if (!picture_.IsNull()) s.Write("Picture", picture_.Stored());
     else s.Remove("Picture");
     s.WriteUnlessDefault("CenterImage", centerImage_, false);
     s.WriteUnlessDefault("ImageTOP", imageTop_, std::int32_t{0});

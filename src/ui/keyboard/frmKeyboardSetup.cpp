@@ -53,6 +53,22 @@ constexpr const char* kLabelToolTip = "Dbl click to configure the Note/Qchord, r
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// The red outline round a selected key's labels, drawn by itself: a style sheet
+// on each of the keyboard's marks would give every one a style of its own.
+class KeyMark final : public QFrame {
+public:
+    explicit KeyMark(QWidget* parent) : QFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(0xE0, 0x00, 0x00), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+};
+
 void SetTextColour(QLabel* label, std::uint32_t bgr) {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, FromBgr(bgr));
@@ -189,9 +205,8 @@ void frmKeyboardSetup::BuildKeyboard() {
     playsFont.setPointSize(8);
     for (const KeyLabelDef& d : KeyLabelDefs()) {
         const auto i = static_cast<std::size_t>(d.Index);
-        auto* mark = new QFrame(picture3_);
+        auto* mark = new KeyMark(picture3_);
         mark->setObjectName(QStringLiteral("Shape2_%1").arg(d.Index));
-        mark->setStyleSheet(QStringLiteral("QFrame { border: 2px solid #E00000; border-radius: 3px; }"));
         mark->setGeometry(d.Left - 3, d.Top - 1, d.Width + 6, 2 * kKeyLabelHeight + 1);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         mark->hide();

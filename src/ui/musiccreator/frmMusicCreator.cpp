@@ -1227,6 +1227,18 @@ void frmMusicCreator::resizeEvent(QResizeEvent* Event) {
     Relayout();
 }
 
+// A minimised window paints nothing: the arranger, with its many lanes and
+// labels, starts minimised, and without a window manager to iconify it (or
+// while its icon only stands in a task bar) its paints would be thrown away.
+// Restoring it paints it whole.
+void frmMusicCreator::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() != QEvent::WindowStateChange) return;
+    const bool minimized = isMinimized();
+    if (minimized) setUpdatesEnabled(false);
+    else if (!updatesEnabled() && LockedWindow() != this) setUpdatesEnabled(true);
+}
+
 // ---- The arrays' operations ------------------------------------------------------------------
 
 void frmMusicCreator::AddLane(std::int32_t Style) {

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
@@ -246,6 +248,21 @@ TEST_F(KeyboardWindows, TheHiddenLabelIsDrawnButCannotBeClicked) {
     EXPECT_EQ(window->LabelCaption(13), "");
     window->ShowKeyMark(25);
     EXPECT_FALSE(window->Shape2(25)->isHidden());
+    // The mark is a red outline round the key's two labels, open inside.
+    {
+        QFrame* mark = window->Shape2(25);
+        const QImage shot = mark->grab().toImage();
+        const QRect r = mark->rect();
+        const auto red = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+        };
+        EXPECT_TRUE(red(r.center().x(), 1));
+        EXPECT_TRUE(red(1, r.center().y()));
+        EXPECT_TRUE(red(r.width() - 2, r.center().y()));
+        EXPECT_TRUE(red(r.center().x(), r.height() - 2));
+        EXPECT_FALSE(red(r.center().x(), r.center().y()));
+    }
     window->HideKeyMark(25);
     EXPECT_TRUE(window->Shape2(25)->isHidden());
 }

@@ -117,6 +117,39 @@ TEST_F(MusicCreatorWindowTest, TheZoomListOffersTwelveEntriesAndTheScreenScalesT
     EXPECT_EQ(wide.findChild<QComboBox*>("Combo4")->currentText(), "214%");
 }
 
+// Started minimised, the window paints nothing (without a window manager it is
+// mapped all the same); restored, it paints again, and so does a later restore.
+TEST_F(MusicCreatorWindowTest, MinimisedItPaintsNothingAndRestoredItPaints) {
+    struct PaintCounter : QObject {
+        QWidget* top = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (e->type() == QEvent::Paint && w != nullptr && w->window() == top) ++paints;
+            return false;
+        }
+    } counter;
+    counter.top = window.get();
+    qApp->installEventFilter(&counter);
+    window->hide();
+    window->ShowAtStartUp(1);
+    EXPECT_EQ(window->WindowState(), 1);
+    EXPECT_FALSE(window->updatesEnabled());
+    window->Update_View();
+    QTest::qWait(200);
+    EXPECT_EQ(counter.paints, 0);
+    for (int round = 0; round < 2; ++round) {
+        window->ShowNormalAndFocus();
+        EXPECT_EQ(window->WindowState(), 0);
+        EXPECT_TRUE(window->updatesEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+        window->showMinimized();
+        EXPECT_FALSE(window->updatesEnabled());
+        counter.paints = 0;
+    }
+    qApp->removeEventFilter(&counter);
+}
+
 TEST_F(MusicCreatorWindowTest, AddChannelMakesLanesNamesThemAndSwitchesTheHelpPage) {
     window->LoadHelp_BasedOnChannels();
     EXPECT_EQ(window->HelpPage(), "intro.html");
