@@ -2,12 +2,11 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <QStandardPaths>
 #include <cstdlib>
-#include <string>
-
 #include <future>
+#include <string>
 #include <system_error>
 
 #include "platform/audio/RecordingDevices.h"
@@ -28,22 +27,6 @@ bool IsSocket(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// Whether a program of that name can be run from the search path, or from the
-// folder D-Bus looks in itself.
-bool CanRun(const std::string& name) {
-    std::string dirs = "/usr/bin";
-    if (const char* path = std::getenv("PATH")) dirs = std::string(path) + ":" + dirs;
-    std::size_t from = 0;
-    while (from <= dirs.size()) {
-        std::size_t to = dirs.find(':', from);
-        if (to == std::string::npos) to = dirs.size();
-        const std::string dir = to > from ? dirs.substr(from, to - from) : ".";
-        if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-        from = to + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 void SkipHopelessSessionBusStart() {
@@ -51,7 +34,11 @@ void SkipHopelessSessionBusStart() {
     if (address != nullptr && *address != '\0') return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && *runtime != '\0' && IsSocket(std::string(runtime) + "/bus")) return;
-    if (CanRun("dbus-launch")) return;
+    // D-Bus runs it from the search path, or from its own folder.
+    const QString launcher = QStringLiteral("dbus-launch");
+    if (!QStandardPaths::findExecutable(launcher).isEmpty() ||
+        !QStandardPaths::findExecutable(launcher, {QStringLiteral("/usr/bin")}).isEmpty())
+        return;
     // Not a transport D-Bus knows: a connection fails at once with an error.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }

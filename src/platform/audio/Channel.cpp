@@ -310,10 +310,11 @@ void MixerChannel::ReplaceSources(std::unique_ptr<SourceList> list) {
 void MixerChannel::AddSource(Channel* c) {
     if (Holds(c)) return;
     // The chunk buffers come with the first source: a project makes a pair of
-    // mixers for every output channel, and many of them never mix anything.
+    // mixers for every output channel, and many of them never mix anything. They
+    // are cleared here, so that the renderer never meets a page still untouched.
     if (!sourceBuf_) {
-        sourceBuf_.reset(new float[kChunkFrames * 2]);
-        resampleBuf_.reset(new float[(kChunkFrames + 1) * 2]);
+        sourceBuf_.reset(new float[kChunkFrames * 2]());
+        resampleBuf_.reset(new float[(kChunkFrames + 1) * 2]());
     }
     auto list = std::make_unique<SourceList>(Sources());
     list->push_back(c);

@@ -305,9 +305,7 @@ private:
     void ReplaceSources(std::unique_ptr<SourceList> list);
 
     std::atomic<const SourceList*> sources_{nullptr};
-    // Made by the first AddSource, before any list the renderer can see, and left
-    // unwritten: every render writes what it reads of them, so their pages are
-    // touched by the first render through the mixer, not while a project loads.
+    // Made and cleared by the first AddSource, before any list the renderer can see.
     std::unique_ptr<float[]> sourceBuf_;    // one chunk of a source, its own channel count
     std::unique_ptr<float[]> resampleBuf_;  // input frames of the resampler
     // Each source's chunk and resampler input while they render side by side.

@@ -225,9 +225,8 @@ class RtAudioRecording final : public RecordingSystem, public CaptureSystem {
 public:
     std::optional<std::string> DeviceDescription(int device) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        // Each listing from the first device on sees the devices as they are now:
-        // read again, or read by the prefetch started moments before.
-        if (device == 0 || found_.empty()) found_ = prefetch_.valid() ? prefetch_.get() : ProbeInputs();
+        // Each listing from the first device on sees the devices as they are now.
+        Found(device == 0);
         if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return std::nullopt;
         return found_[static_cast<std::size_t>(device)].name;
     }
@@ -236,7 +235,7 @@ public:
         FoundInput f;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (found_.empty()) found_ = ProbeInputs();
+            Found(false);
             if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return nullptr;
             f = found_[static_cast<std::size_t>(device)];
         }
@@ -251,7 +250,7 @@ public:
         FoundInput f;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (found_.empty()) found_ = ProbeInputs();
+            Found(false);
             if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) {
                 error = ErrorCode::NoDevice;
                 return nullptr;
@@ -286,6 +285,13 @@ public:
     }
 
 private:
+    // Under the lock: the devices, read again when `fresh` or never read. A
+    // reading the prefetch started is taken first, waiting for it if it runs.
+    void Found(bool fresh) {
+        if (prefetch_.valid()) found_ = prefetch_.get();
+        else if (fresh || found_.empty()) found_ = ProbeInputs();
+    }
+
     std::mutex mutex_;
     std::vector<FoundInput> found_;
     std::future<std::vector<FoundInput>> prefetch_;  // a reading not taken yet

@@ -69,7 +69,8 @@ private:
         const QString k = GroupKey(group, key);
         const QString v = Q(value);
         // A value stored already leaves the file as it is: rewriting it (locked,
-        // replaced and flushed to the disk) would change nothing.
+        // replaced and flushed to the disk) would change nothing. The file itself
+        // must hold it, not only Qt's copy of a file since removed.
         if (settings.status() == QSettings::NoError && fs::IsFile(file) && Text(settings.value(k)) == v) return true;
         settings.setValue(k, v);
         settings.sync();

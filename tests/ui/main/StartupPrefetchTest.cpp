@@ -12,6 +12,7 @@
 
 #include "app/StartupPrefetch.h"
 #include "platform/audio/RecordingDevices.h"
+#include "support/PrivatePulseServer.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -75,20 +76,24 @@ TEST(StartupPrefetch, TheSessionBusIsSkippedOnlyWhenNoneCanBeReachedOrStarted) {
     }
 }
 
-// The devices read ahead are the ones a listing reads itself, and a listing
-// after the one that took them reads them again.
+// The devices read ahead are the ones a listing reads itself: on a sound server
+// of its own, the server's device, found by the reading the listing takes and
+// again by the next listing, which reads them anew.
 TEST(StartupPrefetch, RecordingDevicesReadAheadAreTheOnesAListingFinds) {
+    if (!PrivatePulseServer::Available()) GTEST_SKIP() << "pulseaudio is not installed";
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.Running()) << "the PulseAudio server did not start";
     auto descriptions = [] {
         std::vector<std::string> out;
         for (const audio::RecordingDeviceEntry& d : audio::ListRecordingDevices(audio::SystemRecording()))
             out.push_back(d.description);
         return out;
     };
-    const std::vector<std::string> fresh = descriptions();
     audio::PrefetchRecordingDevices();
     audio::PrefetchRecordingDevices();  // a second start while one runs adds nothing
-    EXPECT_EQ(descriptions(), fresh);
-    EXPECT_EQ(descriptions(), fresh);
+    const std::vector<std::string> ahead = descriptions();
+    EXPECT_FALSE(ahead.empty()) << "the server's device was not found";
+    EXPECT_EQ(descriptions(), ahead);
 }
 
 }  // namespace
