@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "platform/audio/AudioEngine.h"
 #include "program/Startup.h"
 #include "ui/program/ProgramIcon.h"
 #include "ui/program/frmStartUp.h"
@@ -39,12 +38,6 @@ frmMain* Main(const std::string& commandLine) {
     if (!Startup_EnsureConfigFolder()) return nullptr;
     if (!Startup_PrepareTables()) return nullptr;
 
-    // A SoundFont read ahead while the main window loads gets its samples once the
-    // window is up; anything that needs them sooner takes them at once.
-    audio::HoldPrefetchedSamples(true);
-    struct EndHold {
-        ~EndHold() { audio::HoldPrefetchedSamples(false); }
-    } endHold;
     auto* main = new frmMain();
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!main->MDIForm_Load(commandLine)) {

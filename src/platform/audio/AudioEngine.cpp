@@ -1154,8 +1154,6 @@ void PrefetchFont(const std::string& path) {
     }));
 }
 
-void HoldPrefetchedSamples(bool hold) { SoundFontData::HoldSampleReading(hold); }
-
 Handle LoadFont(const std::string& path, std::uint32_t flags) {
     Engine& e = E();
     if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);

@@ -266,10 +266,6 @@ Handle LoadFont(const std::string& path, std::uint32_t flags);
 // finds it read (or waits for the rest); needs no started engine. A font never
 // loaded is let go when the engine stops.
 void PrefetchFont(const std::string& path);
-// While held, a font read ahead stops before its sample data (for a second at
-// most): the program holds it while its windows are made. A render that needs
-// the samples ends the hold.
-void HoldPrefetchedSamples(bool hold);
 // Frees a font; streams that list it lose it from their lists and stop their
 // voices at their next block. Its samples stay in memory until no voice of any
 // stream can still read them.

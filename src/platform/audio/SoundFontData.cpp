@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 
 #include "platform/audio/RenderPool.h"
 #include "platform/files/BinaryFile.h"
@@ -264,23 +261,6 @@ std::uint64_t GenMask(const SoundFontData::Zone& z) {
     return mask;
 }
 
-// The hold on sample reading (HoldSampleReading).
-struct SampleReadingHold {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool held = false;
-};
-SampleReadingHold& ReadingHold() {
-    static SampleReadingHold hold;
-    return hold;
-}
-
-void WaitWhileSampleReadingHeld() {
-    SampleReadingHold& h = ReadingHold();
-    std::unique_lock lock(h.lock);
-    h.changed.wait_for(lock, std::chrono::seconds(1), [&] { return !h.held; });
-}
-
 }  // namespace
 
 // Reads the RIFF structure and the preset tables into a SoundFontData.
@@ -312,7 +292,6 @@ public:
         // A font whose data proves unreadable now plays the samples set up before
         // the failure (a sample is set up only once read whole).
         fill_ = font.get();
-        WaitWhileSampleReadingHeld();
         FillSamples();
         font->samplesReady_.store(true, std::memory_order_release);
         font->samplesReady_.notify_all();
@@ -753,17 +732,7 @@ SoundFontData::~SoundFontData() {
         if (s != nullptr) delete_fluid_sample(s);
 }
 
-void SoundFontData::HoldSampleReading(bool hold) {
-    SampleReadingHold& h = ReadingHold();
-    {
-        std::lock_guard lock(h.lock);
-        h.held = hold;
-    }
-    if (!hold) h.changed.notify_all();
-}
-
 void SoundFontData::WaitForSamples() const {
-    if (!SamplesReady()) HoldSampleReading(false);
     while (!samplesReady_.load(std::memory_order_acquire)) samplesReady_.wait(false, std::memory_order_acquire);
 }
 

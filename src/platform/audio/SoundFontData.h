@@ -61,11 +61,6 @@ public:
                              const std::function<void(std::shared_ptr<SoundFontData>)>& ready);
     bool SamplesReady() const { return samplesReady_.load(std::memory_order_acquire); }
     void WaitForSamples() const;
-    // While held, LoadInStages stops before the sample data until the hold ends,
-    // or for a second at most: the program holds it while its windows are made,
-    // which reading a large SoundFont's samples beside them would slow. Anything
-    // that waits for samples ends the hold.
-    static void HoldSampleReading(bool hold);
 
     ~SoundFontData();
     SoundFontData(const SoundFontData&) = delete;

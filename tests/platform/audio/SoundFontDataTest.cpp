@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <future>
-#include <chrono>
 #include <thread>
 
 #include "AudioTestSupport.h"
@@ -298,39 +296,6 @@ TEST(SoundFontData, ReadInStagesTheFontComesBeforeItsSamples) {
         EXPECT_EQ(font, nullptr);
     });
     EXPECT_EQ(calls, 1);
-}
-
-// While sample reading is held (the program's start), a font read in stages is
-// handed over at once and its samples wait: until the hold ends, until someone
-// waits for them, or for a second at most.
-TEST(SoundFontData, HeldSampleReadingWaitsForTheEndOfTheHoldOrAWaiter) {
-    TempDir dir;
-    const std::string path = dir.Write("held.sf2", SineFont("held", 100));
-    using Clock = std::chrono::steady_clock;
-    enum class End { Release, Waiter, Nothing };
-    for (const End end : {End::Release, End::Waiter, End::Nothing}) {
-        SCOPED_TRACE(static_cast<int>(end));
-        SoundFontData::HoldSampleReading(true);
-        std::promise<std::shared_ptr<SoundFontData>> handed;
-        const Clock::time_point start = Clock::now();
-        std::thread reader([&] {
-            SoundFontData::LoadInStages(path, [&](std::shared_ptr<SoundFontData> font) { handed.set_value(font); });
-        });
-        const std::shared_ptr<SoundFontData> font = handed.get_future().get();
-        ASSERT_TRUE(font);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(font->SamplesReady());  // held
-        if (end == End::Release) SoundFontData::HoldSampleReading(false);
-        if (end == End::Waiter) font->WaitForSamples();
-        reader.join();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        EXPECT_TRUE(font->SamplesReady());
-        EXPECT_GT(PlayFirstPreset(*font, 69).voices, 0);
-        // Only an unended hold takes its full second.
-        if (end == End::Nothing) EXPECT_GE(took, 900);
-        else EXPECT_LT(took, 900);
-        SoundFontData::HoldSampleReading(false);
-    }
 }
 
 TEST(SoundFontData, MissingFileIsReported) {
