@@ -248,13 +248,13 @@ protected:
         DirectXOutputActive = -1;
         const std::int32_t piano = AddMidiChannel("Piano", 0);
         const std::int32_t drums = AddMidiChannel("Drums", 9);
-        const std::int32_t voice = AddAudioChannel("Voice");
+        const std::int32_t voice = AddAudioChannel("Голос");  // names and paths in any alphabet
         list.AddNew_Channel(Rec(piano).ChannelID, true);
         list.AddNew_Channel(Rec(voice).ChannelID, true);
         list.AddNew_Channel(Rec(drums).ChannelID, true);
         Rec(piano).Patch = 5;
         Rec(piano).Pan = 20;
-        Rec(piano).KeyboardSetupFile = "Grand";
+        Rec(piano).KeyboardSetupFile = "Рояль";
         Rec(piano).StyleSettings.String2 = "style text";
         Rec(drums).Solo = -1;
         Rec(voice).Take = 2;
@@ -283,7 +283,7 @@ protected:
         OutputVolumeMaps[0].Add_Point(3.0, 100);
         OutputPanMaps[9].Add_Point(1.5, 10);
         AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(Rec(voice).ChannelID))].VolumeCurve->Add_Point(2.0, 50);
-        AddMark(8.0, 12.0, "Chorus");
+        AddMark(8.0, 12.0, "Припев");
         TempoMap.AddTempoChange(16.0, 140);
         SongBPM = 96;
         KeyboardTuning = 5;
@@ -292,7 +292,7 @@ protected:
         MetronomeVolume = 55;
         MetronomeNote = 37;
         ShowBars = false;
-        ProjectInfo = ProjectInfoRecord{"My song", "Me", "A comment"};
+        ProjectInfo = ProjectInfoRecord{"Песня 歌", "Me", "A comment, café"};
         ReservedA = 17;
         FXTables.FXEcho[3].Feedback = 12.5f;
         FXTables.FXReverb[40].ReverbTime = 2500.0f;
@@ -301,7 +301,7 @@ protected:
         setup.CView_AddChannel(Rec(drums).ChannelID);
         setup.GridDivision = 8;
         setup.NewNoteLength = 0.5;
-        OutputChannels[4].Name = "Strings out";
+        OutputChannels[4].Name = "Струнные";
         MCSong.KeyNote = 7;
         MCSong.KeyMode = 1;
         MCSong.Events[0].Used = -1;
@@ -328,7 +328,8 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
     EXPECT_EQ(CountChannels(), 3);
     EXPECT_EQ(Rec(0).Patch, 5);
     EXPECT_EQ(Rec(0).Pan, 20);
-    EXPECT_EQ(Rec(0).KeyboardSetupFile, "Grand");
+    EXPECT_EQ(Rec(0).KeyboardSetupFile, "Рояль");
+    EXPECT_EQ(text::TrimBlanks(Rec(2).Name), "Голос");
     EXPECT_EQ(Rec(0).StyleSettings.String2, "style text");
     EXPECT_EQ(Rec(1).Solo, -1);
     EXPECT_EQ(Rec(2).Take, 2);
@@ -345,7 +346,7 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
     EXPECT_EQ(OutputVolumeMaps[0].Play_GetValue_At_TimePos(3.0), 100);
     EXPECT_EQ(OutputPanMaps[9].Play_GetValue_At_TimePos(1.5), 10);
     EXPECT_EQ(MarksCount, 2);
-    EXPECT_EQ(MarksTable[1].Name, "Chorus");
+    EXPECT_EQ(MarksTable[1].Name, "Припев");
     EXPECT_EQ(MarksTable[1].EndPos, 12.0);
     ASSERT_EQ(TempoMap.ListedChanges().size(), 1u);
     EXPECT_EQ(TempoMap.ListedChanges()[0].TempoBPM, 140);
@@ -356,13 +357,13 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
     EXPECT_EQ(MetronomeVolume, 55);
     EXPECT_EQ(MetronomeNote, 37);
     EXPECT_FALSE(ShowBars);
-    EXPECT_EQ(ProjectInfo.Title, "My song");
-    EXPECT_EQ(ProjectInfo.Comment, "A comment");
+    EXPECT_EQ(ProjectInfo.Title, "Песня 歌");
+    EXPECT_EQ(ProjectInfo.Comment, "A comment, café");
     EXPECT_EQ(ReservedA, 17);
     EXPECT_EQ(FXTables.FXEcho[3].Feedback, 12.5f);
     EXPECT_EQ(FXTables.FXReverb[40].ReverbTime, 2500.0f);
     EXPECT_EQ(FXEnableFlags[3].Echo, -1);
-    EXPECT_EQ(OutputChannels[4].Name, "Strings out");
+    EXPECT_EQ(OutputChannels[4].Name, "Струнные");
     EXPECT_EQ(MCSong.KeyNote, 7);
     EXPECT_EQ(MCSong.Bars[3].ChordNote, 2);
     for (std::size_t i = 0; i < listBefore.size(); ++i) {

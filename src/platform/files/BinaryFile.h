@@ -62,9 +62,10 @@ public:
     std::string ReadBytes(std::int64_t n);
     // Exactly n raw bytes into `to`; zeros there (and failed) when fewer remain.
     bool ReadInto(void* to, std::int64_t n);
-    // An unsigned 16-bit byte count followed by that many Windows-1252 bytes, as UTF-8.
+    // An unsigned 16-bit byte count followed by that many bytes of a stored text
+    // (Windows-1252, or UTF-8; see text::FromStoredText), as UTF-8.
     std::string ReadText16();
-    // A fixed-length Windows-1252 text of n bytes, as UTF-8 (padding kept).
+    // A fixed-length stored text of n bytes, as UTF-8 (padding kept).
     std::string ReadFixedText(std::int64_t n);
 
     const std::string& Data() const { return data_; }
@@ -97,10 +98,12 @@ public:
     // A 16-bit Boolean: -1 for true, 0 for false.
     void WriteBool16(bool v) { WriteInt16(v ? -1 : 0); }
     void WriteBytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
-    // A UTF-8 text as an unsigned 16-bit byte count and its Windows-1252 bytes
-    // (at most kLargestText16; a longer text is cut there).
+    // A UTF-8 text as an unsigned 16-bit byte count and its stored bytes
+    // (text::ToStoredText; at most kLargestText16, a longer text is cut at the
+    // end of a character).
     void WriteText16(std::string_view utf8);
-    // A UTF-8 text as exactly n Windows-1252 bytes, cut or padded with blanks.
+    // A UTF-8 text as exactly n stored bytes, cut at the end of a character or
+    // padded with blanks.
     void WriteFixedText(std::string_view utf8, std::int64_t n);
 
     // Room for n bytes in all, so a large file is not grown step by step.
