@@ -236,6 +236,8 @@ bool LoadProject_From_File(const std::string& Path, bool AddToRecent, bool ShowS
     // The project's path is the file's name as it is on disk, so that a later
     // save writes that file (a save writes exactly the name it is given).
     const std::string real = fs::Resolve(Path);
+    // What saves killed half-way left beside it goes first.
+    RemoveAbandonedProjectSaves(real);
     io::BinaryReader r;
     const bool readable = r.LoadFile(real);
     return LoadProject(r, readable, real, AddToRecent, ShowStatus);

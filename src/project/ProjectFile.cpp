@@ -66,8 +66,9 @@ ProjectHeader ReadProjectHeader(io::BinaryReader& r) {
     return h;
 }
 
-bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries) {
+bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries, std::int64_t FileSize) {
     Entries.clear();
+    if (FileSize < 0) FileSize = r.Size();
     if (!r.Seek(7)) return false;
     const std::int32_t last = r.ReadInt32();
     // An entry takes at least 10 bytes: at most 50 fit the area.
@@ -77,7 +78,7 @@ bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>&
         ProjectSectionEntry e;
         io::ReadFields(r, e);
         if (!r.Ok() || r.Pos() > areaEnd || !PlausibleName(e.Name)) return false;
-        if (e.Position < kFirstSectionPosition || e.Position > r.Size() + 1) return false;
+        if (e.Position < kFirstSectionPosition || e.Position > FileSize + 1) return false;
         Entries.push_back(std::move(e));
     }
     return true;

@@ -36,6 +36,14 @@ std::int32_t Find_FreeProjectID();
 // False when the marker is missing or names a file that is not there.
 bool ProjectIDMarkerNames(std::int32_t ID, const std::string& Path);
 
+// A save killed half-way (a crash, a kill) leaves its hidden temporary file
+// ".<name>.mvr.XXXXXX" beside the target. This removes such files of every
+// project in the folder of ProjectFile whose writer is gone; the file of a save
+// that still runs, in this program or another copy of it, stays.
+void RemoveAbandonedProjectSaves(const std::string& ProjectFile);
+// The same for the folders of the recent files, at start-up.
+void RemoveAbandonedSavesOfRecentProjects();
+
 // The project file's bytes as SaveProject_To_File writes them, for SaveID, with
 // the synthesizer-only sections when SynthOutput; false (with the message of the
 // section that failed shown) when a section writer failed.

@@ -190,5 +190,57 @@ TEST_F(SaveProjectTest, LoadingAProjectOfAnotherInstallationDeletesNoClips) {
                       "audio channels."));
 }
 
+// A completed save of a file takes back the IDs that saves of that same file
+// took and never completed (their markers and clips), and nothing else: not the
+// IDs of other files, nor the ID the file held before it was replaced, which a
+// copy of it made outside the program still uses.
+TEST_F(SaveProjectTest, ASaveRemovesTheIDsThatUnfinishedSavesOfItsFileTook) {
+    AddAudioChannel("Voice");
+    Clip(0, 1, "one");
+    const std::string path = dir / "song.mvr";
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    ASSERT_EQ(ProjectID, 1);
+    const std::string other = dir.Write("other.mvr", "another project");
+    dir.Write("audio/5.idp", path + "\r\n");  // a save of this file killed half-way
+    Clip(5, 1, "copied by the killed save");
+    dir.Write("audio/6.idp", other + "\r\n");
+    Clip(6, 1, "another project's");
+
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    EXPECT_FALSE(Exists("5.idp"));
+    EXPECT_FALSE(Exists("5-1.wav"));
+    EXPECT_FALSE(Exists("5-1.snp"));
+    EXPECT_TRUE(Exists("6.idp"));
+    EXPECT_TRUE(Exists("6-1.wav"));
+    EXPECT_EQ(Read("1-1.wav"), "one");
+
+    // A copy made outside the program, then another project saved over the file.
+    std::filesystem::copy_file(path, dir / "copy.mvr");
+    NewProject();
+    AddAudioChannel("Guitar");
+    Clip(0, 1, "two");
+    ASSERT_TRUE(SaveProject_To_File(path, true, false));
+    EXPECT_EQ(ProjectID, 2);
+    EXPECT_EQ(Read("1-1.wav"), "one") << "the copy's clip";
+    EXPECT_TRUE(Exists("1.idp"));
+    EXPECT_EQ(Read("2-1.wav"), "two");
+}
+
+// Marker files name their project in the stored text of the other files: a
+// path in any alphabet as UTF-8, and one that Windows-1252 holds as before.
+TEST_F(SaveProjectTest, MarkersNameProjectsInFoldersOfAnyAlphabet) {
+    AddAudioChannel("Voice");
+    std::filesystem::create_directories(dir / "Музыка");
+    const std::string song = dir / "Музыка/Песня.mvr";
+    ASSERT_TRUE(SaveProject_To_File(song, false, false));
+    EXPECT_EQ(Read("1.idp"), song + "\r\n");
+    EXPECT_TRUE(ProjectIDMarkerNames(1, song));
+
+    const std::string cafe = dir / "Café.mvr";
+    ASSERT_TRUE(SaveProject_To_File(cafe, true, false));
+    EXPECT_EQ(Read("2.idp"), text::Utf8ToCp1252(cafe) + "\r\n");
+    EXPECT_TRUE(ProjectIDMarkerNames(2, cafe));
+}
+
 }  // namespace
 }  // namespace mvr::test

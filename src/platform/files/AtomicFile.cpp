@@ -1,5 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +42,23 @@ bool WriteAll(int fd, std::string_view bytes, long long offset = -1) {
 
 constexpr std::size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 
-// Whether `entry` is a temporary file of ours for the target `name`: ".<name>." and six characters.
-bool IsTempOf(const std::string& entry, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    return entry.size() == prefix.size() + kTempSuffixLength && entry.compare(0, prefix.size(), prefix) == 0;
+// The target's name when `entry` has the shape of a temporary file of ours,
+// ".<name>." and six characters; empty otherwise.
+std::string_view TempTargetName(std::string_view entry) {
+    if (entry.size() < 3 + kTempSuffixLength || entry.front() != '.' ||
+        entry[entry.size() - kTempSuffixLength - 1] != '.')
+        return {};
+    return entry.substr(1, entry.size() - kTempSuffixLength - 2);
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view end) {
+    if (s.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const auto a = static_cast<unsigned char>(s[s.size() - end.size() + i]);
+        const auto b = static_cast<unsigned char>(end[i]);
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
 }
 
 // Removes the temporary file `path` when no writer holds it: its writer keeps
@@ -79,18 +93,31 @@ int CreateLockedTemp(std::string& tmpl) {
     return -1;
 }
 
-}  // namespace
-
-void RemoveAbandonedTemps(std::string_view folder, std::string_view name) {
+// Removes the abandoned temporary files in `folder` whose target's name passes `takes`.
+template <class Takes>
+void RemoveAbandonedTempsWhere(std::string_view folder, Takes takes) {
     const std::string dir(folder);
-    const std::string target(name);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     std::vector<std::string> found;
-    while (const dirent* e = ::readdir(d))
-        if (IsTempOf(e->d_name, target)) found.push_back(e->d_name);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view target = TempTargetName(e->d_name);
+        if (!target.empty() && takes(target)) found.push_back(e->d_name);
+    }
     ::closedir(d);
     for (const std::string& f : found) RemoveIfAbandoned(dir + "/" + f);
+}
+
+}  // namespace
+
+void RemoveAbandonedTemps(std::string_view folder, std::string_view name) {
+    RemoveAbandonedTempsWhere(folder, [&](std::string_view target) { return target == name; });
+}
+
+void RemoveAbandonedTempsOfKind(std::string_view folder, std::string_view extension) {
+    RemoveAbandonedTempsWhere(folder, [&](std::string_view target) {
+        return target.size() > extension.size() && EndsWithNoCase(target, extension);
+    });
 }
 
 PendingFile::~PendingFile() { Discard(); }

@@ -62,6 +62,9 @@ private:
 // a writer killed half-way leaves nothing behind for long. This does that for
 // `name` in `folder`; the temporary files of live writers stay.
 void RemoveAbandonedTemps(std::string_view folder, std::string_view name);
+// The same for every target in `folder` whose name ends in `extension` (compared
+// without regard to case), as ".mvr": what killed writers of such files left.
+void RemoveAbandonedTempsOfKind(std::string_view folder, std::string_view extension);
 
 // A file written in place, piece by piece, each write handed to the system at
 // once (nothing waits in a buffer of the program), so that a program that dies

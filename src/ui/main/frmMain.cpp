@@ -463,6 +463,7 @@ bool frmMain::InitSubsystems() {
     IndexFingerpickPatterns();
     Step("Init.8 Load_Settings");
     Load_Settings();
+    RemoveAbandonedSavesOfRecentProjects();
     Step("Init.9 Load_KeyAccessTable");
     Startup_LoadKeyAccessTable();
     Step("Init.10 OpenOutputDevice");
