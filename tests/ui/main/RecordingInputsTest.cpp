@@ -141,6 +141,7 @@ public:
         starts.push_back(std::to_string(Device) + " " + std::to_string(Channels));
         return 7;  // the device refuses: the command ends with its message
     }
+    void Cancel_AudioRecording(const std::string&) override { ADD_FAILURE() << "no recording started"; }
     void RecordWithPlayback(std::int32_t, double, bool, bool, std::function<void()>) override {}
     bool Create_WavSnapshot(const std::string&, const std::string&, std::int32_t, std::int32_t&) override {
         return false;
