@@ -7,7 +7,6 @@
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "base/VGetTickCount.h"
-#include "input/InputHandler.h"
 #include "input/KeyboardLayouts.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
@@ -341,12 +340,6 @@ bool ChannelWizardTestRun::Running() const { return recorder_ && recorder_->Is_R
 
 bool ChannelWizardTestRun::Start(const ChannelTemplate& Template, const WizardTestSource& s) {
     End();
-    // No key pressed before the run plays.
-    Input_Start(kInputPCKeyboard);
-    std::int32_t mode = 0;
-    Input_GetNextMessage(mode);
-    Input_Stop();
-
     recorder_ = std::make_unique<RecorderClass>();
     recorder_->Clock = &SharedSongClock;
     recorder_->EndTime = -1.0;
