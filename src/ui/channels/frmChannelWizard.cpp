@@ -284,12 +284,19 @@ void frmChannelWizard::Command4_Click() {
         open(this, drums, preselect);
         return;
     }
-    frmPatchSelectionWin* picker = ShowOwnPatchSelection(this, drums ? 1 : 0, preselect);
+    // The picker's test notes sound on the output a test run would play, lent
+    // to the run's mixer so that they are heard before any channel uses it.
+    const std::int32_t output = WizardTestSourceFor(LoadedChannelTemplate, logic_.PropertiesMode(), EditedChannelID,
+                                                    hscroll1_->value(), hscroll2_->value())
+                                    .Output;
+    testRun_->LendForPatchTests(output);
+    frmPatchSelectionWin* picker = ShowOwnPatchSelection(this, drums ? 1 : 0, preselect, output);
     ConnectCommand(picker, &frmPatchSelectionWin::PatchSelected, this,
                    [this](int PatchN) { frmPatchSelObj_PatchSelected(PatchN); });
 }
 
 void frmChannelWizard::frmPatchSelObj_PatchSelected(std::int32_t PatchIndex) {
+    testRun_->EndPatchTests();
     if (const auto name = logic_.PatchSelected(PatchIndex, LoadedChannelTemplate))
         text4_->setText(QString::fromStdString(*name));
     body_->setEnabled(true);
