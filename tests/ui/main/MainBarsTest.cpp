@@ -55,6 +55,7 @@
 #include "ui/input/frmREC_PianoLayout.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelProperties.h"
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
@@ -438,6 +439,15 @@ TEST_F(MainBarsTest, DuringARunOnlyStopAndThePositionButtonsAct) {
     EXPECT_FALSE(main->Combo1()->isEnabled());
     EXPECT_FALSE(main->Combo2()->isEnabled());
     EXPECT_FALSE(main->CoolToolBar4()->Enabled());
+    // Nor the channel's plug-in chain: the panel's "Add" and "Remove" are off.
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    ASSERT_NE(panel, nullptr);
+    const auto vstButton = [panel](const char* name) {
+        return panel->findChild<controls::wbButton*>(QString::fromLatin1(name));
+    };
+    ASSERT_TRUE(vstButton("wbAddVSTButton") && vstButton("wbDeleteVst"));
+    EXPECT_FALSE(vstButton("wbAddVSTButton")->Enabled());
+    EXPECT_FALSE(vstButton("wbDeleteVst")->Enabled());
     for (std::int32_t i : {0, 1, 2, 3, 4, 9, 14, 15}) ClickToolButton(main->CoolToolBar3(), i);
     QApplication::processEvents();
     EXPECT_EQ(UndoModule::UndoCount(), steps);
@@ -454,6 +464,8 @@ TEST_F(MainBarsTest, DuringARunOnlyStopAndThePositionButtonsAct) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->Text1()->isEnabled(); }, 3000));
     EXPECT_TRUE(main->Combo1()->isEnabled());
     EXPECT_TRUE(main->CoolToolBar4()->Enabled());
+    EXPECT_TRUE(vstButton("wbAddVSTButton")->Enabled());
+    EXPECT_TRUE(vstButton("wbDeleteVst")->Enabled());
 
     // Afterwards they act again: undo, and the metronome set-up.
     ClickToolButton(main->CoolToolBar3(), 14);
