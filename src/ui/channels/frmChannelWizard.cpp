@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 #include "base/AppPaths_Class.h"
 #include "base/TextRoutines.h"
@@ -105,6 +107,15 @@ frmChannelWizard::frmChannelWizard(QWidget* owner, WizardConfig Config) : Unload
     text2_ = new QLineEdit(QStringLiteral("0 %"), body_);
     text2_->setObjectName(QStringLiteral("Text2"));
     text2_->setGeometry(140, 336, 64, 22);
+    // The pan box shows its widest texts whole, whatever font stands in: the
+    // two boxes then grow to the left and their sliders give up the room.
+    int box = 64;
+    for (const QString& widest : {QStringLiteral("100 % Left"), QString::fromStdString(WizardPanText(127))})
+        box = std::max(box, WidthForText(text1_, widest));
+    for (auto [edit, slider] : {std::pair{text1_, hscroll1_}, std::pair{text2_, hscroll2_}}) {
+        edit->setGeometry(204 - box, edit->y(), box, edit->height());
+        slider->setGeometry(60, slider->y(), 204 - box - 4 - 60, slider->height());
+    }
 
     // Middle: the template's information page.
     NamedLabel(body_, "Label2", "Info:", 214, 8);

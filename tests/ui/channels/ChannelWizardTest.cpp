@@ -30,6 +30,7 @@
 #include "platform/text/Encoding.h"
 #include "program/ChannelWizardLogic.h"
 #include "support/RecordingUi.h"
+#include "support/TextFits.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "vst/VstDsp.h"
@@ -182,6 +183,22 @@ TEST_F(ChannelWizardTest, ATypedPanAndVolumeGoIntoTheChannelThatEnterAdds) {
     EXPECT_EQ(text::TrimBlanks(r.Name), "My piano");
     EXPECT_EQ(GetChannelVolume(r.ChannelID), 100);
     EXPECT_EQ(views.props.CurrentChannelID, r.ChannelID);
+}
+
+// At 96 DPI the pan box cut "100 % Left": the boxes show their widest texts
+// whole, and their sliders end before them.
+TEST_F(ChannelWizardTest, ThePanAndVolumeBoxesShowTheirWidestTextsWhole) {
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    auto* pan = Child<QLineEdit>(w, "Text1");
+    auto* volume = Child<QLineEdit>(w, "Text2");
+    EXPECT_EQ(pan->text(), QStringLiteral("100 % Left"));
+    EXPECT_TRUE(ShowsWholeText(pan));
+    for (int v : {0, 1, 63, 64, 126, 127}) EXPECT_TRUE(ShowsWholeText(pan, QString::fromStdString(WizardPanText(v))));
+    EXPECT_TRUE(ShowsWholeText(volume, QString::fromStdString(WizardVolumeText(100))));
+    for (auto [slider, box] : {std::pair{"HScroll1", pan}, std::pair{"HScroll2", volume}}) {
+        EXPECT_LT(Child<QScrollBar>(w, slider)->geometry().right(), box->x()) << slider;
+        EXPECT_EQ(box->geometry().right(), 203) << slider;
+    }
 }
 
 // Filling the properties from the channel used to drop the "unchanged" markers,
