@@ -316,6 +316,10 @@ bool ConvertWavTo16Bit(const std::string& Source, const WavClipFormat& Format, c
 
 ClipFileServices& ClipFileHooks() { return gServices; }
 
+bool ImportConverts(const WavClipFormat& Format) {
+    return !Format.Is16BitPcm() && ConvertibleSampleBytes(Format) != 0;
+}
+
 // --- Import --------------------------------------------------------------------------------
 
 bool Import_WavFile(const std::string& Source, std::int32_t& FileN, std::int32_t& LengthMS) {
@@ -329,7 +333,7 @@ bool Import_WavFile(const std::string& Source, std::int32_t& FileN, std::int32_t
     // the clip file that holds them; a 16-bit file is copied as it is, once its
     // overview could be built.
     const std::optional<WavClipFormat> format = ReadSourceFormat(Source);
-    const bool convert = format && !format->Is16BitPcm() && ConvertibleSampleBytes(*format) != 0;
+    const bool convert = format && ImportConverts(*format);
     if (!convert && !Create_WavSnapshot(Source, Get_SnapshotPath(n), kOverviewMsPerBlock, LengthMS)) {
         // A WAVE file of another encoding is told which ones are taken.
         const bool otherEncoding = format && !format->Is16BitPcm();
