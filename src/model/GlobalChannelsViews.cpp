@@ -190,8 +190,8 @@ LoadResult AdoptMarksTable(std::array<MarkRecord, kMarksSlots>& marks, std::int3
     LoadResult result;
     // The marks are the records in use, at the front of the table. A record in use
     // behind a free one moves up, the marks keeping their order; free records keep
-    // their fields, as a deleted mark's record does.
-    // Any set flag reads as True, as a version-3 record's flag does.
+    // their fields, as a deleted mark's record does. Any set flag reads as True,
+    // as a version-3 record's flag does.
     for (MarkRecord& m : marks)
         if (m.InUse != 0) m.InUse = kTrue;
     const auto inUse = [](const MarkRecord& m) { return m.InUse == kTrue; };

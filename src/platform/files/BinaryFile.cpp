@@ -53,7 +53,6 @@ bool BinaryReader::ReadInto(void* to, std::int64_t n) {
     return true;
 }
 
-
 std::string BinaryReader::ReadBytes(std::int64_t n) {
     const char* p;
     if (!Take(n, p)) return {};
