@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "base/AppPaths_Class.h"
@@ -44,14 +43,7 @@ constexpr const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // Frames of a WAV file as sox reads them (16-bit stereo), as floats.
 std::vector<float> WavFrames(const std::string& path) {
-    const std::string raw = RunAndRead("sox '" + path + "' -t raw -e signed -b 16 -L - 2>/dev/null");
-    std::vector<float> out(raw.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        std::int16_t v;
-        std::memcpy(&v, raw.data() + 2 * i, 2);
-        out[i] = v / 32768.0f;
-    }
-    return out;
+    return FloatSamples(RunAndRead("sox '" + path + "' -t raw -e signed -b 16 -L - 2>/dev/null"));
 }
 
 double PeakOf(const std::vector<float>& s, std::size_t fromFrame, std::size_t toFrame) {

@@ -982,6 +982,15 @@ bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor
 
 bool RenderingForDevice() { return tlsDeviceRender; }
 
+bool DeviceRoutineChunk(RoutineChunk& chunk) {
+    const RoutineChunkContext* c = CurrentRoutineChunk();
+    if (c == nullptr || !tlsDeviceRender) return false;
+    chunk.engineFrame = c->ctx.engineFrame;
+    chunk.engineRate = c->ctx.engineRate;
+    chunk.streamRate = c->streamRate;
+    return true;
+}
+
 void SetOfflineRenderThreads(int threads) { SetRenderPoolThreads(threads); }
 
 int OfflineRenderThreads() { return RenderPoolThreads(); }

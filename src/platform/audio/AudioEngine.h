@@ -118,6 +118,19 @@ int OfflineRenderThreads();
 // try-lock and skips its work for the block instead.
 bool RenderingForDevice();
 
+// Where the chunk a stream routine (CreateCallbackStream) is asked for on the
+// calling thread starts on the engine's frame clock (SynthTiming.h), while the
+// output device renders it: the engine frame of its first frame, the engine's
+// rate and the stream's own. False when the thread runs no stream routine for the
+// device (an offline pull, or no routine at all): such a routine counts its own
+// frames.
+struct RoutineChunk {
+    std::int64_t engineFrame = 0;
+    std::uint32_t engineRate = 0;
+    std::uint32_t streamRate = 0;
+};
+bool DeviceRoutineChunk(RoutineChunk& chunk);
+
 // ---- Channels --------------------------------------------------------------
 
 // A stream from a WAV, OGG Vorbis, FLAC (any format libsndfile reads) file, mono
