@@ -323,8 +323,8 @@ TEST_F(AudioExportTest, AWmaExportAtTheBitRateSetting) {
     EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
     EXPECT_NE(probe.find("bit_rate=96000"), std::string::npos) << probe;
     const std::string raw = RunAndRead("ffmpeg -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -");
-    // 1,000 frames of silence, the song's second, its tail; the codec's delay of one frame.
-    EXPECT_GE(raw.size() / 4, 1000u + 44100u - 2048u);
+    // The song's second and its tail (the silence the codec's delay takes up is not decoded).
+    EXPECT_GE(raw.size() / 4, 44100u);
 }
 
 // The export deletes and writes the file named, never one whose name differs

@@ -1,6 +1,7 @@
 // A song that a VST instrument and the SoundFont synthesizer play in turns,
 // exported through the program's own path and wiring on the "no sound" device:
-// every note starts on its MIDI time in the WAV file.
+// every note starts on its MIDI time in the WAV file, and in the WMA file as
+// FFmpeg decodes it.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "platform/vst/plugins/PluginAccess.h"
 #include "program/Wiring.h"
 #include "support/RecordingUi.h"
+#include "support/RunAndRead.h"
 #include "support/SoundOutputState.h"
 #include "support/TempDir.h"
 #include "transport/ExportRendering.h"
@@ -99,6 +101,15 @@ TEST_F(InstrumentExportTest, TheSongsFirstNoteSoundsWhenTheInstrumentServesTwoOu
     Export_AudioFile(path, kExportWav);
     ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
     ExpectOnTime(song::Measure(song::ReadFrames(path)));
+}
+
+// The WMA codec holds back its first frame of samples: the file starts with as
+// much silence, so that the decoded file starts on the song's first sample.
+TEST_F(InstrumentExportTest, InAWmaFileDecodedByFfmpegEveryNoteStartsOnItsMidiTime) {
+    const std::string path = dir / "song.wma";
+    Export_AudioFile(path, kExportWma);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ExpectOnTime(song::Measure(FloatSamples(RunAndRead("ffmpeg -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -"))));
 }
 
 }  // namespace

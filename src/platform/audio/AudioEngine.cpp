@@ -1098,6 +1098,14 @@ bool SetEncoderPaused(Handle encoder, bool paused) {
     return true;
 }
 
+std::int64_t EncoderDelayFrames(Handle encoder) {
+    std::lock_guard lock(E().api);
+    auto* object = PeekAs<EncoderObject>(encoder);
+    if (object == nullptr || object->file == nullptr) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
+    Succeeded();
+    return object->file->DelayFrames();
+}
+
 bool StopFileEncoder(Handle encoder) {
     Engine& e = E();
     Handle channel = 0;

@@ -265,6 +265,10 @@ Handle StartWavFileEncoder(Handle channel, std::uint32_t rate, std::uint32_t cha
 // (a rate, channel count or bit rate the codec refuses), NoCodec.
 Handle OpenWmaFileEncoder(std::uint32_t rate, std::uint32_t chans, std::uint32_t bitrate, const std::string& path);
 bool SetEncoderPaused(Handle encoder, bool paused);
+// The frames a file encoder's codec holds back: a decoder of the file starts with
+// the sample written that many frames after the first (0 for WAV). -1 for a
+// handle that names no file encoder (BadHandle).
+std::int64_t EncoderDelayFrames(Handle encoder);
 // Ends a file encoder: takes it off its channel, completes the file, puts it in
 // place and frees the encoder. False (BadHandle, or FileCreate when a write
 // failed or the file could not be completed: the target then stays as it was).
