@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProjectTestSupport.h"
@@ -87,17 +88,25 @@ bool KillASaveWhileItWrites(const std::string& target, const std::function<void(
     return seen;
 }
 
-class SaveCrashTest : public ProjectTest {};
+class SaveCrashTest : public ProjectTest {
+protected:
+    // Saves the project of a channel "Old" as `name` in the test's folder,
+    // then, with a channel "New" of `notes` notes added, as "new.mvr": the bytes
+    // of each (the project in memory is the new one).
+    std::pair<std::string, std::string> OldAndNewProjects(const std::string& name, int notes) {
+        AddMidiChannel("Old", 0);
+        EXPECT_TRUE(SaveProject_To_File(dir / name, false, false));
+        const std::string oldBytes = dir.Read(name);
+        const std::int32_t slot = AddMidiChannel("New", 1);
+        for (int i = 0; i < notes; ++i) AddNote(Events(slot), i * 0.125, static_cast<std::uint8_t>(30 + i % 60));
+        EXPECT_TRUE(SaveProject_To_File(dir / "new.mvr", false, false));
+        return {oldBytes, dir.Read("new.mvr")};
+    }
+};
 
 TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
     const std::string target = dir / "song.mvr";
-    AddMidiChannel("Old", 0);
-    ASSERT_TRUE(SaveProject_To_File(target, false, false));
-    const std::string oldBytes = dir.Read("song.mvr");
-    const std::int32_t slot = AddMidiChannel("New", 1);
-    for (int i = 0; i < 200; ++i) AddNote(Events(slot), i * 0.5, static_cast<std::uint8_t>(40 + i % 40));
-    ASSERT_TRUE(SaveProject_To_File(dir / "new.mvr", false, false));
-    const std::string newBytes = dir.Read("new.mvr");
+    const auto [oldBytes, newBytes] = OldAndNewProjects("song.mvr", 200);
     ASSERT_NE(oldBytes, newBytes);
 
     // The kills fall anywhere from before a child's first save starts to about
@@ -222,13 +231,7 @@ TEST_F(SaveCrashTest, TheNextSaveRemovesTheHiddenFilesOfKilledSavesAndOnlyThose)
 // start-up the folders of the recent files are cleaned the same way.
 TEST_F(SaveCrashTest, OpeningAProjectRemovesWhatSavesKilledHalfWayLeftBesideIt) {
     const std::string target = dir / "song.mvr";
-    AddMidiChannel("Old", 0);
-    ASSERT_TRUE(SaveProject_To_File(target, false, false));
-    const std::string oldBytes = dir.Read("song.mvr");
-    const std::int32_t slot = AddMidiChannel("New", 1);
-    for (int i = 0; i < 60000; ++i) AddNote(Events(slot), i * 0.125, static_cast<std::uint8_t>(30 + i % 60));
-    ASSERT_TRUE(SaveProject_To_File(dir / "new.mvr", false, false));
-    const std::string newBytes = dir.Read("new.mvr");
+    const auto [oldBytes, newBytes] = OldAndNewProjects("song.mvr", 60000);
     ASSERT_GT(newBytes.size(), 2000000u);
 
     // Saves killed until one leaves its hidden file (a kill may come just
@@ -301,8 +304,8 @@ TEST_F(SaveCrashTest, TakesCopiedByAKilledFirstSaveGoWhenTheProjectIsSavedAgain)
     int kills = 0;
     do {
         std::filesystem::remove(target);
-        for (const std::string& f : {"1.idp", "1-1.wav", "1-2.wav", "1-3.wav", "1-1.snp", "1-2.snp", "1-3.snp"})
-            std::filesystem::remove(dir / ("audio/" + f));
+        for (const char* f : {"1.idp", "1-1.wav", "1-2.wav", "1-3.wav", "1-1.snp", "1-2.snp", "1-3.snp"})
+            std::filesystem::remove(dir / ("audio/" + std::string(f)));
         takes();
         ASSERT_TRUE(KillASaveWhileItWrites(target, [&] {
             SaveProject_To_File(target, false, false);
@@ -312,7 +315,7 @@ TEST_F(SaveCrashTest, TakesCopiedByAKilledFirstSaveGoWhenTheProjectIsSavedAgain)
     } while (std::filesystem::exists(target) && kills < 20);
     ASSERT_FALSE(std::filesystem::exists(target)) << kills << " kills all came after the save";
     const std::set<std::string> killed = audioFiles();
-    for (const std::string& f : {"1.idp", "1-1.wav", "1-2.wav", "1-3.wav", "1-1.snp", "1-2.snp", "1-3.snp", "0-1.wav"})
+    for (const char* f : {"1.idp", "1-1.wav", "1-2.wav", "1-3.wav", "1-1.snp", "1-2.snp", "1-3.snp", "0-1.wav"})
         EXPECT_EQ(killed.count(f), 1u) << f << " after the kill";
 
     // The next run saves the project again.
