@@ -30,18 +30,21 @@ bool LockForRender(std::unique_lock<std::mutex>& lock) {
 }
 
 // Hands the slot's queued events to the plug-in; the queue is empty afterwards,
-// also when the plug-in faulted taking them. Under threadlock.
+// also when the plug-in faulted taking them, or faulted before and is not called.
+// Under threadlock.
 void ProcessMidiEvents(std::uint32_t handle) {
     const int index = GetVSTListIndex(handle);
     if (index < 0) return;
     VSTSlot& s = Slot(index);
     if (s.pending <= 0) return;
-    AEffect* e = s.effect;
-    s.eventList.numEvents = s.pending;
-    void* events = &s.eventList;
-    vst::Fault fault;
-    if (!vst::Guarded([&] { e->dispatcher(e, vst::effProcessEvents, 0, 0, events, 0.0f); }, &fault))
-        RecordEventFault(handle, fault);
+    if (!SlotFaulted(index)) {
+        AEffect* e = s.effect;
+        s.eventList.numEvents = s.pending;
+        void* events = &s.eventList;
+        vst::Fault fault;
+        if (!vst::Guarded([&] { e->dispatcher(e, vst::effProcessEvents, 0, 0, events, 0.0f); }, &fault))
+            RecordFault(index, fault, true);
+    }
     s.pending = 0;
     s.eventList.numEvents = 0;
 }
@@ -63,6 +66,11 @@ std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* 
     if (index < 0) {
         Silence(buffer, lengthBytes);
         return -1;
+    }
+    // A plug-in that faulted is not called again: silence.
+    if (SlotFaulted(index)) {
+        Silence(buffer, lengthBytes);
+        return 1;
     }
     AEffect* e = Slot(index).effect;
     const int outputCount = e->numOutputs;
@@ -87,6 +95,7 @@ std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* 
         e->processReplacing(e, inputs, outputs, frames);
         Convert(outputs, outputCount, mono, frames, to);
     };
+    vst::Fault fault;
     const bool ok = vst::Guarded([&] {
         std::int32_t remaining = lengthBytes;
         std::int16_t* to = samples;
@@ -97,8 +106,11 @@ std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* 
         }
         // The last block, also when it holds no whole frame.
         renderBlock(remaining / frameBytes, to);
-    });
-    if (!ok) Silence(buffer, lengthBytes);
+    }, &fault);
+    if (!ok) {
+        Silence(buffer, lengthBytes);
+        RecordFault(index, fault, false);
+    }
     return 1;
 }
 

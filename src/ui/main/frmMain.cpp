@@ -74,6 +74,7 @@
 #include "ui/support/frmContainer.h"
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecorder.h"
+#include "vst/PluginFaults.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
 #include "vst/VSTMenus.h"
@@ -109,7 +110,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // A plug-in that faults while it takes its events is reported here, on the
     // main thread, not on the audio thread that met the fault.
     pluginFaultTimer_.setInterval(250);
-    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
+    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { ShowPendingPluginFaults(); });
     pluginFaultTimer_.start();
 
     CreateMenus();
@@ -511,6 +512,9 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         return;
     }
     ConsoleLog("VST Plugins enabled");
+    // The splash on the screen before the scan: this thread does not paint it
+    // again while the scanner runs.
+    if (frmStartUp* splash = frmStartUp::Instance()) PaintNow(splash);
     // Off until the check and its scans have ended: a start that dies in a
     // plug-in starts the next time with plug-ins switched off.
     registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");

@@ -94,6 +94,8 @@ void ShowVSTScanStatus(const std::string& text) {
     if (frmStartUp* s = frmStartUp::Instance()) {
         s->LabelVST()->setText(QString::fromStdString(text));
         s->LabelVST()->show();
+        // It names the file about to be probed: on the screen before the probe.
+        PaintNow(s);
     }
 }
 

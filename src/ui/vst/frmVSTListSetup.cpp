@@ -20,6 +20,11 @@ constexpr int Px(int twips) { return twips / 15; }
 
 // The item's tag: the VST list index of its entry.
 constexpr int kTagRole = Qt::UserRole;
+// A row whose file could not be loaded (true), and one marked to be probed again.
+constexpr int kNotLoadableRole = Qt::UserRole + 1;
+constexpr int kProbeAgainRole = Qt::UserRole + 2;
+
+bool Checkable(const QTreeWidgetItem* item) { return !item->data(0, kNotLoadableRole).toBool(); }
 
 }  // namespace
 
@@ -55,6 +60,9 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
     };
     Command1_ = button("Check all", "Command1", 60, 915);
     Command2_ = button("Invert selection", "Command2", 1020, 1290);
+    Command3_ = button("Try again", "Command3", 2355, 960);
+    Command3_->setToolTip(QStringLiteral("Probe the selected plug-in that could not be loaded once more at the next start"));
+    Command3_->setEnabled(false);
     CancelButton_ = button("Cancel", "CancelButton", 3360, 1215);
     OKButton_ = button("OK", "OKButton", 4680, 1215);
 
@@ -67,6 +75,8 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
 
     ConnectCommand(Command1_, &QPushButton::clicked, this, [this] { CheckAll(); });
     ConnectCommand(Command2_, &QPushButton::clicked, this, [this] { InvertSelection(); });
+    ConnectCommand(Command3_, &QPushButton::clicked, this, [this] { ProbeAgain(); });
+    ConnectCommand(ListView1_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     ConnectCommand(OKButton_, &QPushButton::clicked, this, [this] { Ok(); });
     ConnectCommand(CancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
     ConnectCommand(ListView1_->header(), &QHeaderView::sectionClicked, this,
@@ -85,22 +95,52 @@ void frmVSTListSetup::Fill() {
     for (const VSTListSetupRow& row : VSTListSetupLogic::Rows()) {
         auto* item = new QTreeWidgetItem(ListView1_, {QString::fromStdString(row.Name), QString::fromStdString(row.Type),
                                                       QString::fromStdString(row.Path)});
+        item->setData(0, kTagRole, row.ListIndex);
+        if (!row.Loadable) {
+            // Greyed, but selectable: "Try again" acts on it.
+            item->setData(0, kNotLoadableRole, true);
+            item->setData(0, kProbeAgainRole, row.ProbeAgain);
+            item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
+            const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+            for (int c = 0; c < 3; ++c) item->setForeground(c, grey);
+            item->setToolTip(1, QString::fromStdString(row.Type));
+            continue;
+        }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
-        item->setData(0, kTagRole, row.ListIndex);
     }
     filling_ = false;
 }
 
 void frmVSTListSetup::CheckAll() {
-    for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) ListView1_->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1_->topLevelItem(i);
+        if (Checkable(item)) item->setCheckState(0, Qt::Checked);
+    }
 }
 
 void frmVSTListSetup::InvertSelection() {
     for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1_->topLevelItem(i);
-        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        if (Checkable(item)) item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
+}
+
+void frmVSTListSetup::SelectionChanged() {
+    const QList<QTreeWidgetItem*> selected = ListView1_->selectedItems();
+    Command3_->setEnabled(!selected.isEmpty() && !Checkable(selected.front()) &&
+                          !selected.front()->data(0, kProbeAgainRole).toBool());
+}
+
+void frmVSTListSetup::ProbeAgain() {
+    const QList<QTreeWidgetItem*> selected = ListView1_->selectedItems();
+    if (selected.isEmpty() || Checkable(selected.front())) return;
+    QTreeWidgetItem* item = selected.front();
+    item->setData(0, kProbeAgainRole, true);
+    const QString text = QString::fromStdString(VSTListSetupLogic::ProbeAgainText());
+    item->setText(1, text);
+    item->setToolTip(1, text);
+    Command3_->setEnabled(false);
 }
 
 void frmVSTListSetup::SortListView(int Column) {
@@ -121,7 +161,7 @@ bool frmVSTListSetup::eventFilter(QObject* watched, QEvent* event) {
 
 void frmVSTListSetup::StartRename() {
     const QList<QTreeWidgetItem*> selected = ListView1_->selectedItems();
-    if (selected.isEmpty()) return;
+    if (selected.isEmpty() || !Checkable(selected.front())) return;
     ListView1_->editItem(selected.front(), 0);
 }
 
@@ -140,7 +180,7 @@ void frmVSTListSetup::Ok() {
     for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = ListView1_->topLevelItem(i);
         choices.push_back({item->data(0, kTagRole).toInt(), item->text(0).toStdString(),
-                           item->checkState(0) == Qt::Checked});
+                           item->checkState(0) == Qt::Checked, item->data(0, kProbeAgainRole).toBool()});
     }
     VSTListSetupLogic::Apply(choices);
     if (rebuildListMenus_) rebuildListMenus_();

@@ -18,7 +18,7 @@ const std::set<std::string> kTable = {
     "VST_CreateWindow", "VST_CloseWindowsThread",
     // Linux's own: the binding of the host calls, the fault report for the main
     // thread, and a program switch or restart run while the render is held.
-    "BindHostCalls", "VST_TakeEventFault", "VST_RunHeld",
+    "BindHostCalls", "VST_TakeFault", "VST_RunHeld",
 };
 
 TEST(ExportTable, EveryExportUnderItsPlainNameAndNoOtherFunction) {
