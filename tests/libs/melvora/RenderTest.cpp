@@ -15,6 +15,7 @@
 #include "libs/melvora/VstSlots.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/vst/FaultGuard.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -203,6 +204,7 @@ TEST_F(FaultyPlugin, OneThatFaultsWhileRenderingIsSilentFromThenOnAndReportedOnc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        if (c.signal == SIGABRT && !kAbortIsCatchable) continue;
         const vst::PluginHandle h = LoadFaulty(c.mode);
         ASSERT_NE(h, 0u);
         ASSERT_GE(VST_InitForDecode(h), 0);
@@ -247,6 +249,7 @@ TEST_F(FaultyPlugin, OneThatFaultsTakingEventsIsSilentFromThenOnAndReportedOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        if (c.signal == SIGABRT && !kAbortIsCatchable) continue;
         const vst::PluginHandle h = LoadFaulty(c.mode);
         ASSERT_NE(h, 0u);
         ASSERT_GE(VST_InitForDecode(h), 0);

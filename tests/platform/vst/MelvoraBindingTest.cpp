@@ -19,6 +19,7 @@
 #include "platform/vst/PluginHost.h"
 #include "platform/vst/plugins/PluginAccess.h"
 #include "support/RecordingUi.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -150,7 +151,7 @@ TEST_F(MelvoraBinding, TheSineInstrumentPlaysItsNoteThroughTheNoSoundDevice) {
 }
 
 TEST_F(MelvoraBinding, AFaultTakingEventsIsTakenOnTheMainThreadOnce) {
-    ScopedEnv mode("MVR_FAULTY_MODE", std::string("events-abort"));
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string(kAbortIsCatchable ? "events-abort" : "events"));
     const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
     ASSERT_NE(h, 0u);
     loaded_.push_back(h);
@@ -159,14 +160,14 @@ TEST_F(MelvoraBinding, AFaultTakingEventsIsTakenOnTheMainThreadOnce) {
     ASSERT_EQ(melvora::BASS_VST2_ProcessEvent(h, 0, 1, 60 + 256, 0), 1);
     std::vector<std::int16_t> buffer(2048, 0x5555);
     ASSERT_EQ(audio::GetData(wrapper, buffer.data(), 4096), 4096);
-    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 0)) << "the instrument is silent after its abort()";
+    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 0)) << "the instrument is silent after its fault";
 
     std::uint32_t handle = 0;
     vst::Fault fault;
     bool atEvents = false;
     ASSERT_TRUE(melvora::TakePluginFault(handle, fault, atEvents));
     EXPECT_EQ(handle, h);
-    EXPECT_STREQ(vst::FaultKind(fault), "abort");
+    EXPECT_STREQ(vst::FaultKind(fault), kAbortIsCatchable ? "abort" : "access violation");
     EXPECT_TRUE(atEvents);
     EXPECT_FALSE(melvora::TakePluginFault(handle, fault, atEvents)) << "taken once";
     EXPECT_EQ(melvora::BASS_VST2_ProcessEvent(h, 0, 1, 60 + 256, 0), 1) << "the lock is free";

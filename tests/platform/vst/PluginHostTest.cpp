@@ -325,6 +325,7 @@ TEST_F(PluginHost, PluginsThatFaultLeaveTheHostRunning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        if (std::string(c.kind) == "abort" && !kAbortIsCatchable) continue;
         ScopedEnv mode("MVR_FAULTY_MODE", std::string(c.mode));
         const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
         ASSERT_NE(h, 0u);
@@ -349,7 +350,7 @@ TEST_F(PluginHost, PluginsThatFaultLeaveTheHostRunning) {
 }
 
 TEST_F(PluginHost, AnEffectThatFaultsPassesItsInputThroughFromThenOn) {
-    ScopedEnv mode("MVR_FAULTY_MODE", std::string("process-abort"));
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string(kAbortIsCatchable ? "process-abort" : "process"));
     const audio::Handle source = Constant(8000);
     const vst::PluginHandle h = vst::SetEffect(source, TestPluginFile("mvr_faulty"), 0, 100);
     ASSERT_NE(h, 0u);
@@ -445,10 +446,12 @@ TEST(FaultGuard, CatchesAccessViolationsAndExceptionsAndNests) {
     EXPECT_NE(vst::DescribeFault(fault).find("access violation (signal 11) at 0x0000000000000018"), std::string::npos);
     EXPECT_FALSE(vst::Guarded([] { throw 1; }, &fault));
     EXPECT_EQ(fault.signal, 0);
-    EXPECT_FALSE(vst::Guarded([] { std::abort(); }, &fault));
-    EXPECT_EQ(fault.signal, SIGABRT);
-    EXPECT_EQ(vst::DescribeFault(fault), "abort (signal 6)");
-    EXPECT_FALSE(vst::Guarded([] { std::abort(); }, &fault)) << "SIGABRT is unblocked again after the first";
+    if (kAbortIsCatchable) {
+        EXPECT_FALSE(vst::Guarded([] { std::abort(); }, &fault));
+        EXPECT_EQ(fault.signal, SIGABRT);
+        EXPECT_EQ(vst::DescribeFault(fault), "abort (signal 6)");
+        EXPECT_FALSE(vst::Guarded([] { std::abort(); }, &fault)) << "SIGABRT is unblocked again after the first";
+    }
     bool innerFaulted = false;
     EXPECT_TRUE(vst::Guarded([&] {
         innerFaulted = !vst::Guarded([] {
@@ -481,6 +484,9 @@ TEST(FaultGuard, AFaultOutsideAGuardedCallGoesToTheHandlerBeforeIt) {
 // The program's own abort(), and a SIGABRT another process sends while a
 // plug-in runs, still end the process.
 TEST(FaultGuard, TheProgramsOwnAbortAndOneSentFromOutsideEndTheProcess) {
+    // ThreadSanitizer keeps the signal's disposition to itself: the default
+    // action the guard hands such a SIGABRT on to is then the sanitizer's to take.
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "the default action of SIGABRT is ThreadSanitizer's";
     const struct {
         const char* what;
         void (*run)();
@@ -506,6 +512,7 @@ TEST(FaultGuard, TheProgramsOwnAbortAndOneSentFromOutsideEndTheProcess) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::alarm(30);  // a child the signal did not end ends all the same
             c.run();
             ::_exit(0);
         }

@@ -39,6 +39,7 @@
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
@@ -49,6 +50,7 @@
 #include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
 #include "vst/VSTMenus.h"
+#include "vst/PluginFaults.h"
 
 using namespace mvr;
 
@@ -204,6 +206,61 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
     ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Menu("mnuVstLoadInstTop")->isEnabled(); }, 5000))
         << "\"Load\" stays disabled after the song stopped";
+}
+
+// An instrument that calls abort() while it renders, or while it takes a note:
+// the program goes on, names it in a message once, marks it in "VST
+// Instruments", and loads and plays other plug-ins.
+TEST_F(ProgramPlugins, AnInstrumentThatAbortsIsBypassedNamedOnceAndTheProgramGoesOn) {
+    if (!test::kAbortIsCatchable) GTEST_SKIP() << "ThreadSanitizer cannot survive a jump out of abort()";
+    std::filesystem::copy_file(test::TestPluginFile("mvr_faulty"), dir / "vst/mvr_faulty.so");
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    ui.messages.clear();
+    const std::vector<QMenu*> loadChain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
+    const auto load = [&](const std::string& caption) -> LoadedVSTClass* {
+        const std::vector<std::string> loadable = LoadItems();
+        const auto at = std::find(loadable.begin(), loadable.end(), caption);
+        EXPECT_NE(at, loadable.end()) << testing::PrintToString(loadable);
+        if (at == loadable.end()) return nullptr;
+        const std::size_t before = LoadedVSTInstruments().size();
+        const std::string item = "mnuVstLoadInst_" + std::to_string(at - loadable.begin());
+        EXPECT_NO_FATAL_FAILURE(Choose(loadChain, Item(item.c_str())));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LoadedVSTInstruments().size() == before + 1; }, 5000));
+        return LoadedVSTInstruments().size() == before + 1 ? LoadedVSTInstruments().back() : nullptr;
+    };
+    const std::string bypassed = ": it is bypassed until the project is opened again";
+    const struct {
+        const char* mode;
+        const char* name;
+        const char* menuItem;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"process-abort", "Test Faulty", "mnuVSTInst_2", {"The plug-in Test Faulty stopped working (abort)" + bypassed}},
+        {"events-abort", "Test Faulty (1)", "mnuVSTInst_3",
+         {"The plug-in Test Faulty (1) stopped working (abort)" + bypassed, "CRASH: ProcessMidiEvents->Dispatcher"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ui.messages.clear();
+        test::ScopedEnv mode("MVR_FAULTY_MODE", std::string(c.mode));
+        LoadedVSTClass* faulty = load("Test Faulty");
+        ASSERT_NE(faulty, nullptr);
+        EXPECT_EQ(faulty->Name, c.name);
+        // A note for it, as the keyboard sends one; the device's thread renders it.
+        if (std::string(c.mode) == "events-abort") melvora::BASS_VST2_ProcessEvent(faulty->VSTHandle, 0, 1, 60 + 100 * 256, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Texts().size() >= c.messages.size(); }, 10000))
+            << "no message about the plug-in";
+        EXPECT_EQ(ui.Texts(), c.messages);
+        for (const ui::Message& m : ui.messages) EXPECT_EQ(m.title, "");
+        EXPECT_FALSE(ShowPendingPluginFaults()) << "told once";
+        EXPECT_EQ(Item(c.menuItem)->text().toStdString(), std::string(c.name) + " (stopped working)");
+    }
+    // The program goes on: another instrument loads, with its window.
+    LoadedVSTClass* sine = load("Test Sine");
+    ASSERT_NE(sine, nullptr);
+    EXPECT_FALSE(sine->Faulted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window(QString::fromStdString(sine->Name)) != nullptr; }, 5000));
+    EXPECT_TRUE(main->isVisible());
 }
 
 }  // namespace
