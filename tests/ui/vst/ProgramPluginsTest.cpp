@@ -17,11 +17,15 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -32,6 +36,7 @@
 #include "input/KeyMap.h"
 #include "model/UndoModule.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "platform/vst/plugins/PluginAccess.h"
@@ -46,7 +51,10 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/vst/VSTPluginWindows.h"
 #include "ui/vst/vstPresetsCtrl.h"
+#include "vst/FakeVSTList.h"
+#include "vst/FxChain.h"
 #include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
 #include "vst/VSTMenus.h"
@@ -261,6 +269,53 @@ TEST_F(ProgramPlugins, AnInstrumentThatAbortsIsBypassedNamedOnceAndTheProgramGoe
     EXPECT_FALSE(sine->Faulted());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Window(QString::fromStdString(sine->Name)) != nullptr; }, 5000));
     EXPECT_TRUE(main->isVisible());
+}
+
+// Plug-ins made by others, opened in the main window at its start-up size:
+// ZynAddSubFX's parameter window, the Dragonfly reverb's editor (wider than the
+// frame) and an LSP editor, which gives its size once it is open. Each window
+// lies whole inside the main window's frame, which grows for them, and the main
+// window stays whole on its screen.
+TEST_F(ProgramPlugins, PluginWindowsOpenWholeInTheFrameOfTheMainWindowOnItsScreen) {
+    const std::string zyn = "/usr/lib/vst/ZynAddSubFX.so";
+    const std::string dragonfly = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+    const std::string lsp = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+    for (const std::string& file : {zyn, dragonfly, lsp})
+        ASSERT_EQ(::access(file.c_str(), R_OK), 0) << file << " is missing: run scripts/install-deps.sh";
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    const QSize startUp = main->size();
+    test::FakeList list;
+    VSTListLookup* programList = VSTLoadingHooks().List;
+    VSTLoadingHooks().List = &list;
+    const audio::Handle mixer = CreateChainMixer();
+    const std::vector<LoadedVSTClass*> loaded = {
+        FindLoadedVSTInstrument(LoadVSTInstrument(list.AddProbed(zyn, "ZynAddSubFX"))),
+        FindLoadedVSTEffect(LoadVSTEffect(list.AddProbed(dragonfly, "Dragonfly Hall Reverb"), mixer, 100)),
+        FindLoadedVSTEffect(LoadVSTEffect(list.AddProbed(lsp, "LSP Compressor"), mixer, 90)),
+    };
+    VSTLoadingHooks().List = programList;
+    MdiVSTWindows* windows = InstalledMdiVSTWindows();
+    ASSERT_NE(windows, nullptr);
+    for (const LoadedVSTClass* o : loaded) {
+        ASSERT_NE(o, nullptr);
+        QMdiSubWindow* window = windows->Find(o->Window());
+        ASSERT_NE(window, nullptr) << o->Name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << o->Name;
+    }
+    // The LSP editor tells its size once it runs.
+    QMdiSubWindow* lspWindow = windows->Find(loaded[2]->Window());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lspWindow->width() > 500; }, 10000)) << lspWindow->width();
+    for (const LoadedVSTClass* o : loaded) {
+        const QMdiSubWindow* window = windows->Find(o->Window());
+        const QRect frame = main->MdiArea()->viewport()->rect();
+        EXPECT_TRUE(frame.contains(window->geometry()))
+            << o->Name << " at " << window->x() << "," << window->y() << ", " << window->width() << " x "
+            << window->height() << ", in a frame of " << frame.width() << " x " << frame.height();
+    }
+    EXPECT_GT(main->width(), startUp.width()) << "the main window grew for the Dragonfly editor";
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(main->frameGeometry()));
+    for (const LoadedVSTClass* o : {loaded[1], loaded[2]}) UnloadVSTEffect(o->Key);
+    audio::FreeStream(mixer);
 }
 
 }  // namespace
