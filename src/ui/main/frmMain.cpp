@@ -512,9 +512,6 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         return;
     }
     ConsoleLog("VST Plugins enabled");
-    // The splash on the screen before the scan: this thread does not paint it
-    // again while the scanner runs.
-    if (frmStartUp* splash = frmStartUp::Instance()) PaintNow(splash);
     // Off until the check and its scans have ended: a start that dies in a
     // plug-in starts the next time with plug-ins switched off.
     registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
@@ -527,6 +524,9 @@ void frmMain::ScanVSTPluginsAtStartUp() {
             ui::MsgBox("Couldn't find Kestrin. Melvora will scan the files", ui::Buttons::OK, ui::Icon::Warning);
             ScanVSTPlugins(true, false, false, options);
         } else {
+            // The splash on the screen before the scanner runs: this thread paints
+            // nothing while it waits for it.
+            if (frmStartUp* splash = frmStartUp::Instance()) PaintNow(splash);
             // The scanner's path alone is its command line, quoted for the blanks it may hold.
             const std::string command = "\"" + scanner + "\"";
             const auto takeMarker = [&marker] {

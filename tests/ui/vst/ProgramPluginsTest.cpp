@@ -5,7 +5,9 @@
 // closed comes back from the item; a preset saved on its bar is listed; the VST
 // list dialog takes the instrument off "Load"; the project saved and opened
 // again brings the instrument back with its window; "Load" waits while a song
-// plays.
+// plays. An instrument that aborts is bypassed and named once while the
+// program goes on; the windows of plug-ins made by others open whole inside the
+// main window's frame.
 
 #include <gtest/gtest.h>
 
