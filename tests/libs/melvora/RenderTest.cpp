@@ -187,6 +187,16 @@ std::optional<Taken> TakeFault() {
     return t;
 }
 
+// The library reports the plug-in's fault, and only once.
+void ExpectReportedOnce(vst::PluginHandle h, std::int32_t signal, std::int32_t flags) {
+    const std::optional<Taken> fault = TakeFault();
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->handle, h);
+    EXPECT_EQ(fault->signal, signal);
+    EXPECT_EQ(fault->flags, flags);
+    EXPECT_FALSE(TakeFault().has_value()) << "reported once";
+}
+
 // Whatever stopped it (a crash, a stack overflow, an abort(), a C++ exception),
 // a plug-in that faults while it renders gives silence and is not called again:
 // it is reported once, and a new registration of its slot starts it afresh.
@@ -215,12 +225,7 @@ TEST_F(FaultyPlugin, OneThatFaultsWhileRenderingIsSilentFromThenOnAndReportedOnc
             EXPECT_EQ(ProcessCalls(h), 1) << "not called again after its fault";
             EXPECT_TRUE(libmelvora::ThreadLockIsFree());
         }
-        const std::optional<Taken> fault = TakeFault();
-        ASSERT_TRUE(fault.has_value());
-        EXPECT_EQ(fault->handle, h);
-        EXPECT_EQ(fault->signal, c.signal);
-        EXPECT_EQ(fault->flags, c.flags);
-        EXPECT_FALSE(TakeFault().has_value()) << "reported once";
+        ExpectReportedOnce(h, c.signal, c.flags);
 
         VST_FreeHandleData(h);
         ASSERT_GE(VST_InitForDecode(h), 0);
@@ -274,12 +279,7 @@ TEST_F(FaultyPlugin, OneThatFaultsTakingEventsIsSilentFromThenOnAndReportedOnce)
         EXPECT_EQ(EventCalls(h), 1);
         EXPECT_EQ(ProcessCalls(h), 0);
 
-        const std::optional<Taken> fault = TakeFault();
-        ASSERT_TRUE(fault.has_value());
-        EXPECT_EQ(fault->handle, h);
-        EXPECT_EQ(fault->signal, c.signal);
-        EXPECT_EQ(fault->flags, c.flags);
-        EXPECT_FALSE(TakeFault().has_value()) << "reported once";
+        ExpectReportedOnce(h, c.signal, c.flags);
         VST_FreeHandleData(h);
     }
 }
