@@ -12,6 +12,17 @@
 #include <cstdio>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MVR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MVR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(MVR_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace mvr::vst {
 namespace {
 
@@ -124,8 +135,13 @@ bool AtStackPointer(std::uintptr_t address, const void* context) {
 }
 
 // A SIGABRT is the guarded call's own when this process raised it (abort()
-// raises it on the calling thread); one that another process sent is not.
+// raises it on the calling thread); one that another process sent is not, nor
+// the abort() with which AddressSanitizer ends the process after its report (a
+// fault of ours that it found inside the call).
 bool RaisedHere(const siginfo_t* info) {
+#if defined(MVR_ADDRESS_SANITIZER)
+    if (__asan_report_present() != 0) return false;
+#endif
     return info != nullptr && info->si_code <= 0 && info->si_pid == getpid();
 }
 

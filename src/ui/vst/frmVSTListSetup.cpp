@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -25,6 +26,12 @@ constexpr int kNotLoadableRole = Qt::UserRole + 1;
 constexpr int kProbeAgainRole = Qt::UserRole + 2;
 
 bool Checkable(const QTreeWidgetItem* item) { return !item->data(0, kNotLoadableRole).toBool(); }
+
+// The tip of a row that could not be loaded: why, and the way to try it again.
+QString RowTip(const std::string& why, bool probeAgain) {
+    const QString text = QString::fromStdString(why);
+    return probeAgain ? text : text + QStringLiteral(" (right-click to try it again at the next start)");
+}
 
 }  // namespace
 
@@ -60,9 +67,6 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
     };
     Command1_ = button("Check all", "Command1", 60, 915);
     Command2_ = button("Invert selection", "Command2", 1020, 1290);
-    Command3_ = button("Try again", "Command3", 2355, 960);
-    Command3_->setToolTip(QStringLiteral("Probe the selected plug-in that could not be loaded once more at the next start"));
-    Command3_->setEnabled(false);
     CancelButton_ = button("Cancel", "CancelButton", 3360, 1215);
     OKButton_ = button("OK", "OKButton", 4680, 1215);
     // A font wider than the design's keeps each caption whole: a button then
@@ -79,8 +83,15 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
 
     ConnectCommand(Command1_, &QPushButton::clicked, this, [this] { CheckAll(); });
     ConnectCommand(Command2_, &QPushButton::clicked, this, [this] { InvertSelection(); });
-    ConnectCommand(Command3_, &QPushButton::clicked, this, [this] { ProbeAgain(); });
-    ConnectCommand(ListView1_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    // A row that could not be loaded: its context menu offers one more probe.
+    rowMenu_ = new QMenu(this);
+    rowMenu_->setObjectName(QStringLiteral("mnuRow"));
+    probeAgain_ = rowMenu_->addAction(QStringLiteral("Try again at the next start"));
+    probeAgain_->setObjectName(QStringLiteral("mnuProbeAgain"));
+    ListView1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ConnectCommand(ListView1_, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { RowMenuRequested(at); });
+    ConnectCommand(probeAgain_, &QAction::triggered, this, [this] { ProbeAgain(); });
     ConnectCommand(OKButton_, &QPushButton::clicked, this, [this] { Ok(); });
     ConnectCommand(CancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
     ConnectCommand(ListView1_->header(), &QHeaderView::sectionClicked, this,
@@ -107,7 +118,7 @@ void frmVSTListSetup::Fill() {
             item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
             const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
             for (int c = 0; c < 3; ++c) item->setForeground(c, grey);
-            item->setToolTip(1, QString::fromStdString(row.Type));
+            for (int c = 0; c < 3; ++c) item->setToolTip(c, RowTip(row.Type, row.ProbeAgain));
             continue;
         }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
@@ -130,10 +141,11 @@ void frmVSTListSetup::InvertSelection() {
     }
 }
 
-void frmVSTListSetup::SelectionChanged() {
-    const QList<QTreeWidgetItem*> selected = ListView1_->selectedItems();
-    Command3_->setEnabled(!selected.isEmpty() && !Checkable(selected.front()) &&
-                          !selected.front()->data(0, kProbeAgainRole).toBool());
+void frmVSTListSetup::RowMenuRequested(const QPoint& at) {
+    QTreeWidgetItem* item = ListView1_->itemAt(at);
+    if (item == nullptr || Checkable(item) || item->data(0, kProbeAgainRole).toBool()) return;
+    ListView1_->setCurrentItem(item);
+    rowMenu_->popup(ListView1_->viewport()->mapToGlobal(at));
 }
 
 void frmVSTListSetup::ProbeAgain() {
@@ -141,10 +153,9 @@ void frmVSTListSetup::ProbeAgain() {
     if (selected.isEmpty() || Checkable(selected.front())) return;
     QTreeWidgetItem* item = selected.front();
     item->setData(0, kProbeAgainRole, true);
-    const QString text = QString::fromStdString(VSTListSetupLogic::ProbeAgainText());
-    item->setText(1, text);
-    item->setToolTip(1, text);
-    Command3_->setEnabled(false);
+    const std::string text = VSTListSetupLogic::ProbeAgainText();
+    item->setText(1, QString::fromStdString(text));
+    for (int c = 0; c < 3; ++c) item->setToolTip(c, RowTip(text, true));
 }
 
 void frmVSTListSetup::SortListView(int Column) {

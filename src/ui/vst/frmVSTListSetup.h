@@ -4,10 +4,10 @@
 // entry (name, "Instrument" or "Dsp", path); F2 renames the selected row, a
 // header click sorts by that column. A file the last probe could not load has
 // a greyed row with neither check mark nor new name, its Type column saying
-// why; "Try again" (Command3) marks the selected one to be probed once more at
-// the next start. OK writes the rows' check marks and names into the list's
-// Enabled and Alias fields, and the files to probe again, and rebuilds the two
-// list menus; Cancel, Esc and the close box change nothing. The list file is
+// why; its context menu (a right click) offers "Try again at the next start",
+// which marks it to be probed once more then. OK writes the rows' check marks
+// and names into the list's Enabled and Alias fields, and the files to probe
+// again, and rebuilds the two list menus; Cancel, Esc and the close box change nothing. The list file is
 // written at its next save. The dialog unloads when it closes.
 
 #include <cstdint>
@@ -16,7 +16,9 @@
 #include "ui/program/UnloadingDialog.h"
 #include "vst/VSTListSetupLogic.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -38,7 +40,9 @@ public:
     QLabel* Label1() const { return Label1_; }
     QPushButton* Command1() const { return Command1_; }
     QPushButton* Command2() const { return Command2_; }
-    QPushButton* Command3() const { return Command3_; }
+    // The context menu of a row that could not be loaded, and its one entry.
+    QMenu* RowMenu() const { return rowMenu_; }
+    QAction* ProbeAgainItem() const { return probeAgain_; }
     QPushButton* CancelButton() const { return CancelButton_; }
     QPushButton* OKButton() const { return OKButton_; }
 
@@ -55,7 +59,7 @@ private:
     void CheckAll();
     void InvertSelection();
     void ProbeAgain();
-    void SelectionChanged();
+    void RowMenuRequested(const QPoint& at);
     void StartRename();
     void RenameEnded(QTreeWidgetItem* item, int column);
     void Ok();
@@ -67,7 +71,8 @@ private:
     QLabel* Label1_;
     QPushButton* Command1_;
     QPushButton* Command2_;
-    QPushButton* Command3_;
+    QMenu* rowMenu_;
+    QAction* probeAgain_;
     QPushButton* CancelButton_;
     QPushButton* OKButton_;
     Qt::SortOrder order_ = Qt::AscendingOrder;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -307,7 +309,7 @@ TEST_F(VSTListSetupTest, HeaderClicksSortAsTextFlippingTheDirectionAndOkStillRea
 }
 
 // A file the last probe could not load: greyed, with why, neither checked nor
-// renamed; "Try again" marks it to be probed at the next start, on OK only.
+// renamed; its context menu marks it to be probed at the next start, on OK only.
 TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAgain) {
     SetList({
         {"Reverb", "/vst/reverb.so", false, true, true},
@@ -315,6 +317,16 @@ TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAg
         {"", "/vst/hang.so", true, false, false, "", kLoadProblemNoAnswer},
         {"", "/vst/lib.so", false, false, true, "", kLoadProblemNoEntryPoint},
     });
+    // A right click on a row: the context menu it opens, if any.
+    const auto rightClick = [](frmVSTListSetup* w, const QString& name) -> QMenu* {
+        QTreeWidget* list = List(w);
+        QTreeWidgetItem* item = Row(w, name);
+        if (item == nullptr) return nullptr;
+        const QPoint at = list->visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        return w->RowMenu()->isVisible() ? w->RowMenu() : nullptr;
+    };
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         frmVSTListSetup* w = Open();
@@ -324,17 +336,17 @@ TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAg
         ASSERT_NE(hang, nullptr);
         EXPECT_EQ(hang->foreground(0).color(), w->palette().color(QPalette::Disabled, QPalette::Text));
         EXPECT_FALSE(hang->flags() & Qt::ItemIsUserCheckable);
-        QPushButton* tryAgain = Child<QPushButton>(w, "Command3");
-        Select(w, "Reverb");
-        EXPECT_FALSE(tryAgain->isEnabled()) << "a loadable plug-in needs no other try";
+        EXPECT_EQ(rightClick(w, "Reverb"), nullptr) << "a loadable plug-in needs no other try";
         // F2 opens no editor on it.
         Select(w, "hang");
         QTest::keyRelease(List(w), Qt::Key_F2);
         EXPECT_TRUE(List(w)->findChild<QLineEdit*>() == nullptr || !List(w)->findChild<QLineEdit*>()->isVisible());
-        ASSERT_TRUE(tryAgain->isEnabled());
-        Click(w, "Command3");
+        QMenu* menu = rightClick(w, "hang");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(w->ProbeAgainItem()->text(), "Try again at the next start");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(w->ProbeAgainItem()).center());
         EXPECT_EQ(hang->text(1), "probed again at the next start");
-        EXPECT_FALSE(tryAgain->isEnabled());
+        EXPECT_EQ(rightClick(w, "hang"), nullptr) << "marked already";
         EXPECT_EQ(VSTList()[2].LoadProblem, kLoadProblemNoAnswer) << "the entry changes only on OK";
         Click(w, ok ? "OKButton" : "CancelButton");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -347,8 +359,7 @@ TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAg
     // Opened again, it says the file will be probed.
     frmVSTListSetup* w = Open();
     EXPECT_EQ(Row(w, "hang")->text(1), "probed again at the next start");
-    Select(w, "hang");
-    EXPECT_FALSE(Child<QPushButton>(w, "Command3")->isEnabled());
+    EXPECT_EQ(rightClick(w, "hang"), nullptr);
 }
 
 TEST_F(VSTListSetupTest, EveryControlLiesInsideTheClientAreaAtItsPlace) {
@@ -364,7 +375,6 @@ TEST_F(VSTListSetupTest, EveryControlLiesInsideTheClientAreaAtItsPlace) {
         {"ListView1", QRect(4, 8, 389, 253), ""},
         {"Command1", QRect(4, 288, 61, 25), "Check all"},
         {"Command2", QRect(68, 288, 86, 25), "Invert selection"},
-        {"Command3", QRect(157, 288, 64, 25), "Try again"},
         {"CancelButton", QRect(224, 288, 81, 25), "Cancel"},
         {"OKButton", QRect(312, 288, 81, 25), "OK"},
     };
