@@ -17,7 +17,8 @@
 //     (32-bit), 993 zero bytes.
 //   A list saved while VST_ResetAllData is set is the 4 bytes of U = 0.
 // DllPath keeps the file's path exactly as the file system spells it (its own
-// bytes, so the file can be opened again); the alias is Windows-1252 text.
+// bytes, so the file can be opened again); the alias is a stored text
+// (Windows-1252, or UTF-8 where that cannot hold it).
 //
 // The valid entries are those before the first entry whose DllSize is 0 (the
 // end marker); after a load or a scan the end marker is the entry at index U.
