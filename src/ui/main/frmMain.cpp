@@ -512,12 +512,13 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         return;
     }
     ConsoleLog("VST Plugins enabled");
-    // Off until the check and its scans have ended: a start that dies in a
-    // plug-in starts the next time with plug-ins switched off.
-    registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
     VSTScanOptions options;
     options.Progress = ShowVSTScanStatus;
+    // The check only compares the folders with the list; it loads no plug-in.
     if (ScanVSTPlugins(true, false, true, options) == 1) {
+        // Off until the scans have ended: a start that dies in a plug-in starts
+        // the next time with plug-ins switched off.
+        registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
         const std::string scanner = fs::Join(fs::ProgramFolder(), kScannerProgramName);
         const std::string marker = GetScannerMarkerPath();
         if (!fs::IsFile(scanner) || useInternalScanner_) {
@@ -549,6 +550,8 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         }
     }
     ChDirToAppPath();
+    // Stored on: written only when it was not already (a check that found
+    // nothing new leaves the settings file as it was).
     registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "True");
 }
 
