@@ -288,7 +288,8 @@ VstPageState ChannelPropertiesLogic::ReadVstPage(std::int32_t ChannelID, const s
 }
 
 void ChannelPropertiesLogic::AddVst(std::int32_t ChannelID, std::int32_t ListIndex) {
-    if (ListIndex < 0) return;
+    // A chain is rebuilt under the running song's mixer: not while it plays or records.
+    if (ListIndex < 0 || IsBusy()) return;
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
     if (!host || !host->GetChannelFxChain(ChannelID)) return;
     if (host->KnownProblem(ListIndex) &&
@@ -301,7 +302,7 @@ void ChannelPropertiesLogic::AddVst(std::int32_t ChannelID, std::int32_t ListInd
 
 void ChannelPropertiesLogic::RemoveVst(std::int32_t ChannelID, const std::string& ItemKey) {
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
-    if (!host || ItemKey.empty()) return;
+    if (!host || ItemKey.empty() || IsBusy()) return;
     host->RemoveVST(ChannelID, PluginKey(ItemKey));
     Send(Msg_ChannelVSTChanged, {ChannelID});
 }
