@@ -417,9 +417,14 @@ void frmMusicCreator::LoadWindow() {
 }
 
 void frmMusicCreator::FitHeader() {
-    // Each list as wide as its longest entry needs in the font in use.
-    for (QComboBox* c : {combo1_, combo3_, combo4_})
-        c->resize(std::max(c->width(), c->minimumSizeHint().width()), c->height());
+    // Each label as wide as its text, each list as its longest entry, in the font in use.
+    for (QLabel* l : {label8_, label3_, label4_}) l->resize(std::max(l->width(), WidthForText(l, l->text())), l->height());
+    for (QComboBox* c : {combo1_, combo3_, combo4_}) {
+        int width = c->width();
+        for (int i = 0; i < c->count(); ++i) width = std::max(width, WidthForText(c, c->itemText(i)));
+        if (c->isEditable()) width = std::max(width, WidthForText(c, c->currentText()));
+        c->resize(width, c->height());
+    }
     // The row keeps its design places where they leave room, and moves right where not.
     constexpr int kGap = 3;
     int right = 0;

@@ -33,6 +33,7 @@
 #include "program/HotKeyRunner.h"
 #include "ArrangerWindowTest.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
+#include "support/TextFits.h"
 #include "support/UserClicks.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolHBar.h"
@@ -323,10 +324,11 @@ TEST_F(MusicCreatorWindowTest, TheHeaderShowsItsTextsAndListsWhole) {
                          "Label3",       "Combo1", "Combo3", "Label4",     "Combo4"};
     for (std::size_t i = 0; i + 1 < std::size(row); ++i)
         EXPECT_LT(Child(row[i])->geometry().right(), Child(row[i + 1])->x()) << row[i] << " covers " << row[i + 1];
-    for (const char* name : {"Label8", "Label3", "Label4"})
-        EXPECT_GE(Child(name)->width(), Child(name)->sizeHint().width()) << name;
-    for (const char* name : {"Combo1", "Combo3", "Combo4"})
-        EXPECT_GE(Child(name)->width(), Child(name)->minimumSizeHint().width()) << name;
+    for (const char* name : {"Label8", "Label3", "Label4"}) EXPECT_TRUE(ShowsWholeText(Child(name)));
+    for (const char* name : {"Combo1", "Combo3", "Combo4"}) {
+        auto* list = Child<QComboBox>(name);
+        for (int i = 0; i < list->count(); ++i) EXPECT_TRUE(ShowsWholeText(list, list->itemText(i)));
+    }
     EXPECT_LE(Child("Combo4")->geometry().right(), window->width());
     EXPECT_EQ(Child<QComboBox>("Combo4")->currentText(), "175 %");
 }
