@@ -75,6 +75,7 @@
 #include "ui/support/frmContainer.h"
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecorder.h"
+#include "vst/PluginFaults.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
 #include "vst/VSTMenus.h"
@@ -112,7 +113,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // pattern file a part player met, once no run is going on.
     pluginFaultTimer_.setInterval(250);
     ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] {
-        melvora::ShowPendingPluginFaults();
+        ShowPendingPluginFaults();
         if (!IsBusy())
             for (const std::string& notice : TakeDamagedPatternNotices()) ui::ShowWarning(notice);
     });
@@ -529,6 +530,9 @@ void frmMain::ScanVSTPluginsAtStartUp() {
             ui::MsgBox("Couldn't find Kestrin. Melvora will scan the files", ui::Buttons::OK, ui::Icon::Warning);
             ScanVSTPlugins(true, false, false, options);
         } else {
+            // The splash on the screen before the scanner runs: this thread paints
+            // nothing while it waits for it.
+            if (frmStartUp* splash = frmStartUp::Instance()) PaintNow(splash);
             // The scanner's path alone is its command line, quoted for the blanks it may hold.
             const std::string command = "\"" + scanner + "\"";
             const auto takeMarker = [&marker] {
