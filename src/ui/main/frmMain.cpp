@@ -1,5 +1,6 @@
 #include "ui/main/frmMain.h"
 #include "ui/musiccreator/frmMusicCreator.h"
+#include "musiccreator/engine/PatternFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,9 +109,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     CreateTopBar();
     keyboardPane_ = picture2_;
     // A plug-in that faults while it takes its events is reported here, on the
-    // main thread, not on the audio thread that met the fault.
+    // main thread, not on the audio thread that met the fault. So is a damaged
+    // pattern file a part player met, once no run is going on.
     pluginFaultTimer_.setInterval(250);
-    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { ShowPendingPluginFaults(); });
+    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] {
+        ShowPendingPluginFaults();
+        if (!IsBusy())
+            for (const std::string& notice : TakeDamagedPatternNotices()) ui::ShowWarning(notice);
+    });
     pluginFaultTimer_.start();
 
     CreateMenus();
@@ -513,12 +519,13 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         return;
     }
     ConsoleLog("VST Plugins enabled");
-    // Off until the check and its scans have ended: a start that dies in a
-    // plug-in starts the next time with plug-ins switched off.
-    registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
     VSTScanOptions options;
     options.Progress = ShowVSTScanStatus;
+    // The check only compares the folders with the list; it loads no plug-in.
     if (ScanVSTPlugins(true, false, true, options) == 1) {
+        // Off until the scans have ended: a start that dies in a plug-in starts
+        // the next time with plug-ins switched off.
+        registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
         const std::string scanner = fs::Join(fs::ProgramFolder(), kScannerProgramName);
         const std::string marker = GetScannerMarkerPath();
         if (!fs::IsFile(scanner) || useInternalScanner_) {
@@ -550,6 +557,8 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         }
     }
     ChDirToAppPath();
+    // Stored on: written only when it was not already (a check that found
+    // nothing new leaves the settings file as it was).
     registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "True");
 }
 
