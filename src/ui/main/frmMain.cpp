@@ -516,7 +516,20 @@ void frmMain::ScanVSTPluginsAtStartUp() {
     registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
     VSTScanOptions options;
     options.Progress = ShowVSTScanStatus;
-    if (ScanVSTPlugins(true, false, true, options) == 1) {
+    // A damaged list is told once, at the first reading (the scanner and the
+    // reading after it then find the list rebuilt).
+    options.ListRead = [](const VSTListReadResult& stored) {
+        const std::string damage = VSTListDamage(stored);
+        if (damage.empty()) return;
+        const std::string path = GetVSTListPath();
+        ConsoleLog("The VST list " + path + " is damaged: " + damage);
+        ui::MsgBox("The VST list " + path + " is damaged: " + damage +
+                       ".\r\nThe plug-ins missing from it are scanned again.",
+                   ui::Buttons::OK, ui::Icon::Warning);
+    };
+    const bool changed = ScanVSTPlugins(true, false, true, options) == 1;
+    options.ListRead = nullptr;
+    if (changed) {
         const std::string scanner = fs::Join(fs::ProgramFolder(), kScannerProgramName);
         const std::string marker = GetScannerMarkerPath();
         if (!fs::IsFile(scanner) || useInternalScanner_) {
@@ -684,7 +697,7 @@ void frmMain::OpenCommandLineProject(const std::string& commandLine) {
         }
         if (!fs::IsFile(templ)) return;
         ui::DoEvents();
-        LoadProject_From_File(templ, false, false);
+        if (!LoadProject_From_File(templ, false, false)) return;
         // The template opens as a new, untitled project.
         ProjectPath.clear();
         ProjectInfo.Comment.clear();
