@@ -1,10 +1,11 @@
 # make run   installs what is missing, builds and starts Melvora2
-# make test  the same set-up, then every test
+# make test  the same set-up, then every test: each test program whole, its tests shuffled from a seed it
+#            prints (TEST_SEED=<seed> make test repeats the order)
 # make bench the benchmarks in release mode (installing what only they use)
 # make fuzz  the libFuzzer targets, each for FUZZ_SECONDS (a timed search, for developers)
 # make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI), from the
 #                   sanitizer build: the same targets with a plain main, no libFuzzer and no second compiler
-# make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer, shuffled as make test runs them
 # make tsan  the tests under ThreadSanitizer
 # make tutorials  records the video tutorials of data/videos again from the built program (needs a few minutes)
 
@@ -36,7 +37,7 @@ run: build
 	$(BUILD_DIR)/bin/Melvora2 $(ARGS)
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
 tutorials: build
 	scripts/record-tutorials.sh -b $(BUILD_DIR)/bin
@@ -65,8 +66,8 @@ sanitize-build: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 sanitize: sanitize-build
-	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    scripts/run-tests.sh $(ASAN_DIR) $(JOBS)
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=thread $(CMAKE_FLAGS)

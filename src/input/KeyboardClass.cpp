@@ -31,7 +31,23 @@ bool KeyboardClass::Initialize_Input(const KeyLabelView* labels) {
         }
     }
     ReportedState.fill(0);
+    heldKeysPending_ = false;
+    if (DirectInputReady) {
+        // Acquired and read at once, so that the keys of this moment are known
+        // before the first poll of the run.
+        if (!Acquired) PollDevice();
+        if (!Acquired || !PollDevice()) {
+            heldKeysPending_ = true;
+            return true;
+        }
+    }
+    SilenceHeldKeys();
     return true;
+}
+
+void KeyboardClass::SilenceHeldKeys() {
+    for (std::size_t k = 0; k < kKeys; ++k)
+        if (KeyState[k] != 0) ReportedState[k] = kHeldBeforeStart;
 }
 
 void KeyboardClass::SetKeyState(std::int32_t KeyN, std::uint8_t NewState) {
@@ -42,19 +58,24 @@ std::uint8_t KeyboardClass::GetKeyState(std::int32_t KeyN) const {
     return KeyN >= 0 && KeyN < kKeys ? KeyState[static_cast<std::size_t>(KeyN)] : 0;
 }
 
-void KeyboardClass::PollDevice() {
-    if (!DirectInputReady) return;
+bool KeyboardClass::PollDevice() {
+    if (!DirectInputReady) return false;
     if (Acquired) {
         // A failed read leaves the states of the last good one.
         if (keyboard::DI_GetDeviceState(readBuffer_.data()) == 1) {
             KeyState = readBuffer_;
-        } else {
-            Acquired = false;
-            keyboard::DI_UnAcquire();
+            if (heldKeysPending_) {
+                heldKeysPending_ = false;
+                SilenceHeldKeys();
+            }
+            return true;
         }
+        Acquired = false;
+        keyboard::DI_UnAcquire();
     } else if (keyboard::DI_Acquire() == 1) {
         Acquired = true;
     }
+    return false;
 }
 
 bool KeyboardClass::Stop_WaitForKey() {
@@ -80,6 +101,8 @@ std::int32_t KeyboardClass::GetNewMessage(std::int32_t& MsgMode, KeyLabelView* l
             ReportedState[i] = 0;
             return k;
         }
+        // A key held since the start is let go unreported.
+        if (KeyState[i] == 0 && ReportedState[i] == kHeldBeforeStart) ReportedState[i] = 0;
     }
     PollDevice();
     return -1;
@@ -88,6 +111,7 @@ std::int32_t KeyboardClass::GetNewMessage(std::int32_t& MsgMode, KeyLabelView* l
 void KeyboardClass::ClearKeyState() {
     KeyState.fill(0);
     ReportedState.fill(0);
+    heldKeysPending_ = false;
 }
 
 void KeyboardClass::Close_Input(KeyLabelView* labels) {

@@ -36,6 +36,11 @@ public:
     static constexpr int kKeys = 256;
     static constexpr std::uint8_t kDown = 1;  // what the fallback writes for a held key
 
+    // ReportedState of a key that was already down when the run's input
+    // started: neither its press nor its release is reported, and once it is
+    // seen up it is an ordinary key again.
+    static constexpr std::uint8_t kHeldBeforeStart = 2;
+
     std::array<std::uint8_t, kKeys> KeyState{};      // last read: 0 up, else down
     std::array<std::uint8_t, kKeys> ReportedState{};  // 1 from a reported press to its reported release
     std::array<std::int32_t, kKeys> KeyLabelIndex{};  // the key's label, -1 none
@@ -48,8 +53,11 @@ public:
     bool OpenInputDevice(std::int32_t window);
     // The code itself for a PC key (255 or less), else 0.
     static std::int32_t GetKeyEventI(std::int32_t KeyN);
-    // Learns which label shows which key and forgets what was reported; the key
-    // states stay. Always true.
+    // Learns which label shows which key, forgets what was reported and reads
+    // the keys as they are now: the keys already down (the letter of Ctrl+R,
+    // a hot key) stay silent until they are pressed again. When the device
+    // cannot be read yet, its first good read decides which keys those are.
+    // Always true.
     bool Initialize_Input(const KeyLabelView* labels);
     void SetKeyState(std::int32_t KeyN, std::uint8_t NewState);
     std::uint8_t GetKeyState(std::int32_t KeyN) const;
@@ -64,10 +72,13 @@ public:
     void CloseInputDevice();
 
 private:
-    // Reads the device when it is acquired, else acquires it.
-    void PollDevice();
+    // Reads the device when it is acquired, else acquires it; true when it read.
+    bool PollDevice();
+    // Marks every key down now as held since before the start.
+    void SilenceHeldKeys();
 
     std::array<std::uint8_t, kKeys> readBuffer_{};
+    bool heldKeysPending_ = false;  // the start's keys wait for the first good read
 };
 
 }  // namespace mvr

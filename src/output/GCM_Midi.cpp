@@ -353,6 +353,12 @@ void PlayVolumeAutomationFloor(double TimePos) {
 
 void ApplyVolumeAutomationStart() { PlayVolumeAutomationFloor(0.0); }
 
+void ResendOutputVolume(std::int32_t OutputIndex) {
+    if (!ValidOutput(OutputIndex)) return;
+    const std::int32_t v = LastVolumeSent[static_cast<std::size_t>(OutputIndex)];
+    if (v >= 0) Midi_SetVolume(OutputNumberOf(OutputIndex), v);
+}
+
 void Init_CymbalNotes() { CymbalNotes = {42, 44, 46, 49, 51, 52, 53, 55, 57, 59}; }
 
 bool IsCymbalNote(std::int32_t Note) {

@@ -161,6 +161,9 @@ void PlayVolumeAutomationAt(double TimePos);
 void PlayVolumeAutomationFloor(double TimePos);
 // PlayVolumeAutomationFloor(0): the volumes a run ends with.
 void ApplyVolumeAutomationStart();
+// Sends output OutputIndex the volume its curve last sent again (nothing when
+// none was sent yet): after a volume set past the curve's record of it.
+void ResendOutputVolume(std::int32_t OutputIndex);
 
 void Init_CymbalNotes();
 bool IsCymbalNote(std::int32_t Note);

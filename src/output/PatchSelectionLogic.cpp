@@ -71,6 +71,7 @@ std::optional<std::int32_t> PatchSelectionLogic::PatchOfRow(std::int32_t Row) co
 
 std::int32_t PatchSelectionLogic::TestOutput(std::int32_t ChannelID) const {
     if (ListMode != 0) return kDrumOutput;
+    if (CallersTestOutput >= 0 && CallersTestOutput < kOutputChannelCount) return CallersTestOutput;
     if (ChannelID == Const_NoValue) return GetFreeOutputIndex();
     const std::int32_t slot = GetChannelIndexEx(ChannelID, false);
     if (slot < 0) return 0;

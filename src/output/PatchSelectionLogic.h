@@ -44,9 +44,14 @@ public:
     // The patch-list index of a shown row; nullopt for a row that shows nothing.
     std::optional<std::int32_t> PatchOfRow(std::int32_t Row) const;
 
+    // The output a caller without a channel tries its patches on (the
+    // new-channel wizard: the output it tests); -1 for none.
+    std::int32_t CallersTestOutput = -1;
+
     // The output the test notes of the channel sound on: output 9 for the drum
-    // kits; without a channel (Const_NoValue) the first free output; else the
-    // channel's output (output 0 when the ID names no channel).
+    // kits; the caller's test output when it gave one; without a channel
+    // (Const_NoValue) the first free output; else the channel's output (output
+    // 0 when the ID names no channel).
     std::int32_t TestOutput(std::int32_t ChannelID) const;
     // A test note with the patch of a shown row (of entry 0 for a row past the
     // shown ones): the patch goes to the test output, then the note at velocity 127.

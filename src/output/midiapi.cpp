@@ -29,7 +29,6 @@ OutputDeviceServices OutputServices;
 
 namespace {
 
-constexpr const char* kSynthDeviceName = "DirectSound 8 (DirectX)";
 // The mapper and the synthesizer take two entries of the output table.
 constexpr int kMaxListedOutDevices = kMidiDeviceTableSize - 2;
 

@@ -45,6 +45,8 @@ extern std::array<std::uint32_t, 32> PlayerOutputHandles;
 // The 42 {VST instrument 1/0, MIDI channel, instrument or stream} entries handed
 // to the event player with them (entries 32..41 stay zero).
 extern corvane::StreamTable PlayerStreamTable;
+// The synthesizer's entry in the output device list, the last one.
+inline constexpr const char* kSynthDeviceName = "DirectSound 8 (DirectX)";
 extern std::array<MidiDeviceEntry, kMidiDeviceTableSize> MidiOutDevices;
 extern std::array<MidiDeviceEntry, kMidiDeviceTableSize> MidiInDevices;
 extern std::int32_t MidiOutLast;

@@ -301,7 +301,8 @@ std::vector<std::string> ChainKeys(ChannelFxChainHost& host, std::int32_t Channe
 }  // namespace
 
 void ChannelPropertiesLogic::AddVst(std::int32_t ChannelID, std::int32_t ListIndex) {
-    if (ListIndex < 0) return;
+    // A chain is rebuilt under the running song's mixer: not while it plays or records.
+    if (ListIndex < 0 || IsBusy()) return;
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
     if (!host || !host->GetChannelFxChain(ChannelID)) return;
     if (host->KnownProblem(ListIndex) &&
@@ -314,7 +315,7 @@ void ChannelPropertiesLogic::AddVst(std::int32_t ChannelID, std::int32_t ListInd
 
 void ChannelPropertiesLogic::RemoveVst(std::int32_t ChannelID, const std::string& ItemKey) {
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
-    if (!host || ItemKey.empty()) return;
+    if (!host || ItemKey.empty() || IsBusy()) return;
     const std::vector<std::string> before = ChainKeys(*host, ChannelID);
     host->RemoveVST(ChannelID, PluginKey(ItemKey));
     if (ChainKeys(*host, ChannelID) != before) ProjectChanged = true;

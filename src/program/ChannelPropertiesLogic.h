@@ -119,7 +119,8 @@ public:
     void FxSetupTaken(std::int32_t ChannelID, std::int32_t Index, bool Enabled);
 
     static VstPageState ReadVstPage(std::int32_t ChannelID, const std::string& NoteTemplate);
-    // Add: ListIndex is the VST list entry chosen (-1: none).
+    // Add: ListIndex is the VST list entry chosen (-1: none). Add and Remove do
+    // nothing while a song plays or records.
     void AddVst(std::int32_t ChannelID, std::int32_t ListIndex);
     void RemoveVst(std::int32_t ChannelID, const std::string& ItemKey);
     // Index 0 moves up, 1 down.

@@ -7,7 +7,6 @@
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "base/VGetTickCount.h"
-#include "input/InputHandler.h"
 #include "input/KeyboardLayouts.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
@@ -323,6 +322,42 @@ void RestoreOutputFX(const OutputFXSnapshot& s) {
     ApplyOutChannelFX(s.Slot, 0);
 }
 
+WizardOutputLoan::~WizardOutputLoan() {
+    try {
+        GiveBack();
+    } catch (const std::exception& e) {
+        ConsoleLog(std::string("The channel wizard could not give its output back: ") + e.what());
+    }
+}
+
+void WizardOutputLoan::Take(std::int32_t Output, std::uint32_t Mixer) {
+    GiveBack();
+    output_ = std::clamp<std::int32_t>(Output, 0, kOutputChannelCount - 1);
+    mixer_ = Mixer;
+    fx_ = TakeOutputFX(output_);
+    stream_ = GetSynthStream(output_);
+    homeMixer_ = stream_ != 0 ? audio::MixerOf(stream_) : 0;
+    taken_ = true;
+    if (stream_ != 0 && mixer_ != 0) {
+        AudioLib::Mixer_ChannelRemove(stream_);
+        AudioLib::Mixer_StreamAddChannel(mixer_, stream_, 0);
+    }
+}
+
+void WizardOutputLoan::GiveBack() {
+    if (!taken_) return;
+    taken_ = false;
+    if (stream_ != 0 && mixer_ != 0) {
+        if (homeMixer_ != 0)
+            AudioLib::Mixer_StreamAddChannel(homeMixer_, stream_, 0);
+        else if (audio::MixerOf(stream_) == mixer_)
+            AudioLib::Mixer_ChannelRemove(stream_);
+    }
+    RestoreOutputFX(fx_);
+    SendAllPatches();
+    ResendOutputVolume(output_);
+}
+
 ChannelWizardTestRun::ChannelWizardTestRun() {
     testMixer_ = AudioLib::Mixer_StreamCreate(kTestMixerRate, 2, 0);
     if (testMixer_ != 0) AudioLib::ChannelPlay(testMixer_, false);
@@ -331,22 +366,26 @@ ChannelWizardTestRun::ChannelWizardTestRun() {
 ChannelWizardTestRun::~ChannelWizardTestRun() {
     try {
         End();
+        loan_.GiveBack();
     } catch (const std::exception& e) {
         ConsoleLog(std::string("The channel wizard's test run could not end: ") + e.what());
     }
     if (testMixer_ != 0) AudioLib::StreamFree(testMixer_);
 }
 
+void ChannelWizardTestRun::LendForPatchTests(std::int32_t Output) {
+    if (Running()) return;
+    loan_.Take(Output, testMixer_);
+}
+
+void ChannelWizardTestRun::EndPatchTests() {
+    if (!taken_) loan_.GiveBack();
+}
+
 bool ChannelWizardTestRun::Running() const { return recorder_ && recorder_->Is_Recording; }
 
 bool ChannelWizardTestRun::Start(const ChannelTemplate& Template, const WizardTestSource& s) {
     End();
-    // No key pressed before the run plays.
-    Input_Start(kInputPCKeyboard);
-    std::int32_t mode = 0;
-    Input_GetNextMessage(mode);
-    Input_Stop();
-
     recorder_ = std::make_unique<RecorderClass>();
     recorder_->Clock = &SharedSongClock;
     recorder_->EndTime = -1.0;
@@ -357,13 +396,12 @@ bool ChannelWizardTestRun::Start(const ChannelTemplate& Template, const WizardTe
         if (RecStopped) RecStopped();
     };
 
-    // What the run changes, kept to be given back byte for byte.
+    // What the run changes, kept to be given back byte for byte; the output
+    // plays into the run's own mixer.
     output_ = std::clamp<std::int32_t>(s.Output, 0, kOutputChannelCount - 1);
     slot100_ = ChannelTable[kScratchSlot_TestChannel];
     slot101_ = ChannelTable[kScratchSlot_KeyboardTryOut];
-    fx_ = TakeOutputFX(output_);
-    stream_ = GetSynthStream(output_);
-    homeMixer_ = stream_ != 0 ? audio::MixerOf(stream_) : 0;
+    loan_.Take(output_, testMixer_);
     taken_ = true;
 
     ChannelTable[kScratchSlot_KeyboardTryOut].InUse = kInUse;
@@ -380,11 +418,6 @@ bool ChannelWizardTestRun::Start(const ChannelTemplate& Template, const WizardTe
     r.CustomInt = s.CustomInt;
     r.KeyboardSetupFile = s.KeyboardFile;
 
-    // The output plays into the run's own mixer.
-    if (stream_ != 0 && testMixer_ != 0) {
-        AudioLib::Mixer_ChannelRemove(stream_);
-        AudioLib::Mixer_StreamAddChannel(testMixer_, stream_, 0);
-    }
     const bool drums = output_ == kTemplateDrumOutput;
     const auto sendSound = [&] {
         Midi_SetPatch(output_, s.Program, s.Bank, FindPatchFont(drums ? 1 : 0, s.Program, s.Bank));
@@ -432,16 +465,9 @@ void ChannelWizardTestRun::End() {
 void ChannelWizardTestRun::GiveBack() {
     if (!taken_) return;
     taken_ = false;
-    if (stream_ != 0) {
-        if (homeMixer_ != 0)
-            AudioLib::Mixer_StreamAddChannel(homeMixer_, stream_, 0);
-        else if (audio::MixerOf(stream_) == testMixer_)
-            AudioLib::Mixer_ChannelRemove(stream_);
-    }
     ChannelTable[kScratchSlot_TestChannel] = slot100_;
     ChannelTable[kScratchSlot_KeyboardTryOut] = slot101_;
-    RestoreOutputFX(fx_);
-    SendAllPatches();
+    loan_.GiveBack();
 }
 
 // --- The keyboard window ---------------------------------------------------------------------

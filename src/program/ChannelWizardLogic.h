@@ -166,12 +166,40 @@ OutputFXSnapshot TakeOutputFX(std::int32_t Slot);
 // Puts them back and onto the output's stream.
 void RestoreOutputFX(const OutputFXSnapshot& Snapshot);
 
+// An output the wizard tries sounds on, lent to the wizard's own mixer: its
+// synthesizer stream goes into that mixer, so that what the output plays is
+// heard even where no channel routes it yet. Giving it back returns the stream
+// to the mixer it came from, restores the output's effect records and switches
+// byte for byte, sends every output's patch and pan again and the output the
+// volume its curve last sent (the try sets the volume itself, past the curve's
+// record of what was sent).
+class WizardOutputLoan {
+public:
+    WizardOutputLoan() = default;
+    WizardOutputLoan(const WizardOutputLoan&) = delete;
+    WizardOutputLoan& operator=(const WizardOutputLoan&) = delete;
+    ~WizardOutputLoan();
+
+    // Gives back an output still lent, then lends Output to Mixer (a mixer of 0,
+    // or an output without a stream, moves nothing; the rest is still kept).
+    void Take(std::int32_t Output, std::uint32_t Mixer);
+    void GiveBack();
+    bool Taken() const { return taken_; }
+    std::int32_t Output() const { return output_; }
+
+private:
+    bool taken_ = false;
+    std::int32_t output_ = 0;
+    std::uint32_t mixer_ = 0;
+    std::uint32_t stream_ = 0;
+    std::uint32_t homeMixer_ = 0;
+    OutputFXSnapshot fx_;
+};
+
 // The test run of one wizard: its own mixer, made with the run object and freed
-// with it, into which the tested output's synthesizer stream goes while a run
-// lasts. Ending the run (Esc, or End) gives the output back: the stream returns
-// to the mixer it came from, the output's effect records and switches and the
-// scratch slots are restored byte for byte and applied, and every output's patch
-// and pan are sent again.
+// with it, to which the tested output is lent while a run lasts (and while the
+// patch picker tries patches on it). Ending the run (Esc, or End) gives the
+// output back, and the scratch slots are restored byte for byte.
 class ChannelWizardTestRun {
 public:
     ChannelWizardTestRun();
@@ -191,6 +219,11 @@ public:
     void End();
     bool Running() const;
 
+    // The patch picker's test notes sound on Output, lent to this run's mixer
+    // until EndPatchTests (or a run's start) gives it back.
+    void LendForPatchTests(std::int32_t Output);
+    void EndPatchTests();
+
     std::uint32_t TestMixer() const { return testMixer_; }
 
 private:
@@ -200,9 +233,7 @@ private:
     std::unique_ptr<RecorderClass> recorder_;
     bool taken_ = false;
     std::int32_t output_ = 0;
-    std::uint32_t stream_ = 0;
-    std::uint32_t homeMixer_ = 0;
-    OutputFXSnapshot fx_;
+    WizardOutputLoan loan_;
     ChannelRecord slot100_;
     ChannelRecord slot101_;
 };

@@ -110,7 +110,7 @@ bool Start_Encoder(const std::string& Path, std::int32_t Bitrate, AudioLib::Hand
         std::string detail;
         if (code == AudioLib::kErrorCreate) detail = " [Error creating file]";
         if (code == AudioLib::kErrorNotAvailable) detail = " [Invalid format]";
-        if (Mode == kExportWma && code == AudioLib::kErrorWmaCodec) detail = " [Windows media player 9 needed]";
+        if (Mode == kExportWma && code == AudioLib::kErrorWmaCodec) detail = " [FFmpeg's WMA encoder needed]";
         EncoderMessage("Error starting encoder" + detail);
         return false;
     }

@@ -8,7 +8,6 @@
 #include "audio/AudioRecorder.h"
 #include "base/TextRoutines.h"
 #include "base/VGetTickCount.h"
-#include "input/InputHandler.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -274,13 +273,6 @@ bool SetUpPractice() {
     if (IsBusy()) return false;
     EndPracticeRun();
     if (KeyboardSetupView* kb = Views().KeyboardSetup) kb->ChannelSelected_Changed = false;
-    // The keyboard is taken and let go once, so that no key pressed before
-    // practice plays.
-    Input_Start(kInputPCKeyboard);
-    std::int32_t mode = 0;
-    Input_GetNextMessage(mode);
-    Input_Stop();
-
     PracticeRecorder() = std::make_unique<RecorderClass>();
     RecorderClass& rec = *PracticeRecorder();
     rec.Clock = &SharedSongClock;

@@ -91,23 +91,23 @@ TEST_F(Poller, KeysAreReportedOnePerCallLowestFirstAndEachReadComesAfterTheLastR
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(InputDeviceNames[0], "Keyboard");
     EXPECT_EQ(InputDeviceNames[1], "Midi Input");
-    ASSERT_TRUE(Input_Start(kInputPCKeyboard));
-    lib.key(44, true);  // held before the run: acquire, read, then report
-    std::int32_t mode = -1;
-    EXPECT_EQ(Input_GetNextMessage(mode), -1);
+    ASSERT_TRUE(Input_Start(kInputPCKeyboard));  // acquires and reads at once
     EXPECT_EQ(lib.calls(Acquire), 1);
-    EXPECT_EQ(Input_GetNextMessage(mode), -1);
     EXPECT_EQ(lib.calls(Read), 1);
+    lib.key(44, true);
+    std::int32_t mode = -1;
+    EXPECT_EQ(Input_GetNextMessage(mode), -1);  // this call reads
+    EXPECT_EQ(lib.calls(Read), 2);
     EXPECT_EQ(Input_GetNextMessage(mode), 44);
     EXPECT_EQ(mode, 0);
     lib.key(30, true);
     lib.key(87, true);
-    EXPECT_EQ(Input_GetNextMessage(mode), -1);  // this call reads
+    EXPECT_EQ(Input_GetNextMessage(mode), -1);
     EXPECT_EQ(Input_GetNextMessage(mode), 30);
     EXPECT_EQ(Input_GetNextMessage(mode), 87);
-    EXPECT_EQ(lib.calls(Read), 2);  // no read while changes wait
+    EXPECT_EQ(lib.calls(Read), 3);  // no read while changes wait
     EXPECT_EQ(Input_GetNextMessage(mode), -1);
-    EXPECT_EQ(lib.calls(Read), 3);
+    EXPECT_EQ(lib.calls(Read), 4);
     lib.key(30, false);
     lib.key(87, false);
     lib.key(157, true);
@@ -126,7 +126,6 @@ TEST_F(Poller, AFailedReadKeepsTheLastStatesAndTheDeviceIsAcquiredAgain) {
     Input_Open();
     Input_Start(kInputPCKeyboard);
     lib.key(30, true);
-    EXPECT_EQ(Poll(), Events{});  // acquires and reads
     EXPECT_EQ(Poll(), (Events{{30, 0}}));
     lib.key(30, false);
     lib.failReads(1);
@@ -151,7 +150,6 @@ TEST_F(Poller, StoppingReleasesTheDeviceClearsTheStatesAndHidesTheMarks) {
     EXPECT_EQ(KeyboardReader().KeyLabelIndex[30], 2);  // the label without a caption is passed over
     lib.key(16, true);
     lib.key(17, true);
-    EXPECT_EQ(Poll(), Events{});  // acquires and reads
     EXPECT_EQ(Poll(), (Events{{16, 0}, {17, 0}}));
     EXPECT_EQ(labels.log, std::vector<std::string>{"show 0"});  // key 17 has no label
     EXPECT_FALSE(Input_AnyKeyDown());
@@ -163,12 +161,52 @@ TEST_F(Poller, StoppingReleasesTheDeviceClearsTheStatesAndHidesTheMarks) {
     EXPECT_EQ(labels.log, (std::vector<std::string>{"hide 0", "hide 1", "hide 2", "hide 3", "hide 4"}));
     EXPECT_FALSE(KeyboardReader().Acquired);
     EXPECT_EQ(KeyboardReader().GetKeyState(16), 0);
-    // Keys still held are pressed anew in the next run.
+    // Keys still held play nothing in the next run until they are pressed again.
     Input_Start(kInputPCKeyboard);
-    Poll();
-    EXPECT_EQ(Poll(), (Events{{16, 0}, {17, 0}, {30, 0}}));
+    EXPECT_EQ(Poll(), Events{});
+    lib.key(16, false);
+    lib.key(17, false);
+    EXPECT_EQ(Poll(), Events{});
+    lib.key(16, true);
+    EXPECT_EQ(Poll(), (Events{{16, 0}}));  // 30 is still held from before
     Input_CloseDevice();
     EXPECT_EQ(lib.calls(Term), 1);
+}
+
+// The letter of Ctrl+R or a hot key is still down when the run it started
+// takes the keyboard: it must not play, neither while held nor when let go.
+TEST_F(Poller, KeysDownWhenTheInputStartsPlayNothingUntilPressedAgain) {
+    Input_Open();
+    lib.key(19, true);  // R
+    lib.key(29, true);  // left Ctrl
+    ASSERT_TRUE(Input_Start(kInputPCKeyboard));
+    EXPECT_FALSE(Input_AnyKeyDown());  // a run that waits for a key keeps waiting
+    EXPECT_EQ(Poll(), Events{});
+    lib.key(30, true);  // a key pressed during the run, while R is still held
+    EXPECT_TRUE(Input_AnyKeyDown());
+    EXPECT_EQ(Poll(), (Events{{30, 0}}));
+    lib.key(19, false);
+    lib.key(30, false);
+    EXPECT_EQ(Poll(), (Events{{30, 1}}));
+    lib.key(19, true);  // R again: now it plays
+    EXPECT_EQ(Poll(), (Events{{19, 0}}));
+    lib.key(19, false);
+    lib.key(29, false);
+    EXPECT_EQ(Poll(), (Events{{19, 1}}));
+}
+
+TEST_F(Poller, WhenTheStartCannotReadTheKeysTheFirstGoodReadDecidesWhichWereHeld) {
+    Input_Open();
+    lib.key(19, true);
+    lib.failReads(1);
+    ASSERT_TRUE(Input_Start(kInputPCKeyboard));
+    EXPECT_EQ(lib.calls(Read), 1);
+    EXPECT_FALSE(KeyboardReader().Acquired);
+    EXPECT_EQ(Poll(), Events{});  // acquires again, then reads R as held
+    lib.key(19, false);
+    EXPECT_EQ(Poll(), Events{});
+    lib.key(19, true);
+    EXPECT_EQ(Poll(), (Events{{19, 0}}));
 }
 
 TEST_F(Poller, MidiNotesComeAfterThePCKeysInModeOne) {
@@ -209,12 +247,16 @@ TEST_F(Poller, WithoutTheLibraryTheFallbackKeysFeedTheStateTable) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Error initializing DirectX Keyboard Input\r\nSome keys will be disabled");
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
+    Input_FallbackKey(123, true);  // F12, down before the run starts: silent
     Input_Start(kInputPCKeyboard);
     Input_FallbackKey(122, true);  // F11
     EXPECT_EQ(Poll(), (Events{{87, 0}}));
     Input_FallbackKey(122, false);
+    Input_FallbackKey(123, false);
     Input_FallbackKey(186, true);  // ';' is not one of them
     EXPECT_EQ(Poll(), (Events{{87, 1}}));
+    Input_FallbackKey(123, true);
+    EXPECT_EQ(Poll(), (Events{{88, 0}}));
     Input_Stop();
     Input_CloseDevice();
     // After the failed opening the library is never called again.

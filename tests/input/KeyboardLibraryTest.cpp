@@ -171,16 +171,17 @@ TEST_F(OnXServer, ThePollerReportsRealKeyPressesOneAtATime) {
     Input_Open();
     ASSERT_TRUE(DirectInputReady);
     EXPECT_TRUE(ui.messages.empty());
-    server->Key(XK_q, true);  // held before the run
+    server->Key(XK_z, true);  // held before the run: it plays nothing
     ASSERT_TRUE(Input_Start(kInputPCKeyboard));
+    server->Key(XK_q, true);
     std::int32_t mode = -1;
-    EXPECT_EQ(Input_GetNextMessage(mode), -1);  // acquires
     EXPECT_EQ(Input_GetNextMessage(mode), -1);  // reads
     EXPECT_EQ(Input_GetNextMessage(mode), 16);
     EXPECT_EQ(mode, 0);
     server->Key(XK_m, true);
     server->Key(XK_Escape, true);
     server->Key(XK_q, false);
+    server->Key(XK_z, false);
     EXPECT_EQ(Input_GetNextMessage(mode), -1);
     std::vector<std::pair<int, int>> events;
     for (std::int32_t code; (code = Input_GetNextMessage(mode)) != -1;) events.emplace_back(code, mode);

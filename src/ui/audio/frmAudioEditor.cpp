@@ -263,6 +263,14 @@ void frmAudioEditor::BuildControls() {
     combo2_->setInsertPolicy(QComboBox::NoInsert);
     combo2_->setGeometry(672, 0, 53, kComboHeight);
     combo2_->setEditText(QStringLiteral("100 %"));
+    // A font wider than the design's: each label keeps its whole caption and
+    // each box shows its widest entry, a box following its label and a label
+    // its box where the design's places leave too little room.
+    int boxWidth = 53;
+    for (const char* caption : kZoomCaptions) boxWidth = std::max(boxWidth, WidthForText(combo1_, caption));
+    combo1_->setGeometry(std::max(564, label1_->geometry().right() + 3), 0, boxWidth, kComboHeight);
+    label4_->move(std::max(624, combo1_->geometry().right() + 5), 4);
+    combo2_->setGeometry(std::max(672, label4_->geometry().right() + 3), 0, boxWidth, kComboHeight);
 
     line1_ = DesignLine(this, "Line1", kLine1, QRect(0, 23, Layout.Line1X2 + 1, 1));
 

@@ -220,9 +220,10 @@ void frmChannelProperties::BuildVstPage(QWidget* page) {
         if (!key.empty()) logic_.OpenVst(key);
     });
 
-    auto* add = NewButton(page, QStringLiteral("wbAddVSTButton"), "Add", 2, 132, 60);
-    auto* remove = NewButton(page, QStringLiteral("wbDeleteVst"), "Remove", 66, 132, 60);
+    auto* add = vstAdd_ = NewButton(page, QStringLiteral("wbAddVSTButton"), "Add", 2, 132, 60);
+    auto* remove = vstRemove_ = NewButton(page, QStringLiteral("wbDeleteVst"), "Remove", 66, 132, 60);
     ConnectCommand(add, &controls::wbButton::Click, this, [this] {
+        if (IsBusy()) return;
         // The shared popup of the VST effects; its choice comes back by index.
         Shared_mnuEventClick_ClickedI = -1;
         VstListMenu::Instance().Popup(QCursor::pos(), [this] {
@@ -457,6 +458,11 @@ void frmChannelProperties::wbButton3_Click() {
 frmMidiOutChannelSelect* frmChannelProperties::OutputPicker() const { return frmMidiOutChannelSelectI_.data(); }
 
 void frmChannelProperties::OutputPicked(std::int32_t Index) { logic_.OutputSelected(CurrentChannelID, Index); }
+
+void frmChannelProperties::SetRunControlsEnabled(bool Enabled) {
+    vstAdd_->SetEnabled(Enabled);
+    vstRemove_->SetEnabled(Enabled);
+}
 
 // --- Window ---------------------------------------------------------------------------------
 

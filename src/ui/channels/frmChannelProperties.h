@@ -60,6 +60,9 @@ public:
 
     // The output picker's choice for the shown channel.
     void OutputPicked(std::int32_t Index);
+    // The controls a run switches off while it lasts: the VST effects' "Add"
+    // and "Remove".
+    void SetRunControlsEnabled(bool Enabled);
 
     // "Set template...": the new-channel wizard in its properties mode, which
     // the main window installs.
@@ -112,6 +115,8 @@ private:
     std::array<controls::wbButton*, 5> fxSetup_{};
     // Fx (VST)
     QTreeWidget* vstList_;
+    controls::wbButton* vstAdd_;
+    controls::wbButton* vstRemove_;
     QLabel* vstNote_;
     // Tools
     controls::CoolCheckBut* cloneEvents_;

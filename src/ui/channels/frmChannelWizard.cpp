@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 #include "base/AppPaths_Class.h"
 #include "base/TextRoutines.h"
@@ -105,6 +107,15 @@ frmChannelWizard::frmChannelWizard(QWidget* owner, WizardConfig Config) : Unload
     text2_ = new QLineEdit(QStringLiteral("0 %"), body_);
     text2_->setObjectName(QStringLiteral("Text2"));
     text2_->setGeometry(140, 336, 64, 22);
+    // The pan box shows its widest texts whole, whatever font stands in: the
+    // two boxes then grow to the left and their sliders give up the room.
+    int box = 64;
+    for (const QString& widest : {QStringLiteral("100 % Left"), QString::fromStdString(WizardPanText(127))})
+        box = std::max(box, WidthForText(text1_, widest));
+    for (auto [edit, slider] : {std::pair{text1_, hscroll1_}, std::pair{text2_, hscroll2_}}) {
+        edit->setGeometry(204 - box, edit->y(), box, edit->height());
+        slider->setGeometry(60, slider->y(), 204 - box - 4 - 60, slider->height());
+    }
 
     // Middle: the template's information page.
     NamedLabel(body_, "Label2", "Info:", 214, 8);
@@ -284,12 +295,19 @@ void frmChannelWizard::Command4_Click() {
         open(this, drums, preselect);
         return;
     }
-    frmPatchSelectionWin* picker = ShowOwnPatchSelection(this, drums ? 1 : 0, preselect);
+    // The picker's test notes sound on the output a test run would play, lent
+    // to the run's mixer so that they are heard before any channel uses it.
+    const std::int32_t output = WizardTestSourceFor(LoadedChannelTemplate, logic_.PropertiesMode(), EditedChannelID,
+                                                    hscroll1_->value(), hscroll2_->value())
+                                    .Output;
+    testRun_->LendForPatchTests(output);
+    frmPatchSelectionWin* picker = ShowOwnPatchSelection(this, drums ? 1 : 0, preselect, output);
     ConnectCommand(picker, &frmPatchSelectionWin::PatchSelected, this,
                    [this](int PatchN) { frmPatchSelObj_PatchSelected(PatchN); });
 }
 
 void frmChannelWizard::frmPatchSelObj_PatchSelected(std::int32_t PatchIndex) {
+    testRun_->EndPatchTests();
     if (const auto name = logic_.PatchSelected(PatchIndex, LoadedChannelTemplate))
         text4_->setText(QString::fromStdString(*name));
     body_->setEnabled(true);

@@ -10,6 +10,7 @@
 
 #include "model/GlobalChannelsManager.h"
 #include "output/OutputFX.h"
+#include "output/midiapi.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
 #include "ui/program/CommandGuard.h"
@@ -47,9 +48,12 @@ frmMidiOutChannelSelect::frmMidiOutChannelSelect(QWidget* owner) : UnloadingDial
     ListView1_->header()->setStretchLastSection(true);
     ListView1_->viewport()->installEventFilter(this);
 
-    auto* note = new QLabel(QStringLiteral("Output channels greater than 15 are only supported when using Direct X as "
-                                           "midi device (Options -> Midi Device)"),
+    // The device and the menu entry as the program names them.
+    auto* note = new QLabel(QStringLiteral("Output channels greater than 15 are only supported when using %1 as "
+                                           "output device (Options -> Output Device setup)")
+                                .arg(QString::fromLatin1(kSynthDeviceName)),
                             this);
+    note->setObjectName(QStringLiteral("Label1"));
     note->setWordWrap(true);
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));

@@ -186,9 +186,11 @@ frmPatchSelectionWin* ShowChannelPatchSelection(std::int32_t ChannelID, bool Ena
     return window;
 }
 
-frmPatchSelectionWin* ShowOwnPatchSelection(QWidget* Owner, std::int32_t Mode, std::int32_t Patch) {
+frmPatchSelectionWin* ShowOwnPatchSelection(QWidget* Owner, std::int32_t Mode, std::int32_t Patch,
+                                            std::int32_t TestOutput) {
     auto* window = new frmPatchSelectionWin(Owner);
     window->ChannelID = Const_NoValue;
+    window->SetTestOutput(TestOutput);
     window->SkipChangePatchMsg = true;
     window->SkipEnableWindows = true;
     window->SetMode(Mode);

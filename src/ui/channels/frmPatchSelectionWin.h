@@ -10,7 +10,7 @@
 //     "Set" changes the channel's patch through the dispatcher;
 //   - a window that only asks for a patch (the new-channel wizard) opens a window
 //     of its own and takes the choice from PatchSelected:
-//         auto* w = ShowOwnPatchSelection(this, Mode, CurrentPatch);
+//         auto* w = ShowOwnPatchSelection(this, Mode, CurrentPatch, TestOutput);
 //         ConnectCommand(w, &frmPatchSelectionWin::PatchSelected, this, [](int PatchN) { ... });
 // Whichever way it closes, the window ends its test notes, gives every output its
 // channels' patches back and raises PatchSelected once (-1 when nothing was set).
@@ -40,6 +40,8 @@ public:
     bool SkipChangePatchMsg = false;         // "Set" only reports the choice
     bool SkipEnableWindows = false;          // closing enables no window
 
+    // The output a caller without a channel tries patches on (-1: a free one).
+    void SetTestOutput(std::int32_t Output) { logic_.CallersTestOutput = Output; }
     // 0 the melodic list, any other value the drum kits; forgets a choice.
     void SetMode(std::int32_t WMode);
     // Selects list row PatchN; a row that does not exist changes nothing.
@@ -81,8 +83,10 @@ frmPatchSelectionWin* ShowChannelPatchSelection(std::int32_t ChannelID, bool Ena
 // The shared window while it is open; nullptr otherwise.
 frmPatchSelectionWin* SharedPatchSelectionWin();
 // A window of Owner's own that only reports the choice (no channel, no message,
-// no window enabled as it closes), on list Mode with row Patch selected, shown
-// over the windows, which take no input until it closes.
-frmPatchSelectionWin* ShowOwnPatchSelection(QWidget* Owner, std::int32_t Mode, std::int32_t Patch);
+// no window enabled as it closes), on list Mode with row Patch selected, its
+// test notes on TestOutput (-1: a free output), shown over the windows, which
+// take no input until it closes.
+frmPatchSelectionWin* ShowOwnPatchSelection(QWidget* Owner, std::int32_t Mode, std::int32_t Patch,
+                                            std::int32_t TestOutput = -1);
 
 }  // namespace mvr

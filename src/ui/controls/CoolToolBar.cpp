@@ -289,7 +289,11 @@ void CoolToolBar::mouseMoveEvent(QMouseEvent* event) {
     update();
 }
 
-void CoolToolBar::mousePressEvent(QMouseEvent*) {
+void CoolToolBar::mousePressEvent(QMouseEvent* event) {
+    // A bar shown under a pointer that has not moved since gets no move before the press: the press itself
+    // says which button is under the pointer, so the click is not lost.
+    const QPoint pt = event->position().toPoint();
+    model_.HoverAt(pt.x(), pt.y());
     model_.Press();
     update();
 }

@@ -121,8 +121,19 @@ SharedListMenu& SharedListMenu::Instance() {
 SharedListMenu::SharedListMenu() {
     menu_ = new QMenu();
     menu_->setObjectName(QStringLiteral("mnu_SharedTop"));
+    ResetSharedListMenu();
+}
+
+void SharedListMenu::ResetSharedListMenu() {
+    while (items_.size() > 1) {
+        delete items_.back();
+        items_.pop_back();
+    }
     Item(0)->setText(QStringLiteral("Shared1"));
+    items_[0]->setSeparator(false);
     items_[0]->setVisible(true);
+    mnu_SharedClickedI = -1;
+    chosen_ = nullptr;
 }
 
 QAction* SharedListMenu::Item(std::int32_t Index) {

@@ -94,6 +94,8 @@ public:
     void ShowItems(const std::vector<std::string>& Captions);
     std::int32_t mnu_SharedClickedI = -1;
     void Popup(const QPoint& At, std::function<void()> Chosen);
+    // The menu as designed again: item 0 "Shared1" alone, nothing chosen (a clean start for tests).
+    void ResetSharedListMenu();
 
 private:
     SharedListMenu();

@@ -56,7 +56,7 @@ bool frmKestrin::Form_Load() {
     // Read once; the scan may fill this copy, which is never stored.
     customPath_ = registry::GetSetting(kSettingsApp, kSettingsSection, "VST_CustomPath", "");
     if (!audio::Init(audio::kNoSoundDevice, 44100, 0)) {
-        ui::MsgBox("Error initializing bass.dll", ui::Buttons::OK, ui::Icon::Warning, "Error");
+        ui::MsgBox("Error initializing the audio engine", ui::Buttons::OK, ui::Icon::Warning, "Error");
         return false;
     }
     engineStarted_ = true;

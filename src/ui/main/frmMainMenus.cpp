@@ -608,6 +608,7 @@ void frmMain::SetPlaybackControlsEnabled(bool Enabled) {
     // The recording input, the tempo box and the tempo buttons' flag.
     SetTopBarRunEnabled(Enabled);
     songWindows_->SetPlaybackControlsEnabled(Enabled);
+    if (auto* panel = mdi_->findChild<frmChannelProperties*>()) panel->SetRunControlsEnabled(Enabled);
 }
 
 }  // namespace mvr

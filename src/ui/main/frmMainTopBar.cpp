@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "audio/AudioRecorder.h"
@@ -211,10 +212,14 @@ void frmMain::CreateTopBar() {
     command1_ = test;
 
     // The recording device and its input (filled at start-up).
-    NewLabel(p, QStringLiteral("LabelAudioInput"), QStringLiteral("Audio input:"), 2, 35, 62);
+    QLabel* audioInput = NewLabel(p, QStringLiteral("LabelAudioInput"), QStringLiteral("Audio input:"), 2, 35, 62);
     combo1_ = new QComboBox(p);
     combo1_->setObjectName(QStringLiteral("Combo1"));
-    combo1_->setGeometry(64, 32, 137, 21);
+    // A font wider than the design's keeps the whole caption: the list then
+    // starts after it and keeps its right end.
+    audioInput->resize(std::max(62, WidthForText(audioInput, audioInput->text())), audioInput->height());
+    const int listLeft = std::max(64, audioInput->geometry().right() + 2);
+    combo1_->setGeometry(listLeft, 32, 64 + 137 - listLeft, 21);
     combo2_ = new QComboBox(p);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->setGeometry(204, 32, 69, 21);

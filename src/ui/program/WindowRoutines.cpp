@@ -1,6 +1,14 @@
 #include "ui/program/WindowRoutines.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -138,6 +146,44 @@ void SetMenuBackColor(QMenu* menu, std::uint32_t color) {
     for (QAction* a : menu->actions()) {
         if (a->menu()) SetMenuBackColor(a->menu(), color);
     }
+}
+
+int WidthForText(const QWidget* Control, const QString& Text) {
+    const int text = Control->fontMetrics().horizontalAdvance(Text);
+    QStyle* style = Control->style();
+    if (const auto* label = qobject_cast<const QLabel*>(Control)) {
+        const int indent = label->indent() > 0 ? label->indent() : 0;
+        return text + label->width() - label->contentsRect().width() + 2 * label->margin() + indent;
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(Control)) {
+        // The box's frame, its text margins, and the two pixels it keeps each
+        // side of the text (one more for the cursor).
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.rect = edit->rect();
+        opt.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+        const QRect room = style->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+        const QMargins m = edit->textMargins();
+        return text + (edit->width() - room.width()) + m.left() + m.right() + 2 * 2 + 1;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(Control)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = combo->rect();
+        opt.editable = combo->isEditable();
+        const QRect room = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        // An editable box's line edit keeps its own margins inside the field.
+        return text + (combo->width() - room.width()) + (combo->isEditable() ? 2 * 2 + 1 : 0);
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(Control)) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = Text;
+        // Its frame, and the style's margin so that the caption does not touch it.
+        const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+        return text + (button->width() - contents.width()) + style->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
+    }
+    return text;
 }
 
 void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath, const QPixmap& picture,

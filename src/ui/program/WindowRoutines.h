@@ -55,6 +55,13 @@ int LockUpdate(QWidget* window);
 QWidget* LockedWindow();
 void SetTopMost(QWidget* window);
 void SetNotTopMost(QWidget* window);
+// The width Control needs to show Text whole at its font, within its style's
+// frame and margins: a label, a line edit, a combo box's edit field or a push
+// button (any other widget: the text's own width). The program's windows keep
+// the sizes they were designed with, where the font that stands in for the
+// design's is wider they give their texts this much room.
+int WidthForText(const QWidget* Control, const QString& Text);
+
 // Colours are 0x00BBGGRR as the program stores them.
 void SetMenuBackColor(QMenu* menu, std::uint32_t color);
 void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath, const QPixmap& picture,

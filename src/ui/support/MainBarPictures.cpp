@@ -1,5 +1,6 @@
 #include "ui/support/MainBarPictures.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -181,6 +182,10 @@ QImage SetButtonPicture() {
     QFont f = p.font();
     f.setPixelSize(8);
     f.setBold(true);
+    // Whatever font stands in, the word fits the picture: plain, then smaller.
+    if (QFontMetrics(f).horizontalAdvance(QStringLiteral("Set")) > image.width() - 1) f.setBold(false);
+    while (QFontMetrics(f).horizontalAdvance(QStringLiteral("Set")) > image.width() - 1 && f.pixelSize() > 6)
+        f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
     p.setPen(QColor(20, 20, 20));
     p.drawText(QRect(0, 0, 14, 18), Qt::AlignCenter, QStringLiteral("Set"));

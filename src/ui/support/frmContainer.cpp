@@ -32,49 +32,43 @@ namespace {
 frmContainer* gInstance = nullptr;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr int kNotePictureWidth = 92;
-constexpr int kNotePictureHeight = 18;
+// The note-value pictures stand beside their captions in the menus, at the
+// size a menu draws its pictures, so that no scaling thins them.
+constexpr int kNotePictureSize = 16;
 
-// The note-value pictures: how the note is drawn and the value written beside it.
+// The note-value pictures: how the note is drawn.
 struct NoteValue {
-    const char* Label;
     bool Hollow;  // whole and half notes
     bool Stem;
     int Flags;
 };
-constexpr std::array<NoteValue, 7> kNoteValues = {{{"4 beats", true, false, 0},
-                                                  {"2 beats", true, true, 0},
-                                                  {"1/1 beats", false, true, 0},
-                                                  {"1/2 beats", false, true, 1},
-                                                  {"1/4 beats", false, true, 2},
-                                                  {"1/8 beats", false, true, 3},
-                                                  {"1/16 beats", false, true, 4}}};
+constexpr std::array<NoteValue, 7> kNoteValues = {{{true, false, 0},
+                                                  {true, true, 0},
+                                                  {false, true, 0},
+                                                  {false, true, 1},
+                                                  {false, true, 2},
+                                                  {false, true, 3},
+                                                  {false, true, 4}}};
 // Note pictures indexes.
 constexpr int aImg4 = 0, aImg2 = 1, aImg1 = 2, aImg12 = 3, aImg14 = 4, aImg18 = 5, aImg116 = 6;
 
 QImage DrawNotePicture(const NoteValue& v) {
-    QImage img(kNotePictureWidth, kNotePictureHeight, QImage::Format_RGB32);
+    QImage img(kNotePictureSize, kNotePictureSize, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.2));
     // The head low on the left, the stem up from its right side, the flags down from its top.
-    const QRectF head(4.0, 11.0, 7.0, 5.0);
+    const QRectF head(3.0, 10.5, 6.5, 4.5);
     p.setBrush(v.Hollow ? Qt::NoBrush : QBrush(Qt::black));
     p.drawEllipse(head);
     if (v.Stem) {
-        p.drawLine(QPointF(head.right(), head.center().y()), QPointF(head.right(), 1.5));
+        p.drawLine(QPointF(head.right(), head.center().y()), QPointF(head.right(), 1.0));
         for (int f = 0; f < v.Flags; ++f) {
-            const double y = 1.5 + f * 2.5;
+            const double y = 1.0 + f * 2.2;
             p.drawLine(QPointF(head.right(), y), QPointF(head.right() + 4.0, y + 3.0));
         }
     }
-    p.setPen(Qt::black);
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
-    p.drawText(QRectF(20.0, 0.0, kNotePictureWidth - 20.0, kNotePictureHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromLatin1(v.Label));
     return img;
 }
 
@@ -215,8 +209,9 @@ void frmContainer::Form_Load() {
               {6, "1/16 beats"}},
              &frmContainer::Mnu_AlignToGridEvEd_Click);
 
-    // The note-length items become picture items on white submenus. An item the
-    // path does not reach is skipped, and its submenu keeps its background.
+    // The note-length items show a note's picture beside their caption, on
+    // white submenus. An item the path does not reach is skipped, and its
+    // submenu keeps its background.
     struct PictureItems {
         SharedMenu Top;
         int Submenu;  // -1: the items stand in the top menu itself
@@ -236,14 +231,6 @@ void frmContainer::Form_Load() {
             if (group.Submenu >= 0) path.push_back(group.Submenu);
             path.push_back(group.FirstItem + static_cast<int>(k));
             SetMenuItemBitmap(this, path, QPixmap::fromImage(NotePicture(group.Pictures[k])), kWhite);
-        }
-    }
-    // A picture item shows its picture alone; its caption stays as its tool tip.
-    for (QMenu* menu : findChildren<QMenu*>()) {
-        for (QAction* item : menu->actions()) {
-            if (item->icon().isNull() || item->menu()) continue;
-            item->setToolTip(item->text());
-            item->setText(QString());
         }
     }
 

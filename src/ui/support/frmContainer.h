@@ -101,9 +101,9 @@ public:
     // playback, scroll events editor): off 22 x 22, on 20 x 20.
     QImage Image1(std::int32_t Index) const;
     QImage Image2(std::int32_t Index) const;
-    // The note-value pictures, 92 x 18: 0 "4 beats" (aImg4), 1 "2 beats" (aImg2),
-    // 2 "1/1" (aImg1), 3 "1/2" (aImg12), 4 "1/4" (aImg14), 5 "1/8" (aImg18),
-    // 6 "1/16" (aImg116).
+    // The note-value pictures, 16 x 16, shown beside the captions: 0 "4 beats"
+    // (aImg4), 1 "2 beats" (aImg2), 2 "1/1" (aImg1), 3 "1/2" (aImg12), 4 "1/4"
+    // (aImg14), 5 "1/8" (aImg18), 6 "1/16" (aImg116).
     QImage NotePicture(std::int32_t Index) const;
 
     // Ends a running WAV preview: frees its stream and the stream's effect slot,

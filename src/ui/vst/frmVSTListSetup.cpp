@@ -57,6 +57,10 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
     Command2_ = button("Invert selection", "Command2", 1020, 1290);
     CancelButton_ = button("Cancel", "CancelButton", 3360, 1215);
     OKButton_ = button("OK", "OKButton", 4680, 1215);
+    // A font wider than the design's keeps each caption whole: a button then
+    // grows to the right, into the room before the next one.
+    for (QPushButton* b : {Command1_, Command2_})
+        b->resize(std::max(b->width(), WidthForText(b, b->text())), b->height());
 
     // Every control at its place, with the list's left and top margins kept
     // right of the list (or of a wider label) and under the buttons.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <variant>
@@ -16,6 +17,8 @@
 #include "program/ChannelPropertiesLogic.h"
 #include "DispatcherTestSupport.h"
 #include "support/RecordingUi.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
 #include "vst/ChannelFxChains.h"
 #include "vst/VSTInstrumentFakes.h"
 
@@ -364,6 +367,36 @@ TEST_F(VstPageTest, TheChainCommandsTakeThePluginKeyAsText) {
         EXPECT_EQ(host.calls, c.calls);
         EXPECT_EQ(log.sent, c.sends1801 ? std::vector<std::string>{"1801(" + n + ")"} : std::vector<std::string>{});
     }
+}
+
+// A chain changed under a playing or recording song's mixer: Add and Remove
+// are refused while a run lasts, and act again after it.
+TEST_F(VstPageTest, AddAndRemoveDoNothingWhileASongPlaysOrRecords) {
+    const std::int32_t id = NewChannel();
+    host.chain = std::vector<ChainEffect>{{"12", "Delay", false}};
+    const std::function<void(bool)> runs[] = {
+        [](bool on) { IsPlaying = on; },
+        [](bool on) {
+            if (!on) return MainRecorder().reset();
+            MainRecorder() = std::make_unique<RecorderClass>();
+            MainRecorder()->Is_Recording = true;
+        },
+    };
+    for (const auto& run : runs) {
+        run(true);
+        EXPECT_TRUE(IsBusy());
+        host.calls.clear();
+        log.sent.clear();
+        logic.AddVst(id, 4);
+        logic.RemoveVst(id, "a12");
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(log.sent.empty());
+        run(false);
+    }
+    ASSERT_FALSE(IsBusy());
+    logic.AddVst(id, 4);
+    logic.RemoveVst(id, "a12");
+    EXPECT_EQ(host.calls.size(), 2u);
 }
 
 TEST_F(VstPageTest, APluginKnownForProblemsIsAddedOnlyOnYes) {

@@ -20,6 +20,7 @@
 #include "platform/files/PathUtil.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
 #include "support/WindowControls.h"
 #include "tools/lumetra/ClockedMovie.h"
 #include "tools/lumetra/EditorFiles.h"
@@ -148,14 +149,22 @@ TEST(LumetraEditorWindow, OpensWithItsLayoutAndTheFiveSampleEvents) {
         {"Command8_1", {160, 468, 21, 19}, "-"},         {"Command9", {200, 468, 41, 19}, "Cursor"},
         {"Text2", {328, 468, 37, 19}, ""},               {"Command6_0", {372, 468, 21, 19}, "+"},
     };
+    // The column of selection buttons grows alike where the font that stands
+    // in makes a caption wider, up to the frame's right edge above it.
+    const int column = Child<QWidget>(w, "Command5")->width();
+    EXPECT_GE(column, 93);
+    EXPECT_LE(364 + column, 485);
     for (const Place& p : places) {
         QWidget* c = Child<QWidget>(w, p.name);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->geometry(), p.rect) << p.name;
+        const bool inColumn = p.rect.x() == 364 && p.rect.width() == 93;
+        EXPECT_EQ(c->geometry(), inColumn ? QRect(p.rect.topLeft(), QSize(column, p.rect.height())) : p.rect)
+            << p.name;
         if (*p.text == '\0') continue;
         auto* b = qobject_cast<QAbstractButton*>(c);
         ASSERT_NE(b, nullptr) << p.name;
         EXPECT_TRUE(b->text() == p.text || b->toolTip() == p.text) << p.name;
+        if (inColumn) EXPECT_TRUE(ShowsWholeText(b));
     }
 }
 

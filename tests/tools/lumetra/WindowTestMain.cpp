@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "support/FreshPointer.h"
+
 #include "platform/video/VideoPlayback.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
 
@@ -15,5 +17,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mvr::lumetra::TimerClock::Drive();
     ::testing::InitGoogleTest(&argc, argv);
+    mvr::test::InstallFreshPointer();
     return RUN_ALL_TESTS();
 }

@@ -13,10 +13,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <tuple>
 
 #include "AudioEditorWindowFixture.h"
 #include "model/TempoChangeClass.h"
 #include "platform/ui/VirtualKeys.h"
+#include "support/TextFits.h"
 #include "ui/controls/CoolToolBar.h"
 
 namespace mvr::test {
@@ -51,7 +53,7 @@ TEST_F(Window, EveryControlOfTheDesignLiesAtItsPlaceWithItsCaptionTooltipAndColo
     };
     const Place places[] = {
         {"CoolToolBar1", {0, 0, 424, 23}},  {"Line5", {424, 0, 1, 33}},     {"Combo3", {428, 0, 81, -1}},
-        {"Combo1", {564, 0, 53, -1}},       {"Combo2", {672, 0, 53, -1}},   {"Line1", {0, 23, 761, 1}},
+        {"Line1", {0, 23, 761, 1}},
         {"Picture2", {2, 24, 738, 17}},     {"Picture3", {2, 40, 738, 13}}, {"Picture1", {0, 52, 740, 451}},
         {"VScroll1", {742, 52, 17, 451}},   {"HScroll1", {0, 505, 740, 17}},
     };
@@ -70,14 +72,27 @@ TEST_F(Window, EveryControlOfTheDesignLiesAtItsPlaceWithItsCaptionTooltipAndColo
     EXPECT_EQ(label1->text(), QStringLiteral("H. Zoom:"));
     EXPECT_EQ(label1->pos(), QPoint(512, 4));
     EXPECT_EQ(label4->text(), QStringLiteral("V. Zoom:"));
-    EXPECT_EQ(label4->pos(), QPoint(624, 4));
     EXPECT_EQ(e->Combo3()->currentText(), QStringLiteral("Marks"));
-    for (QComboBox* box : {e->Combo1(), e->Combo2()}) {
+    // The zoom boxes at the design's places (53 wide at 564 and 672, "V. Zoom:"
+    // at 624) unless the font that stands in needs more room: then each label
+    // shows its whole caption, each box its widest entry, one after the other
+    // within the window.
+    EXPECT_TRUE(ShowsWholeText(label1));
+    EXPECT_TRUE(ShowsWholeText(label4));
+    const std::tuple<QComboBox*, int, QLabel*> boxes[] = {{e->Combo1(), 564, label1}, {e->Combo2(), 672, label4}};
+    for (const auto& [box, designX, label] : boxes) {
         ASSERT_EQ(box->count(), 13);
         EXPECT_EQ(box->itemText(0), QStringLiteral("400 %"));
         EXPECT_EQ(box->itemText(12), QStringLiteral("40 %"));
         EXPECT_EQ(box->currentText(), QStringLiteral("100 %"));
+        EXPECT_GE(box->x(), designX);
+        EXPECT_GE(box->width(), 53);
+        EXPECT_GT(box->x(), label->geometry().right());
+        for (int i = 0; i < box->count(); ++i) EXPECT_TRUE(ShowsWholeText(box, box->itemText(i)));
     }
+    EXPECT_GE(label4->x(), 624);
+    EXPECT_GT(label4->x(), e->Combo1()->geometry().right());
+    EXPECT_LE(e->Combo2()->geometry().right(), e->width() - 1);
     EXPECT_EQ(e->PixelsPerBeat, 14.0);
     EXPECT_EQ(e->LaneHeight, 100);
     EXPECT_EQ(e->Picture2()->toolTip(), QStringLiteral("Time Rule"));

@@ -14,6 +14,7 @@
 #include <QTextBrowser>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "base/TextRoutines.h"
@@ -29,6 +30,7 @@
 #include "platform/text/Encoding.h"
 #include "program/ChannelWizardLogic.h"
 #include "support/RecordingUi.h"
+#include "support/TextFits.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "vst/VstDsp.h"
@@ -75,6 +77,8 @@ protected:
         ResetOutputDevices();
         AppPaths().Clear();
         DispatcherTest::TearDown();
+        // What the send layer last sent is not handed on to the next test.
+        ResetGCMMidi();
     }
     void Template(const std::string& name, const std::string& body) {
         dir.Write("templates/channels/" + name + ".txt", body);
@@ -181,6 +185,22 @@ TEST_F(ChannelWizardTest, ATypedPanAndVolumeGoIntoTheChannelThatEnterAdds) {
     EXPECT_EQ(views.props.CurrentChannelID, r.ChannelID);
 }
 
+// At 96 DPI the pan box cut "100 % Left": the boxes show their widest texts
+// whole, and their sliders end before them.
+TEST_F(ChannelWizardTest, ThePanAndVolumeBoxesShowTheirWidestTextsWhole) {
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    auto* pan = Child<QLineEdit>(w, "Text1");
+    auto* volume = Child<QLineEdit>(w, "Text2");
+    EXPECT_EQ(pan->text(), QStringLiteral("100 % Left"));
+    EXPECT_TRUE(ShowsWholeText(pan));
+    for (int v : {0, 1, 63, 64, 126, 127}) EXPECT_TRUE(ShowsWholeText(pan, QString::fromStdString(WizardPanText(v))));
+    EXPECT_TRUE(ShowsWholeText(volume, QString::fromStdString(WizardVolumeText(100))));
+    for (auto [slider, box] : {std::pair{"HScroll1", pan}, std::pair{"HScroll2", volume}}) {
+        EXPECT_LT(Child<QScrollBar>(w, slider)->geometry().right(), box->x()) << slider;
+        EXPECT_EQ(box->geometry().right(), 203) << slider;
+    }
+}
+
 // Filling the properties from the channel used to drop the "unchanged" markers,
 // so an untouched "Set" recorded a step and sent every value again.
 TEST_F(ChannelWizardTest, PropertiesModeShowsTheChannelAndAnUntouchedSetLeavesNoStep) {
@@ -225,7 +245,7 @@ TEST_F(ChannelWizardTest, PropertiesModeShowsTheChannelAndAnUntouchedSetLeavesNo
     EXPECT_EQ(text::TrimBlanks(Rec(slot).Name), "Lead");
 }
 
-// A sound on the output 9 as the "no sound" device's mixer hears it.
+// A sound as a mixer the "no sound" device plays renders it.
 std::atomic<int> gPeak{0};
 void PeakDsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t length, void*) {
     const auto* s = static_cast<const std::int16_t*>(buffer);
@@ -233,9 +253,20 @@ void PeakDsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t length, v
     for (std::uint32_t i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
     if (peak > gPeak.load()) gPeak.store(peak);
 }
+// The loudest sample Mixer renders within two seconds after Play (sooner once it is loud).
+int PeakAfter(audio::Handle mixer, const std::function<void()>& play) {
+    gPeak = 0;
+    const audio::Handle dsp = audio::SetDsp(mixer, PeakDsp, nullptr, 0);
+    EXPECT_NE(dsp, 0u);
+    play();
+    for (int i = 0; i < 200 && gPeak.load() < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio::RemoveDsp(mixer, dsp);
+    return gPeak.load();
+}
 
 // The test run used to leave the drum output in the freed test mixer (silent
-// for the project), with the template's effects written over the project's.
+// for the project), with the template's effects written over the project's,
+// and at the run's volume once the project's volumes had been sent.
 TEST_F(ChannelWizardTest, TestThenCancelGivesTheDrumOutputBackAndItSounds) {
     ScopedEnv noSound{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
     OpenOutputDevice(DirectXDeviceID, true);
@@ -251,6 +282,10 @@ TEST_F(ChannelWizardTest, TestThenCancelGivesTheDrumOutputBackAndItSounds) {
     RebuildAudioRouting(false, false);
     const audio::Handle stream = GetSynthStream(9);
     ASSERT_EQ(audio::MixerOf(stream), GetMainMixer());
+    // The volumes a project load sends: the curve's value is now what was sent
+    // last, so the wizard's close sends it no more. The run's volume (the
+    // template's 0 %) must be taken back by the run itself.
+    ApplyVolumeAutomationStart();
 
     // The project's effects on output 9, and a template with an echo preset of its own.
     FXTables.FXReverb[9].ReverbTime = 1234.0f;
@@ -301,14 +336,57 @@ TEST_F(ChannelWizardTest, TestThenCancelGivesTheDrumOutputBackAndItSounds) {
     EXPECT_EQ(audio::MixerOf(stream), GetMainMixer());
     EXPECT_EQ(ChannelTable[kScratchSlot_TestChannel].InUse, 0);
 
-    gPeak = 0;
-    const audio::Handle dsp = audio::SetDsp(GetMainMixer(), PeakDsp, nullptr, 0);
-    ASSERT_NE(dsp, 0u);
-    Midi_NoteOn(9, 69, 120);
-    for (int i = 0; i < 200 && gPeak.load() < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(PeakAfter(GetMainMixer(), [] { Midi_NoteOn(9, 69, 120); }), 1000);
     Midi_NoteOff(9, 69, 0);
-    audio::RemoveDsp(GetMainMixer(), dsp);
-    EXPECT_GE(gPeak.load(), 1000);
+}
+
+// Browse... then "Test C4" in the wizard used to play on a free output that no
+// mixer took, so nothing was heard; from the properties panel the same button
+// sounded. The test now plays, with the chosen patch, on the output the
+// wizard tests, and closing the picker gives that output back.
+TEST_F(ChannelWizardTest, ThePickersTestFromBrowseIsHeardAndItsOutputGivenBack) {
+    ScopedEnv noSound{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
+    OpenOutputDevice(DirectXDeviceID, true);
+    ASSERT_TRUE(SynthRunning);
+    const std::string fontFile = dir.Write(
+        "tones.sf2", SineFont("tones", {SfPreset{"Organ", 0, 8, {SfZone{}}}, SfPreset{"Kit", 128, 0, {SfZone{}}}}));
+    const AudioLib::Handle font = AudioLib::MIDI_FontInit(fontFile, 0);
+    ASSERT_NE(font, 0u);
+    MelodicPatchList[0].Font = MelodicPatchList[3].Font = font;  // "Piano" has no preset of the font: silent
+    DrumPatchList[0].Font = DrumPatchList[1].Font = font;
+    RebuildAudioRouting(false, false);
+    struct Case {
+        const char* body;
+        const char* chosen;   // the end of the row the user picks and tests
+        std::int32_t output;  // the output the wizard tests
+    };
+    const Case cases[] = {{"patchbyte0 = 0\n", " - Organ", GetFreeOutputIndex()},
+                          {"outputchannel = 9\npatchbyte0 = 8\n", " - Standard", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Template("Sound", c.body);
+        frmChannelWizard* w = ShowAddChannelTemplate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        const audio::Handle stream = GetSynthStream(c.output);
+        ASSERT_NE(stream, 0u);
+        const audio::Handle home = audio::MixerOf(stream);  // none for the free output
+        QTest::mouseClick(Child<QPushButton>(w, "Command4"), Qt::LeftButton);
+        auto* picker = w->findChild<frmPatchSelectionWin*>();
+        ASSERT_NE(picker, nullptr);
+        auto* list = Child<QListWidget>(picker, "List1");
+        const QList<QListWidgetItem*> rows = list->findItems(QString::fromLatin1(c.chosen), Qt::MatchEndsWith);
+        ASSERT_EQ(rows.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
+        // What the device renders of the output: its stream goes into a mixer the device plays.
+        const audio::Handle heard = audio::MixerOf(stream);
+        ASSERT_NE(heard, 0u) << "the tested output reaches no mixer: nothing is heard";
+        EXPECT_GE(PeakAfter(heard, [&] { QTest::mouseClick(Child<QPushButton>(picker, "Command3_1"), Qt::LeftButton); }),
+                  1000);
+        picker->close();
+        QApplication::processEvents();
+        EXPECT_EQ(audio::MixerOf(stream), home);
+        QTest::mouseClick(Child<QPushButton>(w, "Command2"), Qt::LeftButton);
+    }
 }
 
 TEST_F(ChannelWizardTest, TheShippedBasicTemplatesAreListedWithTheirOutputs) {

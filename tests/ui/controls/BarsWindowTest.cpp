@@ -91,6 +91,8 @@ TEST(CoolHBarWindow, DragsRaiseChangedAndChangedMouseUp) {
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(60, 8));
     EXPECT_EQ(up.count(), 0);
     EXPECT_FALSE(bar.Dragging());
+    // The right button comes up too: QTest keeps the buttons it holds for the next test's moves.
+    QTest::mouseRelease(&bar, Qt::RightButton, Qt::NoModifier, QPoint(60, 8));
 }
 
 TEST(CoolHBarWindow, ColourUpdatesAndDesign) {

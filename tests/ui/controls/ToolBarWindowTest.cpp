@@ -157,6 +157,12 @@ TEST(CoolToolBarWindow, ClicksFollowTheHighlightWithEveryMouseButton) {
     test::MoveTo(bar, QPoint(11, 10));
     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(11, 10));
     EXPECT_EQ(clicks.count(), 2);
+
+    // A press with no move before it (the bar shown under a pointer at rest) clicks the button under it.
+    test::SendLeave(bar);
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    ASSERT_EQ(clicks.count(), 3);
+    EXPECT_EQ(clicks.last().at(0).toInt(), 1);
 }
 
 TEST(CoolToolBarWindow, HighlightAndPressArePainted) {

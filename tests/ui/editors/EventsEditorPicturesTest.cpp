@@ -868,17 +868,63 @@ TEST_F(PanVolEditorPictures, TheVolumeAndPanCurves) {
     }
 }
 
+// The window opened shorter than its control at 96 DPI, so the bottom caption
+// ("Min", "Left") was cut; and a maximised one shrank back to its control's
+// height, leaving the events editor beneath it in view.
+TEST_F(PanVolEditorPictures, TheCaptionsShowWholeAndAMaximisedWindowCoversTheEditorBeneath) {
+    const std::int32_t output = 2;
+    const std::int32_t channel = NewChannel();
+    frmPanVolEditor* window = nullptr;
+    for (bool pan : {false, true}) {
+        SCOPED_TRACE(pan ? "pan" : "volume");
+        SendMsg(pan ? Msg_OpenPanMap : Msg_OpenVolumeMap, output);
+        auto* ctrl = dynamic_cast<PanVolCtrl*>((pan ? OutputPanEditors : OutputVolumeEditors)[output].Editor.get());
+        ASSERT_NE(ctrl, nullptr);
+        window = qobject_cast<frmPanVolEditor*>(EditorFrameOf(ctrl));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        const QFontMetrics fm(ctrl->font());
+        int captions = 0;
+        for (const CurveItem& it : ctrl->AreaItems) {
+            if (it.Kind != CurveItemKind::Caption) continue;
+            ++captions;
+            const QRect caption(it.X, PanVolEditorModel::kAreaTop + it.Y,
+                                fm.horizontalAdvance(QString::fromStdString(it.Caption)), fm.height());
+            EXPECT_TRUE(ctrl->visibleRegion().boundingRect().contains(caption)) << it.Caption;
+        }
+        EXPECT_EQ(captions, 2);
+    }
+
+    // Opened again over the channel's events editor, maximised: it comes
+    // maximised too and covers the frame, the editor wholly under it (it once
+    // shrank to its control's height and left the editor showing below it).
+    auto* events = EditorFrameOf(dynamic_cast<EventsEditorCtrl*>(
+        ChannelObjects[static_cast<std::size_t>(GetChannelIndex(channel))].EventsEditor.get()));
+    ASSERT_NE(events, nullptr);
+    window->hide();
+    events->showMaximized();
+    QApplication::processEvents();
+    SendMsg(Msg_OpenPanMap, output);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isMaximized());
+    const QRect frameArea = window->mdiArea()->viewport()->rect();
+    EXPECT_EQ(window->geometry(), frameArea);
+    EXPECT_TRUE(window->geometry().contains(events->geometry()));
+    EXPECT_TRUE(frame->grab().save(PictureFile("panvol-maximised"))) << PictureFile("panvol-maximised").toStdString();
+}
+
 // The same pictures on a real X server (Xvfb), this program run again there on
 // the X platform.
 TEST(EventsEditorPicturesOnXvfb, TheSamePicturesOnAnXServer) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "already on an X server";
     if (const std::string why = WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
-    RerunOnXvfb("EventsEditorPictures.*:PanVolEditorPictures.*", 6);
+    RerunOnXvfb("EventsEditorPictures.*:PanVolEditorPictures.*", 7);
     for (const char* name : {"events-editor-100", "events-editor-1000", "time-properties", "volume",
                              "events-menu-PopMnu_Note", "events-menu-Mnu_SetVol2", "events-menu-PopMnu_BarRClick",
                              "events-menu-PopMnu_TimeRuleRClick", "events-menu-mnuMarkClickTop",
                              "events-menu-mnuTempoProperties_Top", "mc-event-bass", "mc-event-without-box",
-                             "panvol-volume", "panvol-pan"}) {
+                             "panvol-volume", "panvol-pan", "panvol-maximised"}) {
         const QString file = QStringLiteral(MELVORA_PICTURES_DIR) + "/" + name + "-xcb.png";
         EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
     }

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -213,6 +215,79 @@ TEST_F(EventsToolbarWindowTest, TheGridMenuTicksNoneAndItsChoiceTurnsSnapOn) {
     QTest::keyClick(menu, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(ctrl->SnapOn, -1);
+}
+
+// Both menus open as the toolbar opens them, their pictures taken: each entry's
+// caption is drawn as text at the menu's own font, as wide and as tall as that
+// font draws it (not shrunk into a 16-pixel picture).
+TEST_F(EventsToolbarWindowTest, TheLengthAndGridMenusShowEachCaptionAtTheMenusFont) {
+    struct Case {
+        std::int32_t button;
+        Qt::MouseButton mouse;
+        frmContainer::SharedMenu menu;
+        std::vector<const char*> captions;
+    };
+    const Case cases[] = {
+        {0, Qt::RightButton, frmContainer::SharedMenu::SetUpAddNoteLength,
+         {"4 beats", "2 beats", "1/1 beats", "1/2 beats", "1/4 beats", "1/8 beats", "1/16 beats"}},
+        {10, Qt::LeftButton, frmContainer::SharedMenu::AlignToGrid,
+         {"None", "1/1 beats", "1/2 beats", "1/4 beats", "1/8 beats", "1/16 beats"}},
+    };
+    for (const Case& c : cases) {
+        ClickButton(c.button, c.mouse);
+        QMenu* menu = SharedMenu(c.menu);
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(nullptr);
+        const QImage shot = menu->grab().toImage();
+        const QString file = QStringLiteral(MELVORA_PICTURES_DIR "/events-toolbar-") + menu->objectName() + ".png";
+        QDir().mkpath(QStringLiteral(MELVORA_PICTURES_DIR));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        const QFontMetrics fm(menu->font());
+        const int gap = fm.horizontalAdvance(QLatin1Char(' ')) + 3;  // the widest blank inside a caption
+        std::vector<const char*> shown;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            shown.push_back(nullptr);
+            const QString caption = a->text();
+            for (const char* expected : c.captions)
+                if (caption == QLatin1String(expected)) shown.back() = expected;
+            const QRect r = menu->actionGeometry(a);
+            // Ink: pixels well apart from the row's white ground.
+            const auto ink = [&](int x, int y) { return QColor(shot.pixel(x, y)).lightness() < 160; };
+            std::vector<int> top(static_cast<std::size_t>(r.right() + 1), -1), bottom = top;
+            for (int x = r.left(); x <= r.right(); ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    if (ink(x, y)) {
+                        if (top[static_cast<std::size_t>(x)] < 0) top[static_cast<std::size_t>(x)] = y;
+                        bottom[static_cast<std::size_t>(x)] = y;
+                    }
+            // The caption is the last run of ink, from its right end back to a blank wider than a space.
+            int right = r.right();
+            while (right > r.left() && top[static_cast<std::size_t>(right)] < 0) --right;
+            int left = right;
+            for (int x = right, blank = 0; x > r.left() && blank <= gap; --x) {
+                if (top[static_cast<std::size_t>(x)] >= 0) {
+                    left = x;
+                    blank = 0;
+                } else {
+                    ++blank;
+                }
+            }
+            int high = r.bottom(), low = r.top();
+            for (int x = left; x <= right; ++x)
+                if (top[static_cast<std::size_t>(x)] >= 0) {
+                    high = std::min(high, top[static_cast<std::size_t>(x)]);
+                    low = std::max(low, bottom[static_cast<std::size_t>(x)]);
+                }
+            const int width = fm.horizontalAdvance(caption);
+            EXPECT_NEAR(right - left + 1, width, 4) << caption.toStdString();
+            EXPECT_GE(low - high + 1, fm.capHeight() - 1) << caption.toStdString();
+        }
+        EXPECT_EQ(shown, c.captions);
+        menu->hide();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(EventsToolbarWindowTest, HelpAndTimePropertiesOpenFromTheToolbar) {

@@ -236,7 +236,7 @@ TEST_F(Kestrin, AStartThatCannotScanEndsWithoutAMarker) {
     };
     const Case cases[] = {
         {"the engine cannot start", [] { ASSERT_TRUE(audio::Init(audio::kNoSoundDevice, 44100, 0)); }, false,
-         "Error initializing bass.dll", "Error"},
+         "Error initializing the audio engine", "Error"},
         {"no paths file", [&] { sfs::remove(dir / "prog/paths.cfg"); }, false,
          "Couldn't find paths setup. Melvora will now exit", "Melvora"},
         {"no config folder in the paths file", [&] { dir.Write("prog/paths.cfg", "temp = {AppEXE}\\temp\n"); },

@@ -195,17 +195,24 @@ TEST_F(HostFormTest, TheFunctionMenuPassesItsChoiceToTheObjectThatWasSet) {
     mnuFunctionSelect_MsgClass = nullptr;
 }
 
-TEST_F(HostFormTest, TheNoteLengthItemsArePicturesOnWhiteMenusAndTheOptionsHaveTheirs) {
-    for (const char* name : {"mnuAlign_2", "mnu_AlignToGrid_0", "mnu_AlignToGrid_4", "mnu_NewEventsSize_3",
-                             "mnu_SetUpAddNoteLength_0", "mnu_SetUpAddNoteLength_6", "Mnu_AlignToGridEvEd_2",
-                             "Mnu_AlignToGridEvEd_6"}) {
-        QAction* item = form.Item(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        EXPECT_FALSE(item->icon().isNull()) << name;
-        EXPECT_TRUE(item->text().isEmpty()) << name;
-        EXPECT_FALSE(item->toolTip().isEmpty()) << name;
+TEST_F(HostFormTest, TheNoteLengthItemsShowAPictureBesideTheirCaptionOnWhiteMenusAndTheOptionsHaveTheirs) {
+    const struct {
+        const char* name;
+        const char* caption;
+    } items[] = {{"mnuAlign_2", "1/1"},
+                 {"mnu_AlignToGrid_0", "1/1 beats"},
+                 {"mnu_AlignToGrid_4", "1/16 beats"},
+                 {"mnu_NewEventsSize_3", "1/2 beats"},
+                 {"mnu_SetUpAddNoteLength_0", "4 beats"},
+                 {"mnu_SetUpAddNoteLength_6", "1/16 beats"},
+                 {"Mnu_AlignToGridEvEd_2", "1/1 beats"},
+                 {"Mnu_AlignToGridEvEd_6", "1/16 beats"}};
+    for (const auto& i : items) {
+        QAction* item = form.Item(QString::fromLatin1(i.name));
+        ASSERT_NE(item, nullptr) << i.name;
+        EXPECT_FALSE(item->icon().isNull()) << i.name;
+        EXPECT_EQ(item->text(), QString::fromLatin1(i.caption)) << i.name;
     }
-    EXPECT_EQ(form.Item("mnu_NewEventsSize_3")->toolTip(), QStringLiteral("1/2 beats"));
     // Items without a picture keep their text; the menus with pictures are white.
     EXPECT_EQ(form.Item("Mnu_AlignToGridEvEd_0")->text(), QStringLiteral("None"));
     EXPECT_TRUE(form.Item("Mnu_AlignToGridEvEd_0")->icon().isNull());
@@ -215,11 +222,11 @@ TEST_F(HostFormTest, TheNoteLengthItemsArePicturesOnWhiteMenusAndTheOptionsHaveT
         EXPECT_TRUE(m->styleSheet().contains(QStringLiteral("#ffffff"))) << m->objectName().toStdString();
     EXPECT_TRUE(form.Menu(Menu::EventClick_Top)->styleSheet().isEmpty());
 
-    // Seven distinct note pictures of 92 x 18 on white; the options' pictures.
+    // Seven distinct note pictures of a menu picture's size on white; the options' pictures.
     for (int i = 0; i < 7; ++i) {
         const QImage picture = form.NotePicture(i);
-        EXPECT_EQ(picture.size(), QSize(92, 18));
-        EXPECT_EQ(picture.pixelColor(91, 0), QColor(Qt::white));
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+        EXPECT_EQ(picture.pixelColor(15, 15), QColor(Qt::white));
         for (int k = 0; k < i; ++k) EXPECT_NE(picture, form.NotePicture(k)) << i << " " << k;
     }
     for (int i = 0; i < 4; ++i) {

@@ -49,12 +49,14 @@
 #include "support/Sanitizers.h"
 #include "support/Xvfb.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelProperties.h"
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
@@ -169,7 +171,7 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     const Place top[] = {
         {"CoolToolBar3", {0, 2, 351, 26}},    {"CoolToolBar6", {360, 2, 100, 26}}, {"Picture3", {488, 5, 113, 21}},
         {"Picture4", {644, 5, 113, 21}},      {"Command2", {764, 4, 53, 49}},      {"LabelCPU", {824, 40, -1, -1}},
-        {"Combo1", {64, 32, 137, 21}},        {"Combo2", {204, 32, 69, 21}},       {"Label14", {276, 32, 17, 19}},
+        {"Combo2", {204, 32, 69, 21}},        {"Label14", {276, 32, 17, 19}},
         {"CoolHBar3", {296, 40, 44, 11}},     {"Label15", {296, 28, -1, -1}},      {"Text1", {388, 33, 33, 19}},
         {"CoolToolBar4", {420, 32, 39, 22}},  {"Label13", {488, 35, -1, -1}},      {"CoolToolBar5", {540, 32, 19, 21}},
         {"CoolHBar1", {570, 40, 70, 13}},     {"CoolHBar2", {646, 40, 70, 13}},
@@ -180,6 +182,28 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
         EXPECT_EQ(w->pos(), p.rect.topLeft()) << p.name;
         if (p.rect.width() >= 0) { EXPECT_EQ(w->size(), p.rect.size()) << p.name; }
     }
+    // The recording device's list follows its label's whole caption, which a
+    // font wider than the design's needs more room for, and ends where the
+    // design ends it.
+    QWidget* devices = TopChild("Combo1");
+    ASSERT_NE(devices, nullptr);
+    EXPECT_GE(devices->x(), 64);
+    EXPECT_EQ(devices->geometry(), QRect(devices->x(), 32, 64 + 137 - devices->x(), 21));
+    EXPECT_TRUE(test::ShowsWholeText(TopChild<QLabel>("LabelAudioInput")));
+    // The song key's "Set" is drawn whole in its 14-pixel picture: no ink on its edges.
+    const QImage set = TopChild<controls::CoolToolBar>("CoolToolBar5")->zImg(0);
+    ASSERT_EQ(set.width(), 14);
+    int first = set.width(), last = -1;
+    for (int x = 0; x < set.width(); ++x)
+        for (int y = 0; y < set.height(); ++y)
+            if (const QColor c = set.pixelColor(x, y); c.alpha() > 128 && c.lightness() < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    EXPECT_GT(first, 0);
+    EXPECT_LT(last, set.width() - 1);
+    EXPECT_GE(last - first, 7) << "the word is drawn";
+
     const Place left[] = {
         {"CoolToolBar1", {92, 2, 133, 23}},  {"CoolToolBar2", {92, 30, 133, 23}},
         {"Label1", {4, 59, -1, -1}},         {"ClearSoloLabel", {78, 58, -1, -1}},
@@ -438,6 +462,15 @@ TEST_F(MainBarsTest, DuringARunOnlyStopAndThePositionButtonsAct) {
     EXPECT_FALSE(main->Combo1()->isEnabled());
     EXPECT_FALSE(main->Combo2()->isEnabled());
     EXPECT_FALSE(main->CoolToolBar4()->Enabled());
+    // Nor the channel's plug-in chain: the panel's "Add" and "Remove" are off.
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    ASSERT_NE(panel, nullptr);
+    const auto vstButton = [panel](const char* name) {
+        return panel->findChild<controls::wbButton*>(QString::fromLatin1(name));
+    };
+    ASSERT_TRUE(vstButton("wbAddVSTButton") && vstButton("wbDeleteVst"));
+    EXPECT_FALSE(vstButton("wbAddVSTButton")->Enabled());
+    EXPECT_FALSE(vstButton("wbDeleteVst")->Enabled());
     for (std::int32_t i : {0, 1, 2, 3, 4, 9, 14, 15}) ClickToolButton(main->CoolToolBar3(), i);
     QApplication::processEvents();
     EXPECT_EQ(UndoModule::UndoCount(), steps);
@@ -454,6 +487,8 @@ TEST_F(MainBarsTest, DuringARunOnlyStopAndThePositionButtonsAct) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->Text1()->isEnabled(); }, 3000));
     EXPECT_TRUE(main->Combo1()->isEnabled());
     EXPECT_TRUE(main->CoolToolBar4()->Enabled());
+    EXPECT_TRUE(vstButton("wbAddVSTButton")->Enabled());
+    EXPECT_TRUE(vstButton("wbDeleteVst")->Enabled());
 
     // Afterwards they act again: undo, and the metronome set-up.
     ClickToolButton(main->CoolToolBar3(), 14);

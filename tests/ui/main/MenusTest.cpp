@@ -660,6 +660,28 @@ VSTListEntry PluginEntry(const char* name, bool instrument, bool enabled) {
 // "Load" and in the host form's effects popup, the loaded instruments follow
 // "Load" and the separator, their item brings the window to the front, and
 // clearing the project takes them off again.
+// The output picker's note names the output device and the menu entry that
+// chooses it as the device list and the Options menu show them (it once named
+// a "Direct X" "Midi Device" entry the program does not have).
+TEST_F(MenusTest, TheOutputPickersNoteNamesTheProgramsOwnDeviceAndMenuEntry) {
+    Start();
+    EnumMidiDevices();
+    ASSERT_GE(MidiOutLast, 0);
+    const MidiDeviceEntry& synth = MidiOutDevices[static_cast<std::size_t>(MidiOutLast)];
+    ASSERT_EQ(synth.IsSynth, 1);
+    frmMidiOutChannelSelect picker(main.get());
+    auto* note = picker.findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(note, nullptr);
+    const QString entry = Item("mnuOptions_5")->text().remove(QLatin1Char('&'));
+    QMenu* options = main->MenuTop(QStringLiteral("mnuOptionsTop"));
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->actions().contains(Item("mnuOptions_5")));
+    const QString top = options->title().remove(QLatin1Char('&'));
+    EXPECT_TRUE(note->text().contains(" using " + QString::fromStdString(synth.Name) + " as output device"))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().endsWith("(" + top + " -> " + entry + ")")) << note->text().toStdString();
+}
+
 TEST_F(MenusTest, TheProgramsPluginMenusShowEachBuild) {
     Start();
     ASSERT_EQ(VSTInstrumentHooks().Menus, &ProgramVSTMenuModels());

@@ -65,6 +65,8 @@ struct StartupShutdown : ::testing::Test {
     test::UserFolders user{dir};
     // No X display: the keyboard library cannot open the keyboard.
     test::ScopedEnv display{"DISPLAY", std::nullopt};
+    // The "no sound" device, whatever sound devices the machine (or an earlier test's sound server) offers.
+    test::ScopedEnv device{"MELVORA_AUDIO_DEVICE", std::string("nosound")};
     test::RecordingUi ui;
 
     void SetUp() override {

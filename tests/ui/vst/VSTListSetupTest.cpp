@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/WindowControls.h"
+#include "support/TextFits.h"
 #include "ui/vst/frmVSTListSetup.h"
 #include "vst/VSTList.h"
 
@@ -320,12 +321,18 @@ TEST_F(VSTListSetupTest, EveryControlLiesInsideTheClientAreaAtItsPlace) {
     for (const Place& p : places) {
         auto* c = Child<QWidget>(w, p.name);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->geometry(), p.rect) << p.name;
         EXPECT_TRUE(w->rect().contains(c->geometry())) << p.name;
-        if (auto* b = qobject_cast<QPushButton*>(c)) {
-            EXPECT_EQ(b->text(), p.text);
+        auto* b = qobject_cast<QPushButton*>(c);
+        if (!b) {
+            EXPECT_EQ(c->geometry(), p.rect) << p.name;
+            continue;
         }
+        EXPECT_EQ(b->text(), p.text);
+        // A button whose caption the font that stands in makes wider grows to the right.
+        EXPECT_EQ(b->geometry(), QRect(p.rect.topLeft(), QSize(std::max(p.rect.width(), b->width()), 25))) << p.name;
+        EXPECT_TRUE(ShowsWholeText(b));
     }
+    EXPECT_LT(Child<QWidget>(w, "Command2")->geometry().right(), Child<QWidget>(w, "CancelButton")->x());
     auto* label = Child<QLabel>(w, "Label1");
     EXPECT_EQ(label->text(), "You can uncheck plugins you don't use, to make it easier to browse them.");
     EXPECT_EQ(label->pos(), QPoint(4, 268));

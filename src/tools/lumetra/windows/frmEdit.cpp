@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -27,6 +29,7 @@
 #include "tools/lumetra/windows/ClockedTimer.h"
 #include "tools/lumetra/windows/frmEdit_Lumetra.h"
 #include "ui/controls/ControlSupport.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr::lumetra {
 namespace {
@@ -313,6 +316,16 @@ void frmEdit::BuildControls() {
         editor_.SwitchTextMode();
         Changed();
     });
+    // A font wider than the design's keeps each caption of the column whole:
+    // the three buttons grow alike, up to the frame's right edge above them.
+    {
+        const std::array<QPushButton*, 3> column = {findChild<QPushButton*>(QStringLiteral("Command4")),
+                                                    findChild<QPushButton*>(QStringLiteral("Command5")),
+                                                    findChild<QPushButton*>(QStringLiteral("Command7"))};
+        int width = 93;
+        for (QPushButton* b : column) width = std::max(width, WidthForText(b, b->text()));
+        for (QPushButton* b : column) b->resize(std::min(width, 485 - 364), b->height());
+    }
 
     Text1 = Named(new QPlainTextEdit(QStringLiteral("Text"), this), "Text1", {4, 396, 485, 69});
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <cmath>
 
 #include "model/GlobalChannelsManager.h"
@@ -85,6 +87,20 @@ void frmPanVolEditor::closeEvent(QCloseEvent* event) {
     hide();
 }
 
+void frmPanVolEditor::showEvent(QShowEvent* event) {
+    QMdiSubWindow::showEvent(event);
+    if (openedOnce_) return;
+    openedOnce_ = true;
+    // The first opening shows the whole control, its bottom rows ("Min",
+    // "Left") included, whatever room the style's frame takes. Set once the
+    // frame has laid its client out, after this event.
+    QTimer::singleShot(0, this, [this] {
+        const int inner = contentsRect().height();
+        if (isMaximized() || isMinimized() || inner >= PanVolEditorModel::kControlHeight) return;
+        resize(width(), height() + PanVolEditorModel::kControlHeight - inner);
+    });
+}
+
 void frmPanVolEditor::resizeEvent(QResizeEvent* event) {
     QMdiSubWindow::resizeEvent(event);
     RunGuarded(QStringLiteral("the curve window"), [this] { Form_Resize(); });
@@ -93,8 +109,9 @@ void frmPanVolEditor::resizeEvent(QResizeEvent* event) {
 void frmPanVolEditor::Form_Resize() {
     if (!ctrl_ || resizing_ || isMinimized()) return;
     const int inner = client_->height();
-    if (inner > PanVolEditorModel::kControlHeight) {
-        // Never taller than the control: the frame keeps its own part.
+    if (inner > PanVolEditorModel::kControlHeight && !isMaximized()) {
+        // Never taller than the control: the frame keeps its own part. A
+        // maximised window keeps the frame's whole room, over what lies beneath.
         resizing_ = true;
         resize(width(), height() - (inner - PanVolEditorModel::kControlHeight));
         resizing_ = false;

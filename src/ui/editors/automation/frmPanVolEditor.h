@@ -37,12 +37,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Resize();
     QWidget* client_ = nullptr;
     PanVolCtrl* ctrl_ = nullptr;
     bool resizing_ = false;
+    bool openedOnce_ = false;
 };
 
 // Makes a curve window in the frame (shown by the opener); the returned view is its control.

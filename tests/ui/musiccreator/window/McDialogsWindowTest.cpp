@@ -781,6 +781,7 @@ TEST_F(McSharedMenusTest, TheNoteMenuAnswersANoteOfTheSubmenuWithType0) {
 
 TEST_F(McSharedMenusTest, TheListMenuLoadsItemsOnDemandAndOnlyHidesThem) {
     MCSharedMenus menus;
+    menus.ListMenu.ResetSharedListMenu();  // the menu lives as long as the process: as designed again
     QMenu* top = menus.ListMenu.Menu();
     EXPECT_EQ(top->objectName(), QStringLiteral("mnu_SharedTop"));
     EXPECT_EQ(menus.ListMenu.Item(0)->text(), QStringLiteral("Shared1"));
