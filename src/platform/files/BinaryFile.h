@@ -80,6 +80,7 @@ private:
     template <typename U>
     U GetLE() {
         if (failed_ || pos_ > Size() - static_cast<std::int64_t>(sizeof(U))) {
+            if (!failed_) pastEnd_ = true;
             failed_ = true;
             return 0;
         }
