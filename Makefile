@@ -8,6 +8,7 @@
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer, shuffled as make test runs them
 # make tsan  the tests under ThreadSanitizer
 # make tutorials  records the video tutorials of data/videos again from the built program (needs a few minutes)
+# make readme-pictures  the README's two pictures again (docs/), from their picture tests on a private X server
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
@@ -18,7 +19,7 @@ FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test tutorials bench fuzz fuzz-build fuzz-replay sanitize sanitize-build tsan clean
+.PHONY: all deps configure build run test tutorials readme-pictures bench fuzz fuzz-build fuzz-replay sanitize sanitize-build tsan clean
 
 all: build
 
@@ -41,6 +42,9 @@ test: build
 
 tutorials: build
 	scripts/record-tutorials.sh -b $(BUILD_DIR)/bin
+
+readme-pictures: build
+	scripts/readme-pictures.sh $(BUILD_DIR)
 
 bench:
 	@scripts/install-deps.sh --bench

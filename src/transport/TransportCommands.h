@@ -25,7 +25,7 @@ void Transport_Play(bool ShowPianoLayout);
 // Asks the running recording, audio recording and playback to stop; each
 // notices at its next pass.
 void Transport_Stop();
-// The Play menu's "Stop recording/playing" and the Stop hot key: Transport_Stop,
+// The "Stop recording/playing" hot key (Escape): Transport_Stop,
 // and a running practice asked to end too.
 void Transport_StopAll();
 

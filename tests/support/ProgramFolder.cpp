@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "base/AppPaths_Class.h"
+#include "base/Settings.h"
+#include "base/Utilities.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
 
@@ -21,6 +24,15 @@ std::string UseProgramFolder(const TempDir& dir, const std::string& pathsFile) {
                               ec);
     }
     return dir.Write("prog/paths.cfg", pathsFile);
+}
+
+void PrepareProgramStart(const TempDir& dir) {
+    UseProgramFolder(dir);
+    WriteSettingsAfterFirstRun(dir);
+    AppPaths().Clear();
+    ResetSettings();
+    WriteSystemSoundFont(dir);
+    SetSystemDir(SystemSoundFontFolder(dir));
 }
 
 std::string CopyShippedKeyboardData(const TempDir& dir) {

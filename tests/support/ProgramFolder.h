@@ -55,4 +55,9 @@ inline std::string WriteSystemSoundFont(const TempDir& dir) {
     return dir.Write("sf2/default-GM.sf2", SineFont("GM", {{"Piano", 0, 0, {SfZone{0}}}}));
 }
 
+// The program's start as the window tests make it: "prog" in `dir` the program
+// folder with the shipped paths file, the settings of a program that has run
+// once read again with the paths, and the small system SoundFont above.
+void PrepareProgramStart(const TempDir& dir);
+
 }  // namespace mvr::test

@@ -75,11 +75,11 @@ void ProgramSession::TearDown() {
     CloseProgram(main);
 }
 
-void ProgramSession::CopyShippedTemplate(const std::string& name) {
+void ProgramSession::CopyShipped(const std::string& path) {
     std::string shipped;
-    const std::filesystem::path from = std::filesystem::path(MELVORA_OUTPUT_DIR) / "templates" / name;
+    const std::filesystem::path from = std::filesystem::path(MELVORA_OUTPUT_DIR) / path;
     ASSERT_TRUE(fs::ReadWholeFile(from.string(), shipped)) << from;
-    dir.Write("prog/templates/" + name, shipped);
+    dir.Write("prog/" + path, shipped);
 }
 
 void ProgramSession::Launch(const std::string& commandLine) {

@@ -51,8 +51,11 @@ protected:
     // Whether the main recorder is recording.
     static bool Recording();
 
+    // Copies a file the build ships beside the program (a path inside the program
+    // folder, such as "videos/first-steps.xml") into the test's program folder.
+    void CopyShipped(const std::string& path);
     // Copies a template the build ships (a file name such as "default.mvr") into the program folder's templates.
-    void CopyShippedTemplate(const std::string& name);
+    void CopyShippedTemplate(const std::string& name) { CopyShipped("templates/" + name); }
     // Runs the program with this command line; a failure when it gives no main window.
     void Launch(const std::string& commandLine);
     // Runs the program, shows its main window and forgets the start-up's messages.

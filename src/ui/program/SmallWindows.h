@@ -61,8 +61,8 @@ public:
 
 // The pictures these windows show, drawn by the program.
 QPixmap WelcomePicture(const QSize& size);
-// The welcome picture's words: the keys play in practice (the Play menu's
-// Ctrl+P), and a recording goes to the selected channel (Ctrl+R).
+// The welcome picture's words: the keys play in practice (Ctrl+P), and a
+// recording goes to the selected channel (Ctrl+R).
 inline constexpr const char* kWelcomeText =
     "Play your PC keyboard as an instrument: press Ctrl+P to practise, then play notes and chords on "
     "the keys. To record, select a channel and press Ctrl+R. Open Help > Contents to learn more.";

@@ -2,7 +2,7 @@
 // The transport window, "Recorder/Playback Controls": record, play and stop, the
 // four position buttons, the four recording options and the time display. Its
 // buttons run the transport's commands (TransportCommands.h), which the main
-// window's Play menu and the hot keys run too. A small tool window owned by the
+// window's toolbar and the hot keys run too. A small tool window owned by the
 // main window, kept for the program's whole run: the user's close hides it.
 
 #include <QWidget>

@@ -43,6 +43,7 @@
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
+#include "support/ChannelRows.h"
 #include "support/PrivatePulseServer.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramFolder.h"
@@ -185,15 +186,7 @@ struct AudioEditorSession : ::testing::Test {
         frmContainer& host = frmContainer::Instance();
         ASSERT_NO_FATAL_FAILURE(ClickEntry(host.Menu(which), host.Item(QString::fromLatin1(entry))));
     }
-    QPoint RowPoint(std::int32_t channelID) {
-        for (std::int32_t row = 0; row < 20; ++row) {
-            const ChannelsListRowParts parts = main->ChannelsPane()->Logic().RowParts(row);
-            if (parts.Visible && parts.ChannelID == channelID)
-                return QPoint(parts.NumberBox.x + parts.NumberBox.w / 2, parts.NumberBox.y + parts.NumberBox.h / 2);
-        }
-        ADD_FAILURE() << "no row for channel " << channelID;
-        return {};
-    }
+    QPoint RowPoint(std::int32_t channelID) { return test::ChannelRowPoint(*main->ChannelsPane(), channelID); }
     // A double click on the channel's row opens its editor.
     frmAudioEditor* OpenFromRow(std::int32_t slot) {
         ChannelsList* list = main->ChannelsPane();

@@ -55,6 +55,8 @@
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
+#include "support/ChannelRows.h"
+#include "support/MidiFileBytes.h"
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -79,60 +81,16 @@ using namespace mvr;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Chunk;
+using test::NoteTrack;
+using test::TempoTrack;
 
-// A variable-length quantity of a MIDI file.
-void Vlq(Bytes& out, std::uint32_t v) {
-    Bytes rev{static_cast<std::uint8_t>(v & 0x7F)};
-    while ((v >>= 7) != 0) rev.push_back(static_cast<std::uint8_t>(0x80 | (v & 0x7F)));
-    out.insert(out.end(), rev.rbegin(), rev.rend());
-}
-void Chunk(Bytes& out, const char* id, const Bytes& body) {
-    out.insert(out.end(), id, id + 4);
-    const std::uint32_t n = static_cast<std::uint32_t>(body.size());
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(n >> s));
-    out.insert(out.end(), body.begin(), body.end());
-}
-struct MidiNote {
-    double start, length;
-    std::uint8_t key;
-};
-// A track of notes on one MIDI channel, 192 ticks a beat.
-Bytes NoteTrack(std::uint8_t channel, std::vector<MidiNote> notes) {
-    struct Ev {
-        std::uint32_t tick;
-        bool on;
-        std::uint8_t key;
-    };
-    std::vector<Ev> evs;
-    for (const MidiNote& n : notes) {
-        evs.push_back({static_cast<std::uint32_t>(n.start * 192), true, n.key});
-        evs.push_back({static_cast<std::uint32_t>((n.start + n.length) * 192), false, n.key});
-    }
-    std::stable_sort(evs.begin(), evs.end(), [](const Ev& a, const Ev& b) {
-        return a.tick != b.tick ? a.tick < b.tick : (!a.on && b.on);
-    });
-    Bytes body;
-    std::uint32_t at = 0;
-    for (const Ev& e : evs) {
-        Vlq(body, e.tick - at);
-        at = e.tick;
-        body.push_back(static_cast<std::uint8_t>((e.on ? 0x90 : 0x80) | channel));
-        body.push_back(e.key);
-        body.push_back(e.on ? 100 : 0);
-    }
-    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
-    return body;
-}
 // Two channels at 240 beats a minute: a melody (with a last note at beat 60, so
 // that playback turns pages) and a bass.
 std::string SmallMidiFile() {
-    Bytes file;
+    test::MidiBytes file;
     Chunk(file, "MThd", {0, 1, 0, 3, 0, 192});
-    const std::uint32_t us = 60000000u / 240u;
-    Chunk(file, "MTrk",
-          {0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
-           static_cast<std::uint8_t>(us), 0x00, 0xFF, 0x2F, 0x00});
+    Chunk(file, "MTrk", TempoTrack(240));
     Chunk(file, "MTrk", NoteTrack(0, {{0.0, 1.0, 60}, {1.0, 1.0, 64}, {2.0, 2.0, 67}, {60.0, 1.0, 72}}));
     Chunk(file, "MTrk", NoteTrack(1, {{0.0, 4.0, 48}, {8.0, 4.0, 55}}));
     return std::string(file.begin(), file.end());
@@ -190,18 +148,8 @@ struct EventsEditorSession : test::ProgramSession {
     }
 
     // The row of the channel list showing this channel; -1 for none.
-    std::int32_t RowOf(std::int32_t channelID) {
-        ChannelsList* list = main->ChannelsPane();
-        for (std::int32_t row = 0; row < 20; ++row) {
-            const ChannelsListRowParts parts = list->Logic().RowParts(row);
-            if (parts.Visible && parts.ChannelID == channelID) return row;
-        }
-        return -1;
-    }
-    QPoint RowPoint(std::int32_t channelID) {
-        const ChannelsListRowParts parts = main->ChannelsPane()->Logic().RowParts(RowOf(channelID));
-        return QPoint(parts.NumberBox.x + parts.NumberBox.w / 2, parts.NumberBox.y + parts.NumberBox.h / 2);
-    }
+    std::int32_t RowOf(std::int32_t channelID) { return test::ChannelRow(*main->ChannelsPane(), channelID); }
+    QPoint RowPoint(std::int32_t channelID) { return test::ChannelRowPoint(*main->ChannelsPane(), channelID); }
     // File > Import > "Midi file..." of the small tune: its melody and bass
     // channels come with hidden editors.
     void ImportTune() {

@@ -53,6 +53,7 @@
 #include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "project/SaveProject.h"
+#include "support/OffscreenProgram.h"
 #include "support/ProgramClose.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -100,29 +101,9 @@ private:
     MainWindowView* previous_;
 };
 
-struct MenusTest : ::testing::Test {
-    test::TempDir dir;
-    test::UserFolders user{dir};
-    test::ScopedEnv display{"DISPLAY", std::nullopt};
-    test::RecordingUi ui;
-    std::unique_ptr<frmMain> main;
-
-    void SetUp() override {
-        test::UseProgramFolder(dir);
-        test::WriteSettingsAfterFirstRun(dir);
-        AppPaths().Clear();
-        ResetSettings();
-        test::WriteSystemSoundFont(dir);
-        SetSystemDir(test::SystemSoundFontFolder(dir));
-    }
-    void Start() {
-        main.reset(Main(""));
-        ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-        ui.messages.clear();
-    }
+struct MenusTest : test::OffscreenProgram {
     void TearDown() override {
-        if (main) FinishRunsNow();
-        test::CloseProgram(main);
+        OffscreenProgram::TearDown();
         ClearVSTList();
         ResetVSTMenus();
     }

@@ -25,7 +25,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -68,6 +67,7 @@
 #include "project/ProjectState.h"
 #include "support/ProgramSession.h"
 #include "support/WindowControls.h"
+#include "support/WindowPictures.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/musiccreator/frmMusicCreator.h"
@@ -94,11 +94,7 @@ DrumPattern KickAndSnare() {
 }
 
 QString PictureFile(const char* Name) {
-    const QString folder = qEnvironmentVariableIsSet("MELVORA_SCREENSHOT_DIR")
-                               ? qEnvironmentVariable("MELVORA_SCREENSHOT_DIR")
-                               : QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
-    QDir().mkpath(folder);
-    return folder + "/mc-story-" + QString::fromLatin1(Name) + ".png";
+    return WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR), "mc-story-" + QString::fromLatin1(Name));
 }
 void SavePicture(QWidget* W, const char* Name) {
     ASSERT_NE(W, nullptr) << Name;
