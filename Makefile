@@ -6,7 +6,7 @@
 # make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI), from the
 #                   sanitizer build: the same targets with a plain main, no libFuzzer and no second compiler
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer, shuffled as make test runs them
-# make tsan  the tests under ThreadSanitizer
+# make tsan  the tests under ThreadSanitizer (scripts/tsan-suppressions.txt), shuffled as make test runs them
 # make tutorials  records the video tutorials of data/videos again from the built program (needs a few minutes)
 
 BUILD_DIR   ?= build
@@ -72,9 +72,8 @@ sanitize: sanitize-build
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=thread $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
-	    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
-	    ctest --output-on-failure -j $(JOBS) --timeout 900
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
+	    scripts/run-tests.sh $(TSAN_DIR) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR)
