@@ -72,13 +72,17 @@ void CheckMarks(const std::string& bytes) {
         return;
     }
     fuzz::Require(MarksCount >= 0 && MarksCount <= kMarksSlots);
+    // The marks are the records in use, all at the front.
+    for (int i = 0; i < kMarksSlots; ++i)
+        fuzz::Require((MarksTable[static_cast<std::size_t>(i)].InUse == -1) == (i < MarksCount));
     const std::string first = SaveMarks();
     io::BinaryReader again(first);
     fuzz::Require(ReadMarksArray(again).ok);
     fuzz::Require(SaveMarks() == first);
     const std::int32_t count = MarksCount;
     fuzz::Require(DeleteMark(0) == (count > 0));
-    fuzz::Require(AddMark(2.0, 4.0, "after") == (MarksCount < kMarksSlots));
+    const bool room = MarksCount < kMarksSlots;
+    fuzz::Require(AddMark(2.0, 4.0, "after") == room);
     fuzz::Require(!RenameMark(MarksCount, "x") && !SetMarkColor(-1, 0));
 }
 

@@ -223,6 +223,9 @@ private:
     // The events, the next ID and the stores of a payload of `events` events;
     // false when the bytes cannot hold them.
     bool ReadProjectStores(io::BinaryReader& FileN, std::int64_t events, bool v1);
+    // The slot of the one event in use that no stored link leads to; -1 when
+    // there is none or more than one.
+    std::int32_t StoredChainHead() const;
 
     // File helpers.
     // Empties the list and its stores as at creation (the recording buffer and

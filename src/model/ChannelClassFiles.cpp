@@ -286,6 +286,20 @@ bool ChannelClass::ReadProjectStores(io::BinaryReader& FileN, std::int64_t event
            read(audioClips_, kAudioClipDataBytes, 0, ReadAudioClipData);
 }
 
+std::int32_t ChannelClass::StoredChainHead() const {
+    std::vector<std::uint8_t> linkedTo(events_.size(), 0);
+    for (const auto& e : events_)
+        if (e.Valid != 0 && e.NextI >= 0 && static_cast<std::size_t>(e.NextI) < events_.size())
+            linkedTo[static_cast<std::size_t>(e.NextI)] = 1;
+    std::int32_t head = -1;
+    for (std::size_t s = 0; s < events_.size(); ++s) {
+        if (events_[s].Valid == 0 || linkedTo[s]) continue;
+        if (head >= 0) return -1;  // two chains: none of them is trusted
+        head = static_cast<std::int32_t>(s);
+    }
+    return head;
+}
+
 LoadResult ChannelClass::LoadProjectPayload(io::BinaryReader& FileN, std::int64_t FilePos, bool v1) {
     ResetToEmpty();
     LoadResult result;
@@ -309,7 +323,12 @@ LoadResult ChannelClass::LoadProjectPayload(io::BinaryReader& FileN, std::int64_
         lastEventI_ = valid - 1;
         nextFreeI_ = static_cast<std::int32_t>(n);
     }
-    InvalidateOrder();  // the links of the payload are not trusted: the re-sort links afresh
+    // The links of the payload are trusted only as far as a walk checks them: a
+    // chain from the one event no link leads to that visits every event once, in
+    // (start, slot) order, is the chain a re-sort would build, and spares it the
+    // sort. Any other chain is linked afresh by the re-sort.
+    FirstEventI = StoredChainHead();
+    MarkOrderFromChain();
     DropUnplayableEvents(result);
     const std::int32_t before = lastEventI_;
     RemoveInvalidEvents();

@@ -302,7 +302,10 @@ bool SetMarkColor(std::int32_t Index, std::int32_t Colour);
 void WriteMarksArray(io::BinaryWriter& w);
 LoadResult ReadMarksArray(io::BinaryReader& r);
 // Makes marks read from a file (or converted from an older form) the marks
-// table; a MarksCount outside 0..100 refuses them and changes nothing.
+// table; a MarksCount outside 0..100 refuses them and changes nothing. The
+// records in use are the marks: moved to the front in their order when a free
+// record stands before one, and counted, whatever MarksCount says (each mend
+// counted as a repair).
 LoadResult AdoptMarksTable(std::array<MarkRecord, kMarksSlots>& marks, std::int32_t count);
 
 // --- Song-wide edits ----------------------------------------------------------------

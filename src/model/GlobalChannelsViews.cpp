@@ -1,5 +1,7 @@
 // The song length, the marks and the fan-out of changes to every open editor.
 
+#include <algorithm>
+
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
@@ -185,9 +187,23 @@ LoadResult ReadMarksArray(io::BinaryReader& r) {
 
 LoadResult AdoptMarksTable(std::array<MarkRecord, kMarksSlots>& marks, std::int32_t count) {
     if (count < 0 || count > kMarksSlots) return LoadResult{false, 0};
+    LoadResult result;
+    // The marks are the records in use, at the front of the table. A record in use
+    // behind a free one moves up, the marks keeping their order; free records keep
+    // their fields, as a deleted mark's record does. Any set flag reads as True,
+    // as a version-3 record's flag does.
+    for (MarkRecord& m : marks)
+        if (m.InUse != 0) m.InUse = kTrue;
+    const auto inUse = [](const MarkRecord& m) { return m.InUse == kTrue; };
+    if (!std::is_partitioned(marks.begin(), marks.end(), inUse)) {
+        std::stable_partition(marks.begin(), marks.end(), inUse);
+        ++result.repaired;
+    }
+    const auto marksInUse = static_cast<std::int32_t>(std::count_if(marks.begin(), marks.end(), inUse));
+    if (count != marksInUse) ++result.repaired;
     MarksTable = std::move(marks);
-    MarksCount = count;
-    return LoadResult{};
+    MarksCount = marksInUse;
+    return result;
 }
 
 // --- Broadcasts ----------------------------------------------------------------------------

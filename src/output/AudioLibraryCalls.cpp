@@ -218,6 +218,8 @@ bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length) {
     return audio::EncodeWrite(encoder, buffer, length);
 }
 
+std::int64_t WMA_EncodeDelay(Handle encoder) { return audio::EncoderDelayFrames(encoder); }
+
 bool WMA_EncodeClose(Handle encoder) { return audio::StopFileEncoder(encoder); }
 
 bool Encode_Discard(Handle encoder) { return audio::FreeEncoder(encoder); }

@@ -159,6 +159,9 @@ bool Encode_Stop(Handle encoder);
 Handle WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags, std::uint32_t bitrate,
                           const std::string& file);
 bool WMA_EncodeWrite(Handle encoder, const void* buffer, std::uint32_t length);
+// The frames the WMA codec holds back before the first sample written (a
+// decoder's output starts that many frames in); -1 for an unknown encoder.
+std::int64_t WMA_EncodeDelay(Handle encoder);
 // Completes and closes the file; false when it could not be completed.
 bool WMA_EncodeClose(Handle encoder);
 // Ends an encoder without completing its file: what it wrote is removed and

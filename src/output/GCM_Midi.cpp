@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/GlobalChannelsManager.h"
+#include "output/DueStamp.h"
 #include "output/MidiCapture.h"
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
@@ -78,6 +79,16 @@ void StreamSetFont(std::int32_t n, const AudioLib::MidiFont& font) {
 void InstrumentEvent(std::int32_t n, std::int32_t event, std::int32_t param) {
     if (!gServices.Instruments) return;
     const OutputChannelRecord& oc = OutputChannels[static_cast<std::size_t>(n)];
+    // An offline rendering places the event at its own frame of the block pulled
+    // next, as it places the synthesizer's.
+    if (const std::int64_t ahead = stamp::FramesAhead(); ahead >= 0) {
+        const std::int64_t rendered = gServices.Instruments->VST_RenderedFrames(oc.VSTiHandle);
+        if (rendered >= 0) {
+            gServices.Instruments->BASS_VST2_ProcessEventAt(oc.VSTiHandle, oc.VSTiMidiChannel, event, param,
+                                                            rendered + ahead);
+            return;
+        }
+    }
     gServices.Instruments->BASS_VST2_ProcessEvent(oc.VSTiHandle, oc.VSTiMidiChannel, event, param, 0);
 }
 

@@ -61,11 +61,21 @@ inline constexpr std::int32_t kInstrumentNotesOffLastKey = 110;
 // 18 all notes off). 1 when queued, -1 when no instrument has
 // that handle or its queue (100 events) is full; the queue is handed to the
 // instrument when its stream next renders.
+//
+// An offline rendering (an export) places each event at its own frame instead:
+// Frame is a frame of VST_RenderedFrames, the frames the instrument's stream has
+// rendered (-1 for an unknown handle). A queue that cannot place events queues
+// them as BASS_VST2_ProcessEvent does.
 class VSTEventQueue {
 public:
     virtual ~VSTEventQueue() = default;
     virtual std::int32_t BASS_VST2_ProcessEvent(std::int32_t VstHandle, std::int32_t Chan, std::int32_t Event,
                                                 std::int32_t Param, std::int32_t Reserved) = 0;
+    virtual std::int32_t BASS_VST2_ProcessEventAt(std::int32_t VstHandle, std::int32_t Chan, std::int32_t Event,
+                                                  std::int32_t Param, std::int64_t /*Frame*/) {
+        return BASS_VST2_ProcessEvent(VstHandle, Chan, Event, Param, 0);
+    }
+    virtual std::int64_t VST_RenderedFrames(std::int32_t /*VstHandle*/) { return -1; }
 };
 
 // What the senders and the bridge ask of others; unset entries do the plain

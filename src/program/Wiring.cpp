@@ -181,6 +181,13 @@ public:
                                         std::int32_t Param, std::int32_t Reserved) override {
         return melvora::BASS_VST2_ProcessEvent(static_cast<std::uint32_t>(VstHandle), Chan, Event, Param, Reserved);
     }
+    std::int32_t BASS_VST2_ProcessEventAt(std::int32_t VstHandle, std::int32_t Chan, std::int32_t Event,
+                                          std::int32_t Param, std::int64_t Frame) override {
+        return melvora::BASS_VST2_ProcessEventAt(static_cast<std::uint32_t>(VstHandle), Chan, Event, Param, Frame);
+    }
+    std::int64_t VST_RenderedFrames(std::int32_t VstHandle) override {
+        return melvora::VST_RenderedFrames(static_cast<std::uint32_t>(VstHandle));
+    }
 };
 
 MelvoraEventQueue gInstrumentQueue;

@@ -42,7 +42,9 @@ std::atomic<bool> ExportRunning{false};
 namespace {
 
 constexpr double kAutomationStep = 1.0 / 64.0;
-constexpr std::uint32_t kWmaSilenceBytes = 4000;  // 1,000 frames
+// The silence a WMA file starts with when its codec does not say how far it
+// runs ahead: 1,000 frames.
+constexpr std::int64_t kWmaLeadInFrames = 1000;
 constexpr std::int32_t kLevelDSPPriority = 100;
 constexpr std::int32_t kWmaFillDSPPriority = 0;
 constexpr std::int32_t kStepMs = 10;
@@ -131,8 +133,15 @@ bool Start_Encoder(const std::string& Path, std::int32_t Bitrate, AudioLib::Hand
         LevelDSP = 0;
         return false;
     }
-    const std::vector<std::uint8_t> silence(kWmaSilenceBytes, 0);
-    AudioLib::WMA_EncodeWrite(WmaEncoder, silence.data(), kWmaSilenceBytes);
+    // The codec holds back its first samples (a decoder's output starts that many
+    // frames in): silence of that length goes first, so that the decoded file
+    // starts on the song's first sample and every note sounds at its own time.
+    const std::int64_t delay = AudioLib::WMA_EncodeDelay(WmaEncoder);
+    const std::int64_t leadIn = delay >= 0 ? delay : kWmaLeadInFrames;
+    if (leadIn > 0) {
+        const std::vector<std::uint8_t> silence(static_cast<std::size_t>(leadIn) * 4, 0);
+        AudioLib::WMA_EncodeWrite(WmaEncoder, silence.data(), static_cast<std::uint32_t>(silence.size()));
+    }
     return true;
 }
 

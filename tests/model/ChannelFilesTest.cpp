@@ -141,6 +141,36 @@ TEST_F(ChannelFiles, VersionTwoPayloadIsByteExactAndReadsBack) {
     EXPECT_EQ(Hex(v1.Data()), Hex(bytes.substr(0, blocksEnd)));
 }
 
+// A loaded payload keeps its stored links only when they are the chain a
+// re-sort would make; any other chain is linked afresh in (start, slot) order.
+TEST_F(ChannelFiles, StoredLinksOtherThanTheSortedChainAreLinkedAfresh) {
+    const std::string stored = SampleV2Bytes(7);
+    const auto linkAt = [](std::int32_t slot) { return 8 + static_cast<std::size_t>(slot) * 23 + 19; };
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<std::int32_t, std::int32_t>> links;  // slot, its next
+    } cases[] = {
+        {"as stored", {}},
+        {"equal starts against slot order", {{2, 1}, {1, 0}}},
+        {"a later start first", {{1, 2}, {2, 5}, {5, 0}, {0, 3}}},
+        {"two chains", {{0, -1}}},
+        {"a link past the slots", {{4, 6}}},
+        {"a loop", {{4, 1}}},
+    };
+    const std::vector<std::int32_t> sorted{kFirstID + 1, kFirstID + 2, kFirstID, kFirstID + 5, kFirstID + 3,
+                                           kFirstID + 4};
+    for (const Case& c : cases) {
+        std::string bytes = stored;
+        for (const auto& [slot, next] : c.links) bytes.replace(linkAt(slot), 4, Bytes().i32(next).str());
+        ChannelClass loaded;
+        io::BinaryReader r(bytes);
+        ASSERT_TRUE(loaded.LoadData_From_File_V2(r, 1).ok) << c.what;
+        EXPECT_EQ(ChainIDs(loaded), sorted) << c.what;
+        EXPECT_TRUE(loaded.CheckList()) << c.what;
+        EXPECT_EQ(Hex(SaveV2(loaded)), Hex(stored)) << c.what;
+    }
+}
+
 TEST_F(ChannelFiles, PayloadIsWrittenAtItsPosition) {
     ChannelClass cc;
     cc.ChannelID = 3;

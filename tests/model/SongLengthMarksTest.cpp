@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "ChannelViewFakes.h"
 #include "ModelTestSupport.h"
 #include "base/Settings.h"
@@ -165,6 +170,65 @@ TEST_F(SongLengthTest, ADamagedMarksSectionIsRefusedAndTheMarksKept) {
         EXPECT_EQ(MarksCount, 1);
         EXPECT_EQ(MarksTable[0].Name, "mine");
     }
+}
+
+// A marks section of the given records (flag, name; start i * 4, no end, white) and count.
+std::string MarksSection(const std::vector<std::pair<std::int16_t, std::string>>& records, std::int32_t count) {
+    Bytes b;
+    for (int i = 0; i < kMarksSlots; ++i) {
+        const auto& [inUse, name] =
+            i < static_cast<int>(records.size()) ? records[static_cast<std::size_t>(i)] : std::pair<std::int16_t, std::string>{0, ""};
+        b.i16(inUse).f64(i * 4.0).f64(-1).i16(static_cast<std::int16_t>(name.size())).raw(name).i32(16777215);
+    }
+    return b.i32(count).str();
+}
+
+TEST_F(SongLengthTest, TheMarksReadAreTheRecordsInUseWhateverTheStoredCountSays) {
+    std::vector<std::pair<std::int16_t, std::string>> hundred;
+    for (int i = 0; i < kMarksSlots; ++i) hundred.emplace_back(-1, "m" + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> names;  // the marks in their order
+        bool repaired;
+    };
+    const std::vector<Case> cases = {
+        {"two marks, count 100", MarksSection({{-1, "Intro"}, {-1, "Verse"}}, 100), {"Intro", "Verse"}, true},
+        {"two marks, count 0", MarksSection({{-1, "Intro"}, {-1, "Verse"}}, 0), {"Intro", "Verse"}, true},
+        {"a free record before a mark", MarksSection({{-1, "A"}, {0, "gone"}, {0, ""}, {1, "D"}}, 2), {"A", "D"}, true},
+        {"a hundred marks", MarksSection(hundred, 100), {}, false},
+        {"two marks, count 2", MarksSection({{-1, "Intro"}, {-1, "Verse"}}, 2), {"Intro", "Verse"}, false},
+    };
+    for (const Case& c : cases) {
+        ResetGlobalChannels();
+        io::BinaryReader r(c.bytes);
+        const LoadResult result = ReadMarksArray(r);
+        ASSERT_TRUE(result.ok) << c.what;
+        EXPECT_EQ(result.repaired != 0, c.repaired) << c.what;
+        const std::size_t expected = c.names.empty() ? kMarksSlots : c.names.size();
+        ASSERT_EQ(MarksCount, static_cast<std::int32_t>(expected)) << c.what;
+        for (int i = 0; i < kMarksSlots; ++i)
+            EXPECT_EQ(MarksTable[static_cast<std::size_t>(i)].InUse, i < MarksCount ? -1 : 0) << c.what << " " << i;
+        for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(MarksTable[i].Name, c.names[i]) << c.what;
+    }
+    // The moved mark keeps its start; the free record behind the marks keeps its fields.
+    ResetGlobalChannels();
+    io::BinaryReader moved(MarksSection({{-1, "A"}, {0, "gone"}, {0, ""}, {1, "D"}}, 2));
+    ASSERT_TRUE(ReadMarksArray(moved).ok);
+    EXPECT_EQ(MarksTable[1].StartPos, 12.0);
+    EXPECT_EQ(MarksTable[2].Name, "gone");
+
+    // The fuzzer's input: a stored count of 100 over two marks and 98 free records of rubbish.
+    std::ifstream saved(MELVORA_SOURCE_DIR "/fuzz/corpus/channels_marks/marks-array-count-100.bin", std::ios::binary);
+    ASSERT_TRUE(saved.is_open());
+    const std::string found{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    ResetGlobalChannels();
+    io::BinaryReader r(found);
+    ASSERT_TRUE(ReadMarksArray(r).ok);
+    ASSERT_EQ(MarksCount, 2);
+    EXPECT_EQ(MarksTable[0].Name, "Intro");
+    EXPECT_EQ(MarksTable[1].Name, "Verse");
+    EXPECT_EQ(MarksTable[1].StartPos, 16.0);
 }
 
 // --- Broadcasts ------------------------------------------------------------------------------

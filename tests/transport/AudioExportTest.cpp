@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "base/AppPaths_Class.h"
@@ -44,14 +43,7 @@ constexpr const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // Frames of a WAV file as sox reads them (16-bit stereo), as floats.
 std::vector<float> WavFrames(const std::string& path) {
-    const std::string raw = RunAndRead("sox '" + path + "' -t raw -e signed -b 16 -L - 2>/dev/null");
-    std::vector<float> out(raw.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        std::int16_t v;
-        std::memcpy(&v, raw.data() + 2 * i, 2);
-        out[i] = v / 32768.0f;
-    }
-    return out;
+    return FloatSamples(RunAndRead("sox '" + path + "' -t raw -e signed -b 16 -L - 2>/dev/null"));
 }
 
 double PeakOf(const std::vector<float>& s, std::size_t fromFrame, std::size_t toFrame) {
@@ -331,8 +323,8 @@ TEST_F(AudioExportTest, AWmaExportAtTheBitRateSetting) {
     EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
     EXPECT_NE(probe.find("bit_rate=96000"), std::string::npos) << probe;
     const std::string raw = RunAndRead("ffmpeg -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -");
-    // 1,000 frames of silence, the song's second, its tail; the codec's delay of one frame.
-    EXPECT_GE(raw.size() / 4, 1000u + 44100u - 2048u);
+    // The song's second and its tail (the silence the codec's delay takes up is not decoded).
+    EXPECT_GE(raw.size() / 4, 44100u);
 }
 
 // The export deletes and writes the file named, never one whose name differs

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "AudioTestSupport.h"
@@ -25,9 +26,10 @@ protected:
     void SetUp() override {
         AudioEngineTest::SetUp();
         melvora::SetLibraryFile(MELVORA_LIBRARY);
-        // A second of a loud sine, then silence, through a decoding mixer.
+        // 100 ms of silence, a loud sine up to the first second, then silence,
+        // through a decoding mixer.
         feed_.samples.resize(2 * 44100 * 2);
-        for (std::size_t i = 0; i < 44100; ++i)
+        for (std::size_t i = kSineStart; i < 44100; ++i)
             feed_.samples[2 * i] = feed_.samples[2 * i + 1] =
                 static_cast<std::int16_t>(std::lround(20000 * std::sin(2 * M_PI * 1000.0 * i / 44100.0)));
         mixer_ = audio::CreateMixer(44100, 2, audio::kStreamDecode);
@@ -50,6 +52,7 @@ protected:
         return {loud, std::max(left, right)};
     }
 
+    static constexpr std::size_t kSineStart = 4410;
     SampleFeed feed_;
     Handle mixer_ = 0;
     TempDir dir_;
@@ -84,11 +87,20 @@ TEST_F(ExportEncoderTest, AWmaExportStartsWithSilenceAtTheBitRate) {
     const std::string probe = RunAndRead("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
                                          "-of default=noprint_wrappers=1 '" + path + "'");
     EXPECT_EQ(probe, "codec_name=wmav2\nsample_rate=44100\nchannels=2\n");
-    // 1,000 silent frames and the two seconds, give or take the codec's 2,048-sample frame.
+    // The codec holds back a frame of 2,048 samples, which the decoder drops: the
+    // file starts with as much silence, so the decoded file is the two seconds
+    // from their first sample, give or take a codec frame at the end.
     const std::string raw = RunAndRead("ffmpeg -v error -i '" + path + "' -f s16le -ac 2 -ar 44100 -");
     const auto frames = static_cast<std::int64_t>(raw.size() / 4);
-    EXPECT_GE(frames, 1000 + 88200 - 2048);
-    EXPECT_LE(frames, 1000 + 88200 + 2048);
+    EXPECT_GE(frames, 88200);
+    EXPECT_LE(frames, 88200 + 2048);
+    std::int64_t first = -1;
+    for (std::int64_t f = 0; f < frames && first < 0; ++f) {
+        std::int16_t left;
+        std::memcpy(&left, raw.data() + 4 * f, 2);
+        if (std::abs(left) > 2000) first = f;
+    }
+    EXPECT_NEAR(static_cast<double>(first), static_cast<double>(kSineStart), 44.0) << "within 1 ms";
 }
 
 TEST_F(ExportEncoderTest, AnEncoderThatCannotStartSaysWhy) {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "input/InputHandler.h"
 #include "input/KeyMap.h"
 #include "model/PatchLists.h"
+#include "output/DLSListClass.h"
 #include "model/UndoModule.h"
 #include "output/AudioLibraryCalls.h"
 #include "platform/audio/AudioEngine.h"
@@ -38,8 +40,10 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "ui/main/frmMain.h"
+#include "ui/program/WindowRoutines.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/OutputChannels.h"
 #include "platform/vst/Melvora.h"
@@ -50,6 +54,7 @@
 #include "vst/VSTLoading.h"
 #include "vst/VstDsp.h"
 #include "../platform/audio/SoundFontBuilder.h"
+#include "InstrumentOnsetSong.h"
 
 using namespace mvr;
 
@@ -171,6 +176,15 @@ struct LiveSoundTest : ::testing::Test {
         EXPECT_NEAR(h.frequencyHz, wantHz, 8.0);
         EXPECT_TRUE(h.silentAfter) << "the note sounds on after its key was let go";
     }
+
+    // Loads the sine instrument that the start-up's scan listed (from the
+    // program folder's "vst" folder); its key, "" when the scan did not list it.
+    static std::string LoadSineFromScan() {
+        std::int32_t entry = -1;
+        for (std::int32_t i : LoadableVSTEntries(true))
+            if (VSTList()[i].DllPath.find("mvr_sine") != std::string::npos) entry = i;
+        return entry >= 0 ? LoadVSTInstrument(entry) : "";
+    }
 };
 
 TEST_F(LiveSoundTest, APracticeKeyPressedInTheMainWindowSoundsItsNoteThroughPulseAudio) {
@@ -214,12 +228,8 @@ TEST_F(LiveSoundTest, AProjectWithAnInstrumentOnOutputThreeSoundsOnAPracticeKey)
         // The shipped song, its piano channel moved to output 3 played by the instrument.
         std::unique_ptr<frmMain> main(Main("\"" + templateCopy + "\""));
         ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
-        std::int32_t entry = -1;
-        for (std::int32_t i : LoadableVSTEntries(true))
-            if (VSTList()[i].DllPath.find("mvr_sine") != std::string::npos) entry = i;
-        ASSERT_GE(entry, 0) << "the scan did not list the sine instrument";
-        const std::string key = LoadVSTInstrument(entry);
-        ASSERT_FALSE(key.empty());
+        const std::string key = LoadSineFromScan();
+        ASSERT_FALSE(key.empty()) << "the scan did not list the sine instrument, or it did not load";
         OutputChannelRecord& out = OutputChannels[3];
         out.IsVSTi = -1;
         out.VSTiKey = key;
@@ -252,6 +262,130 @@ TEST_F(LiveSoundTest, AProjectWithAnInstrumentOnOutputThreeSoundsOnAPracticeKey)
     SendMsg(Msg_SetMetronome, false);
 
     PractiseAndListen(*main, 440.0 * std::pow(2.0, -9.0 / 12.0));  // C4 on the instrument: 261.6 Hz
+    main->close();
+}
+
+// The notes heard in a recording of the sink: where each starts, in ms from the
+// recording's start (the first frame above a tenth of the recording's peak, and
+// above -34 dBFS, after 20 ms below it: the quiet note a run sends through the
+// synthesizer's outputs before it starts stays below), and its pitch.
+struct HeardNote {
+    double ms = 0.0;
+    double hz = 0.0;
+};
+std::vector<HeardNote> NotesHeard(const std::vector<std::int16_t>& stereo) {
+    constexpr std::size_t kRate = test::PrivatePulseServer::kRate;
+    constexpr std::size_t kQuiet = kRate / 50;
+    int peak = 0;
+    for (std::int16_t v : stereo) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    const int level = std::max(655, peak / 10);
+    const std::size_t frames = stereo.size() / 2;
+    std::vector<HeardNote> out;
+    std::size_t quiet = kQuiet;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const bool loud = std::abs(stereo[2 * f]) > level || std::abs(stereo[2 * f + 1]) > level;
+        if (loud && quiet >= kQuiet) {
+            // Upward zero crossings from 10 to 60 ms into the note.
+            int crossings = 0;
+            for (std::size_t i = f + kRate / 100 + 1; i < std::min(frames, f + 6 * kRate / 100); ++i)
+                if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) ++crossings;
+            out.push_back({static_cast<double>(f) * 1000.0 / kRate, crossings / 0.05});
+        }
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return out;
+}
+
+// A song of two channels that take turns on the beats at 120 BPM, the first on
+// the sine instrument (A4, on the even beats), the second on the SoundFont
+// synthesizer (E4, on the odd ones): at Play song (Enter in the main window) the
+// instrument's notes and the SoundFont's fall on one grid of beats, each within
+// a device block (23 ms) of its beat. The SoundFont's notes, which the
+// synthesizer starts on their frames, set the grid. The run's first beat is left
+// out: as a run starts, its first notes may sound up to 45 ms late on any output.
+// A recording spoiled by a starved sound server (a click taken for a note) is
+// played again, three times at most.
+TEST_F(LiveSoundTest, AtPlaySongAnInstrumentsNotesAndTheSoundFontsFallOnTheirBeats) {
+    namespace song = test::instrumentsong;
+    std::filesystem::create_directories(dir / "vst");
+    std::filesystem::copy_file(std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_sine.so", dir / "vst/mvr_sine.so");
+    melvora::SetLibraryFile(MELVORA_LIBRARY);
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !gPulse->SinkInputs().empty(); }, 10000));
+    const std::string key = LoadSineFromScan();
+    ASSERT_FALSE(key.empty()) << "the scan did not list the sine instrument, or it did not load";
+    const std::string font = dir.Write("sine.sf2", test::SineFont("sine", 100));
+    DLSList().Set_CurList({font});
+    ASSERT_GT(DLSList().Load_SF2_List({font}), 0);
+    SongBPM = song::kBpm;
+    ASSERT_EQ(song::BuildSong(), "");
+    // Bound once the channels are there: the routing is built for the outputs in use.
+    song::BindInstrument(key);
+    SendMsg(Msg_SetMetronome, false);
+
+    // Beats 1 to 8: each note's distance from its beat on the grid.
+    constexpr int kFirstBeat = 1, kLastBeat = 8;
+    struct OnBeat {
+        int beat = 0;
+        bool instrument = false;
+        double errorMs = 0.0;
+    };
+    std::vector<OnBeat> placed;
+    std::string all;
+    const auto place = [&](const std::vector<HeardNote>& heard) {
+        placed.clear();
+        const auto isInstrument = [](const HeardNote& n) { return n.hz > 385.0; };  // A4 440 Hz, E4 330 Hz
+        std::vector<double> synth;
+        for (const HeardNote& n : heard)
+            if (!isInstrument(n)) synth.push_back(n.ms);
+        if (synth.size() < 4) return false;
+        // The SoundFont's first note is on beat 1, the others two beats apart.
+        std::vector<double> grids;
+        for (double t : synth) grids.push_back(t - 500.0 * (1.0 + 2.0 * std::round((t - synth.front()) / 1000.0)));
+        std::nth_element(grids.begin(), grids.begin() + static_cast<std::ptrdiff_t>(grids.size() / 2), grids.end());
+        const double grid = grids[grids.size() / 2];
+        for (const HeardNote& n : heard) {
+            const int beat = static_cast<int>(std::lround((n.ms - grid) / 500.0));
+            if (beat < kFirstBeat || beat > kLastBeat) continue;
+            placed.push_back({beat, isInstrument(n), n.ms - grid - 500.0 * beat});
+        }
+        if (placed.size() != kLastBeat - kFirstBeat + 1) return false;
+        return std::all_of(placed.begin(), placed.end(), [](const OnBeat& p) {
+            return std::abs(p.errorMs) <= 23.0 && p.instrument == (p.beat % 2 == 0);
+        });
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SendMsg(Msg_SetPlayPos, 0.0);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        // The keys go to the keyboard pane, where Enter is "Play song".
+        FocusMainPane();
+        ASSERT_TRUE(gPulse->StartRecording());
+        QTest::qWait(200);
+        // A key must be down across a poll to be seen.
+        gX->Key(XK_Return, true);
+        QTest::qWait(100);
+        gX->Key(XK_Return, false);
+        ASSERT_TRUE(QTest::qWaitFor([] { return IsPlaying; }, 3000)) << "Enter started no playback";
+        QTest::qWait(500 * (kLastBeat + 2));
+        gX->Key(XK_Escape, true);
+        QTest::qWait(100);
+        gX->Key(XK_Escape, false);
+        const std::vector<HeardNote> heard = NotesHeard(gPulse->StopRecording());
+        all.clear();
+        for (const HeardNote& n : heard)
+            all += std::to_string(static_cast<int>(n.ms)) + " ms " + std::to_string(static_cast<int>(n.hz)) + " Hz, ";
+        if (place(heard)) break;
+        std::printf("attempt %d: %s\n", attempt + 1, all.c_str());
+        QTest::qWait(300);
+    }
+    ASSERT_EQ(placed.size(), static_cast<std::size_t>(kLastBeat - kFirstBeat + 1)) << "one note on each beat: " << all;
+    for (const OnBeat& p : placed) {
+        EXPECT_EQ(p.instrument, p.beat % 2 == 0) << "beat " << p.beat << ": " << all;
+        EXPECT_NEAR(p.errorMs, 0.0, 23.0) << (p.instrument ? "the instrument's" : "the SoundFont's") << " note on beat "
+                                          << p.beat << ": " << all;
+    }
     main->close();
 }
 

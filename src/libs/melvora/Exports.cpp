@@ -29,6 +29,13 @@ std::int32_t BASS_VST2_ProcessEventRaw(std::uint32_t vstHandle, std::int32_t sta
     return AddMidiEvent(vstHandle, status, data1, data2);
 }
 
+std::int32_t BASS_VST2_ProcessEventAt(std::uint32_t vstHandle, std::int32_t midiChannel, std::int32_t eventCode,
+                                      std::int32_t param, std::int64_t frame) {
+    return ProcessEvent(vstHandle, midiChannel, eventCode, param, frame);
+}
+
+std::int64_t VST_RenderedFrames(std::uint32_t vstHandle) { return RenderedFrames(vstHandle); }
+
 std::int32_t VST_getChunk(std::uint32_t vstHandle, void** chunk) { return GetChunk(vstHandle, chunk); }
 
 std::int32_t VST_setChunk(std::uint32_t vstHandle, const void* chunk, std::int32_t size) {

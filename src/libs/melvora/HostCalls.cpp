@@ -52,4 +52,9 @@ bool HostRenderingForDevice() {
     return c != nullptr && c->renderingForDevice != nullptr && c->renderingForDevice() != 0;
 }
 
+bool HostDeviceChunk(std::int64_t& engineFrame, std::uint32_t& engineRate, std::uint32_t& streamRate) {
+    const MelvoraHostCalls* c = Calls();
+    return c != nullptr && c->deviceChunk != nullptr && c->deviceChunk(&engineFrame, &engineRate, &streamRate) != 0;
+}
+
 }  // namespace mvr::libmelvora

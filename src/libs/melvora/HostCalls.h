@@ -17,5 +17,8 @@ bool HostHoldPlugin(std::uint32_t plugin, bool hold);
 std::int32_t HostChannelCount(std::uint32_t channel);
 bool HostEncodeWrite(std::uint32_t encoder, const void* samples, std::uint32_t lengthBytes);
 bool HostRenderingForDevice();
+// Whether the calling thread runs a stream routine for the output device, and
+// where the chunk asked for starts on the engine's clock.
+bool HostDeviceChunk(std::int64_t& engineFrame, std::uint32_t& engineRate, std::uint32_t& streamRate);
 
 }  // namespace mvr::libmelvora

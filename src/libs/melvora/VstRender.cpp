@@ -29,21 +29,86 @@ bool LockForRender(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
-// Hands the slot's queued events to the plug-in; the queue is empty afterwards,
-// also when the plug-in faulted taking them. Under threadlock.
-void ProcessMidiEvents(std::uint32_t handle) {
-    const int index = GetVSTListIndex(handle);
-    if (index < 0) return;
-    VSTSlot& s = Slot(index);
+// Where a request's events fall: each queued frame as frames after the
+// request's first frame, on the clock the events were stamped on.
+struct RequestClock {
+    bool device = false;         // the output device's render: the engine's clock
+    std::int64_t start = 0;      // the request's first frame on that clock
+    std::uint32_t clockRate = 0; // device: the engine's rate and the stream's
+    std::uint32_t streamRate = 0;
+
+    std::int64_t Offset(std::int64_t frame) const {
+        // Far beyond any request either way (a frame of another clock), without overflow.
+        constexpr std::int64_t kFar = std::int64_t{1} << 40;
+        const std::int64_t d = std::clamp(frame - std::clamp(start, -kFar, kFar), -kFar, kFar);
+        if (!device || clockRate == streamRate || clockRate == 0 || streamRate == 0) return d;
+        const std::int64_t scaled = d * static_cast<std::int64_t>(streamRate);
+        const auto rate = static_cast<std::int64_t>(clockRate);
+        return scaled >= 0 ? scaled / rate : -((-scaled + rate - 1) / rate);
+    }
+};
+
+// The clock of a request for the slot: the engine's while the output device
+// renders it, else the frames the slot's stream has rendered.
+RequestClock ClockOf(const VSTSlot& s) {
+    RequestClock c;
+    c.device = HostDeviceChunk(c.start, c.clockRate, c.streamRate);
+    if (!c.device) c.start = s.rendered;
+    return c;
+}
+
+// Hands the plug-in the queued events due before the end of the block that
+// starts `blockStart` frames into the request and holds `frames` frames (at
+// least 1): each with its place in the block as deltaFrames (0 for an event
+// queued at once or whose frame has passed), in the order of their places and,
+// at one place, in the order queued. The events handed leave the queue, also
+// when the plug-in faulted taking them. Under threadlock.
+void HandDueEvents(std::uint32_t handle, VSTSlot& s, const RequestClock& clock, std::int64_t blockStart,
+                   std::int32_t frames) {
     if (s.pending <= 0) return;
+    SlotEventList& list = *s.eventList;
+    std::int32_t handed = 0;
+    std::int32_t kept = 0;
+    std::int32_t keptAtOnce = 0;
+    for (std::int32_t i = 0; i < s.pending; ++i) {
+        const QueuedEvent q = s.queue[i];
+        std::int64_t delta = 0;
+        if (!q.atOnce) {
+            const std::int64_t offset = clock.Offset(q.frame);
+            if (offset >= blockStart + frames) {
+                s.queue[kept++] = q;  // a later block's
+                continue;
+            }
+            delta = std::max<std::int64_t>(0, offset - blockStart);
+        }
+        vst::VstMidiEvent& e = s.eventBuffer[handed];
+        e = vst::VstMidiEvent{};
+        e.type = vst::kVstMidiType;
+        e.byteSize = sizeof(vst::VstMidiEvent);
+        e.deltaFrames = static_cast<std::int32_t>(delta);
+        e.midiData[0] = q.midiData[0];
+        e.midiData[1] = q.midiData[1];
+        e.midiData[2] = q.midiData[2];
+        // Insertion by place, after the events at the same place.
+        std::int32_t at = handed;
+        while (at > 0 && reinterpret_cast<vst::VstMidiEvent*>(list.events[at - 1])->deltaFrames > e.deltaFrames) {
+            list.events[at] = list.events[at - 1];
+            --at;
+        }
+        list.events[at] = reinterpret_cast<vst::VstEvent*>(&e);
+        ++handed;
+    }
+    for (std::int32_t i = 0; i < kept; ++i) keptAtOnce += s.queue[i].atOnce ? 1 : 0;
+    s.pending = kept;
+    s.pendingAtOnce = keptAtOnce;
+    if (handed == 0) return;
+    list.numEvents = handed;
     AEffect* e = s.effect;
-    s.eventList.numEvents = s.pending;
-    void* events = &s.eventList;
+    void* events = &list;
     vst::Fault fault;
     if (!vst::Guarded([&] { e->dispatcher(e, vst::effProcessEvents, 0, 0, events, 0.0f); }, &fault))
         RecordEventFault(handle, fault);
-    s.pending = 0;
-    s.eventList.numEvents = 0;
+    list.numEvents = 0;
 }
 
 // Converts `frames` frames of the output buffers into the caller's samples.
@@ -57,31 +122,40 @@ void Convert(float* const* outputs, int outputCount, bool mono, std::int32_t fra
     vst::PluginBlockToPcm16(outputs[0], outputCount == 2 ? outputs[1] : outputs[0], to, n);
 }
 
-// The render of one request, under threadlock.
-std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* buffer, bool mono) {
+// The render of one request, under threadlock. With a clock, the slot's queued
+// events go to the plug-in block by block as they fall due; without one (a
+// plain data request) the queue is left alone.
+std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* buffer, bool mono,
+                          const RequestClock* clock) {
     const int index = GetVSTListIndex(handle);
     if (index < 0) {
         Silence(buffer, lengthBytes);
         return -1;
     }
-    AEffect* e = Slot(index).effect;
+    VSTSlot& slot = Slot(index);
+    AEffect* e = slot.effect;
     const int outputCount = e->numOutputs;
     const int inputCount = e->numInputs;
+    const std::int32_t frameBytes = mono ? 2 : 4;
+    const std::int32_t requestFrames = std::max(lengthBytes, 0) / frameBytes;
     // The shared tables were grown for what the plug-in declared when it was
     // registered; one that declares more now is not handed tables it would
-    // write past.
+    // write past. It still takes its events.
     if (outputCount < 1 || outputCount > TotalOutputs() || inputCount > TotalInputs()) {
+        if (clock != nullptr && requestFrames > 0) HandDueEvents(handle, slot, *clock, 0, requestFrames);
         Silence(buffer, lengthBytes);
         return 1;
     }
     if (lengthBytes <= 1) return 1;
     const std::int32_t block = mono ? 2 * kBlockFrames : 4 * kBlockFrames;
-    const std::int32_t frameBytes = mono ? 2 : 4;
     float** outputs = OutputTable();
     float** inputs = inputCount > 0 ? InputTable() : nullptr;
     auto* samples = static_cast<std::int16_t*>(buffer);
 
+    std::int64_t blockStart = 0;  // frames into the request
     auto renderBlock = [&](std::int32_t frames, std::int16_t* to) {
+        if (clock != nullptr && frames > 0) HandDueEvents(handle, slot, *clock, blockStart, frames);
+        blockStart += frames;
         // A plug-in that declares inputs reads them: it gets silence there.
         for (int i = 0; i < inputCount; ++i) std::fill(inputs[i], inputs[i] + kBlockFrames, 0.0f);
         e->processReplacing(e, inputs, outputs, frames);
@@ -115,8 +189,15 @@ std::uint32_t VST_StreamProc(audio::Handle stream, void* buffer, std::uint32_t l
         gSkipped.fetch_add(1, std::memory_order_relaxed);
         return lengthBytes;
     }
-    ProcessMidiEvents(handle);
-    RenderLocked(handle, length, buffer, mono);
+    const int index = GetVSTListIndex(handle);
+    if (index < 0) {
+        Silence(buffer, length);
+        return lengthBytes;
+    }
+    VSTSlot& slot = Slot(index);
+    const RequestClock clock = ClockOf(slot);
+    RenderLocked(handle, length, buffer, mono, &clock);
+    slot.rendered += std::max(length, 0) / (mono ? 2 : 4);
     return lengthBytes;
 }
 
@@ -127,7 +208,7 @@ std::int32_t GetData(std::uint32_t handle, std::int32_t lengthBytes, void* buffe
         gSkipped.fetch_add(1, std::memory_order_relaxed);
         return 1;
     }
-    return RenderLocked(handle, lengthBytes, buffer, mono);
+    return RenderLocked(handle, lengthBytes, buffer, mono, nullptr);
 }
 
 std::int32_t TestData(std::uint32_t handle) {

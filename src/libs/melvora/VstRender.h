@@ -1,7 +1,7 @@
 #pragma once
 // Rendering a registered instrument into 16-bit samples: the stream routine the
-// engine calls for an instrument's wrapper stream, and the render it runs (the
-// queued events first, then blocks of 1024 frames).
+// engine calls for an instrument's wrapper stream, and the render it runs: blocks
+// of 1024 frames, each preceded by the queued events that fall due in it.
 
 #include <cstdint>
 

@@ -62,6 +62,43 @@ std::intptr_t Dispatch(AEffect* e, std::int32_t opcode, std::int32_t index, std:
     return ok ? result : 0;
 }
 
+// What a registered slot holds besides the plug-in: its queue and the records
+// the plug-in is handed. Made before threadlock is taken and given to a slot
+// under it; taken from a slot under it and freed after it is let go.
+class SlotMemory {
+public:
+    SlotMemory() = default;
+    SlotMemory(SlotMemory&&) = default;
+    SlotMemory& operator=(SlotMemory&&) = default;
+    // New memory for a slot.
+    struct Fresh {};
+    explicit SlotMemory(Fresh)
+        : queue_(new QueuedEvent[kQueueCapacity]()),
+          records_(new VstMidiEvent[kQueueCapacity]()),
+          list_(new SlotEventList()) {}
+    // Under threadlock: the slot, emptied, starts with this memory.
+    void Give(VSTSlot& s) {
+        s.pending = 0;
+        s.pendingAtOnce = 0;
+        s.rendered = 0;
+        s.queue = queue_.release();
+        s.eventBuffer = records_.release();
+        s.eventList = list_.release();
+    }
+    // Under threadlock: the slot becomes free; its memory is freed with this object.
+    void Take(VSTSlot& s) {
+        queue_.reset(s.queue);
+        records_.reset(s.eventBuffer);
+        list_.reset(s.eventList);
+        s = VSTSlot{};
+    }
+
+private:
+    std::unique_ptr<QueuedEvent[]> queue_;
+    std::unique_ptr<VstMidiEvent[]> records_;
+    std::unique_ptr<SlotEventList> list_;
+};
+
 // A free slot, -1 when all are taken.
 int GetNewVSTListIndex() {
     for (int i = 0; i < kSlotCount; ++i)
@@ -96,7 +133,7 @@ std::int32_t InitForDecode(std::uint32_t handle) {
     if (index < 0) return -1;
 
     // Everything is made before the lock is taken; the lock only publishes it.
-    auto* buffer = new VstMidiEvent[kQueueLength]();
+    SlotMemory memory{SlotMemory::Fresh{}};
     std::vector<float*> outputs = Grown(gOutputs, static_cast<std::size_t>(std::max(chansOut, 2)));
     std::vector<float*> inputs = Grown(gInputs, static_cast<std::size_t>(std::max(chansIn, 0)));
     {
@@ -104,9 +141,7 @@ std::int32_t InitForDecode(std::uint32_t handle) {
         VSTSlot& s = gSlots[index];
         s.handle = handle;
         s.effect = effect;
-        s.eventBuffer = buffer;
-        s.pending = 0;
-        s.eventList = SlotEventList{};
+        memory.Give(s);
         Dispatch(effect, vst::effMainsChanged, 0, 0, nullptr);
         Dispatch(effect, vst::effSetBlockSize, 0, kBlockFrames, nullptr);
         Dispatch(effect, vst::effMainsChanged, 0, 1, nullptr);
@@ -120,52 +155,57 @@ void FreeHandleData(std::uint32_t handle) {
     if (handle == 0) return;
     const int index = GetVSTListIndex(handle);
     if (index < 0) return;
-    VstMidiEvent* buffer = nullptr;
+    SlotMemory memory;
     {
         std::lock_guard lock(gThreadLock);
-        VSTSlot& s = gSlots[index];
-        buffer = s.eventBuffer;
-        s = VSTSlot{};
+        memory.Take(gSlots[index]);
     }
-    delete[] buffer;
 }
 
-std::int32_t AddMidiEvent(std::uint32_t handle, std::int32_t status, std::int32_t data1, std::int32_t data2) {
+std::int32_t AddMidiEvent(std::uint32_t handle, std::int32_t status, std::int32_t data1, std::int32_t data2,
+                          std::optional<std::int64_t> frame) {
     if (gFirstTimeInit) return -1;  // nothing was ever registered
     std::lock_guard lock(gThreadLock);
     const int index = GetVSTListIndex(handle);
     if (index < 0) return -1;
     VSTSlot& s = gSlots[index];
-    if (s.pending >= kQueueLength) return -1;
-    VstMidiEvent& e = s.eventBuffer[s.pending];
-    e = VstMidiEvent{};
-    e.type = vst::kVstMidiType;
-    e.byteSize = sizeof(VstMidiEvent);
+    const bool atOnce = !frame.has_value();
+    if (atOnce ? s.pendingAtOnce >= kQueueLength : s.pending - s.pendingAtOnce >= kTimedQueueLength) return -1;
+    QueuedEvent& e = s.queue[s.pending];
+    e.atOnce = atOnce;
+    e.frame = frame.value_or(0);
     e.midiData[0] = static_cast<char>(status & 0xFF);
     e.midiData[1] = static_cast<char>(data1 & 0xFF);
     e.midiData[2] = static_cast<char>(data2 & 0xFF);
-    s.eventList.events[s.pending] = reinterpret_cast<vst::VstEvent*>(&e);
     ++s.pending;
-    s.eventList.numEvents = s.pending;
+    if (atOnce) ++s.pendingAtOnce;
     return 1;
 }
 
-std::int32_t ProcessEvent(std::uint32_t handle, std::int32_t channel, std::int32_t eventCode, std::int32_t param) {
+std::int32_t ProcessEvent(std::uint32_t handle, std::int32_t channel, std::int32_t eventCode, std::int32_t param,
+                          std::optional<std::int64_t> frame) {
     const std::int32_t low = param & 0xFF;
     switch (eventCode) {
         case 1:  // note: key, velocity (0 ends it)
-            return AddMidiEvent(handle, 0x90 + channel, low, (param >> 8) & 0xFF);
+            return AddMidiEvent(handle, 0x90 + channel, low, (param >> 8) & 0xFF, frame);
         case 2:  // program
-            return AddMidiEvent(handle, 0xC0 + channel, low, (param >> 8) & 0xFF);
+            return AddMidiEvent(handle, 0xC0 + channel, low, (param >> 8) & 0xFF, frame);
         case 12:  // volume
-            return AddMidiEvent(handle, 0xB0 + channel, 7, low);
+            return AddMidiEvent(handle, 0xB0 + channel, 7, low, frame);
         case 13:  // pan
-            return AddMidiEvent(handle, 0xB0 + channel, 10, low);
+            return AddMidiEvent(handle, 0xB0 + channel, 10, low, frame);
         case 18:  // notes off: all sound off
-            return AddMidiEvent(handle, 0xB0 + channel, 120, 0);
+            return AddMidiEvent(handle, 0xB0 + channel, 120, 0, frame);
         default:
             return 0;  // a code the instruments do not take: nothing queued
     }
+}
+
+std::int64_t RenderedFrames(std::uint32_t handle) {
+    if (gFirstTimeInit) return -1;
+    std::lock_guard lock(gThreadLock);
+    const int index = GetVSTListIndex(handle);
+    return index < 0 ? -1 : gSlots[index].rendered;
 }
 
 std::int32_t GetChunk(std::uint32_t handle, void** chunk) {
@@ -244,18 +284,15 @@ std::int32_t TestMidiEvent(std::uint32_t handle) {
 
 void FreeDLL() {
     if (gFirstTimeInit) return;  // nothing was ever registered: no lock to let go
-    std::vector<VstMidiEvent*> buffers;
+    std::vector<SlotMemory> memory(kSlotCount);
     {
         std::lock_guard lock(gThreadLock);
-        for (VSTSlot& s : gSlots) {
-            if (s.eventBuffer != nullptr) buffers.push_back(s.eventBuffer);
-            s = VSTSlot{};
-        }
+        for (int i = 0; i < kSlotCount; ++i) memory[static_cast<std::size_t>(i)].Take(gSlots[i]);
         gOutputs = {gOutputL, gOutputR};
         gInputs.clear();
         gFirstTimeInit = true;  // a later registration starts afresh
     }
-    for (VstMidiEvent* b : buffers) delete[] b;
+    memory.clear();
     gOwnedBuffers.clear();
 }
 

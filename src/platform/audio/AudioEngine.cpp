@@ -982,6 +982,15 @@ bool RemoveDsp(Handle channel, Handle dsp) { return RemoveProcessor<DspProcessor
 
 bool RenderingForDevice() { return tlsDeviceRender; }
 
+bool DeviceRoutineChunk(RoutineChunk& chunk) {
+    const RoutineChunkContext* c = CurrentRoutineChunk();
+    if (c == nullptr || !tlsDeviceRender) return false;
+    chunk.engineFrame = c->ctx.engineFrame;
+    chunk.engineRate = c->ctx.engineRate;
+    chunk.streamRate = c->streamRate;
+    return true;
+}
+
 void SetOfflineRenderThreads(int threads) { SetRenderPoolThreads(threads); }
 
 int OfflineRenderThreads() { return RenderPoolThreads(); }
@@ -1087,6 +1096,14 @@ bool SetEncoderPaused(Handle encoder, bool paused) {
     object->file->Paused = paused;
     Succeeded();
     return true;
+}
+
+std::int64_t EncoderDelayFrames(Handle encoder) {
+    std::lock_guard lock(E().api);
+    auto* object = PeekAs<EncoderObject>(encoder);
+    if (object == nullptr || object->file == nullptr) return FailWith<std::int64_t>(ErrorCode::BadHandle, -1);
+    Succeeded();
+    return object->file->DelayFrames();
 }
 
 bool StopFileEncoder(Handle encoder) {

@@ -118,6 +118,19 @@ int OfflineRenderThreads();
 // try-lock and skips its work for the block instead.
 bool RenderingForDevice();
 
+// Where the chunk a stream routine (CreateCallbackStream) is asked for on the
+// calling thread starts on the engine's frame clock (SynthTiming.h), while the
+// output device renders it: the engine frame of its first frame, the engine's
+// rate and the stream's own. False when the thread runs no stream routine for the
+// device (an offline pull, or no routine at all): such a routine counts its own
+// frames.
+struct RoutineChunk {
+    std::int64_t engineFrame = 0;
+    std::uint32_t engineRate = 0;
+    std::uint32_t streamRate = 0;
+};
+bool DeviceRoutineChunk(RoutineChunk& chunk);
+
 // ---- Channels --------------------------------------------------------------
 
 // A stream from a WAV, OGG Vorbis, FLAC (any format libsndfile reads) file, mono
@@ -252,6 +265,10 @@ Handle StartWavFileEncoder(Handle channel, std::uint32_t rate, std::uint32_t cha
 // (a rate, channel count or bit rate the codec refuses), NoCodec.
 Handle OpenWmaFileEncoder(std::uint32_t rate, std::uint32_t chans, std::uint32_t bitrate, const std::string& path);
 bool SetEncoderPaused(Handle encoder, bool paused);
+// The frames a file encoder's codec holds back: a decoder of the file starts with
+// the sample written that many frames after the first (0 for WAV). -1 for a
+// handle that names no file encoder (BadHandle).
+std::int64_t EncoderDelayFrames(Handle encoder);
 // Ends a file encoder: takes it off its channel, completes the file, puts it in
 // place and frees the encoder. False (BadHandle, or FileCreate when a write
 // failed or the file could not be completed: the target then stays as it was).

@@ -274,10 +274,22 @@ CallbackStream::CallbackStream(std::uint32_t rate, std::uint32_t chans, std::uin
     : Channel(ChannelKind::CallbackStream, rate, chans, flags), proc_(proc), user_(user),
       scratch_(kChunkFrames * chans) {}
 
-std::size_t CallbackStream::Generate(float* out, std::size_t frames, const RenderContext&) {
+namespace {
+thread_local const RoutineChunkContext* tlsRoutineChunk = nullptr;
+}  // namespace
+
+const RoutineChunkContext* CurrentRoutineChunk() { return tlsRoutineChunk; }
+
+std::size_t CallbackStream::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
     if (finished_) return 0;
     const std::size_t frameBytes = chans * sizeof(std::int16_t);
+    // The routine may ask where its chunk lies on the engine's clock (a routine
+    // that places timed events in it).
+    const RoutineChunkContext chunk{ctx, rate};
+    const RoutineChunkContext* outer = tlsRoutineChunk;
+    tlsRoutineChunk = ctx.Realtime() ? &chunk : nullptr;
     const std::uint32_t result = proc_(handle, scratch_.data(), static_cast<std::uint32_t>(frames * frameBytes), user_);
+    tlsRoutineChunk = outer;
     const bool end = (result & kStreamProcEnd) != 0;
     const std::size_t got = std::min<std::size_t>((result & ~kStreamProcEnd) / frameBytes, frames);
     Int16ToFloat(scratch_.data(), out, got * chans);

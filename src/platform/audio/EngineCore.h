@@ -261,6 +261,14 @@ private:
     std::atomic<std::uint32_t> renderSeq_{0};  // odd while inside Render
 };
 
+// The chunk of the stream routine running on this thread for the device:
+// nullptr when none runs.
+struct RoutineChunkContext {
+    RenderContext ctx;
+    std::uint32_t streamRate = 0;
+};
+const RoutineChunkContext* CurrentRoutineChunk();
+
 // A stream fed by a routine.
 class CallbackStream final : public Channel {
 public:

@@ -20,6 +20,10 @@ public:
     // Completes the file (sizes, trailer) and puts it in place; false when a
     // write failed or the file could not be completed.
     virtual bool Finish() = 0;
+    // Frames by which a decoder of the file runs ahead of the samples written:
+    // its output starts with the sample written this many frames after the
+    // first. 0 for a file read sample for sample.
+    virtual std::int64_t DelayFrames() const { return 0; }
 };
 
 // 16-bit PCM WAV; `why` is FileCreate when the file cannot be created.

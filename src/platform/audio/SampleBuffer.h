@@ -1,8 +1,11 @@
 #pragma once
 // A large block of 16-bit sample frames that starts out silent. It is mapped
-// from the system as fresh zero pages, in huge pages where the system offers
-// them, so a SoundFont's hundreds of megabytes are neither cleared by a pass of
-// their own nor faulted in page by page as they are read in.
+// from the system as fresh zero pages, so a SoundFont's hundreds of megabytes
+// are not cleared by a pass of their own before they are read in. The pages are
+// the system's ordinary ones: asking for huge pages made every fault of the
+// reading threads a possible wait for the system to gather 2 MB of free memory,
+// and the window thread's own memory requests queued behind those faults while
+// the default SoundFont was read during the start.
 
 #include <cstddef>
 #include <cstdint>

@@ -21,6 +21,7 @@ struct Codec {
     MvrWmaAvailableFn* available = nullptr;
     MvrWmaOpenFn* open = nullptr;
     MvrWmaWriteFn* write = nullptr;
+    MvrWmaDelayFn* delay = nullptr;
     MvrWmaFinishFn* finish = nullptr;
     MvrWmaFreeFn* free = nullptr;
 };
@@ -41,10 +42,11 @@ const Codec* LoadCodec() {
         codec.available = reinterpret_cast<MvrWmaAvailableFn*>(::dlsym(lib, "mvrwma_Available"));
         codec.open = reinterpret_cast<MvrWmaOpenFn*>(::dlsym(lib, "mvrwma_Open"));
         codec.write = reinterpret_cast<MvrWmaWriteFn*>(::dlsym(lib, "mvrwma_Write"));
+        codec.delay = reinterpret_cast<MvrWmaDelayFn*>(::dlsym(lib, "mvrwma_Delay"));
         codec.finish = reinterpret_cast<MvrWmaFinishFn*>(::dlsym(lib, "mvrwma_Finish"));
         codec.free = reinterpret_cast<MvrWmaFreeFn*>(::dlsym(lib, "mvrwma_Free"));
         loaded.store(codec.available != nullptr && codec.open != nullptr && codec.write != nullptr &&
-                     codec.finish != nullptr && codec.free != nullptr);
+                     codec.delay != nullptr && codec.finish != nullptr && codec.free != nullptr);
     });
     return loaded.load() ? &codec : nullptr;
 }
@@ -83,6 +85,8 @@ public:
         if (codec_.write(encoder_, static_cast<const std::int16_t*>(samples), frames) == 0) failed_ = true;
         return !failed_;
     }
+
+    std::int64_t DelayFrames() const override { return encoder_ != nullptr ? codec_.delay(encoder_) : 0; }
 
     bool Finish() override {
         if (finished_) return !failed_;

@@ -11,13 +11,14 @@ constexpr std::int64_t kLeadMarginUs = 5000;
 
 }  // namespace
 
-std::int64_t SynthSink::LeadUs() const {
-    if (leadUs_ >= 0) return leadUs_;
+std::int64_t EngineLeadUs() {
     const std::uint32_t rate = audio::EngineRate();
     if (rate == 0) return kLeadMarginUs;
     const std::int64_t buffer = static_cast<std::int64_t>(audio::BufferFrames()) * 1'000'000 / rate;
     return 2 * buffer + kLeadMarginUs;
 }
+
+std::int64_t SynthSink::LeadUs() const { return leadUs_ >= 0 ? leadUs_ : EngineLeadUs(); }
 
 void SynthSink::Deliver(const SinkTarget& target, const SinkEvent& event, std::int64_t dueUs) {
     const std::int64_t frame = frameAt_ ? frameAt_(dueUs) : audio::EngineFrameAtUs(dueUs);

@@ -12,6 +12,10 @@
 
 namespace mvr::corvane {
 
+// The lead of a sink that stamps its events on the engine's frame clock: two
+// device buffers and a margin for the player's own wake-up.
+std::int64_t EngineLeadUs();
+
 class SynthSink final : public PlayerSink {
 public:
     // Maps a moment (µs of the player's time source) to the frame the stream

@@ -8,19 +8,6 @@
 #include "platform/text/Encoding.h"
 
 namespace mvr::io {
-namespace {
-
-template <typename T>
-T LoadLE(const char* p) {
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        v |= static_cast<U>(static_cast<U>(static_cast<unsigned char>(p[i])) << (8 * i));
-    }
-    return static_cast<T>(v);
-}
-
-}  // namespace
 
 BinaryReader::BinaryReader(std::string bytes) : data_(std::move(bytes)) {}
 
@@ -65,40 +52,6 @@ bool BinaryReader::ReadInto(void* to, std::int64_t n) {
     std::memcpy(to, p, static_cast<std::size_t>(n));
     return true;
 }
-
-std::uint8_t BinaryReader::ReadByte() {
-    const char* p;
-    return Take(1, p) ? static_cast<std::uint8_t>(*p) : 0;
-}
-std::int16_t BinaryReader::ReadInt16() {
-    const char* p;
-    return Take(2, p) ? LoadLE<std::int16_t>(p) : 0;
-}
-std::uint16_t BinaryReader::ReadUInt16() {
-    const char* p;
-    return Take(2, p) ? LoadLE<std::uint16_t>(p) : 0;
-}
-std::int32_t BinaryReader::ReadInt32() {
-    const char* p;
-    return Take(4, p) ? LoadLE<std::int32_t>(p) : 0;
-}
-std::uint32_t BinaryReader::ReadUInt32() {
-    const char* p;
-    return Take(4, p) ? LoadLE<std::uint32_t>(p) : 0;
-}
-std::int64_t BinaryReader::ReadInt64() {
-    const char* p;
-    return Take(8, p) ? LoadLE<std::int64_t>(p) : 0;
-}
-float BinaryReader::ReadSingle() {
-    const char* p;
-    return Take(4, p) ? std::bit_cast<float>(LoadLE<std::uint32_t>(p)) : 0.0f;
-}
-double BinaryReader::ReadDouble() {
-    const char* p;
-    return Take(8, p) ? std::bit_cast<double>(LoadLE<std::uint64_t>(p)) : 0.0;
-}
-bool BinaryReader::ReadBool16() { return ReadInt16() != 0; }
 
 std::string BinaryReader::ReadBytes(std::int64_t n) {
     const char* p;

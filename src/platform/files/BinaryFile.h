@@ -48,16 +48,16 @@ public:
     // file (the sections of a project) starts each part afresh.
     void ClearFailure() { failed_ = false; }
 
-    std::uint8_t ReadByte();
-    std::int16_t ReadInt16();
-    std::uint16_t ReadUInt16();
-    std::int32_t ReadInt32();
-    std::uint32_t ReadUInt32();
-    std::int64_t ReadInt64();
-    float ReadSingle();
-    double ReadDouble();
+    std::uint8_t ReadByte() { return GetLE<std::uint8_t>(); }
+    std::int16_t ReadInt16() { return static_cast<std::int16_t>(GetLE<std::uint16_t>()); }
+    std::uint16_t ReadUInt16() { return GetLE<std::uint16_t>(); }
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(GetLE<std::uint32_t>()); }
+    std::uint32_t ReadUInt32() { return GetLE<std::uint32_t>(); }
+    std::int64_t ReadInt64() { return static_cast<std::int64_t>(GetLE<std::uint64_t>()); }
+    float ReadSingle() { return std::bit_cast<float>(GetLE<std::uint32_t>()); }
+    double ReadDouble() { return std::bit_cast<double>(GetLE<std::uint64_t>()); }
     // A 16-bit Boolean: 0 is false, anything else true.
-    bool ReadBool16();
+    bool ReadBool16() { return ReadInt16() != 0; }
     // Exactly n raw bytes; empty (and failed) when fewer remain.
     std::string ReadBytes(std::int64_t n);
     // Exactly n raw bytes into `to`; zeros there (and failed) when fewer remain.
@@ -71,6 +71,20 @@ public:
 
 private:
     bool Take(std::int64_t n, const char*& p);
+    // One field, read in place: a field is read for every value of a record, so
+    // the common case is a bound check and a few loads the compiler sees whole.
+    template <typename U>
+    U GetLE() {
+        if (failed_ || pos_ > Size() - static_cast<std::int64_t>(sizeof(U))) {
+            failed_ = true;
+            return 0;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
+        pos_ += static_cast<std::int64_t>(sizeof(U));
+        U v = 0;
+        for (std::size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>(v | (static_cast<U>(p[i]) << (8 * i)));
+        return v;
+    }
 
     std::string data_;
     std::int64_t pos_ = 0;

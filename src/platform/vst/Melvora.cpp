@@ -47,8 +47,17 @@ std::int32_t EncodeWriteCall(std::uint32_t encoder, const void* samples, std::ui
 
 std::int32_t RenderingForDeviceCall() { return audio::RenderingForDevice() ? 1 : 0; }
 
-const MelvoraHostCalls kHostCalls = {&PluginInfoCall, &HoldPluginCall, &ChannelCountCall, &EncodeWriteCall,
-                                     &RenderingForDeviceCall};
+std::int32_t DeviceChunkCall(std::int64_t* engineFrame, std::uint32_t* engineRate, std::uint32_t* streamRate) {
+    audio::RoutineChunk chunk;
+    if (!audio::DeviceRoutineChunk(chunk)) return 0;
+    *engineFrame = chunk.engineFrame;
+    *engineRate = chunk.engineRate;
+    *streamRate = chunk.streamRate;
+    return 1;
+}
+
+const MelvoraHostCalls kHostCalls = {&PluginInfoCall,  &HoldPluginCall,         &ChannelCountCall,
+                                     &EncodeWriteCall, &RenderingForDeviceCall, &DeviceChunkCall};
 
 // Loads the library and hands it the host calls, once; nullptr while it cannot be loaded.
 void* Library() {
@@ -104,6 +113,15 @@ std::int32_t BASS_VST2_ProcessEvent(std::uint32_t vstHandle, std::int32_t midiCh
 std::int32_t BASS_VST2_ProcessEventRaw(std::uint32_t vstHandle, std::int32_t status, std::int32_t data1,
                                        std::int32_t data2, std::int32_t ignored) {
     MELVORA_CALL(BASS_VST2_ProcessEventRaw, -1, vstHandle, status, data1, data2, ignored);
+}
+
+std::int32_t BASS_VST2_ProcessEventAt(std::uint32_t vstHandle, std::int32_t midiChannel, std::int32_t eventCode,
+                                      std::int32_t param, std::int64_t frame) {
+    MELVORA_CALL(BASS_VST2_ProcessEventAt, -1, vstHandle, midiChannel, eventCode, param, frame);
+}
+
+std::int64_t VST_RenderedFrames(std::uint32_t vstHandle) {
+    MELVORA_CALL(VST_RenderedFrames, std::int64_t{-1}, vstHandle);
 }
 
 std::int32_t VST_getChunk(std::uint32_t vstHandle, void** chunk) { MELVORA_CALL(VST_getChunk, -1, vstHandle, chunk); }

@@ -25,6 +25,10 @@ std::int32_t BASS_VST2_ProcessEvent(std::uint32_t vstHandle, std::int32_t midiCh
                                     std::int32_t param, std::int32_t ignored);
 std::int32_t BASS_VST2_ProcessEventRaw(std::uint32_t vstHandle, std::int32_t status, std::int32_t data1,
                                        std::int32_t data2, std::int32_t ignored);
+// Queues an event for a frame (see MelvoraInterface.h); -1 as BASS_VST2_ProcessEvent.
+std::int32_t BASS_VST2_ProcessEventAt(std::uint32_t vstHandle, std::int32_t midiChannel, std::int32_t eventCode,
+                                      std::int32_t param, std::int64_t frame);
+std::int64_t VST_RenderedFrames(std::uint32_t vstHandle);
 std::int32_t VST_getChunk(std::uint32_t vstHandle, void** chunk);
 std::int32_t VST_setChunk(std::uint32_t vstHandle, const void* chunk, std::int32_t size);
 std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle);

@@ -36,6 +36,11 @@ struct MelvoraHostCalls {
     std::int32_t (*encodeWrite)(std::uint32_t encoder, const void* samples, std::uint32_t lengthBytes);
     // 1 while the calling thread renders for the output device (it must not wait).
     std::int32_t (*renderingForDevice)();
+    // 1 while the calling thread runs a stream routine for the output device, with
+    // where the chunk it is asked for starts: the engine frame of its first frame
+    // (the clock the synthesizer's events are stamped on), the engine's rate and
+    // the stream's. 0 otherwise (the stream is pulled offline).
+    std::int32_t (*deviceChunk)(std::int64_t* engineFrame, std::uint32_t* engineRate, std::uint32_t* streamRate);
 };
 
 #define MELVORA_EXPORT __attribute__((visibility("default")))
@@ -50,6 +55,16 @@ MELVORA_EXPORT std::int32_t BASS_VST2_ProcessEvent(std::uint32_t vstHandle, std:
                                                    std::int32_t eventCode, std::int32_t param, std::int32_t ignored);
 MELVORA_EXPORT std::int32_t BASS_VST2_ProcessEventRaw(std::uint32_t vstHandle, std::int32_t status,
                                                       std::int32_t data1, std::int32_t data2, std::int32_t ignored);
+// The same event as BASS_VST2_ProcessEvent, to take effect at `frame`: a frame of
+// the engine's clock while the output device renders the instrument, of
+// VST_RenderedFrames while it is pulled offline. It reaches the plug-in in the
+// block that holds that frame, with its place in the block as deltaFrames (at the
+// start of the next block when the frame has passed). Up to 1024 such events
+// wait besides the 100 of BASS_VST2_ProcessEvent.
+MELVORA_EXPORT std::int32_t BASS_VST2_ProcessEventAt(std::uint32_t vstHandle, std::int32_t midiChannel,
+                                                     std::int32_t eventCode, std::int32_t param, std::int64_t frame);
+// Frames the instrument's stream has rendered; -1 for a handle without slot.
+MELVORA_EXPORT std::int64_t VST_RenderedFrames(std::uint32_t vstHandle);
 MELVORA_EXPORT std::int32_t VST_getChunk(std::uint32_t vstHandle, void** chunk);
 MELVORA_EXPORT std::int32_t VST_setChunk(std::uint32_t vstHandle, const void* chunk, std::int32_t size);
 MELVORA_EXPORT std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle);

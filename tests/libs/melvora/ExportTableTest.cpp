@@ -17,8 +17,9 @@ const std::set<std::string> kTable = {
     "GetRMSLevel", "get_GainDSP_memaddress", "get_RemoveVocalsDSP_memaddress", "get_WMAEncoderFillDSP_memaddress",
     "VST_CreateWindow", "VST_CloseWindowsThread",
     // Linux's own: the binding of the host calls, the fault report for the main
-    // thread, and a program switch or restart run while the render is held.
-    "BindHostCalls", "VST_TakeEventFault", "VST_RunHeld",
+    // thread, a program switch or restart run while the render is held, and
+    // events queued for their frame.
+    "BindHostCalls", "VST_TakeEventFault", "VST_RunHeld", "BASS_VST2_ProcessEventAt", "VST_RenderedFrames",
 };
 
 TEST(ExportTable, EveryExportUnderItsPlainNameAndNoOtherFunction) {

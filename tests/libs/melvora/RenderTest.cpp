@@ -12,7 +12,10 @@
 #include "libs/melvora/VstRender.h"
 #include "libs/melvora/VstSlots.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/SynthTiming.h"
+#include "platform/time/Clock.h"
 #include "platform/vst/FaultGuard.h"
+#include "support/FirstSoundFrame.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -240,6 +243,113 @@ TEST_F(FaultyPlugin, OneWhoseRecursionRunsOutOfStackIsCaughtWhileRenderingAndTak
     EXPECT_EQ(VST_TakeEventFault(text, sizeof text), 1);
     EXPECT_NE(std::string(text).find("access violation"), std::string::npos) << text;
     EXPECT_TRUE(libmelvora::ThreadLockIsFree());
+}
+
+// ---- events at their frames ----
+
+// Pulled offline, the instrument's clock is the frames its stream has rendered:
+// a note queued for a frame starts on that frame, in whichever 1024-frame block
+// of a request holds it, and one whose frame has passed starts with the next
+// block. Frames before the note stay silent.
+TEST_F(Render_, ANoteQueuedForAFrameStartsOnItInTheBlockThatHoldsIt) {
+    struct Case {
+        std::int64_t ahead;  // the note's frame, after the frames rendered
+        std::int64_t onset;  // where it sounds in the next request of two blocks
+        int delta;           // the deltaFrames it reaches the plug-in with
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {700, 700, 700}, {1023, 1023, 1023}, {1024, 1024, 0}, {1500, 1500, 476}, {2047, 2047, 1023},
+        {-300, 0, 0},  // passed: at once
+    };
+    const vst::PluginHandle h = LoadRegistered(kSine);
+    auto* deltas = PluginCall<int(vst::AEffect*, int*, int)>(kSine, "mvrtest_DeltaFrames");
+    ASSERT_NE(deltas, nullptr);
+    Render(h, 4 * 300);  // the clock does not start at a block's boundary
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        const std::int64_t base = VST_RenderedFrames(h);
+        ASSERT_GE(base, 300);
+        ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 69 + 100 * 256, base + c.ahead), 1);
+        SineReset(kSine, EffectOf(h));
+        const std::vector<std::int16_t> samples = Render(h, 8192);
+        int d = -1;
+        ASSERT_EQ(deltas(EffectOf(h), &d, 1), 1);
+        EXPECT_EQ(d, c.delta);
+        std::int64_t first = -1;
+        for (std::size_t f = 0; f < samples.size() / 2 && first < 0; ++f)
+            if (samples[2 * f] != 0) first = static_cast<std::int64_t>(f);
+        EXPECT_GE(first, c.onset);
+        EXPECT_LE(first, c.onset + 1) << "the sine's first sample may be its zero";
+        ASSERT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 69, 0), 1);  // the note ends at once
+        Render(h, 4);
+    }
+    // A frame beyond the request waits for the request that holds it.
+    const std::int64_t base = VST_RenderedFrames(h);
+    ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 69 + 100 * 256, base + 2048 + 10), 1);
+    SineReset(kSine, EffectOf(h));
+    EXPECT_EQ(Render(h, 8192), std::vector<std::int16_t>(4096, 0));
+    EXPECT_EQ(SineEventCalls(kSine, EffectOf(h)), 0);
+    EXPECT_NE(Render(h, 4096), std::vector<std::int16_t>(2048, 0));
+}
+
+// The events of one block reach the plug-in in the order of their places in it,
+// and at one place in the order queued; events queued at once come first.
+TEST_F(Render_, OneBlocksEventsReachThePluginInTheOrderOfTheirFrames) {
+    const vst::PluginHandle h = LoadRegistered(kSine);
+    const std::int64_t base = VST_RenderedFrames(h);
+    ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 62 + 90 * 256, base + 500), 1);
+    ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 60 + 90 * 256, base + 100), 1);
+    ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 62, base + 500), 1);
+    ASSERT_EQ(BASS_VST2_ProcessEvent(h, 0, 13, 20, 0), 1);
+    ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 64 + 90 * 256, base + 1100), 1);  // the second block's
+    Render(h, 8192);
+    EXPECT_EQ(SineMidi(kSine, EffectOf(h)), (std::vector<std::vector<int>>{
+                                               {0xB0, 10, 20}, {0x90, 60, 90}, {0x90, 62, 90}, {0x90, 62, 0}, {0x90, 64, 90}}));
+    auto* deltas = PluginCall<int(vst::AEffect*, int*, int)>(kSine, "mvrtest_DeltaFrames");
+    std::vector<int> d(5, -1);
+    ASSERT_EQ(deltas(EffectOf(h), d.data(), 5), 5);
+    EXPECT_EQ(d, (std::vector<int>{0, 100, 500, 500, 76}));
+    EXPECT_EQ(SineEventCalls(kSine, EffectOf(h)), 2) << "one call for each block";
+}
+
+// Up to 1,024 events wait for their frames besides the 100 queued at once, so a
+// song handed over ahead of its time loses none of its notes.
+TEST_F(Render_, EventsForLaterFramesWaitInAQueueOfTheirOwn) {
+    const vst::PluginHandle h = LoadRegistered(kSine);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(BASS_VST2_ProcessEventRaw(h, 0xB0, 7, i, 0), 1);
+    EXPECT_EQ(BASS_VST2_ProcessEventRaw(h, 0xB0, 7, 100, 0), -1);
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 60 + 256, 44100 + i), 1) << i;
+    EXPECT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 60 + 256, 50000), -1);
+    Render(h, 4096);
+    EXPECT_EQ(SineMidi(kSine, EffectOf(h)).size(), 100u) << "the events queued at once, and none of the later ones";
+    EXPECT_EQ(BASS_VST2_ProcessEventRaw(h, 0xB0, 7, 1, 0), 1);
+    EXPECT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 60 + 256, 50000), -1) << "the later ones still wait";
+    EXPECT_EQ(VST_RenderedFrames(h), 1024);
+    EXPECT_EQ(VST_RenderedFrames(0x7FFFFFFF), -1);
+}
+
+// A note on the engine's frame clock, queued from another thread ahead of its
+// time, starts on its frame when the output device renders the instrument: the
+// clock the synthesizer's events are stamped on.
+TEST_F(Render_, ANoteForAnEngineFrameStartsOnItWhileTheDeviceRendersTheInstrument) {
+    ASSERT_TRUE(audio::SetBufferFrames(1024));  // one chunk per device block, as the DSP counts
+    const vst::PluginHandle h = LoadRegistered(kSine);
+    const audio::Handle wrapper = audio::CreateCallbackStream(44100, 2, 0, VST_GetStreamProcAddress(),
+                                                              reinterpret_cast<void*>(std::uintptr_t{h}));
+    ASSERT_NE(wrapper, 0u);
+    gFirstSoundFrame = -1;
+    ASSERT_NE(audio::SetDsp(wrapper, &NoteFirstSound, nullptr, 0), 0u);
+    ASSERT_TRUE(audio::Play(wrapper, false));
+    std::int64_t target = 0;
+    std::thread player([&] {
+        target = audio::EngineFrameAtMs(clock::MonotonicMs() + 250);
+        EXPECT_EQ(BASS_VST2_ProcessEventAt(h, 0, 1, 69 + 100 * 256, target), 1);
+    });
+    player.join();
+    EXPECT_TRUE(WaitUntil([] { return gFirstSoundFrame.load() >= 0; }));
+    EXPECT_GE(gFirstSoundFrame.load(), target);
+    EXPECT_LE(gFirstSoundFrame.load(), target + 1) << "the sine's first sample may be its zero";
+    audio::FreeStream(wrapper);
 }
 
 // ---- the output device's thread ----

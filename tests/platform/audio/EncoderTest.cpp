@@ -166,12 +166,7 @@ TEST_F(EncoderTest, AWmaFileIsWindowsMediaAudio2InAsfAtTheBitRate) {
     const std::size_t frames = raw.size() / 4;
     EXPECT_GE(frames, 2u * 44100u - 2048u);
     EXPECT_LE(frames, 2u * 44100u + 2048u);
-    std::vector<float> decoded(raw.size() / 2);
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        std::int16_t v;
-        std::memcpy(&v, raw.data() + 2 * i, 2);
-        decoded[i] = v / 32768.0f;
-    }
+    const std::vector<float> decoded = FloatSamples(raw);
     EXPECT_NEAR(Frequency(decoded, 2, 0, 8192, 80000, 44100.0), 440.0, 2.0);
     EXPECT_NEAR(Rms(decoded, 2, 8192, 80000), 12000 / 32768.0 / std::sqrt(2.0), 0.03);
 }

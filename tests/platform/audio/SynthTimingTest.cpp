@@ -12,6 +12,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SynthTiming.h"
 #include "platform/time/Clock.h"
+#include "support/FirstSoundFrame.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -143,19 +144,6 @@ TEST_F(SynthTimingTest, FrameClockFollowsTheMonotonicClock) {
         EXPECT_NEAR(static_cast<double>(audio::EngineFrameAtMs(audio::MsAtEngineFrame(f))), static_cast<double>(f), 45.0);
     }
     EXPECT_EQ(audio::EngineRate(), 44100u);
-}
-
-// A DSP on a playing stream notes the engine frame of its first sound.
-std::atomic<std::int64_t> gFirstSoundFrame{-1};
-void NoteFirstSound(Handle, Handle, void* buffer, std::uint32_t length, void*) {
-    if (gFirstSoundFrame.load() >= 0) return;
-    const auto* s = static_cast<const std::int16_t*>(buffer);
-    for (std::uint32_t i = 0; i < length / 2; ++i)
-        if (s[i] != 0) {
-            // During a block, the frames rendered are those before it.
-            gFirstSoundFrame.store(audio::EngineFramesRendered() + static_cast<std::int64_t>(i / 2));
-            return;
-        }
 }
 
 TEST_F(SynthTimingTest, StampFromAnotherThreadSoundsAtItsEngineFrame) {

@@ -58,6 +58,9 @@ struct MvrWmaEncoder {
         return kMvrWmaOk;
     }
 
+    // What the codec reports as its own delay.
+    int Delay() const { return codecContext_ != nullptr ? std::max(0, codecContext_->initial_padding) : 0; }
+
     bool Write(const std::int16_t* s, std::size_t frames) {
         if (failed_ || finished_) return false;
         for (std::size_t i = 0; i < frames && !failed_; ++i) {
@@ -157,6 +160,8 @@ MVRWMA_EXPORT MvrWmaEncoder* mvrwma_Open(const char* path, std::uint32_t rate, s
 MVRWMA_EXPORT int mvrwma_Write(MvrWmaEncoder* encoder, const std::int16_t* samples, std::size_t frames) {
     return encoder != nullptr && encoder->Write(samples, frames) ? 1 : 0;
 }
+
+MVRWMA_EXPORT int mvrwma_Delay(MvrWmaEncoder* encoder) { return encoder != nullptr ? encoder->Delay() : 0; }
 
 MVRWMA_EXPORT int mvrwma_Finish(MvrWmaEncoder* encoder) { return encoder != nullptr && encoder->Finish() ? 1 : 0; }
 

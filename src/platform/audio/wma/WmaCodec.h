@@ -29,6 +29,11 @@ using MvrWmaOpenFn = MvrWmaEncoder*(const char* path, std::uint32_t rate, std::u
                                     std::uint32_t bitrate, int* result);
 // Encodes `frames` interleaved 16-bit frames; 0 once a write has failed.
 using MvrWmaWriteFn = int(MvrWmaEncoder* encoder, const std::int16_t* samples, std::size_t frames);
+// The samples the codec holds back before its first: a decoder's output starts
+// with the sample written this many frames after the first (the encoder's
+// initial padding). A file meant to start on its first sample is handed this
+// many frames of silence first.
+using MvrWmaDelayFn = int(MvrWmaEncoder* encoder);
 // Encodes the last, partly filled frame (filled up with silence), writes the
 // trailer and closes the file; 0 when any of it failed.
 using MvrWmaFinishFn = int(MvrWmaEncoder* encoder);

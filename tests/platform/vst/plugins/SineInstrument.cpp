@@ -1,8 +1,10 @@
 // A sine instrument: one voice that follows the last note-on (key -> frequency,
 // velocity -> level) and stops at its note-off (or a note-on with velocity 0,
-// or controller 120). It declares two inputs and adds them to its output, so a
-// host that hands it no input buffers makes it fault. It records every MIDI
-// message it takes and the frame count of every processing call.
+// or controller 120). Each message takes effect at its own frame of the next
+// processing call (its deltaFrames), as a real instrument's do. It declares two
+// inputs and adds them to its output, so a host that hands it no input buffers
+// makes it fault. It records every MIDI message it takes and the frame count of
+// every processing call.
 //
 // Built three times: with 2 outputs (left and right), 1 output, and 4 outputs
 // (output i carries the voice plus i / 8, so tests tell the outputs apart).
@@ -67,7 +69,9 @@ public:
             std::lock_guard lock(recordLock);
             processFrames.push_back(frames);
         }
+        std::size_t next = 0;  // the next message of the block to take effect
         for (std::int32_t f = 0; f < frames; ++f) {
+            for (; next < block.size() && block[next].delta <= f; ++next) Apply(block[next]);
             float v = 0.0f;
             if (fixedOutput == fixedOutput) {
                 v = fixedOutput;
@@ -79,6 +83,26 @@ public:
             v += inputs[0][f] + inputs[1][f];
             for (int o = 0; o < MVR_SINE_OUTPUTS; ++o)
                 outputs[o][f] = MVR_SINE_OUTPUTS == 4 ? v + static_cast<float>(o) / 8.0f : v;
+        }
+        // Messages placed beyond the block take effect at its end.
+        for (; next < block.size(); ++next) Apply(block[next]);
+        block.clear();
+    }
+
+    struct Message {
+        std::int32_t delta = 0;
+        unsigned char status = 0, key = 0, velocity = 0;
+    };
+
+    void Apply(const Message& m) {
+        if ((m.status & 0xF0) == 0x90 && m.velocity > 0) {
+            note = m.key;
+            frequency = 440.0 * std::pow(2.0, (m.key - 69) / 12.0);
+            level = m.velocity / 127.0f * 0.5f;
+        } else if (((m.status & 0xF0) == 0x90 || (m.status & 0xF0) == 0x80) && m.key == note) {
+            level = 0.0f;
+        } else if ((m.status & 0xF0) == 0xB0 && m.key == 120) {
+            level = 0.0f;
         }
     }
 
@@ -96,15 +120,7 @@ public:
             midi.push_back(key);
             midi.push_back(velocity);
             deltaFrames.push_back(m->deltaFrames);
-            if ((status & 0xF0) == 0x90 && velocity > 0) {
-                note = key;
-                frequency = 440.0 * std::pow(2.0, (key - 69) / 12.0);
-                level = velocity / 127.0f * 0.5f;
-            } else if (((status & 0xF0) == 0x90 || (status & 0xF0) == 0x80) && key == note) {
-                level = 0.0f;
-            } else if ((status & 0xF0) == 0xB0 && key == 120) {
-                level = 0.0f;
-            }
+            block.push_back({m->deltaFrames, status, key, velocity});
         }
     }
 
@@ -115,6 +131,7 @@ public:
     float level = 0.0f;
     int note = -1;
     float fixedOutput = NAN;  // a number: every sample is that number
+    std::vector<Message> block;  // the messages for the next processing call, in order
 
     std::mutex recordLock;
     std::vector<unsigned char> midi;
