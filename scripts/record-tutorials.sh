@@ -8,8 +8,11 @@
 # tutorial Melvora2 starts with a fresh home and fresh user folders on a
 # private X server (1024 x 768, no window manager) and a private PulseAudio
 # server with one null sink; the actions are played through XTest (xdotool)
-# while ffmpeg records the screen and the sink's monitor. The recording is
-# then encoded small: H.264 at 10 frames a second and mono AAC, under 500 KB.
+# while ffmpeg records the screen and the sink's monitor. With no window
+# manager no window has a title bar, so the recording gets one of its own: a
+# strip above the screen that shows the main window's title as it changes.
+# The recording is then encoded small: H.264 at 10 frames a second and mono
+# AAC, under 500 KB.
 #
 # Actions: move X Y | click X Y [button] | dblclick X Y | key KEYS |
 #          keydown KEY | keyup KEY | type TEXT | unmap WINDOW | close-welcome
@@ -42,10 +45,13 @@ done
 [ -x "$bin/Melvora2" ] || { echo "record-tutorials: no $bin/Melvora2 (build it first)" >&2; exit 1; }
 
 readonly WIDTH=1024 HEIGHT=768 MAX_BYTES=440000
+# The title strip: its height, colours and font.
+readonly TITLE_HEIGHT=24 TITLE_COLOUR=0x1F4E8C TITLE_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+[ -f "$TITLE_FONT" ] || { echo "record-tutorials: $TITLE_FONT is missing (scripts/install-deps.sh)" >&2; exit 1; }
 work=$(mktemp -d)
-xvfb_pid="" pulse_pid="" program_pid="" grab_pid=""
+xvfb_pid="" pulse_pid="" program_pid="" grab_pid="" title_pid=""
 cleanup() {
-    for p in $grab_pid $program_pid $pulse_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+    for p in $grab_pid $title_pid $program_pid $pulse_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -138,7 +144,18 @@ record() {
     HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime" \
         VST_PATH="$run/no-plugins" "$prog/Melvora2" >"$run/program.log" 2>&1 &
     program_pid=$!
-    window "Melvora - Untitled \\[\\]" >/dev/null
+    local main
+    main=$(window "Melvora - Untitled \\[\\]")
+    # The main window's title, written where the recording's title strip reads it.
+    local title
+    title=$(xdotool getwindowname "$main")
+    printf '%s' "$title" >"$run/title.txt"
+    while :; do
+        title=$(xdotool getwindowname "$main" 2>/dev/null) &&
+            printf '%s' "$title" >"$run/title.new" && mv -f "$run/title.new" "$run/title.txt"
+        sleep 0.1
+    done &
+    title_pid=$!
     while read -r kind rest; do
         [ "$kind" = prepare ] && act $rest
     done <"$steps"
@@ -147,8 +164,12 @@ record() {
 
     # The screen and the sound keep the wall clock's times, so the recording is
     # cut where the actions' clock starts, however long ffmpeg took to start.
+    local strip="pad=${WIDTH}:$((HEIGHT + TITLE_HEIGHT)):0:${TITLE_HEIGHT}:color=${TITLE_COLOUR}"
+    strip+=",drawtext=fontfile=${TITLE_FONT}:textfile=$run/title.txt:reload=1:expansion=none:fontsize=13:fontcolor=white"
+    strip+=":x=(w-text_w)/2:y=(${TITLE_HEIGHT}-text_h)/2"
     ffmpeg -nostdin -loglevel error -y -f x11grab -framerate 10 -video_size ${WIDTH}x${HEIGHT} -i "$DISPLAY" \
-        -f pulse -i tutorial.monitor -copyts -c:v libx264 -preset ultrafast -qp 0 -c:a pcm_s16le "$run/raw.mkv" &
+        -f pulse -i tutorial.monitor -copyts -vf "$strip" -c:v libx264 -preset ultrafast -qp 0 -c:a pcm_s16le \
+        "$run/raw.mkv" &
     grab_pid=$!
     local first=""
     for _ in $(seq 300); do
@@ -169,9 +190,9 @@ record() {
     kill -INT $grab_pid
     wait $grab_pid || true
     grab_pid=""
-    kill $program_pid 2>/dev/null || true
-    wait $program_pid 2>/dev/null || true
-    program_pid=""
+    kill $title_pid $program_pid 2>/dev/null || true
+    wait $title_pid $program_pid 2>/dev/null || true
+    title_pid="" program_pid=""
 
     # The program plays quietly: raise the sound so its loudest moment is at -3 dB.
     local peak gain

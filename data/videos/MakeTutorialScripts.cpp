@@ -8,7 +8,7 @@
 //   @ <seconds> <action ...>           a user action at that video time (read by the recorder)
 //   <time> text <seconds> <caption>    a caption shown for that many seconds
 //   <time> next <seconds> <caption>    a caption in pages split by ">>", with a Next button
-//   <time> pause <seconds>             the video stands still; 0: until the next "resume"
+//   <time> pause <seconds>             the video stands still; -1: until the next "resume"
 //   <time> resume
 //   <time> skip <seconds>              the video jumps that far on
 //   <time> bookmark <seconds> <name>

@@ -4,7 +4,9 @@
 // data goes through the zero list and the cut and pad at S'. Checked: S' is even
 // and at least 100, exactly S' bytes come out, each is the decoded byte (or 0
 // past the decoded data) unless a range of the zero list covers it, and the
-// clearing touches nothing outside the block it is given.
+// clearing touches nothing outside the block it is given. The decoded bytes are
+// also taken as a font, its sample data after their first "smpl" header: the
+// size checks read nothing outside the font and nothing of its sample data.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/BinaryFile.h"
 #include "tools/quillon/QuillonBuild.h"
 
 namespace {
@@ -55,6 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string infoText = input.substr(0, a);
     const std::string zeroText = a == std::string::npos ? std::string() : input.substr(a + 1, b - a - 1);
     const std::string decoded = b == std::string::npos ? std::string() : input.substr(b + 1);
+
+    {
+        FontLayout font;
+        font.length = decoded.size();
+        const std::size_t smpl = decoded.find("smpl");
+        font.samplesAt = smpl == std::string::npos || smpl + 8 > decoded.size() ? decoded.size() : smpl + 8;
+        if (font.samplesAt < decoded.size()) {
+            const std::uint32_t declared =
+                mvr::io::LoadUInt32LE(reinterpret_cast<const unsigned char*>(decoded.data()) + smpl + 4);
+            font.samplesBytes = std::min<std::uint64_t>(declared, decoded.size() - font.samplesAt);
+        }
+        font.read = [&](std::uint64_t offset, unsigned char* into, std::size_t n) {
+            if (offset + n > font.length) __builtin_trap();
+            if (offset < font.samplesAt + font.samplesBytes && offset + n > font.samplesAt) __builtin_trap();
+            std::memcpy(into, decoded.data() + offset, n);
+            return true;
+        };
+        (void)CheckFontSizes(font);
+        (void)CheckPlannedFont(decoded, font.samplesBytes, infoText.size());
+    }
 
     PackageInfo info;
     ParseInfoText(infoText, "pkg\\", info);

@@ -147,6 +147,10 @@ struct VideoPlayback::Impl {
     // A file with neither a picture nor an audio device to play its sound on:
     // the backend has no clock to play on, so the file plays on ours.
     bool ownClock = false;
+    // The backend reported an error since the file was opened. Its own error
+    // stays set after a failed file, also once another file is set, so it is
+    // not read: each open starts clean.
+    bool failed = false;
 
     Impl() {
         // Without an audio device the backend's audio thread fails: the video
@@ -163,6 +167,10 @@ struct VideoPlayback::Impl {
             lastPos = static_cast<double>(ms) / 1000.0;
             lastMove = clock::MonotonicSeconds();
         });
+        QObject::connect(&player, &QMediaPlayer::errorOccurred, &player,
+                         [this](QMediaPlayer::Error error, const QString&) {
+                             if (error != QMediaPlayer::NoError) failed = true;
+                         });
         QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [this](QMediaPlayer::MediaStatus s) {
             if (s != QMediaPlayer::EndOfMedia || !open) return;
             playing = false;
@@ -200,9 +208,7 @@ struct VideoPlayback::Impl {
         return player.mediaStatus() == QMediaPlayer::EndOfMedia;
     }
 
-    bool Failed() const {
-        return player.mediaStatus() == QMediaPlayer::InvalidMedia || player.error() != QMediaPlayer::NoError;
-    }
+    bool Failed() const { return failed || player.mediaStatus() == QMediaPlayer::InvalidMedia; }
 };
 
 VideoPlayback::VideoPlayback() : impl_(std::make_unique<Impl>()) {}
@@ -215,6 +221,7 @@ VideoPlayback::~VideoPlayback() {
 bool VideoPlayback::Open(const std::string& path, int waitMs) {
     Close();
     Impl& d = *impl_;
+    d.failed = false;
     d.player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     const bool ready = WaitFor([&d] { return d.Loaded() || d.Failed(); }, waitMs);
     if (!ready || d.Failed() || !d.Loaded()) {

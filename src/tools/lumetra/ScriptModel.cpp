@@ -254,7 +254,7 @@ std::string ScriptModel::ValidateTimeline() {
             e.AbsTime = -1;
             blockStart = RoundHalfEven(offset + e.Time);
             cursor = blockStart;
-            untilResume = !(e.Value > 0);
+            untilResume = PauseWaitsForResume(e);
             blockEnd = untilResume ? -1 : blockStart + e.Value;
         } else if (e.EventType == ResumeVideo) {
             if (inPause) {

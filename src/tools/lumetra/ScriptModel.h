@@ -37,7 +37,7 @@ enum EventKind : std::int16_t {
 struct ScriptEvent {
     double Time = 0;              // own video time; -1: follows the event before it
     std::string Text;             // caption (pages split by ">>" for a paged caption)
-    double Value = 0;             // seconds, by type (display time, skip, pause length)
+    double Value = 0;             // seconds, by type (display time, skip, pause length; -1: until resumed)
     std::int16_t EventType = 0;
     std::int32_t ID = 0;
     std::int32_t PrevID = 0;
@@ -54,6 +54,12 @@ struct ScriptEvent {
 
 // Whether the player acts on events of this type (texts, skips, paged texts).
 inline bool IsPlayerEvent(std::int16_t eventType) { return eventType >= TextEvent; }
+
+// Whether a pause event holds the video until a resume event: its Value is
+// below 0 (-1 in a new event). A pause of 0 seconds holds it for no time at all,
+// one of more for that many seconds. The script check and the timeline both
+// read a pause by this one rule, so captions and video stay in step.
+inline bool PauseWaitsForResume(const ScriptEvent& e) { return e.EventType == PauseVideo && e.Value < 0; }
 
 class ScriptModel {
 public:

@@ -131,22 +131,27 @@ std::string VideoPathForScript(const std::string& scriptPath, const std::string&
     return (folder == scriptPath ? std::string() : folder) + storedPath;
 }
 
+std::string DamagedScriptMessage(const std::string& path, const std::string& reason) {
+    return "The script " + path + " cannot be opened: " + reason;
+}
+
 bool LoadVideoDemo(const std::string& path, ScriptModel& script, ScriptLoadEditor* editor) {
-    std::string bytes;
-    if (!fs::ReadWholeFile(path, bytes)) {
-        ConsoleLog("Lumetra: cannot read the script " + path);
+    // A script that is there but cannot be taken is told once, with the reason;
+    // the caller goes on with the script it had.
+    const auto refused = [&path](const std::string& why) {
+        ConsoleLog("Lumetra: the script " + path + " was refused: " + why);
+        ui::MsgBox(DamagedScriptMessage(path, why), ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
         return false;
-    }
+    };
+    std::string bytes;
+    if (!fs::ReadWholeFile(path, bytes)) return refused("it cannot be read");
     ScriptFileRead read = ReadScriptFile(bytes);
     bytes = std::string();
     if (read.outcome == ScriptFileRead::Outcome::WrongVersion) {
         ui::MsgBox("Invalid file version", ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
         return false;
     }
-    if (!read.Ok()) {
-        ConsoleLog("Lumetra: the script " + path + " was refused: " + read.reason);
-        return false;
-    }
+    if (!read.Ok()) return refused(read.reason);
     script.Events = std::move(read.Events);
     script.NextEventID = read.NextEventID;
     if (editor) {

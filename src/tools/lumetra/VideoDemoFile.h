@@ -89,10 +89,14 @@ public:
 // or one with a drive letter, whole; any other is joined to the script's folder.
 std::string VideoPathForScript(const std::string& scriptPath, const std::string& storedPath);
 
+// The message for a script file that is there but cannot be taken.
+std::string DamagedScriptMessage(const std::string& path, const std::string& reason);
+
 // Replaces the script by the file's and has the editor load its video (an
 // empty video path keeps the loaded one). A wrong version says "Invalid file
-// version"; any other failure gives false without a message (the reason goes
-// to the console); either way the script is left as it was.
+// version"; a file that cannot be read or is damaged says so in one message
+// that names it and the reason (also on the console); either way the script is
+// left as it was.
 bool LoadVideoDemo(const std::string& path, ScriptModel& script, ScriptLoadEditor* editor);
 
 // Writes the script to `target` beside it and renames it over the target, so a

@@ -68,7 +68,7 @@ void VideoPosWrapperClass::UpdateVideoLength() {
             b = PauseBlock{};
             b.VideoAt = e.Time;
             b.ScriptStart = total + e.Time;
-            if (e.Value < 0) {
+            if (PauseWaitsForResume(e)) {
                 waiting = true;
                 openLen = 0;
                 continue;

@@ -1,15 +1,21 @@
 #include "tools/quillon/QuillonBuild.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "base/AppPaths_Class.h"
 #include "base/TextRoutines.h"
 #include "base/UTIL_XMLRead.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
@@ -24,6 +30,21 @@ constexpr std::size_t kWriteBytes = 1 << 20;
 
 void InfoError(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Error, kInfoTitle); }
 void PlainMessage(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::None, kQuillonTitle); }
+void ErrorMessage(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Error, kQuillonTitle); }
+
+// The sizes of the font in the temporary file, against its length on disk.
+std::string CheckWrittenFont(const fs::PendingFile& output, std::uint64_t samplesAt, std::uint64_t samplesBytes) {
+    struct stat st {};
+    if (::fstat(output.Fd(), &st) != 0) return "the written file cannot be read back";
+    FontLayout font;
+    font.length = static_cast<std::uint64_t>(st.st_size);
+    font.samplesAt = samplesAt;
+    font.samplesBytes = samplesBytes;
+    font.read = [fd = output.Fd()](std::uint64_t offset, unsigned char* into, std::size_t n) {
+        return ::pread(fd, into, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
+    };
+    return CheckFontSizes(font);
+}
 
 // The engine's decoding streams. The engine is started for the build and
 // stopped again after it.
@@ -76,6 +97,97 @@ std::string ReadPart(const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+
+// How deep LIST chunks may nest in a font we accept (a SoundFont has two levels).
+constexpr int kDeepestList = 16;
+
+std::uint64_t Padded(std::uint32_t size) { return std::uint64_t{size} + (size & 1u); }
+
+std::string Id(const unsigned char* p) {
+    std::string id(reinterpret_cast<const char*>(p), 4);
+    for (char& c : id)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    return id;
+}
+
+// Walks the chunks from `from` to `end` inside the container `name`.
+std::string CheckChunks(const FontLayout& font, std::uint64_t from, std::uint64_t end, const std::string& name,
+                        int depth, bool& smplSeen) {
+    if (depth > kDeepestList) return "the LIST chunks nest deeper than " + std::to_string(kDeepestList) + " levels";
+    const std::uint64_t samplesEnd = font.samplesAt + font.samplesBytes;
+    for (std::uint64_t at = from; at < end;) {
+        if (end - at < 8) return "the " + name + " chunk ends inside the header of a chunk of its own";
+        if (at < samplesEnd && at + 8 > font.samplesAt)
+            return "a chunk of " + name + " would begin inside the sample data";
+        unsigned char header[12];
+        if (!font.read(at, header, 8)) return "the chunk headers cannot be read";
+        const std::string id = Id(header);
+        const std::uint32_t size = io::LoadUInt32LE(header + 4);
+        const std::uint64_t next = at + 8 + Padded(size);
+        if (next > end)
+            return "the " + id + " chunk's size (" + std::to_string(size) + " bytes) runs past the end of " + name;
+        if (id == "LIST") {
+            if (size < 4) return "a LIST chunk of " + name + " is too short for its type";
+            if (at + 12 > font.samplesAt && at < samplesEnd)
+                return "a LIST chunk of " + name + " would begin inside the sample data";
+            if (!font.read(at + 8, header + 8, 4)) return "the chunk headers cannot be read";
+            std::string why = CheckChunks(font, at + 12, next, "LIST " + Id(header + 8), depth + 1, smplSeen);
+            if (!why.empty()) return why;
+        } else if (id == "smpl") {
+            if (smplSeen) return "the font has a second smpl chunk";
+            smplSeen = true;
+            if (at + 8 != font.samplesAt) return "the smpl chunk does not begin where the sample data does";
+            if (Padded(size) != font.samplesBytes)
+                return "the smpl chunk's size says " + std::to_string(size) + " bytes, but the sample data is " +
+                       std::to_string(font.samplesBytes) + " bytes";
+        }
+        at = next;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckFontSizes(const FontLayout& font) {
+    if (font.length > kLargestRiffFile)
+        return "the font would be " + std::to_string(font.length) + " bytes, more than a RIFF file can be (" +
+               std::to_string(kLargestRiffFile) + ")";
+    unsigned char header[12];
+    if (font.length < 12 || font.samplesAt < 12 || !font.read(0, header, 12) || Id(header) != "RIFF")
+        return "the font does not begin with a RIFF chunk";
+    const std::uint32_t size = io::LoadUInt32LE(header + 4);
+    if (8 + Padded(size) != font.length)
+        return "the RIFF chunk's size says " + std::to_string(std::uint64_t{size} + 8) + " bytes, but the font is " +
+               std::to_string(font.length) + " bytes";
+    bool smplSeen = false;
+    std::string why = CheckChunks(font, 12, font.length, "RIFF " + Id(header + 8), 1, smplSeen);
+    if (why.empty() && !smplSeen) why = "the font has no smpl chunk";
+    return why;
+}
+
+std::string CheckPlannedFont(const std::string& part1, std::uint64_t samplesBytes,
+                             std::optional<std::uint64_t> part2Bytes) {
+    const std::uint64_t length = part1.size() + samplesBytes + part2Bytes.value_or(0);
+    if (length > kLargestRiffFile)
+        return "the font would be " + std::to_string(length) + " bytes, more than a RIFF file can be (" +
+               std::to_string(kLargestRiffFile) + ")";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(part1.data());
+    if (part1.size() >= 8 && part1.compare(part1.size() - 8, 4, "smpl") == 0) {
+        const std::uint32_t size = io::LoadUInt32LE(bytes + part1.size() - 4);
+        if (Padded(size) != samplesBytes)
+            return "the package's smpl chunk holds " + std::to_string(size) + " bytes of sample data, not " +
+                   std::to_string(samplesBytes);
+    }
+    if (part2Bytes && part1.size() >= 12 && part1.compare(0, 4, "RIFF") == 0) {
+        const std::uint32_t size = io::LoadUInt32LE(bytes + 4);
+        if (8 + Padded(size) != length)
+            return "the package's RIFF chunk makes the font " + std::to_string(std::uint64_t{size} + 8) +
+                   " bytes, not " + std::to_string(length);
+    }
+    return {};
+}
 
 std::string BaseFolderOf(const std::string& infoPath) {
     const auto at = infoPath.find_last_of("\\/");
@@ -157,21 +269,32 @@ bool StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std:
     std::uint64_t offset = 0;
     std::uint64_t written = 0;
     // Blocks at 0, 10000, ... up to the one starting at S + 10000, or until one
-    // comes back short.
-    while (offset <= samplesSize + kBlockBytes) {
+    // comes back short. As many blocks as the buffer has room for are asked of
+    // the decoder at once: a decoder gives fewer bytes than asked only at the
+    // end of its stream, so a short answer is a short last block, and large
+    // reads let the file's bytes go straight into the buffer.
+    const std::uint64_t lastBlockAt = samplesSize + kBlockBytes;
+    while (offset <= lastBlockAt) {
         if (buffer.size() - filled < kBlockBytes && !flush()) return false;
+        const std::uint64_t blocksLeft = (lastBlockAt - offset) / kBlockBytes + 1;
+        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>((buffer.size() - filled) / kBlockBytes, blocksLeft));
+        const std::size_t asked = blocks * kBlockBytes;
         unsigned char* block = buffer.data() + filled;
-        const std::int64_t got = decoder.Read(block, kBlockBytes);
-        const std::size_t have = got > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(got, kBlockBytes)) : 0;
+        const std::int64_t got = decoder.Read(block, static_cast<std::uint32_t>(asked));
+        const std::size_t have = got > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(got, static_cast<std::int64_t>(asked))) : 0;
         if (offset < keep && have > 0) {
             const std::size_t use = static_cast<std::size_t>(std::min<std::uint64_t>(have, keep - offset));
             if (ranges != nullptr) ClearRanges(*ranges, offset, block, use, keep);
             filled += use;
             written = offset + use;
         }
-        offset += kBlockBytes;
-        if (progress) progress(offset);
-        if (have < kBlockBytes) break;
+        // Every block read, the short last one too, is one step of the progress.
+        const std::size_t read = have < asked ? have / kBlockBytes + 1 : blocks;
+        for (std::size_t i = 0; i < read; ++i) {
+            offset += kBlockBytes;
+            if (progress) progress(offset);
+        }
+        if (have < asked) break;
     }
     // A short stream is padded with zeros up to S'.
     while (written < keep) {
@@ -274,6 +397,18 @@ bool QuillonBuild::BuildSoundFont() {
         PlainMessage("Invalid file:" + Info.part1);
         return false;
     }
+    // The parts' own chunk sizes say how much sample data lies between them: a
+    // samples size that disagrees would make a font no reader takes (or one of
+    // gigabytes of zeros), so it is refused before anything is decoded.
+    // A part2 that is missing or empty is refused after the decoding, as ever.
+    std::error_code ec;
+    const std::uint64_t part2Size = std::filesystem::file_size(fs::Resolve(Info.part2), ec);
+    const std::string why = CheckPlannedFont(
+        part1, SamplesBytes(Info), ec || part2Size == 0 ? std::nullopt : std::optional<std::uint64_t>(part2Size));
+    if (!why.empty()) {
+        ErrorMessage("Invalid samples size in " + infoPath + ": " + why);
+        return false;
+    }
     if (!output.Write(part1)) {
         PlainMessage("Error opening output file");
         return false;
@@ -284,7 +419,16 @@ bool QuillonBuild::BuildSoundFont() {
         PlainMessage("Invalid file:" + Info.part2);
         return false;
     }
-    if (!output.Write(part2) || !output.Commit()) {
+    if (!output.Write(part2)) {
+        PlainMessage("Error opening output file");
+        return false;
+    }
+    // The font as written, read back, before it replaces the former one.
+    if (const std::string why = CheckWrittenFont(output, part1.size(), SamplesBytes(Info)); !why.empty()) {
+        ErrorMessage("The rebuilt SoundFont is damaged, so " + outputPath + " was left as it was: " + why);
+        return false;
+    }
+    if (!output.Commit()) {
         PlainMessage("Error opening output file");
         return false;
     }

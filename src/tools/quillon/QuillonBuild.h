@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,31 @@ std::vector<ZeroRange> ParseZeroList(const std::string& text);
 // nothing at or past `limit` (S') is touched.
 void ClearRanges(const std::vector<ZeroRange>& ranges, std::uint64_t at, unsigned char* block, std::size_t size,
                  std::uint64_t limit);
+
+// A SoundFont as it is laid out in the output: `length` bytes in all, the sample
+// data (`samplesBytes` bytes) starting at `samplesAt`. `read` gives `n` bytes
+// from an offset of the file (false when it cannot).
+struct FontLayout {
+    std::uint64_t length = 0;
+    std::uint64_t samplesAt = 0;
+    std::uint64_t samplesBytes = 0;
+    std::function<bool(std::uint64_t offset, unsigned char* into, std::size_t n)> read;
+};
+// The largest file a RIFF chunk can describe: its size field is 32 bits.
+inline constexpr std::uint64_t kLargestRiffFile = 0xFFFFFFFFull + 8;
+// Why the layout is not one whole RIFF file whose "smpl" chunk holds exactly
+// the sample data; empty when it is. Every size is checked against the bytes
+// there are: the outer RIFF chunk's against the file's length, each chunk's
+// (a LIST's with its own chunks) against its container's, and the smpl chunk's
+// against the sample data. No chunk header may lie inside the sample data.
+std::string CheckFontSizes(const FontLayout& font);
+// Why S' bytes of sample data do not fit the package, before any is decoded:
+// the font part1, the sample data and part2 (of `part2Bytes`, when known) would
+// make is larger than a RIFF file can be, or part1's own chunk headers (its
+// closing smpl header, its RIFF header) ask for another amount. Empty when
+// they fit; a part1 that says nothing of the sizes passes.
+std::string CheckPlannedFont(const std::string& part1, std::uint64_t samplesBytes,
+                             std::optional<std::uint64_t> part2Bytes);
 
 // Where the decoded samples come from: the audio engine, or a test's double.
 class SampleDecoder {

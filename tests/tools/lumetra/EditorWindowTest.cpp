@@ -409,7 +409,7 @@ TEST(LumetraEditorWindow, AFileThatCannotBeReadOrWrittenLeavesTheScriptAndTheFil
     struct Case {
         const char* name;
         std::string path;
-        const char* message;  // the box, or none
+        std::string message;  // the one box
         const char* logged;   // the console line, or none
     };
     fs::CreateFolders(dir / "folder.videodemo");
@@ -417,9 +417,10 @@ TEST(LumetraEditorWindow, AFileThatCannotBeReadOrWrittenLeavesTheScriptAndTheFil
         {"wrong version", dir.Write("v2.videodemo", std::string("\x02\0\0\0", 4)), "Invalid file version", nullptr},
         {"shorter than 4 bytes", dir.Write("short.videodemo", std::string("\x01\0", 2)), "Invalid file version",
          nullptr},
-        {"cut inside its header", dir.Write("cut.videodemo", std::string("\x01\0\0\0\x05", 5)), nullptr,
-         "was refused"},
-        {"not a file", dir / "folder.videodemo", nullptr, "cannot read the script"},
+        {"cut inside its header", dir.Write("cut.videodemo", std::string("\x01\0\0\0\x05", 5)),
+         "The script " + (dir / "cut.videodemo") + " cannot be opened: the file ends inside its header", "was refused"},
+        {"not a file", dir / "folder.videodemo",
+         "The script " + (dir / "folder.videodemo") + " cannot be opened: it cannot be read", "was refused"},
     };
     for (const Case& c : cases) {
         ui.messages.clear();
@@ -429,12 +430,10 @@ TEST(LumetraEditorWindow, AFileThatCannotBeReadOrWrittenLeavesTheScriptAndTheFil
         EXPECT_EQ(rig.Lines(), lines) << c.name;
         EXPECT_EQ(rig.Caption(), "Editor - " + (dir / "kept.videodemo")) << c.name;
         EXPECT_EQ(rig.player->windowTitle(), "Lumetra") << c.name;
-        if (c.message) {
-            ASSERT_EQ(ui.messages.size(), 1u) << c.name;
-            EXPECT_EQ(ui.messages[0].text, c.message);
-            EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
-        } else {
-            EXPECT_TRUE(ui.messages.empty()) << c.name;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
+        if (c.logged) {
             ASSERT_FALSE(ui.log.empty()) << c.name;
             EXPECT_NE(ui.log.back().find(c.logged), std::string::npos) << ui.log.back();
         }

@@ -158,6 +158,50 @@ TEST(LumetraPlayer, EventsWithoutAScriptTimeAndBookmarksNeverFire) {
     EXPECT_EQ(p.view.shown, (std::vector<std::string>{"inside", "after"}));
 }
 
+// A pause at video time 5 holding a caption of 3 seconds, then a caption at
+// video time 8. The player fires each caption at the script time the script
+// check gave it, the timeline holds the video for as long as the pause's value
+// says (-1: until the resume, after the caption inside; 0: not at all), so
+// each caption shows over the video time it was written for.
+TEST(LumetraPlayer, APauseHoldsTheVideoForTheTimeTheScriptCheckGivesIt) {
+    const struct {
+        double value;
+        double held;  // seconds the video stands at 5
+    } cases[] = {{-1, 3}, {0, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Playing p(20);
+        ScriptModel& s = p.state.Script;
+        Add(s, PauseVideo, 5, c.value);
+        const std::int32_t inside = Add(s, TextEvent, -1, 3, "inside");
+        Add(s, ResumeVideo, -1, 0);
+        const std::int32_t after = Add(s, TextEvent, 8, 1, "after");
+        p.Start();
+        EXPECT_TRUE(p.ui.messages.empty());
+        EXPECT_EQ(p.Timeline().GetVideoLength(), 20 + c.held);
+        EXPECT_EQ(Ev(s, after).AbsTime, 8 + c.held);
+
+        struct Seen {
+            double script, video;
+        };
+        std::vector<Seen> shownAt;
+        std::vector<double> videoWhileHeld;
+        ASSERT_TRUE(p.RunUntil(12, [&] {
+            const double now = p.Now();
+            if (p.view.shown.size() > shownAt.size()) shownAt.push_back({now, p.movie.GetMediaPosition()});
+            if (now > 5 + kPass && now < 5 + c.held - kPass) videoWhileHeld.push_back(p.movie.GetMediaPosition());
+        }));
+        ASSERT_EQ(p.view.shown, (std::vector<std::string>{"inside", "after"}));
+        EXPECT_NEAR(shownAt[0].script, Ev(s, inside).AbsTime, 1.5 * kPass);
+        EXPECT_NEAR(shownAt[0].video, 5, 1.5 * kPass);
+        EXPECT_NEAR(shownAt[1].script, Ev(s, after).AbsTime, 1.5 * kPass);
+        EXPECT_NEAR(shownAt[1].video, 8, 1.5 * kPass);
+        // Held: the video stands at the pause's time while the script time runs on.
+        EXPECT_EQ(videoWhileHeld.size() > 0, c.held > 0);
+        for (const double v : videoWhileHeld) EXPECT_EQ(v, 5);
+    }
+}
+
 TEST(LumetraPlayer, ACaptionAtZeroFiresOnTheFirstPass) {
     Playing p;
     Add(p.state.Script, TextEvent, 0, 5, "at once");

@@ -205,17 +205,28 @@ TEST(LumetraDebugWindow, SetsTheLengthJumpsByTheSliderAndListsAbsoluteTimes) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A tutorial started with a script that is gone leaves an idle viewer without a
+// word; one whose file is damaged tells the user once what is wrong with which file.
 TEST(LumetraPlayerWindow, AMissingOrRefusedScriptLeavesAnIdleViewer) {
     TempDir dir;
-    RecordingUi ui;
     const std::string junk = dir.Write("bad.videodemo", std::string("\x01\x00\x00\x00\x05", 5));
-    for (const std::string& line : {dir / "missing.videodemo", junk}) {
-        auto viewer = ViewerMain(line);
+    const struct {
+        std::string line;
+        std::vector<std::string> told;
+    } cases[] = {
+        {dir / "missing.videodemo", {}},
+        {junk, {"The script " + junk + " cannot be opened: the file ends inside its header"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RecordingUi ui;
+        auto viewer = ViewerMain(c.line);
         ASSERT_NE(viewer, nullptr);
-        EXPECT_EQ(viewer->player->windowTitle(), "Lumetra") << line;
-        EXPECT_EQ(viewer->player->Player(), nullptr) << line;
+        EXPECT_EQ(viewer->player->windowTitle(), "Lumetra");
+        EXPECT_EQ(viewer->player->Player(), nullptr);
+        EXPECT_EQ(ui.Texts(), c.told);
+        for (const auto& m : ui.messages) EXPECT_EQ(m.icon, ui::Icon::Error);
     }
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(LumetraPlayerWindow, WithoutTheVideoBackendTheProgramSaysSoAndEnds) {

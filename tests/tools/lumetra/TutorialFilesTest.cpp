@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "LumetraTestSupport.h"
 #include "platform/files/AtomicFile.h"
 #include "program/VideoList.h"
+#include "support/RecordingUi.h"
 #include "tools/lumetra/VideoDemoFile.h"
 
 namespace mvr::test::lumetra {
@@ -169,6 +172,106 @@ TEST(LumetraTutorials, ScriptsLoadAsOneChainAndUseEveryKindOfEvent) {
     }
     EXPECT_EQ(kinds, (std::set<int>{PauseVideo, ResumeVideo, Bookmark, TextEvent, SkipSeconds, TextWithNext}));
     EXPECT_TRUE(pagedText) << "no Next text of two pages or more";
+}
+
+// A caption of a steps file: its text (the first page of a paged one) and the
+// video time at which the tutorial's recording shows what it speaks of.
+struct StepCaption {
+    std::string text;
+    double videoTime = 0;
+};
+struct StepsFacts {
+    std::vector<StepCaption> captions;
+    double pauses = 0;  // the seconds the video stands still
+};
+
+// Reads the script lines of a steps file (see data/videos/MakeTutorialScripts.cpp).
+// An event without a time of its own comes when the one before it is over; in
+// a pause the video stands at the pause's time, for the pause's seconds or, in
+// a pause that waits for its resume, for the seconds of the events inside it.
+StepsFacts ReadSteps(const std::string& steps) {
+    StepsFacts facts;
+    std::istringstream lines(steps);
+    std::string line;
+    double next = 0;  // the video time of an event without a time of its own
+    bool holding = false;
+    bool untilResume = false;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string time, kind;
+        double seconds = 0;
+        in >> time >> kind;
+        if (time.empty() || time[0] == '#' || time == "length" || time == "prepare" || time == "@") continue;
+        if (time != "-") holding = false;
+        const double at = time == "-" ? next : std::stod(time);
+        next = at;
+        if (kind == "resume") {
+            holding = untilResume = false;
+            continue;
+        }
+        in >> seconds;
+        if (kind == "pause") {
+            holding = true;
+            untilResume = seconds < 0;
+            if (!untilResume) facts.pauses += seconds;
+            continue;
+        }
+        if (kind == "text" || kind == "next") {
+            std::string text;
+            std::getline(in, text);
+            facts.captions.push_back({CaptionPages(text.substr(1)).back(), at});
+        }
+        if (untilResume) facts.pauses += seconds;
+        if (!holding) next = at + seconds;
+    }
+    return facts;
+}
+
+// Each shipped tutorial played as the player plays it, 10 ms a pass, over a
+// video of its own length that runs on the same clock; Next is clicked at once.
+// Every caption must come at the video time its steps file names, while the
+// video shows what the caption speaks of, and the timeline must last as long
+// as the video and its pauses.
+TEST(LumetraTutorials, CaptionsComeAtTheVideoTimesOfTheirSteps) {
+    for (const Tutorial& t : kTutorials) {
+        SCOPED_TRACE(t.name);
+        const StepsFacts steps = ReadSteps(Bytes(std::string(MELVORA_SOURCE_DIR "/data/videos/") + t.name + ".steps"));
+        ASSERT_GE(steps.captions.size(), 5u);
+        const double duration = ReadMp4(Bytes(kVideos + t.name + ".mp4")).seconds;
+        ASSERT_GT(duration, 0);
+
+        RecordingUi ui;
+        Viewer viewer(duration);
+        RecordingView view;
+        PlayerClass player(viewer.state, view);
+        ASSERT_TRUE(LoadVideoDemo(kVideos + t.name + ".videodemo", viewer.state.Script, nullptr));
+        player.LoadData();
+        EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+        EXPECT_NEAR(viewer.Timeline().GetVideoLength(), MediaDurationOf(duration) + steps.pauses, 1e-9);
+
+        player.JumpToPos(0);
+        player.Play();
+        std::vector<StepCaption> shown;
+        for (int passes = 0; passes < 100000; ++passes) {
+            viewer.clock.now += 0.01;
+            const std::size_t before = view.shown.size();
+            if (player.Pass() == PlayerClass::PassResult::Ended) {
+                // A paged caption waits for Next; anything else is the end.
+                if (!view.nextVisible) break;
+                view.nextVisible = false;
+                player.Play();
+            }
+            // A caption shown again after a jump is not a new one.
+            for (std::size_t i = before; i < view.shown.size(); ++i)
+                if (shown.empty() || shown.back().text != view.shown[i])
+                    shown.push_back({view.shown[i], viewer.movie.GetMediaPosition()});
+        }
+        ASSERT_EQ(shown.size(), steps.captions.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].text, steps.captions[i].text);
+            EXPECT_NEAR(shown[i].videoTime, steps.captions[i].videoTime, 0.1) << shown[i].text;
+        }
+    }
 }
 
 TEST(LumetraTutorials, VideosAreSmall) {

@@ -215,7 +215,7 @@ TEST_F(LumetraRefusedFile, AWrongVersionOrAShortFileSaysSoAndChangesNothing) {
     EXPECT_EQ(editor.Calls(), 0);
 }
 
-TEST_F(LumetraRefusedFile, ADamagedFileIsRefusedQuietlyAndAllocatesNothingBeyondIt) {
+TEST_F(LumetraRefusedFile, ADamagedFileIsToldOnceWithItsReasonAndAllocatesNothingBeyondIt) {
     ASSERT_TRUE(ReadScriptFile(good).Ok());
     const auto damaged = [&](auto change) {
         std::string b = good;
@@ -254,9 +254,14 @@ TEST_F(LumetraRefusedFile, ADamagedFileIsRefusedQuietlyAndAllocatesNothingBeyond
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t logged = ui.log.size();
+        ui.messages.clear();
         EXPECT_FALSE(Load(c.bytes));
         EXPECT_LE(gLargestAllocation.load(), 4 * c.bytes.size() + 65536);
-        EXPECT_TRUE(ui.messages.empty());
+        const ScriptFileRead read = ReadScriptFile(c.bytes);
+        ASSERT_FALSE(read.reason.empty());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "The script " + (dir / "bad.videodemo") + " cannot be opened: " + read.reason);
+        EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
         EXPECT_EQ(ui.log.size(), logged + 1);
         EXPECT_EQ(script.Events, before.Events);
         EXPECT_EQ(script.NextEventID, before.NextEventID);

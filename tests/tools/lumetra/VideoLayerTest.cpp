@@ -203,6 +203,33 @@ TEST(LumetraVideoLayer, AFileThatCannotBePlayedKeepsTheFormerDuration) {
     EXPECT_FALSE(movie.MediaPlaying());
 }
 
+// A user who opened a video that is gone, or one that cannot be played, then
+// opens a good one: it opens and its frames come as it plays.
+TEST(LumetraVideoLayer, AVideoOpenedAfterOneThatFailedPlays) {
+    TempDir dir;
+    const std::string junk = dir.Write("junk.mp4", std::string(4096, 'x'));
+    Holder holder(320, 240);
+    PlatformMovie movie;
+    for (const std::string& bad : {dir / "missing.mp4", junk}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(movie.OpenMedia(bad, &holder.widget, false, false));
+        ASSERT_TRUE(movie.OpenMedia(ColourVideo(), &holder.widget, false, false));
+        EXPECT_DOUBLE_EQ(movie.GetMediaDuration(), 6.00);
+        movie.SeekMedia(1.5);
+        const double first = movie.Playback().FrameTimeSeconds();
+        EXPECT_NEAR(first, 1.5, 0.1);
+        movie.PlayMedia();
+        QElapsedTimer waited;
+        waited.start();
+        while (movie.Playback().FrameTimeSeconds() < first + 1.0 && waited.elapsed() < 5000) RunEvents(20);
+        EXPECT_GE(movie.Playback().FrameTimeSeconds(), first + 1.0) << "the frames did not advance";
+        const auto pixel = movie.Playback().FramePixel(160, 120);
+        ASSERT_TRUE(pixel.has_value());
+        EXPECT_FALSE(NearColour(*pixel, kSecondColours[1]));
+        movie.PauseMedia();
+    }
+}
+
 TEST(LumetraVideoLayer, TheVideoWindowIsFittedIntoItsHolder) {
     struct Case {
         int holderW, holderH;

@@ -145,7 +145,7 @@ TEST(QuillonOutput, IsPartOneThenExactlySPrimeBytesThenPartTwo) {
         ASSERT_TRUE(run.Build());
         std::string samples = Pattern(std::min(c.decoded, c.kept));
         samples.resize(c.kept, '\0');
-        EXPECT_EQ(run.Output(), pkg.part1 + samples + pkg.part2);
+        EXPECT_EQ(run.Output(), pkg.Part1() + samples + pkg.Part2());
         EXPECT_TRUE(run.ui.messages.empty());
         EXPECT_TRUE(run.Leftovers().empty());
         EXPECT_EQ(run.record->opened, 1);
@@ -155,21 +155,40 @@ TEST(QuillonOutput, IsPartOneThenExactlySPrimeBytesThenPartTwo) {
 }
 
 TEST(QuillonOutput, ReadsBlocksAsFarAsTheStopRulesSay) {
-    // S = 25000: blocks at 0, 10000, 20000, 30000 and 35000 would pass S + 10000,
-    // so a stream that never ends is read four times.
+    // S = 25000: blocks at 0, 10000, 20000 and 30000; one at 40000 would pass
+    // S + 10000, so of a stream that never ends four blocks are read.
     Package pkg;
     pkg.size = "25000";
     BuildRun run(pkg, Pattern(100000));
     std::vector<std::string> progress;
     run.build.ShowProgress = [&](const std::string& text) { progress.push_back(text); };
     ASSERT_TRUE(run.Build());
-    EXPECT_EQ(run.record->reads, 4);
+    EXPECT_EQ(run.record->asked, 40000u);
     EXPECT_EQ(progress, (std::vector<std::string>{"Extracting sample data: 10000", "Extracting sample data: 20000",
                                                   "Extracting sample data: 30000", "Extracting sample data: 40000"}));
-    // A short block ends the reading.
+    // A short block ends the reading: the second.
     BuildRun shortRun(pkg, Pattern(15000));
+    progress.clear();
+    shortRun.build.ShowProgress = [&](const std::string& text) { progress.push_back(text); };
     ASSERT_TRUE(shortRun.Build());
-    EXPECT_EQ(shortRun.record->reads, 2);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Extracting sample data: 10000", "Extracting sample data: 20000"}));
+
+    // A large font is read in as many blocks at once as the write buffer holds,
+    // with the progress after each block all the same.
+    Package large;
+    large.size = "2500000";
+    BuildRun largeRun(large, Pattern(2500000));
+    std::size_t steps = 0;
+    std::string last;
+    largeRun.build.ShowProgress = [&](const std::string& text) {
+        ++steps;
+        last = text;
+    };
+    ASSERT_TRUE(largeRun.Build());
+    EXPECT_EQ(steps, 251u);
+    EXPECT_EQ(last, "Extracting sample data: 2510000");
+    EXPECT_EQ(largeRun.record->reads, 3);
+    EXPECT_TRUE(largeRun.Output() == large.Part1() + Pattern(2500000) + large.Part2());
 }
 
 TEST(QuillonOutput, TheZeroListClearsItsRangesInsideTheData) {
@@ -198,7 +217,7 @@ TEST(QuillonOutput, TheZeroListClearsItsRangesInsideTheData) {
         std::string samples = Pattern(c.size);
         for (auto [from, to] : c.cleared)
             std::fill(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.begin() + static_cast<std::ptrdiff_t>(to), '\0');
-        EXPECT_EQ(run.Output(), pkg.part1 + samples + pkg.part2);
+        EXPECT_EQ(run.Output(), pkg.Part1() + samples + pkg.Part2());
     }
 }
 
@@ -208,16 +227,37 @@ TEST(QuillonOutput, UntickedZeroListOrABuildWithoutOneClearsNothing) {
     BuildRun run(pkg, Pattern(1000));
     run.build.UseZeroList = false;
     ASSERT_TRUE(run.Build());
-    EXPECT_EQ(run.Output(), pkg.part1 + Pattern(1000) + pkg.part2);
+    EXPECT_EQ(run.Output(), pkg.Part1() + Pattern(1000) + pkg.Part2());
 
     // The same build object: the first build clears, a second without a list does not.
     run.build.UseZeroList = true;
     ASSERT_TRUE(run.Build());
-    EXPECT_EQ(run.Output().substr(pkg.part1.size(), 500), std::string(500, '\0'));
+    EXPECT_EQ(run.Output().substr(pkg.Part1().size(), 500), std::string(500, '\0'));
     Package plain;
     plain.WriteTo(run.dir);  // the same info file, now naming no zero list
     ASSERT_TRUE(run.Build());
-    EXPECT_EQ(run.Output(), plain.part1 + Pattern(1000) + plain.part2);
+    EXPECT_EQ(run.Output(), plain.Part1() + Pattern(1000) + plain.Part2());
+}
+
+// A spoiler that writes the package again with another samples size.
+std::function<void(BuildRun&, Package&)> WithSize(std::string size) {
+    return [size](BuildRun& r, Package& p) {
+        p.part1 = p.Part1();
+        p.part2 = p.Part2();
+        p.size = size;
+        p.WriteTo(r.dir);
+    };
+}
+
+// A spoiler that writes the package again with its SoundFont frame changed.
+std::function<void(BuildRun&, Package&)> WithParts(std::function<void(FontFrame&)> change) {
+    return [change](BuildRun& r, Package& p) {
+        FontFrame f{p.Part1(), p.Part2()};
+        change(f);
+        p.part1 = f.part1;
+        p.part2 = f.part2;
+        p.WriteTo(r.dir);
+    };
 }
 
 // Every failure once the output is reached: the former output stays byte for
@@ -246,6 +286,41 @@ TEST(QuillonOutput, AFailedBuildLeavesTheFormerOutput) {
          "Error reading from file", ui::Icon::Error, "GetfileInfo"},
         {"output folder missing", [](BuildRun& r, Package&) { r.build.OutputPath = r.dir / "nowhere/out.sf2"; },
          "Error opening output file"},
+        // A samples size other than the one the parts' own headers ask for.
+        {"samples size above the smpl chunk's", WithSize("1200"),
+         "Invalid samples size in <info>: the package's smpl chunk holds 1000 bytes of sample data, not 1200",
+         ui::Icon::Error},
+        {"samples size below it", WithSize("997"),
+         "Invalid samples size in <info>: the package's smpl chunk holds 1000 bytes of sample data, not 998",
+         ui::Icon::Error},
+        {"the largest samples size over a small samples file",
+         [](BuildRun& r, Package& p) {
+             p.part1 = SoundFontFrame(8820).part1;
+             p.part2 = SoundFontFrame(8820).part2;
+             p.size = "4294967294";
+             p.WriteTo(r.dir);
+             r.decoded = Pattern(8820);
+         },
+         "Invalid samples size in <info>: the font would be 4294967408 bytes, more than a RIFF file can be "
+         "(4294967303)",
+         ui::Icon::Error},
+        {"a RIFF size that leaves out the sample data",
+         WithParts([](FontFrame& f) { f.part1[4] = static_cast<char>(f.part1[4] - 2); }),
+         "Invalid samples size in <info>: the package's RIFF chunk makes the font 1112 bytes, not 1114",
+         ui::Icon::Error},
+        // Parts whose sizes only the written font shows wrong.
+        {"a LIST size in part1 two bytes long",
+         WithParts([](FontFrame& f) { f.part1[f.part1.size() - 16] = static_cast<char>(f.part1[f.part1.size() - 16] + 2); }),
+         "The rebuilt SoundFont is damaged, so <out> was left as it was: the LIST sdta chunk ends inside the header "
+         "of a chunk of its own",
+         ui::Icon::Error},
+        {"a LIST size in part2 two bytes long", WithParts([](FontFrame& f) { f.part2[4] = static_cast<char>(f.part2[4] + 2); }),
+         "The rebuilt SoundFont is damaged, so <out> was left as it was: the LIST chunk's size (52 bytes) runs past the "
+         "end of RIFF sfbk",
+         ui::Icon::Error},
+        {"a part1 that is no RIFF file", WithParts([](FontFrame& f) { f.part1 = "PART-ONE"; }),
+         "The rebuilt SoundFont is damaged, so <out> was left as it was: the font does not begin with a RIFF chunk",
+         ui::Icon::Error},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,11 +335,15 @@ TEST(QuillonOutput, AFailedBuildLeavesTheFormerOutput) {
         std::string message = c.message;
         if (message == "Invalid file:<part1>") message = "Invalid file:" + run.dir.Path() + "/pkg/part1.bin";
         if (message == "Invalid file:<part2>") message = "Invalid file:" + run.dir.Path() + "/pkg/part2.bin";
+        if (const auto at = message.find("<info>"); at != std::string::npos) message.replace(at, 6, run.build.InfoPath);
+        if (const auto at = message.find("<out>"); at != std::string::npos) message.replace(at, 5, run.build.OutputPath);
         ASSERT_EQ(run.ui.messages.size(), 1u);
         EXPECT_EQ(run.ui.messages[0].text, message);
         EXPECT_EQ(run.ui.messages[0].icon, c.icon);
         EXPECT_EQ(run.ui.messages[0].title, c.title);
         EXPECT_EQ(run.record->opened, run.record->closed);
+        // A samples size that does not fit is refused before anything is decoded.
+        if (message.rfind("Invalid samples size", 0) == 0) EXPECT_EQ(run.record->opened, 0);
     }
 }
 
@@ -278,7 +357,7 @@ TEST(QuillonOutput, ABuildRunningStartsNoSecond) {
     run.build.MakeDecoder = [&] {
         auto d = std::make_unique<FakeDecoder>(run.decoded, run.record);
         d->onRead = [&](int n) {
-            if (n == 2) inner = run.build.BuildSoundFont();
+            if (n == 1) inner = run.build.BuildSoundFont();
         };
         return d;
     };

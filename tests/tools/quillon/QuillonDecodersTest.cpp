@@ -66,17 +66,17 @@ Built BuildFrom(const TempDir& dir, const std::string& samplesName, std::size_t 
     quillon::QuillonBuild build;
     build.InfoPath = dir / "pkg/info.dat";
     dir.Write("pkg/info.dat", pkg.Info());
-    dir.Write("pkg/part1.bin", pkg.part1);
-    dir.Write("pkg/part2.bin", pkg.part2);
+    dir.Write("pkg/part1.bin", pkg.Part1());
+    dir.Write("pkg/part2.bin", pkg.Part2());
     build.OutputPath = dir / "out.sf2";
     Built b;
     b.ok = build.BuildSoundFont();
     b.messages = ui.Texts();
     const std::string out = dir.Read("out.sf2");
-    if (b.ok && out.size() >= pkg.part1.size() + pkg.part2.size()) {
-        EXPECT_EQ(out.substr(0, pkg.part1.size()), pkg.part1);
-        EXPECT_EQ(out.substr(out.size() - pkg.part2.size()), pkg.part2);
-        b.samples = out.substr(pkg.part1.size(), out.size() - pkg.part1.size() - pkg.part2.size());
+    if (b.ok && out.size() >= pkg.Part1().size() + pkg.Part2().size()) {
+        EXPECT_EQ(out.substr(0, pkg.Part1().size()), pkg.Part1());
+        EXPECT_EQ(out.substr(out.size() - pkg.Part2().size()), pkg.Part2());
+        b.samples = out.substr(pkg.Part1().size(), out.size() - pkg.Part1().size() - pkg.Part2().size());
     }
     EXPECT_FALSE(audio::IsStarted());
     return b;

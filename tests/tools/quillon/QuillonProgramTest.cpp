@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
@@ -45,7 +46,7 @@ protected:
         return r;
     }
 
-    std::string Font() const { return pkg.part1 + samples + pkg.part2; }
+    std::string Font() const { return pkg.Part1() + samples + pkg.Part2(); }
 
     TempDir dir;
     Package pkg;
@@ -84,15 +85,38 @@ TEST_F(QuillonProgram, ValuesAreRawTextAndTagsMatchWhole) {
 }
 
 TEST_F(QuillonProgram, AFailedBuildLeavesConfigAndSaysWhyOnStandardError) {
-    dir.Write("prog/job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>");
-    dir.Write("prog/out.sf2", "the font that works");
-    dir.Write("prog/cfg.txt", "as it was");
-    sfs::remove(dir / "prog/pkg/part2.bin");
-    const Result r = Run("job.xml");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dir.Read("prog/cfg.txt"), "as it was");
-    EXPECT_EQ(dir.Read("prog/out.sf2"), "the font that works");
-    EXPECT_NE(r.err.find("Invalid file:pkg/part2.bin"), std::string::npos) << r.err;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"part2 missing", [this] { sfs::remove(dir / "prog/pkg/part2.bin"); }, "Invalid file:pkg/part2.bin"},
+        // The size a package maker wrote by mistake: the font would not be a
+        // SoundFont any reader takes.
+        {"samples size two bytes more",
+         [this] {
+             Package wrong = pkg;
+             wrong.part1 = pkg.Part1();
+             wrong.part2 = pkg.Part2();
+             wrong.size = std::to_string(samples.size() + 2);
+             wrong.WriteTo(dir, "prog/pkg");
+         },
+         "Invalid samples size in pkg/info.dat: the package's smpl chunk holds 60002 bytes of sample data, not 60004"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pkg.WriteTo(dir, "prog/pkg");
+        c.spoil();
+        dir.Write("prog/job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>");
+        dir.Write("prog/out.sf2", "the font that works");
+        dir.Write("prog/cfg.txt", "as it was");
+        const Result r = Run("job.xml");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(dir.Read("prog/cfg.txt"), "as it was");
+        EXPECT_EQ(dir.Read("prog/out.sf2"), "the font that works");
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(QuillonProgram, AJobWithoutItsPartsWritesNothing) {

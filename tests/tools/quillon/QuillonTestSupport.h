@@ -20,6 +20,7 @@ public:
         int opened = 0;
         int closed = 0;
         int reads = 0;
+        std::uint64_t asked = 0;  // the bytes all reads asked for
         std::string openedPath;
     };
     FakeDecoder(std::string bytes, std::shared_ptr<Record> record, OpenResult open = OpenResult::Ok)
@@ -32,6 +33,7 @@ public:
     }
     std::int64_t Read(void* buffer, std::uint32_t length) override {
         ++record_->reads;
+        record_->asked += length;
         if (onRead) onRead(record_->reads);
         if (at_ >= bytes_.size()) return -1;
         const std::size_t n = std::min<std::size_t>(length, bytes_.size() - at_);
@@ -59,11 +61,46 @@ inline std::string Pattern(std::size_t n, int seed = 0) {
     return s;
 }
 
+inline void PutUInt32LE(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// The bytes of a small SoundFont before and after its sample data of
+// `samplesBytes` bytes, every chunk size right:
+//   RIFF sfbk { LIST INFO { ifil } LIST sdta { smpl } LIST pdta { phdr } }
+struct FontFrame {
+    std::string part1;
+    std::string part2;
+};
+inline FontFrame SoundFontFrame(std::uint64_t samplesBytes) {
+    FontFrame f;
+    f.part2 = "LIST";
+    PutUInt32LE(f.part2, 4 + 8 + 38);
+    f.part2 += "pdtaphdr";
+    PutUInt32LE(f.part2, 38);
+    f.part2 += std::string("EOP") + std::string(35, '\0');
+    std::string info = "LIST";
+    PutUInt32LE(info, 4 + 8 + 4);
+    info += "INFOifil";
+    PutUInt32LE(info, 4);
+    info += std::string("\x02\x00\x01\x00", 4);
+    const std::uint64_t riff = 4 + info.size() + 12 + 8 + samplesBytes + f.part2.size();
+    f.part1 = "RIFF";
+    PutUInt32LE(f.part1, static_cast<std::uint32_t>(riff));
+    f.part1 += "sfbk" + info + "LIST";
+    PutUInt32LE(f.part1, static_cast<std::uint32_t>(4 + 8 + samplesBytes));
+    f.part1 += "sdtasmpl";
+    PutUInt32LE(f.part1, static_cast<std::uint32_t>(samplesBytes));
+    return f;
+}
+
 // A package in `folder` of `dir`: part1, part2, a samples file (its bytes are
 // the fake decoder's affair), the info file and, when given, a zero list.
+// Without parts of its own it has the parts of a SoundFont whose sample data is
+// as large as its size says.
 struct Package {
-    std::string part1 = "PART-ONE";
-    std::string part2 = "PART-TWO!";
+    std::string part1;  // empty: the SoundFont frame's
+    std::string part2;  // empty: the SoundFont frame's
     std::string samplesName = "samples.wav";
     std::string samplesFile = "not really audio";
     std::string size = "1000";
@@ -76,10 +113,19 @@ struct Package {
         if (!zerolist.empty()) info += "zerolist: zero.txt\r\n";
         return info + extraInfo;
     }
+    // S' as the info file gives it.
+    std::uint64_t SamplesBytes() const {
+        quillon::PackageInfo info;
+        quillon::ParseInfoText("samples size: " + size, "", info);
+        return quillon::SamplesBytes(info);
+    }
+    std::string Part1() const { return part1.empty() ? SoundFontFrame(SamplesBytes()).part1 : part1; }
+    std::string Part2() const { return part2.empty() ? SoundFontFrame(SamplesBytes()).part2 : part2; }
+
     // Writes the files; returns the info file's path.
     std::string WriteTo(const TempDir& dir, const std::string& folder = "pkg") const {
-        dir.Write(folder + "/part1.bin", part1);
-        dir.Write(folder + "/part2.bin", part2);
+        dir.Write(folder + "/part1.bin", Part1());
+        dir.Write(folder + "/part2.bin", Part2());
         dir.Write(folder + "/" + samplesName, samplesFile);
         if (!zerolist.empty()) dir.Write(folder + "/zero.txt", zerolist);
         return dir.Write(folder + "/info.dat", Info());

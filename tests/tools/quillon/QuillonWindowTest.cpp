@@ -78,14 +78,14 @@ TEST(QuillonWindow, BuildWithAGoodPackageSaysDone) {
     Click(&w, "Command1");
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Done !"});
     EXPECT_EQ(ui.messages.at(0).icon, ui::Icon::None);
-    EXPECT_TRUE(dir.Read("built.sf2") == pkg.part1 + Pattern(1000) + pkg.part2);
+    EXPECT_TRUE(dir.Read("built.sf2") == pkg.Part1() + Pattern(1000) + pkg.Part2());
 }
 
 TEST(QuillonWindow, ASecondClickDuringABuildStartsNothing) {
     TempDir dir;
     RecordingUi ui;
     Package pkg;
-    pkg.size = "25000";
+    pkg.size = "2500000";
     pkg.zerolist = "0;10";
     pkg.WriteTo(dir);
     quillon::Form1 w;
@@ -105,7 +105,7 @@ TEST(QuillonWindow, ASecondClickDuringABuildStartsNothing) {
         int openedAfterClick = 0;
     } seen;
     w.Build().MakeDecoder = [&] {
-        auto d = std::make_unique<FakeDecoder>(Pattern(25000), record);
+        auto d = std::make_unique<FakeDecoder>(Pattern(2500000), record);
         d->onRead = [&](int n) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow decoder
             if (n != 2) return;
@@ -118,7 +118,7 @@ TEST(QuillonWindow, ASecondClickDuringABuildStartsNothing) {
         return d;
     };
     Click(&w, "Command1");
-    EXPECT_EQ(seen.label, "Extracting sample data: 10000");
+    EXPECT_EQ(seen.label, "Extracting sample data: 1040000");  // the blocks of the first read
     EXPECT_TRUE(seen.labelVisible);
     EXPECT_FALSE(seen.pathsEnabled);
     EXPECT_EQ(seen.openedAfterClick, 1);
@@ -128,8 +128,8 @@ TEST(QuillonWindow, ASecondClickDuringABuildStartsNothing) {
     EXPECT_TRUE(text1->isEnabled());
     EXPECT_TRUE(text2->isEnabled());
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->text(), "Extracting sample data: 30000");
-    EXPECT_TRUE(dir.Read("built.sf2") == pkg.part1 + Pattern(25000) + pkg.part2);
+    EXPECT_EQ(label->text(), "Extracting sample data: 2510000");
+    EXPECT_TRUE(dir.Read("built.sf2") == pkg.Part1() + Pattern(2500000) + pkg.Part2());
 }
 
 }  // namespace
