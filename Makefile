@@ -67,13 +67,13 @@ sanitize-build: deps
 
 sanitize: sanitize-build
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    scripts/run-tests.sh $(ASAN_DIR) $(JOBS)
+	    scripts/run-tests.sh $(ASAN_DIR) $(JOBS) sanitize
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=thread $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
-	    scripts/run-tests.sh $(TSAN_DIR) $(JOBS)
+	    scripts/run-tests.sh $(TSAN_DIR) $(JOBS) tsan
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR)

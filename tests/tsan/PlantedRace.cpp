@@ -4,14 +4,17 @@
 // must report it: Qt calls the slot and the paint events, so a suppression that matches a Qt library
 // anywhere in a stack would hide it.
 //
-// Usage: tsan_planted_race timer|paint|window
+// Usage: tsan_planted_race timer|paint|window|process
 //   timer: the timer slot reads the level (the slot is called by Qt Core);
 //   paint: a widget's paint event reads it (called by Qt Widgets);
-//   window: a plain window's paint event reads it (called by Qt Gui).
+//   window: a plain window's paint event reads it (called by Qt Gui);
+//   process: as timer, but the slot starts a program (QProcess) before the worker writes, as a window
+//   starts Lumetra: what the start leaves behind must not blind the sanitizer.
 // Ends with status 0 and "no race was reported" when ThreadSanitizer stays silent.
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QTimer>
 #include <QWidget>
@@ -24,7 +27,7 @@
 
 namespace {
 
-enum class Reader { Timer, Paint, Window };
+enum class Reader { Timer, Paint, Window, Process };
 
 class PlantedWindow : public QRasterWindow {
 public:
@@ -71,12 +74,19 @@ private:
     void Tick() {
         if (!worker_.joinable()) {
             worker_ = std::thread([this] { Render(); });
+            if (reader_ == Reader::Process) {
+                QProcess program;
+                program.start(QStringLiteral("/bin/true"), {});
+                if (!program.waitForFinished(30000)) std::fprintf(stderr, "/bin/true did not end\n");
+                go_.store(true, std::memory_order_relaxed);
+            }
             return;
         }
         // A relaxed flag says the write happened, but orders nothing: ThreadSanitizer sees no hand-off.
         if (!written_.load(std::memory_order_relaxed)) return;
         switch (reader_) {
         case Reader::Timer:
+        case Reader::Process:
             seen = level_;  // the race, read by the slot itself
             QApplication::quit();
             break;
@@ -91,6 +101,7 @@ private:
     }
 
     void Render() {
+        while (!go_.load(std::memory_order_relaxed)) std::this_thread::yield();
         level_ = 42;
         written_.store(true, std::memory_order_relaxed);
     }
@@ -98,8 +109,11 @@ private:
     const Reader reader_;
     QTimer timer_;
     std::thread worker_;
-    int level_ = 0;
-    std::atomic<bool> written_{false};
+    // The level has its 64 bytes to itself: ThreadSanitizer keeps a few accesses for each 8 bytes, and the
+    // flags' many loads beside it would push the worker's write out before the window reads.
+    alignas(64) int level_ = 0;
+    alignas(64) std::atomic<bool> written_{false};
+    std::atomic<bool> go_{reader_ != Reader::Process};  // the worker writes once this is set
     PlantedWindow window_;
 };
 
@@ -114,8 +128,10 @@ int main(int argc, char** argv) {
         reader = Reader::Paint;
     } else if (std::strcmp(mode, "window") == 0) {
         reader = Reader::Window;
+    } else if (std::strcmp(mode, "process") == 0) {
+        reader = Reader::Process;
     } else {
-        std::fprintf(stderr, "usage: %s timer|paint|window\n", argv[0]);
+        std::fprintf(stderr, "usage: %s timer|paint|window|process\n", argv[0]);
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

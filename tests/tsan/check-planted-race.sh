@@ -10,7 +10,7 @@ program=$1
 mode=$2
 suppressions=$3
 case $mode in
-    timer) reader=Tick ;;
+    timer | process) reader=Tick ;;
     paint | window) reader=paintEvent ;;
     *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
