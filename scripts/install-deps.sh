@@ -12,7 +12,7 @@ libfluidsynth-dev fluidsynth timgm6mb-soundfont
 librtaudio-dev librtmidi-dev libsndfile1-dev
 libasound2-dev
 pulseaudio pulseaudio-utils
-libx11-dev libxtst-dev
+libx11-dev libxtst-dev libxcomposite-dev
 libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev locales python3

@@ -20,6 +20,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "vst/ChannelFxChains.h"
+#include "vst/PluginFaults.h"
 #include "vst/VSTInstrumentServices.h"
 
 namespace mvr {
@@ -269,7 +270,9 @@ VstPageState ChannelPropertiesLogic::ReadVstPage(std::int32_t ChannelID, const s
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
     if (host)
         if (const auto chain = host->GetChannelFxChain(ChannelID))
-            for (const ChainEffect& e : *chain) page.Rows.push_back({"a" + e.Key, e.Name, !e.Bypass});
+            for (const ChainEffect& e : *chain)
+                page.Rows.push_back(e.Faulted ? VstPageRow{"a" + e.Key, e.Name + kStoppedWorkingMark, false, true}
+                                              : VstPageRow{"a" + e.Key, e.Name, !e.Bypass, false});
     page.NoteVisible = false;
     const std::int32_t slot = SlotOf(ChannelID);
     if (slot < 0) return page;

@@ -59,6 +59,7 @@ struct VstPageRow {
     std::string ItemKey;
     std::string Text;
     bool Checked = true;
+    bool Faulted = false;  // the effect stopped working: marked, unchecked, and its check locked
 };
 struct VstPageState {
     std::vector<VstPageRow> Rows;

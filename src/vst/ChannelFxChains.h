@@ -18,6 +18,7 @@ struct ChainEffect {
     std::string Key;   // the loaded effect's unique key
     std::string Name;
     bool Bypass = false;
+    bool Faulted = false;  // it stopped working: bypassed whatever Bypass says
 };
 
 class ChannelFxChainHost {

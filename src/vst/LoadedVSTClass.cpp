@@ -183,6 +183,8 @@ bool LoadedVSTClass::Bypass() const { return vst::GetBypass(VSTHandle); }
 
 void LoadedVSTClass::SetBypass(bool Value) { vst::SetBypass(VSTHandle, Value); }
 
+bool LoadedVSTClass::Faulted() const { return VSTHandle != 0 && vst::GetFault(VSTHandle); }
+
 std::string LoadedVSTClass::GetDLLFileName() const {
     const std::size_t at = VstDLL.find_last_of("\\/");
     return at == std::string::npos ? VstDLL : VstDLL.substr(at + 1);

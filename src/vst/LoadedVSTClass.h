@@ -110,6 +110,9 @@ public:
 
     bool Bypass() const;
     void SetBypass(bool Value);
+    // Whether the plug-in stopped working (it faulted while it processed): it
+    // stays bypassed until it is unloaded.
+    bool Faulted() const;
 
     // The text of VstDLL after its last folder separator.
     std::string GetDLLFileName() const;

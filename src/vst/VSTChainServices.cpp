@@ -151,7 +151,7 @@ public:
         std::vector<ChainEffect> out;
         for (const std::string& k : keys) {
             const LoadedVSTClass* e = FindLoadedVSTEffect(k);
-            out.push_back({k, e ? e->Name : std::string(), e ? e->Bypass() : false});
+            out.push_back({k, e ? e->Name : std::string(), e ? e->Bypass() : false, e ? e->Faulted() : false});
         }
         return out;
     }

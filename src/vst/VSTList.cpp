@@ -56,6 +56,28 @@ std::string PluginText(std::string_view bytes) {
 
 }  // namespace
 
+std::string VSTLoadProblemText(std::int32_t Problem) {
+    switch (Problem) {
+        case kLoadProblemCrashed: return "crashed while loading";
+        case kLoadProblemNoAnswer: return "did not answer in 10 s";
+        case kLoadProblemNoEntryPoint: return "no plug-in entry point";
+        case kLoadProblemNotALibrary: return "cannot be opened as a library";
+        case kLoadProblemRefused: return "gave no VST 2 plug-in";
+        case kLoadProblemProbeAgain: return "probed again at the next start";
+        default: return "could not be loaded";
+    }
+}
+
+VSTLoadProblem LoadProblemOf(vst::LoadFailure Failure) {
+    switch (Failure) {
+        case vst::LoadFailure::Crashed: return kLoadProblemCrashed;
+        case vst::LoadFailure::NoEntryPoint: return kLoadProblemNoEntryPoint;
+        case vst::LoadFailure::NotALibrary: return kLoadProblemNotALibrary;
+        case vst::LoadFailure::Refused: return kLoadProblemRefused;
+        default: return kLoadProblemNone;
+    }
+}
+
 VSTPluginInfo ToStoredInfo(const vst::PluginInfo& info) {
     VSTPluginInfo r;
     r.channelHandle = info.channelHandle;

@@ -13,7 +13,8 @@
 //     the 300-byte plug-in information (VSTPluginInfo below, field by field)
 //     n (16-bit) and DllPath (n bytes), DllSize (32-bit),
 //     Loadable, Enabled (16-bit Booleans),
-//     m (16-bit) and Alias (m bytes), KnownProblem (32-bit), 997 zero bytes.
+//     m (16-bit) and Alias (m bytes), KnownProblem (32-bit), LoadProblem
+//     (32-bit), 993 zero bytes.
 //   A list saved while VST_ResetAllData is set is the 4 bytes of U = 0.
 // DllPath keeps the file's path exactly as the file system spells it (its own
 // bytes, so the file can be opened again); the alias is Windows-1252 text.
@@ -88,6 +89,26 @@ static_assert(io::RecordBytes<VSTPluginInfo>() == kVSTPluginInfoBytes);
 // The host's report as the list stores it.
 VSTPluginInfo ToStoredInfo(const vst::PluginInfo& info);
 
+// Why a file the last probe could not load was not loaded. It sits in the first
+// four of the record's reserved bytes, which a list written without it holds as
+// zeros (kLoadProblemUnknown); a loadable entry holds kLoadProblemNone.
+enum VSTLoadProblem : std::int32_t {
+    kLoadProblemNone = 0,          // (and unknown: a list written without the reason)
+    kLoadProblemCrashed = 1,       // it faulted while it started, or ended the scanner while probed
+    kLoadProblemNoAnswer = 2,      // its probe did not come back within the scanner's limit
+    kLoadProblemNoEntryPoint = 3,  // the library has no plug-in entry point
+    kLoadProblemNotALibrary = 4,   // the file cannot be opened as a library
+    kLoadProblemRefused = 5,       // its entry point gave no VST 2 plug-in
+    kLoadProblemProbeAgain = 6,    // the user asked for one more probe: the next scan probes it
+};
+// The reason as the VST list dialog shows it: "crashed while loading", "did not
+// answer in 10 s", "no plug-in entry point", "cannot be opened as a library",
+// "gave no VST 2 plug-in", "probed again at the next start", else "could not be
+// loaded".
+std::string VSTLoadProblemText(std::int32_t Problem);
+// The reason for a failed load as the plug-in host gives it.
+VSTLoadProblem LoadProblemOf(vst::LoadFailure Failure);
+
 struct VSTListEntry {
     VSTPluginInfo Info;
     std::string DllPath;           // the key: the file's full path as found
@@ -96,7 +117,8 @@ struct VSTListEntry {
     std::int16_t Enabled = 0;      // -1 when offered in the menus
     std::string Alias;             // the user's name for it; "" for none
     std::int32_t KnownProblem = 0; // -1 for a plug-in known to misbehave as an effect
-    // Then 997 reserved bytes, always written as zeros (nothing kept in memory).
+    std::int32_t LoadProblem = kLoadProblemNone;  // why an entry that is not loadable is not
+    // Then 993 reserved bytes, always written as zeros (nothing kept in memory).
 
     bool operator==(const VSTListEntry&) const = default;
 };
@@ -110,7 +132,8 @@ constexpr void Fields(IO& f, VSTListEntry& r) {
     f(r.Enabled);
     f(io::Text16{r.Alias});
     f(r.KnownProblem);
-    f(io::Zeros<997>{});
+    f(r.LoadProblem);
+    f(io::Zeros<993>{});
 }
 
 // The smallest record: both texts empty.

@@ -5,6 +5,7 @@
 
 #include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
+#include "vst/PluginFaults.h"
 
 namespace mvr {
 namespace {
@@ -86,7 +87,7 @@ void BuildLoadedVSTiMenu() {
     std::int32_t j = 2;
     for (const LoadedVSTClass* instrument : LoadedVSTInstruments()) {
         VSTMenuItem& item = menu.Item(j);
-        item.Caption = instrument->Name;
+        item.Caption = instrument->Faulted() ? instrument->Name + kStoppedWorkingMark : instrument->Name;
         item.Visible = true;
         item.Tag = instrument->Key;
         ++j;

@@ -47,7 +47,8 @@ void BuildVSTiListMenu();
 // The same on mnuVstList with the loadable, enabled effects.
 void BuildVSTFxListMenu();
 // Fills mnuVSTInst from item 2 on with the loaded instruments in load order
-// (caption the name, tag the key) and hides the items after them.
+// (caption the name, with kStoppedWorkingMark after the name of one that
+// faulted; tag the key) and hides the items after them.
 void BuildLoadedVSTiMenu();
 
 // The menu models the windows copy their items from: the arrays above.

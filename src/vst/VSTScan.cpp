@@ -195,7 +195,8 @@ std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const
             list[i] = VSTListEntry{};
         } else {
             Console(options, " (" + std::to_string(match) + ") " + file->FileName);
-            if (list[match].DllSize == file->FileSize) continue;
+            // Unchanged, unless the user asked for one more probe.
+            if (list[match].DllSize == file->FileSize && list[match].LoadProblem != kLoadProblemProbeAgain) continue;
             if (CheckOnly) return 1;
         }
         VSTListEntry& entry = list[i];
@@ -210,6 +211,7 @@ std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const
             entry.DllSize = file->FileSize;
             entry.Loadable = 0;
             entry.Enabled = -1;
+            entry.LoadProblem = kLoadProblemCrashed;  // what it stays should the probe not come back
             if (knownProblem) entry.KnownProblem = -1;
             save(true);
         }
@@ -220,6 +222,7 @@ std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const
         if (options.ProbeWatch) options.ProbeWatch(std::string());
         if (loaded) entry.Info = ToStoredInfo(info);
         else entry.Loadable = 0;
+        entry.LoadProblem = loaded ? kLoadProblemNone : LoadProblemOf(vst::LastLoadFailure());
         if (knownProblem) entry.KnownProblem = -1;
         entry.DllSize = file->FileSize;
         entry.DllPath = key;

@@ -52,12 +52,15 @@ struct VSTScanOptions {
     // Told when a probe starts (the file's path) and when it has returned
     // (an empty path): the scanner's watchdog.
     std::function<void(const std::string& path)> ProbeWatch;
-    // Probes a plug-in file: true when it loaded, with what it reported. Unset:
-    // the plug-in host (ProbeVSTPlugin).
+    // Probes a plug-in file: true when it loaded, with what it reported; a file
+    // it could not load is stored with the plug-in host's reason
+    // (vst::LastLoadFailure). Unset: the plug-in host (ProbeVSTPlugin).
     std::function<bool(const std::string& path, vst::PluginInfo& info)> Probe;
 };
 
-// Runs the scan. ShowProgress: one progress line per probed file. Force: run
+// Runs the scan. A file is probed when it is new, when its size changed, or
+// when the user asked for one more probe of it (its LoadProblem is
+// kLoadProblemProbeAgain). ShowProgress: one progress line per probed file. Force: run
 // even when plug-ins are not in use, save after every probed file and force the
 // final save. CheckOnly: stop at the first new or changed file, before probing
 // it. Returns 1 when CheckOnly found a new or changed file, else 0 (scan done,

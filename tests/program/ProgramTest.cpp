@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
 #include "support/PrivatePulseServer.h"
+#include "support/LateWindowManager.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramFolder.h"
 #include "support/Sanitizers.h"
@@ -32,6 +34,7 @@
 
 // After our headers: X11 defines names that would clash with theirs.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -177,6 +180,43 @@ int StackPlace(const std::vector<mvr::test::XTopLevel>& windows, const std::stri
     return -1;
 }
 
+// The colours (0xRRGGBB) of a rectangle of a window, row by row, as the X server
+// holds them; empty when they cannot be read.
+std::vector<std::uint32_t> WindowColours(const std::string& display, unsigned long window, int x, int y, int width,
+                                         int height) {
+    std::vector<std::uint32_t> out;
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return out;
+    // A window gone meanwhile is no reason to end the test program.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap)) {
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return out;
+}
+
+// The lines of dark text in a rectangle of light ground: runs of rows that hold a dark pixel.
+int TextLines(const std::vector<std::uint32_t>& colours, int width) {
+    int lines = 0;
+    bool inLine = false;
+    for (std::size_t row = 0; width > 0 && (row + 1) * static_cast<std::size_t>(width) <= colours.size(); ++row) {
+        bool dark = false;
+        for (int i = 0; i < width && !dark; ++i) {
+            const std::uint32_t c = colours[row * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)];
+            dark = ((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80;
+        }
+        if (dark && !inLine) ++lines;
+        inLine = dark;
+    }
+    return lines;
+}
+
 }  // namespace
 
 TEST(Program, ASecondStartFindsTheFirstWhateverItsRuntimeFolder) {
@@ -299,7 +339,10 @@ TEST(Program, ATerminationDuringAStartUpMessageClosesInOrder) {
 // New plug-ins on a real X server: the scanner beside the program shows its
 // window with the log while it scans (a plug-in that hangs its probe keeps it up
 // until the scanner ends itself and the next run finishes); the next start runs
-// no scanner.
+// no scanner. While the probe hangs, the scanner's window asks to stay above the
+// other windows (the splash stays on top, and a window manager would put it
+// over a window that does not ask), its log already names the file probed,
+// and the splash shows its picture, painted before the program waits.
 TEST(Program, NewPlugInsShowTheScannersLogAndTheNextStartRunsNoScanner) {
     if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     mvr::test::XvfbDisplay x;
@@ -311,20 +354,48 @@ TEST(Program, NewPlugInsShowTheScannersLogAndTheNextStartRunsNoScanner) {
     sfs::copy_file(std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_gain.so", dir / "vst/a.so");
     sfs::copy_file(std::string(MELVORA_TEST_PLUGIN_DIR) + "/mvr_faulty.so", dir / "vst/m.so");
     const Env display = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.Name()}, {"MVR_FAULTY_MODE", "hang"}};
+    // A window manager that shows windows late, as real ones do: the program's
+    // look at its events right after showing the splash comes too early to paint it.
+    const mvr::test::LateWindowManager manager(x.Name(), std::chrono::milliseconds(300));
+    ASSERT_TRUE(manager.Running());
     const auto mainWindowUp = [&] {
         return StackPlace(mvr::test::StackedWindows(x.Name(), "Melvora"), "Normal") >= 0;
     };
     {
         Program p = Start(dir, display);
         ASSERT_GT(p.pid, 0);
-        bool logShown = false;
+        mvr::test::XTopLevel scanner;
         EXPECT_TRUE(WaitUntil(
             [&] {
                 for (const auto& w : mvr::test::StackedWindows(x.Name(), "Kestrin"))
-                    if (w.name == "Kestrin" && w.viewable && w.width == 358 && w.height == 256) logShown = true;
-                return logShown;
+                    if (w.name == "Kestrin" && w.viewable && w.width == 358 && w.height == 256) scanner = w;
+                return scanner.id != 0;
             },
             30000));
+        EXPECT_TRUE(scanner.above) << "the scanner's window does not ask to stay above the splash";
+        // The log's text box, without its frame and scroll bar: "m.so" over "a.so",
+        // on the screen while m.so's probe hangs.
+        int lines = 0;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                lines = TextLines(WindowColours(x.Name(), scanner.id, 8, 24, 300, 220), 300);
+                return lines == 2;
+            },
+            8000))
+            << lines << " lines of the log on the screen";
+        // The splash's left edge: the picture's blue ground, not the picture of a
+        // window never painted (nor its grey, drawn as disabled).
+        mvr::test::XTopLevel splash;
+        for (const auto& w : mvr::test::StackedWindows(x.Name(), "Melvora"))
+            if (w.viewable && w.type == "Splash") splash = w;
+        ASSERT_NE(splash.id, 0u) << "the splash is not up while the scanner runs";
+        const std::vector<std::uint32_t> edge = WindowColours(x.Name(), splash.id, 2, 4, 10, splash.height - 8);
+        ASSERT_FALSE(edge.empty());
+        const auto ground = std::count_if(edge.begin(), edge.end(), [](std::uint32_t c) {
+            return (c & 0xFF) >= 0x30 && (c & 0xFF) > ((c >> 16) & 0xFF) + 0x10;
+        });
+        EXPECT_EQ(ground, static_cast<std::ptrdiff_t>(edge.size()))
+            << "the splash is not painted: " << std::hex << edge.front() << " " << edge[edge.size() / 2];
         EXPECT_TRUE(WaitUntil(mainWindowUp, 60000));
         ::kill(p.pid, SIGTERM);
         EXPECT_EQ(WaitFor(p, 20000), 0);

@@ -34,6 +34,12 @@ inline constexpr bool kUnderAddressSanitizer = false;
 inline constexpr bool kUnderAddressSanitizer = false;
 #endif
 
+// ThreadSanitizer wraps abort() under its own name, so a plug-in's abort() runs
+// through its wrapper too: the fault guard's jump out of the plug-in then leaves
+// the wrapper half-run and the sanitizer's own state broken for every later
+// fault. Tests of plug-ins that call abort() leave those cases out under it.
+inline constexpr bool kAbortIsCatchable = !kUnderThreadSanitizer;
+
 // How many times longer a bound on the real program's own work is allowed to be.
 inline constexpr int kSanitizerSlowdown = kUnderThreadSanitizer ? 8 : kUnderAddressSanitizer ? 3 : 1;
 

@@ -112,6 +112,12 @@ std::vector<XTopLevel> StackedWindows(const std::string& display, const std::str
             const auto height = info.find("Height: ");
             if (width != std::string::npos) w.width = std::atoi(info.c_str() + width + 7);
             if (height != std::string::npos) w.height = std::atoi(info.c_str() + height + 8);
+            // "Window state:" and its states, one an indented line each.
+            if (const auto state = info.find("Window state:"); state != std::string::npos) {
+                std::stringstream states(info.substr(info.find('\n', state) + 1));
+                for (std::string s; std::getline(states, s) && !s.empty() && s[0] == ' ';)
+                    if (s.find("Above") != std::string::npos) w.above = true;
+            }
             const auto type = info.find("Window type:");
             if (type != std::string::npos) {
                 const auto from = info.find_first_not_of(" \n", type + std::string("Window type:").size());

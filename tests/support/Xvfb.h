@@ -39,6 +39,7 @@ struct XTopLevel {
     std::string type;  // the window's first type as xwininfo names it: "Normal", "Splash", "Dialog", ...
     int width = 0;
     int height = 0;
+    bool above = false;  // it asks the window manager to keep it above other windows
 };
 
 // The top-level windows of the display, the topmost first. Map state and type are

@@ -20,11 +20,14 @@
 #include "platform/vst/Melvora.h"
 #include "platform/vst/plugins/PluginAccess.h"
 #include "support/RecordingUi.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "FakeVSTList.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
+#include "vst/VSTMenus.h"
+#include "vst/PluginFaults.h"
 
 namespace mvr::test {
 namespace {
@@ -597,6 +600,63 @@ TEST_F(LoadedVST, PresetFoldersAreFoundByTheirVstTxtOrMadeWithTheNextNumber) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
     EXPECT_NE(ui.messages[0].text.find("\r\n" + (dir / "blocked/presets")), std::string::npos);
+}
+
+// Plug-ins that stop working while they render or take their events, through
+// the melvora library (instruments) or the plug-in host (effects): one message
+// each, by its loaded name, on the main thread; the instruments' menu marks them.
+TEST_F(LoadedVST, PluginsThatStopWorkingAreReportedOnceByNameAndMarked) {
+    const auto load = [&](const char* mode, const std::string& display, bool effect, audio::Handle mixer) {
+        ScopedEnv env("MVR_FAULTY_MODE", std::string(mode));
+        const std::int32_t entry = AddEntry("mvr_faulty", display);
+        if (effect) list.entries[static_cast<std::size_t>(entry)].Info.isInstrument = 0;
+        const std::string key = effect ? LoadVSTEffect(entry, mixer, 100) : LoadVSTInstrument(entry);
+        EXPECT_NE(key, "") << mode;
+        return effect ? FindLoadedVSTEffect(key) : FindLoadedVSTInstrument(key);
+    };
+    const audio::Handle mixer = NewMixer();
+    LoadedVSTClass* rendering = load(kAbortIsCatchable ? "process-abort" : "process-overflow", "Faulty", false, 0);
+    LoadedVSTClass* taking = load("events", "Faulty", false, 0);
+    LoadedVSTClass* healthy = load("", "Faulty", false, 0);
+    LoadedVSTClass* effect = load("process-throw", "Faulty Fx", true, mixer);
+    ASSERT_TRUE(rendering && taking && healthy && effect);
+    ASSERT_EQ(melvora::BASS_VST2_ProcessEvent(taking->VSTHandle, 0, 1, 60 + 256, 0), 1);
+    std::vector<float> samples(2 * 64);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const LoadedVSTClass* o : {rendering, taking, healthy}) {
+            std::vector<std::int16_t> buffer(2048);
+            ASSERT_EQ(audio::GetData(o->WrapperHandle, buffer.data(), 4096), 4096);
+        }
+        ASSERT_EQ(audio::GetDataFloat(mixer, samples.data(), 64), 64);
+    }
+
+    EXPECT_TRUE(ShowPendingPluginFaults());
+    const std::string bypassed = ": it is bypassed until the project is opened again";
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
+                              std::string("The plug-in Faulty stopped working (") +
+                                  (kAbortIsCatchable ? "abort" : "stack overflow") + ")" + bypassed,
+                              "The plug-in Faulty (1) stopped working (access violation)" + bypassed,
+                              "CRASH: ProcessMidiEvents->Dispatcher",
+                              "The plug-in Faulty Fx stopped working (C++ exception)" + bypassed,
+                          }));
+    for (const ui::Message& m : ui.messages) {
+        EXPECT_EQ(m.title, "");
+        EXPECT_EQ(m.buttons, ui::Buttons::OK);
+    }
+    EXPECT_FALSE(ShowPendingPluginFaults()) << "one message per plug-in and fault";
+    EXPECT_EQ(ui.messages.size(), 4u);
+
+    EXPECT_TRUE(rendering->Faulted());
+    EXPECT_TRUE(taking->Faulted());
+    EXPECT_TRUE(effect->Faulted());
+    EXPECT_FALSE(healthy->Faulted());
+    std::vector<std::string> captions;
+    for (std::int32_t i = 2; i < mnuVSTInstArray().Count(); ++i)
+        if (mnuVSTInstArray().Item(i).Visible) captions.push_back(mnuVSTInstArray().Item(i).Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Faulty (stopped working)", "Faulty (1) (stopped working)",
+                                                  "Faulty (2)"}));
+    ResetVSTMenus();
+    audio::FreeStream(mixer);
 }
 
 TEST_F(LoadedVST, TheInstrumentHostAndTheOutputsLookUpLoadedInstruments) {

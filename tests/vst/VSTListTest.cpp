@@ -155,6 +155,19 @@ TEST(VSTListRecord, IsWrittenFieldByFieldAtItsOffsets) {
     const VSTListReadResult read = ReadVSTListBytes(file, back);
     EXPECT_FALSE(read.Damaged);
     EXPECT_EQ(back, list);
+
+    // Why a file is not loadable: the first four of the reserved bytes, the
+    // other 993 zeros (a list written without the reason reads as unknown).
+    VSTListEntry failed;
+    failed.DllPath = "/v/x.so";
+    failed.DllSize = 9;
+    failed.LoadProblem = kLoadProblemNoAnswer;
+    list[0] = failed;
+    const std::string failedFile = VSTListBytes(list, false);
+    EXPECT_EQ(Int32At(failedFile, 4 + 316 + 7), kLoadProblemNoAnswer);
+    EXPECT_EQ(failedFile.substr(4 + 320 + 7, 993), std::string(993, '\0'));
+    ASSERT_FALSE(ReadVSTListBytes(failedFile, back).Damaged);
+    EXPECT_EQ(back[0].LoadProblem, kLoadProblemNoAnswer);
 }
 
 TEST_F(VSTListFile, SavesLoadsAndCompactsAsTheCasesSay) {

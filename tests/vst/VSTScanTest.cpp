@@ -121,11 +121,15 @@ TEST_F(VSTScan, ProbesEffectsInstrumentsAndFilesThatAreNoPlugins) {
         std::int16_t loadable;
         std::int32_t instrument;
         const char* name;
+        std::int32_t problem;  // why it is not loadable
     };
-    for (const Expect& e : {Expect{gain, -1, 0, "Test Gain"}, Expect{junk, 0, 0, ""}, Expect{faulty, 0, 0, ""},
-                            Expect{sine, -1, 1, "Test Sine"}}) {
+    for (const Expect& e : {Expect{gain, -1, 0, "Test Gain", kLoadProblemNone},
+                            Expect{junk, 0, 0, "", kLoadProblemNotALibrary},
+                            Expect{faulty, 0, 0, "", kLoadProblemCrashed},
+                            Expect{sine, -1, 1, "Test Sine", kLoadProblemNone}}) {
         const VSTListEntry& entry = w.At(e.path);
         EXPECT_EQ(entry.Loadable, e.loadable) << e.path;
+        EXPECT_EQ(entry.LoadProblem, e.problem) << e.path;
         EXPECT_EQ(entry.Enabled, -1) << e.path;
         EXPECT_EQ(entry.Info.isInstrument, e.instrument) << e.path;
         EXPECT_EQ(TrimAtNul(std::string_view(entry.Info.effectName.data(), 80)), e.name) << e.path;
@@ -158,6 +162,24 @@ TEST_F(VSTScan, EdgeCases) {
              EXPECT_EQ(w.Scan(), 0);
              EXPECT_EQ(w.probed.size(), 1u);
              EXPECT_EQ(w.ConsoleCount(" (0) gain.so"), 1);
+         }},
+        {"a file the user asked to probe again is probed again, and only once",
+         [](ScanWorld& w) {
+             const std::string junk = w.dir.Write("vst/junk.so", "no plug-in here");
+             w.Scan();
+             ASSERT_EQ(w.At(junk).LoadProblem, kLoadProblemNotALibrary);
+             VSTList()[0].LoadProblem = kLoadProblemProbeAgain;
+             ASSERT_TRUE(SaveVSTList(false));
+             ClearVSTList();
+             EXPECT_EQ(w.Scan(false, true), 1) << "the start-up's check finds it due";
+             ClearVSTList();
+             w.Scan();
+             EXPECT_EQ(w.probed.size(), 2u);
+             EXPECT_EQ(w.At(junk).LoadProblem, kLoadProblemNotALibrary);
+             ClearVSTList();
+             EXPECT_EQ(w.Scan(false, true), 0);
+             w.Scan();
+             EXPECT_EQ(w.probed.size(), 2u);
          }},
         {"a file grown by a byte is probed again, keeps its alias and known problem, and is enabled again",
          [](ScanWorld& w) {
@@ -456,6 +478,7 @@ TEST(VSTScanCrash, AScanThatEndsInAProbeIsGonePastTheNextTime) {
     EXPECT_EQ(onDisk[1].DllPath, crash);
     EXPECT_EQ(onDisk[1].Loadable, 0);
     EXPECT_EQ(onDisk[1].DllSize, 2);
+    EXPECT_EQ(onDisk[1].LoadProblem, kLoadProblemCrashed);
 
     std::vector<std::string> probed;
     w.options.SaveBeforeProbe = true;

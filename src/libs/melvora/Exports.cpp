@@ -52,7 +52,18 @@ std::int32_t VST_TestMidiEvent(std::uint32_t vstHandle) { return TestMidiEvent(v
 
 void VST_FreeDLL() { FreeDLL(); }
 
-std::int32_t VST_TakeEventFault(char* text, std::int32_t size) { return TakeEventFault(text, size); }
+std::int32_t VST_TakeFault(std::uint32_t* vstHandle, std::int32_t* signal, std::uintptr_t* address,
+                           std::int32_t* flags) {
+    std::uint32_t handle = 0;
+    mvr::vst::Fault fault;
+    bool atEvents = false;
+    if (!TakeFault(handle, fault, atEvents)) return 0;
+    if (vstHandle != nullptr) *vstHandle = handle;
+    if (signal != nullptr) *signal = fault.signal;
+    if (address != nullptr) *address = fault.address;
+    if (flags != nullptr) *flags = (atEvents ? kFaultAtEvents : 0) | (fault.stackOverflow ? kFaultStackOverflow : 0);
+    return 1;
+}
 
 mvr::audio::StreamProc VST_GetStreamProcAddress() { return &VST_StreamProc; }
 

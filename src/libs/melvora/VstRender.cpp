@@ -62,8 +62,9 @@ RequestClock ClockOf(const VSTSlot& s) {
 // least 1): each with its place in the block as deltaFrames (0 for an event
 // queued at once or whose frame has passed), in the order of their places and,
 // at one place, in the order queued. The events handed leave the queue, also
-// when the plug-in faulted taking them. Under threadlock.
-void HandDueEvents(std::uint32_t handle, VSTSlot& s, const RequestClock& clock, std::int64_t blockStart,
+// when the plug-in faulted taking them, or faulted before and is not called
+// (they are dropped). Under threadlock.
+void HandDueEvents(int index, VSTSlot& s, const RequestClock& clock, std::int64_t blockStart,
                    std::int32_t frames) {
     if (s.pending <= 0) return;
     SlotEventList& list = *s.eventList;
@@ -101,13 +102,13 @@ void HandDueEvents(std::uint32_t handle, VSTSlot& s, const RequestClock& clock, 
     for (std::int32_t i = 0; i < kept; ++i) keptAtOnce += s.queue[i].atOnce ? 1 : 0;
     s.pending = kept;
     s.pendingAtOnce = keptAtOnce;
-    if (handed == 0) return;
+    if (handed == 0 || SlotFaulted(index)) return;
     list.numEvents = handed;
     AEffect* e = s.effect;
     void* events = &list;
     vst::Fault fault;
     if (!vst::Guarded([&] { e->dispatcher(e, vst::effProcessEvents, 0, 0, events, 0.0f); }, &fault))
-        RecordEventFault(handle, fault);
+        RecordFault(index, fault, true);
     list.numEvents = 0;
 }
 
@@ -140,9 +141,10 @@ std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* 
     const std::int32_t requestFrames = std::max(lengthBytes, 0) / frameBytes;
     // The shared tables were grown for what the plug-in declared when it was
     // registered; one that declares more now is not handed tables it would
-    // write past. It still takes its events.
-    if (outputCount < 1 || outputCount > TotalOutputs() || inputCount > TotalInputs()) {
-        if (clock != nullptr && requestFrames > 0) HandDueEvents(handle, slot, *clock, 0, requestFrames);
+    // write past. It still takes its events. A plug-in that faulted is not
+    // called again: its events due are dropped, and it is silent.
+    if (SlotFaulted(index) || outputCount < 1 || outputCount > TotalOutputs() || inputCount > TotalInputs()) {
+        if (clock != nullptr && requestFrames > 0) HandDueEvents(index, slot, *clock, 0, requestFrames);
         Silence(buffer, lengthBytes);
         return 1;
     }
@@ -153,26 +155,31 @@ std::int32_t RenderLocked(std::uint32_t handle, std::int32_t lengthBytes, void* 
     auto* samples = static_cast<std::int16_t*>(buffer);
 
     std::int64_t blockStart = 0;  // frames into the request
+    // One block; false when the plug-in faulted taking the block's events.
     auto renderBlock = [&](std::int32_t frames, std::int16_t* to) {
-        if (clock != nullptr && frames > 0) HandDueEvents(handle, slot, *clock, blockStart, frames);
+        if (clock != nullptr && frames > 0) HandDueEvents(index, slot, *clock, blockStart, frames);
+        if (SlotFaulted(index)) return false;
         blockStart += frames;
         // A plug-in that declares inputs reads them: it gets silence there.
         for (int i = 0; i < inputCount; ++i) std::fill(inputs[i], inputs[i] + kBlockFrames, 0.0f);
         e->processReplacing(e, inputs, outputs, frames);
         Convert(outputs, outputCount, mono, frames, to);
+        return true;
     };
+    vst::Fault fault;
     const bool ok = vst::Guarded([&] {
         std::int32_t remaining = lengthBytes;
         std::int16_t* to = samples;
         while (remaining > block) {
-            renderBlock(kBlockFrames, to);
+            if (!renderBlock(kBlockFrames, to)) return;
             to += block / 2;
             remaining -= block;
         }
         // The last block, also when it holds no whole frame.
         renderBlock(remaining / frameBytes, to);
-    });
-    if (!ok) Silence(buffer, lengthBytes);
+    }, &fault);
+    if (!ok) RecordFault(index, fault, false);
+    if (SlotFaulted(index)) Silence(buffer, lengthBytes);
     return 1;
 }
 

@@ -29,15 +29,31 @@ std::vector<float*> gOutputs;  // read by renders under the lock
 std::vector<float*> gInputs;
 std::vector<std::unique_ptr<float[]>> gOwnedBuffers;  // main thread only
 
-// The one fault report waiting for the main thread: 0 empty, 1 being written, 2 ready.
-std::atomic<int> gFaultState{0};
-std::atomic<std::int32_t> gFaultCount{0};
-char gFaultText[256];
+// Each slot's fault: kNone, kWaiting (recorded, not yet taken by the main
+// thread) or kTaken. Written by renders under threadlock, reset by the main
+// thread under threadlock when the slot is registered or released.
+constexpr int kNone = 0;
+constexpr int kWaiting = 1;
+constexpr int kTaken = 2;
+struct SlotFault {
+    std::atomic<int> state{kNone};
+    vst::Fault fault;  // written before state becomes kWaiting
+    bool atEvents = false;
+};
+SlotFault gFaults[kSlotCount];
+
+void ClearFault(int index) {
+    SlotFault& f = gFaults[index];
+    f.fault = vst::Fault{};
+    f.atEvents = false;
+    f.state.store(kNone, std::memory_order_release);
+}
 
 void OneTimeSetUp() {
     if (!gFirstTimeInit) return;
     std::lock_guard lock(gThreadLock);
     for (VSTSlot& s : gSlots) s = VSTSlot{};
+    for (int i = 0; i < kSlotCount; ++i) ClearFault(i);
     gOutputs = {gOutputL, gOutputR};
     gInputs.clear();
     gFirstTimeInit = false;
@@ -142,6 +158,7 @@ std::int32_t InitForDecode(std::uint32_t handle) {
         s.handle = handle;
         s.effect = effect;
         memory.Give(s);
+        ClearFault(index);
         Dispatch(effect, vst::effMainsChanged, 0, 0, nullptr);
         Dispatch(effect, vst::effSetBlockSize, 0, kBlockFrames, nullptr);
         Dispatch(effect, vst::effMainsChanged, 0, 1, nullptr);
@@ -159,6 +176,7 @@ void FreeHandleData(std::uint32_t handle) {
     {
         std::lock_guard lock(gThreadLock);
         memory.Take(gSlots[index]);
+        ClearFault(index);
     }
 }
 
@@ -287,7 +305,10 @@ void FreeDLL() {
     std::vector<SlotMemory> memory(kSlotCount);
     {
         std::lock_guard lock(gThreadLock);
-        for (int i = 0; i < kSlotCount; ++i) memory[static_cast<std::size_t>(i)].Take(gSlots[i]);
+        for (int i = 0; i < kSlotCount; ++i) {
+            memory[static_cast<std::size_t>(i)].Take(gSlots[i]);
+            ClearFault(i);
+        }
         gOutputs = {gOutputL, gOutputR};
         gInputs.clear();
         gFirstTimeInit = true;  // a later registration starts afresh
@@ -296,26 +317,29 @@ void FreeDLL() {
     gOwnedBuffers.clear();
 }
 
-void RecordEventFault(std::uint32_t handle, const vst::Fault& fault) {
-    gFaultCount.fetch_add(1, std::memory_order_acq_rel);
-    int expected = 0;
-    if (!gFaultState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) return;  // one waits already
-    char description[96];
-    vst::DescribeFault(fault, description, sizeof description);
-    std::snprintf(gFaultText, sizeof gFaultText, "The VST instrument %u faulted while it took its MIDI events: %s",
-                  handle, description);
-    gFaultState.store(2, std::memory_order_release);
+void RecordFault(int index, const vst::Fault& fault, bool atEvents) {
+    SlotFault& f = gFaults[index];
+    if (f.state.load(std::memory_order_relaxed) != kNone) return;  // the first fault is the one reported
+    f.fault = fault;
+    f.atEvents = atEvents;
+    f.state.store(kWaiting, std::memory_order_release);
 }
 
-std::int32_t TakeEventFault(char* text, std::int32_t size) {
-    if (gFaultState.load(std::memory_order_acquire) != 2) return 0;
-    if (text != nullptr && size > 0) {
-        std::strncpy(text, gFaultText, static_cast<std::size_t>(size) - 1);
-        text[size - 1] = '\0';
+bool SlotFaulted(int index) { return gFaults[index].state.load(std::memory_order_relaxed) != kNone; }
+
+bool TakeFault(std::uint32_t& handle, vst::Fault& fault, bool& atEvents) {
+    for (int i = 0; i < kSlotCount; ++i) {
+        SlotFault& f = gFaults[i];
+        if (f.state.load(std::memory_order_acquire) != kWaiting) continue;
+        // The slot's handle is the main thread's to change, as this call is.
+        handle = gSlots[i].handle;
+        fault = f.fault;
+        atEvents = f.atEvents;
+        int expected = kWaiting;
+        if (!f.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) continue;
+        return true;
     }
-    const std::int32_t count = gFaultCount.exchange(0, std::memory_order_acq_rel);
-    gFaultState.store(0, std::memory_order_release);
-    return count;
+    return false;
 }
 
 bool ThreadLockIsFree() {

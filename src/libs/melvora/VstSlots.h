@@ -95,11 +95,18 @@ std::int32_t FlagsProgramChunks(std::uint32_t handle);
 std::int32_t TestMidiEvent(std::uint32_t handle);
 void FreeDLL();
 
-// Faults a plug-in raised while it took its events: recorded by the render
-// thread, reported by the main thread (TakeEventFault). The render thread never
-// waits to record one.
-void RecordEventFault(std::uint32_t handle, const vst::Fault& fault);
-std::int32_t TakeEventFault(char* text, std::int32_t size);
+// A plug-in that faulted while it rendered or took its events is not called
+// again: its renders are silence and its queued events are dropped until its
+// slot is released. The render thread records the fault under threadlock
+// (RecordFault, nothing allocated); the main thread takes each faulted slot's
+// report once (TakeFault) without taking threadlock, so a render for the device
+// is never skipped for it.
+void RecordFault(int index, const vst::Fault& fault, bool atEvents);
+// Whether the slot's plug-in has faulted (under threadlock).
+bool SlotFaulted(int index);
+// One faulted slot not yet reported: its handle, fault and whether it faulted
+// taking its events. False when none waits.
+bool TakeFault(std::uint32_t& handle, vst::Fault& fault, bool& atEvents);
 
 // For tests: whether threadlock is free now, and the slots in use.
 bool ThreadLockIsFree();

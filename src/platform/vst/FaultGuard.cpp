@@ -4,6 +4,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,10 +12,24 @@
 #include <cstdio>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MVR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MVR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(MVR_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace mvr::vst {
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// A fault this close to the thread's stack pointer is taken for the stack running out.
+constexpr std::uintptr_t kStackReach = 64 * 1024;
 
 // One guarded call in progress on this thread; calls nest through `outer`.
 struct Frame {
@@ -23,7 +38,10 @@ struct Frame {
     Fault fault;
 };
 
-thread_local Frame* tFrame = nullptr;
+// The thread's guard state, the one thing the handler reads of the thread: in
+// the thread's static block (initial-exec), so no touch of it ever allocates.
+#define MVR_GUARD_STATE __attribute__((tls_model("initial-exec")))
+constinit thread_local Frame* tFrame MVR_GUARD_STATE = nullptr;
 std::atomic<std::uint64_t> gCaught{0};
 struct sigaction gPrevious[sizeof(kSignals) / sizeof(kSignals[0])];
 std::once_flag gInstalled;
@@ -88,7 +106,7 @@ private:
     bool ready_ = false;
 };
 
-thread_local bool tPrepared = false;
+constinit thread_local bool tPrepared MVR_GUARD_STATE = false;
 
 const struct sigaction* PreviousFor(int sig) {
     for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
@@ -96,10 +114,45 @@ const struct sigaction* PreviousFor(int sig) {
     return nullptr;
 }
 
+// The interrupted thread's stack pointer; 0 where the machine is not known here.
+std::uintptr_t StackPointerOf(const void* context) {
+    if (context == nullptr) return 0;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#else
+    static_cast<void>(uc);
+    return 0;
+#endif
+}
+
+bool AtStackPointer(std::uintptr_t address, const void* context) {
+    const std::uintptr_t sp = StackPointerOf(context);
+    if (sp == 0) return false;
+    return address <= sp ? sp - address <= kStackReach : address - sp <= kStackReach;
+}
+
+// A SIGABRT is the guarded call's own when this process raised it (abort()
+// raises it on the calling thread); one that another process sent is not, nor
+// the abort() with which AddressSanitizer ends the process after its report (a
+// fault of ours that it found inside the call).
+bool RaisedHere(const siginfo_t* info) {
+#if defined(MVR_ADDRESS_SANITIZER)
+    if (__asan_report_present() != 0) return false;
+#endif
+    return info != nullptr && info->si_code <= 0 && info->si_pid == getpid();
+}
+
 void OnFault(int sig, siginfo_t* info, void* context) {
-    if (Frame* f = tFrame) {
+    Frame* f = tFrame;
+    if (f != nullptr && (sig != SIGABRT || RaisedHere(info))) {
+        const auto address = sig == SIGABRT || info == nullptr ? std::uintptr_t{0}
+                                                                : reinterpret_cast<std::uintptr_t>(info->si_addr);
         f->fault.signal = sig;
-        f->fault.address = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
+        f->fault.address = address;
+        f->fault.stackOverflow = sig == SIGSEGV && AtStackPointer(address, context);
         siglongjmp(f->jump, 1);
     }
     // Not a fault of a guarded call: the handler before ours decides.
@@ -113,8 +166,11 @@ void OnFault(int sig, siginfo_t* info, void* context) {
         return;
     }
     // The default action: returning runs the faulting instruction again, which
-    // now ends the process as it would have without us.
+    // now ends the process as it would have without us. A SIGABRT is no
+    // instruction: it is raised again, and ends the process once the handler
+    // returns (abort() itself would raise it again too).
     signal(sig, SIG_DFL);
+    if (sig == SIGABRT) raise(sig);
 }
 
 void Install() {
@@ -139,6 +195,7 @@ bool PrepareThreadForGuardedCalls() {
 
 bool CallGuarded(void (*call)(void*), void* context, Fault* fault) {
     std::call_once(gInstalled, Install);
+    // The thread's signal stack and guard state are in place before the plug-in runs.
     PrepareThreadForGuardedCalls();
     Frame frame;
     frame.outer = tFrame;
@@ -171,17 +228,24 @@ bool CallGuarded(void (*call)(void*), void* context, Fault* fault) {
     return ok;
 }
 
-void DescribeFault(const Fault& fault, char* text, std::size_t size) {
-    const char* what = "C++ exception";
+const char* FaultKind(const Fault& fault) {
     switch (fault.signal) {
-        case SIGSEGV: what = "access violation"; break;
-        case SIGBUS: what = "bus error"; break;
-        case SIGFPE: what = "arithmetic fault"; break;
-        case SIGILL: what = "illegal instruction"; break;
-        default: break;
+        case 0: return "C++ exception";
+        case SIGSEGV: return fault.stackOverflow ? "stack overflow" : "access violation";
+        case SIGBUS: return "bus error";
+        case SIGFPE: return "arithmetic fault";
+        case SIGILL: return "illegal instruction";
+        case SIGABRT: return "abort";
+        default: return "fault";
     }
+}
+
+void DescribeFault(const Fault& fault, char* text, std::size_t size) {
+    const char* what = FaultKind(fault);
     if (fault.signal == 0)
         std::snprintf(text, size, "%s", what);
+    else if (fault.signal == SIGABRT)
+        std::snprintf(text, size, "%s (signal %d)", what, fault.signal);
     else
         std::snprintf(text, size, "%s (signal %d) at 0x%016" PRIxPTR, what, fault.signal, fault.address);
 }

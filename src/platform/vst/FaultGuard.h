@@ -1,15 +1,28 @@
 #pragma once
 // A guard around calls into code we do not trust (a plug-in): a processor fault
-// inside the call (an access violation, a bus error, an arithmetic or illegal
-// instruction fault) or a C++ exception thrown out of it ends the call, and the
+// inside the call (an access violation, a stack overflow, a bus error, an
+// arithmetic or illegal instruction fault), an abort() (a failed assertion,
+// std::terminate) or a C++ exception thrown out of it ends the call, and the
 // caller carries on with a failure result instead of the process going down.
 //
-// The guard answers the four fault signals with a handler of its own, installed
-// once per module that holds this code (the program and the melvora library each
-// hold a copy, each with its own handler). A fault on a thread that is inside a
-// guarded call jumps back to that call; any other fault is handed on to the
-// handler that was installed before ours (a sanitizer's, another module's guard,
-// or the system's default, which ends the process as usual).
+// The guard answers the four fault signals and SIGABRT with a handler of its
+// own, installed once per module that holds this code (the program and the
+// melvora library each hold a copy, each with its own handler). A fault on a
+// thread that is inside a guarded call jumps back to that call (the handler
+// never returns into the plug-in, so an abort() does not end the process); any
+// other fault, and a SIGABRT another process sent, is handed on to the handler
+// that was installed before ours (a sanitizer's, another module's guard, or the
+// system's default, which ends the process as usual).
+//
+// The handler is async-signal-safe: it allocates nothing, takes no lock and
+// calls nothing but the previous handler, signal() and raise(). What it reads
+// of the thread (the guarded call in progress) lives in initial-exec
+// thread-local storage, which exists from the thread's start (or from the
+// loading of the module) on: a module loaded with dlopen would otherwise get its
+// thread-local storage from the loader, with malloc, at the thread's first touch,
+// and that touch can be the handler's (the other module's guarded call faulted
+// on a thread that never entered this module's guard), inside a plug-in that
+// faulted holding malloc's lock.
 //
 // A plug-in whose recursion runs off the end of its thread's stack faults with no
 // stack left to run a handler on, so the handler runs on a stack of its own: every
@@ -33,8 +46,9 @@
 namespace mvr::vst {
 
 struct Fault {
-    int signal = 0;              // the signal (SIGSEGV, ...); 0 for a C++ exception
-    std::uintptr_t address = 0;  // the faulting address the system reported
+    int signal = 0;              // the signal (SIGSEGV, SIGABRT, ...); 0 for a C++ exception
+    std::uintptr_t address = 0;  // the faulting address the system reported (0 for SIGABRT)
+    bool stackOverflow = false;  // a SIGSEGV at the thread's stack pointer: the stack ran out
 };
 
 // Runs call(context) under the guard. True when it returned normally; false
@@ -54,6 +68,11 @@ bool Guarded(F&& f, Fault* fault = nullptr) {
 // the thread has none (the system refused it): a stack overflow on that thread
 // then ends the process.
 bool PrepareThreadForGuardedCalls();
+
+// What kind of fault it was, as a user reads it: "access violation", "stack
+// overflow", "bus error", "arithmetic fault", "illegal instruction", "abort" or
+// "C++ exception" (a static text).
+const char* FaultKind(const Fault& fault);
 
 // A line that names the fault, e.g. "access violation (signal 11) at 0x0000000000000010",
 // written into `text` (cut to size - 1 bytes); nothing is allocated, so a

@@ -8,7 +8,6 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/PathUtil.h"
-#include "platform/ui/Ui.h"
 #include "platform/vst/PluginHost.h"
 
 namespace mvr::melvora {
@@ -180,17 +179,22 @@ std::uint32_t VST_CreateWindow(std::int32_t ignored) { MELVORA_CALL(VST_CreateWi
 
 void VST_CloseWindowsThread() { MELVORA_CALL_VOID(VST_CloseWindowsThread); }
 
-bool ShowPendingPluginFaults() {
-    // A box waits for the user: a timer that fires meanwhile shows nothing more.
-    static bool showing = false;
-    if (showing || !LibraryLoaded()) return false;
-    char text[256] = {};
-    const std::int32_t faults = [&]() -> std::int32_t { MELVORA_CALL(VST_TakeEventFault, 0, text, sizeof text); }();
-    if (faults <= 0) return false;
-    showing = true;
-    ui::MsgBox(text, ui::Buttons::OK, ui::Icon::None, "");
-    ui::MsgBox("CRASH: ProcessMidiEvents->Dispatcher", ui::Buttons::OK, ui::Icon::None, "");
-    showing = false;
+bool TakePluginFault(std::uint32_t& vstHandle, vst::Fault& fault, bool& atEvents) {
+    if (!LibraryLoaded()) return false;
+    std::uint32_t handle = 0;
+    std::int32_t signal = 0;
+    std::uintptr_t address = 0;
+    std::int32_t flags = 0;
+    const std::int32_t taken = [&]() -> std::int32_t {
+        MELVORA_CALL(VST_TakeFault, 0, &handle, &signal, &address, &flags);
+    }();
+    if (taken != 1) return false;
+    vstHandle = handle;
+    fault = vst::Fault{};
+    fault.signal = signal;
+    fault.address = address;
+    fault.stackOverflow = (flags & kFaultStackOverflow) != 0;
+    atEvents = (flags & kFaultAtEvents) != 0;
     return true;
 }
 

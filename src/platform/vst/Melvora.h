@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/audio/AudioTypes.h"
+#include "platform/vst/FaultGuard.h"
 #include "platform/vst/MelvoraInterface.h"
 
 namespace mvr::melvora {
@@ -52,11 +53,11 @@ audio::DspProc get_WMAEncoderFillDSP_memaddress();
 std::uint32_t VST_CreateWindow(std::int32_t ignored);
 void VST_CloseWindowsThread();
 
-// A plug-in that faulted while it took its MIDI events is reported on the main
-// thread, from a timer: the library's diagnostic line in a message box with an
-// empty title, then "CRASH: ProcessMidiEvents->Dispatcher", once for all the
-// faults since the last report. True when it showed the two boxes.
-bool ShowPendingPluginFaults();
+// A plug-in the library stopped calling because it faulted while it rendered it
+// or handed it its MIDI events (atEvents), not yet taken: true with its VST
+// handle and fault, once per plug-in; false when none waits or the library is
+// not loaded. Main thread.
+bool TakePluginFault(std::uint32_t& vstHandle, vst::Fault& fault, bool& atEvents);
 
 // The host calls the program hands the library: the plug-in host and the audio
 // engine. Tests that link the library's code themselves hand it the same table.

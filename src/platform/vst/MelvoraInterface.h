@@ -74,10 +74,14 @@ MELVORA_EXPORT std::int32_t VST_effFlagsProgramChunks(std::uint32_t vstHandle);
 MELVORA_EXPORT std::int32_t VST_RunHeld(std::uint32_t vstHandle, void (*fn)(void*), void* user);
 MELVORA_EXPORT std::int32_t VST_TestMidiEvent(std::uint32_t vstHandle);
 MELVORA_EXPORT void VST_FreeDLL();
-// A fault a plug-in raised while it took its events, not yet reported: copies
-// its diagnostic line (cut to `size` - 1 bytes and terminated) and returns the
-// number of such faults since the last call; 0 when there was none.
-MELVORA_EXPORT std::int32_t VST_TakeEventFault(char* text, std::int32_t size);
+// A plug-in that faulted while the library rendered it or handed it its events
+// (the library calls it no more), not yet reported: its VST handle, the
+// fault's signal (0 for a C++ exception) and address, and flags (below).
+// Returns 1 when it gave one, 0 when none waits; each is given once.
+MELVORA_EXPORT std::int32_t VST_TakeFault(std::uint32_t* vstHandle, std::int32_t* signal, std::uintptr_t* address,
+                                          std::int32_t* flags);
+inline constexpr std::int32_t kFaultAtEvents = 1;       // while it took its MIDI events
+inline constexpr std::int32_t kFaultStackOverflow = 2;  // its thread's stack ran out
 
 // ---- rendering ----
 MELVORA_EXPORT mvr::audio::StreamProc VST_GetStreamProcAddress();

@@ -53,12 +53,25 @@ struct Instance {
     std::vector<float*> outputs;
     bool editorOpen = false;
     std::function<void(int, int)> sizeHook;
+    // Whether it faulted while it processed: kRunning, then kFaultWriting while
+    // the fault is written, then kFaultWaiting until the main thread takes it
+    // (kFaultTaken). Any state but kRunning bypasses it.
+    std::atomic<int> faultState{0};
+    Fault fault;  // written before faultState leaves kFaultWriting
 };
+
+constexpr int kRunning = 0;
+constexpr int kFaultWriting = 1;
+constexpr int kFaultWaiting = 2;
+constexpr int kFaultTaken = 3;
 
 std::mutex gTableLock;  // the two tables below; never held while a plug-in runs
 std::map<PluginHandle, std::unique_ptr<Instance>> gInstances;
 std::map<std::string, void*> gLibraries;  // path -> dlopen handle; libraries stay loaded
 PluginHandle gNextSerial = 1;
+
+// Why the last load on the thread failed.
+thread_local LoadFailure tLoadFailure = LoadFailure::None;
 
 // The instance a plug-in asks about while its entry point runs (before its
 // record carries the instance).
@@ -162,7 +175,8 @@ std::string DispatchText(AEffect* e, std::int32_t opcode, std::int32_t index = 0
     return text;
 }
 
-// Loads the library (once per path) and finds its entry point.
+// Loads the library (once per path) and finds its entry point; nullptr (with
+// tLoadFailure set) when there is none.
 PluginEntryProc EntryPoint(const std::string& path) {
     void* lib = nullptr;
     {
@@ -172,12 +186,16 @@ PluginEntryProc EntryPoint(const std::string& path) {
     }
     if (lib == nullptr) {
         lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (lib == nullptr) return nullptr;
+        if (lib == nullptr) {
+            tLoadFailure = LoadFailure::NotALibrary;
+            return nullptr;
+        }
         std::lock_guard lock(gTableLock);
         gLibraries.emplace(path, lib);
     }
     void* entry = ::dlsym(lib, "VSTPluginMain");
     if (entry == nullptr) entry = ::dlsym(lib, "main");
+    if (entry == nullptr) tLoadFailure = LoadFailure::NoEntryPoint;
     return reinterpret_cast<PluginEntryProc>(entry);
 }
 
@@ -223,7 +241,7 @@ void MakeBuffers(Instance& in) {
     for (std::size_t i = 0; i < in.outputs.size(); ++i) in.outputs[i] = in.outputStore.data() + i * kBlockFrames;
 }
 
-// Loads and starts the plug-in of `path`; nullptr when it cannot run.
+// Loads and starts the plug-in of `path`; nullptr (with tLoadFailure set) when it cannot run.
 std::unique_ptr<Instance> Open(const std::string& path, Role role, std::uint32_t rate) {
     PluginEntryProc entry = EntryPoint(path);
     if (entry == nullptr) return nullptr;
@@ -234,18 +252,29 @@ std::unique_ptr<Instance> Open(const std::string& path, Role role, std::uint32_t
     tLoading = in.get();
     const bool entered = Guarded([&] { e = entry(&HostDispatch); });
     tLoading = nullptr;
-    if (!entered || e == nullptr || e->magic != kEffectMagic || e->dispatcher == nullptr) return nullptr;
+    if (!entered) {
+        tLoadFailure = LoadFailure::Crashed;
+        return nullptr;
+    }
+    if (e == nullptr || e->magic != kEffectMagic || e->dispatcher == nullptr) {
+        tLoadFailure = LoadFailure::Refused;
+        return nullptr;
+    }
     in->effect = e;
     e->hostReserved1 = reinterpret_cast<std::intptr_t>(in.get());
     bool faulted = false;
     Dispatch(e, effOpen, 0, 0, nullptr, 0.0f, &faulted);
-    if (faulted) return nullptr;  // a plug-in that faults while it opens is left as it is
+    if (faulted) {
+        tLoadFailure = LoadFailure::Crashed;
+        return nullptr;  // a plug-in that faults while it opens is left as it is
+    }
     Dispatch(e, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     Dispatch(e, effSetBlockSize, 0, kBlockFrames);
     ReadInfo(*in);
     if (role != Role::Probe) {
         if (e->processReplacing == nullptr) {
             Dispatch(e, effClose);
+            tLoadFailure = LoadFailure::Refused;
             return nullptr;
         }
         MakeBuffers(*in);
@@ -291,13 +320,27 @@ bool LockForRender(Instance& in, std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
-// One processReplacing call of `frames` (at most one block) into in.outputs.
+// Marks the plug-in faulted, unless it is already; a rendering thread may call it.
+bool RecordFault(Instance& in, const Fault& fault, int state) {
+    int expected = kRunning;
+    if (!in.faultState.compare_exchange_strong(expected, kFaultWriting, std::memory_order_acq_rel)) return false;
+    in.fault = fault;
+    in.faultState.store(state, std::memory_order_release);
+    return true;
+}
+
+bool Faulted(const Instance& in) { return in.faultState.load(std::memory_order_acquire) != kRunning; }
+
+// One processReplacing call of `frames` (at most one block) into in.outputs;
+// false, with the plug-in marked faulted, when it faulted.
 bool ProcessBlock(Instance& in, std::int32_t frames) {
     AEffect* e = in.effect;
     float** ins = in.inputs.data();
     float** outs = in.outputs.data();
-    const bool ok = Guarded([&] { e->processReplacing(e, ins, outs, frames); });
+    Fault fault;
+    const bool ok = Guarded([&] { e->processReplacing(e, ins, outs, frames); }, &fault);
     in.framesProcessed.fetch_add(frames, std::memory_order_relaxed);
+    if (!ok) RecordFault(in, fault, kFaultWaiting);
     return ok;
 }
 
@@ -308,7 +351,7 @@ std::uint32_t InstrumentStreamProc(audio::Handle, void* buffer, std::uint32_t le
     const std::uint32_t chans = in.chans;
     const std::size_t frames = lengthBytes / (chans * 2);
     std::unique_lock<std::mutex> lock;
-    if (in.bypass.load(std::memory_order_relaxed) || !LockForRender(in, lock)) {
+    if (in.bypass.load(std::memory_order_relaxed) || Faulted(in) || !LockForRender(in, lock)) {
         std::memset(buffer, 0, lengthBytes);
         return lengthBytes;
     }
@@ -335,7 +378,7 @@ std::uint32_t InstrumentStreamProc(audio::Handle, void* buffer, std::uint32_t le
 // cannot spoil the mix after it.
 void EffectDsp(audio::Handle, audio::Handle, float* samples, std::uint32_t frameCount, void* user) {
     auto& in = *static_cast<Instance*>(user);
-    if (in.bypass.load(std::memory_order_relaxed) || in.effect->numOutputs < 1) return;
+    if (in.bypass.load(std::memory_order_relaxed) || Faulted(in) || in.effect->numOutputs < 1) return;
     std::unique_lock<std::mutex> lock;
     if (!LockForRender(in, lock)) return;  // the block passes dry
     const std::uint32_t chans = in.chans;
@@ -394,6 +437,7 @@ void StartIdleTimer() {
 }  // namespace
 
 PluginHandle CreateInstrument(std::uint32_t rate, std::uint32_t chans, const std::string& path, std::uint32_t flags) {
+    tLoadFailure = LoadFailure::NotStarted;
     if (!audio::IsStarted() || chans < 1 || chans > 2) return 0;
     std::unique_ptr<Instance> in = Open(path, Role::Instrument, rate);
     if (!in) return 0;
@@ -401,8 +445,10 @@ PluginHandle CreateInstrument(std::uint32_t rate, std::uint32_t chans, const std
     const audio::Handle stream = audio::CreateCallbackStream(rate, chans, flags, &InstrumentStreamProc, in.get());
     if (stream == 0) {
         Close(*in);
+        tLoadFailure = LoadFailure::NotStarted;
         return 0;
     }
+    tLoadFailure = LoadFailure::None;
     in->info.channelHandle = stream;
     return Register(std::move(in));
 }
@@ -429,6 +475,7 @@ bool FreeInstrument(PluginHandle plugin) {
 }
 
 PluginHandle SetEffect(audio::Handle channel, const std::string& path, std::uint32_t flags, int priority) {
+    tLoadFailure = LoadFailure::NotStarted;
     std::uint32_t chans = 2;
     if (channel != 0) {
         audio::ChannelInfo ci;
@@ -444,10 +491,12 @@ PluginHandle SetEffect(audio::Handle channel, const std::string& path, std::uint
         const audio::Handle dsp = audio::SetFloatDsp(channel, &EffectDsp, in.get(), priority);
         if (dsp == 0) {
             Close(*in);
+            tLoadFailure = LoadFailure::NotStarted;
             return 0;
         }
         in->info.dspHandle = dsp;
     }
+    tLoadFailure = LoadFailure::None;
     return Register(std::move(in));
 }
 
@@ -613,6 +662,34 @@ void IdleEditors() {
         if (in != nullptr && in->editorOpen) Dispatch(in->effect, effEditIdle);
     }
 }
+
+bool TakeFault(PluginHandle& plugin, Fault& fault) {
+    std::lock_guard lock(gTableLock);
+    for (auto& [h, in] : gInstances) {
+        int expected = kFaultWaiting;
+        if (!in->faultState.compare_exchange_strong(expected, kFaultTaken, std::memory_order_acq_rel)) continue;
+        plugin = h;
+        fault = in->fault;
+        return true;
+    }
+    return false;
+}
+
+bool MarkFaulted(PluginHandle plugin, const Fault& fault) {
+    Instance* in = Find(plugin);
+    return in != nullptr && RecordFault(*in, fault, kFaultTaken);
+}
+
+bool GetFault(PluginHandle plugin, Fault* fault) {
+    Instance* in = Find(plugin);
+    if (in == nullptr) return false;
+    const int state = in->faultState.load(std::memory_order_acquire);
+    if (state == kRunning) return false;
+    if (fault != nullptr) *fault = state == kFaultWriting ? Fault{} : in->fault;
+    return true;
+}
+
+LoadFailure LastLoadFailure() { return tLoadFailure; }
 
 int LoadedPluginCount() {
     std::lock_guard lock(gTableLock);

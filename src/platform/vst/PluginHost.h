@@ -19,7 +19,10 @@
 // thread then skips that plug-in for the block rather than wait (the effect
 // passes its input through, the instrument stream gives silence). Every call
 // into a plug-in runs under the fault guard: a plug-in that faults gives the
-// call's failure result (or silence) and the program goes on.
+// call's failure result (or silence) and the program goes on. One that faults
+// while it processes (a crash, a stack overflow, an abort(), a C++ exception in
+// processReplacing) is not called to process again: from then on it is bypassed
+// (see TakeFault), whatever its bypass switch says, until it is freed.
 //
 // A plug-in library, once loaded, stays loaded until the process ends.
 
@@ -28,6 +31,7 @@
 #include <string>
 
 #include "platform/audio/AudioTypes.h"
+#include "platform/vst/FaultGuard.h"
 
 namespace mvr::vst {
 
@@ -127,6 +131,29 @@ bool EmbedEditor(PluginHandle plugin, std::uintptr_t window);
 void SetEditorSizeHook(PluginHandle plugin, std::function<void(int width, int height)> hook);
 // Runs one idle pass over every open editor (what the idle timer does).
 void IdleEditors();
+
+// Plug-ins that faulted while they processed. The engine's thread that caught
+// the fault marks the plug-in (nothing allocated, nothing waited for); the main
+// thread takes each such plug-in once: true with its handle and its fault, false
+// when none is waiting.
+bool TakeFault(PluginHandle& plugin, Fault& fault);
+// Marks a plug-in as faulted from outside (the melvora library caught the fault
+// while it rendered the instrument): bypassed from then on; TakeFault does not
+// give it. False for an unknown handle or one that has faulted already.
+bool MarkFaulted(PluginHandle plugin, const Fault& fault);
+// Whether the plug-in has faulted (its fault into `fault` when given).
+bool GetFault(PluginHandle plugin, Fault* fault = nullptr);
+
+// Why the last load (CreateInstrument, SetEffect) on this thread loaded nothing.
+enum class LoadFailure {
+    None,            // it loaded
+    NotStarted,      // the engine is not started, or the channel or channel count is refused
+    NotALibrary,     // the file cannot be opened as a library
+    NoEntryPoint,    // the library has no plug-in entry point
+    Crashed,         // it faulted while it started
+    Refused,         // its entry point gave no VST 2 plug-in, or it cannot process
+};
+LoadFailure LastLoadFailure();
 
 // Plug-ins loaded now (instruments, effects, probes), for tests and diagnostics.
 int LoadedPluginCount();

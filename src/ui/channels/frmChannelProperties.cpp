@@ -388,7 +388,11 @@ void frmChannelProperties::UpdateVSTDsp(std::int32_t ChannelID) {
     for (const VstPageRow& row : page.Rows) {
         auto* item = new QTreeWidgetItem(vstList_, QStringList{QString::fromStdString(row.Text)});
         item->setData(0, Qt::UserRole, QString::fromStdString(row.ItemKey));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        // A plug-in that stopped working shows its check off, and the user cannot turn it on.
+        if (row.Faulted)
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        else
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
     }
     fillingVst_ = false;

@@ -15,14 +15,17 @@
 #include "platform/ui/Ui.h"
 #include "program/Startup.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/WindowRoutines.h"
 #include "vst/VSTList.h"
 #include "vst/VSTScan.h"
 
 namespace mvr {
 
 frmKestrin::frmKestrin(QWidget* parent)
+    // Above other windows: the main program's splash, which stays on top while
+    // the main program waits for the scan, must not hide it.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmKestrin"));
     setWindowTitle(QStringLiteral("Kestrin"));
     setFixedSize(358, 256);
@@ -73,12 +76,16 @@ bool frmKestrin::Form_Load() {
 void frmKestrin::AppendLog(const std::string& Line) {
     if (!isVisible()) {
         show();
+        raise();
         ui::DoEvents();
     }
     logText_ = Line + "\r\n" + logText_;
     QString shown = QString::fromStdString(logText_);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     textbox1_->setPlainText(shown);
+    // The line names the file about to be probed: on the screen before the
+    // probe, which may take long or never return.
+    PaintNow(this);
 }
 
 void frmKestrin::Timer1_Timer() {
@@ -122,7 +129,7 @@ void frmKestrin::RunScan() {
         if (path.empty()) {
             DisarmProbeWatch();
         } else {
-            ArmProbeWatch();
+            ArmProbeWatch(path);
         }
     };
     // The config folder first: without it the scan does not run.
@@ -151,8 +158,17 @@ void frmKestrin::Form_Unload() {
 
 // --- The probes' watchdog -------------------------------------------------------------------
 
-void frmKestrin::ArmProbeWatch() {
+void frmKestrin::ArmProbeWatch(const std::string& path) {
+    // The list as it would stand should the probe never return: made here, on
+    // this thread, so the watchdog only writes bytes.
+    VSTListTable noAnswer = VSTList();
+    for (std::int32_t i = 0; i < noAnswer.ValidCount(); ++i)
+        if (noAnswer[i].DllPath == path) noAnswer[i].LoadProblem = kLoadProblemNoAnswer;
+    std::string file = GetVSTListPath();
+    std::string bytes = VSTListBytes(noAnswer, false);
     std::lock_guard<std::mutex> lock(watchLock_);
+    noAnswerFile_ = std::move(file);
+    noAnswerBytes_ = std::move(bytes);
     watchArmed_ = true;
     watchDeadline_ = std::chrono::steady_clock::now() + ProbeLimit;
     if (!watch_.joinable()) {
@@ -166,6 +182,11 @@ void frmKestrin::ArmProbeWatch() {
                 if (watchWake_.wait_until(guard, watchDeadline_) == std::cv_status::timeout && watchArmed_ &&
                     std::chrono::steady_clock::now() >= watchDeadline_) {
                     watchArmed_ = false;
+                    // Written under the lock: a probe that returns now waits in
+                    // DisarmProbeWatch before its result replaces the entry.
+                    std::string error;
+                    if (!fs::ReplaceFileAtomically(noAnswerFile_, noAnswerBytes_, &error))
+                        std::fprintf(stderr, "kestrin: the VST list could not be written: %s\n", error.c_str());
                     const std::function<void()> timeout = OnProbeTimeout;
                     guard.unlock();
                     if (timeout) {

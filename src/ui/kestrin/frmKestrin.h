@@ -51,8 +51,9 @@ public:
     std::function<void(int)> EndProgram;
 
     // The longest time one plug-in's probe may take. A probe that runs longer
-    // has hung the program: the probe's entry is on disk as not loadable, and
-    // OnProbeTimeout ends the process without the marker, as a crash would.
+    // has hung the program: the probe's entry is written to disk as not
+    // loadable because it did not answer, and OnProbeTimeout ends the process
+    // without the marker, as a crash would.
     std::chrono::milliseconds ProbeLimit{10000};
     std::function<void()> OnProbeTimeout;
 
@@ -63,8 +64,8 @@ private:
     void Timer1_Timer();
     void Form_Unload();
     void RunScan();
-    // The watchdog over the probes.
-    void ArmProbeWatch();
+    // The watchdog over the probes: armed with the path of the file probed.
+    void ArmProbeWatch(const std::string& path);
     void DisarmProbeWatch();
     void StopProbeWatch();
 
@@ -82,6 +83,10 @@ private:
     bool watchArmed_ = false;
     bool watchStop_ = false;
     std::chrono::steady_clock::time_point watchDeadline_{};
+    // What the watchdog writes when the probe does not come back: the list with
+    // the probed file's entry marked as not answering, made before the probe.
+    std::string noAnswerFile_;
+    std::string noAnswerBytes_;
 };
 
 }  // namespace mvr

@@ -74,6 +74,7 @@
 #include "ui/support/frmContainer.h"
 #include "ui/transport/frmMarks.h"
 #include "ui/transport/frmRecorder.h"
+#include "vst/PluginFaults.h"
 #include "vst/VSTInstrumentServices.h"
 #include "vst/VSTList.h"
 #include "vst/VSTMenus.h"
@@ -109,7 +110,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // A plug-in that faults while it takes its events is reported here, on the
     // main thread, not on the audio thread that met the fault.
     pluginFaultTimer_.setInterval(250);
-    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { melvora::ShowPendingPluginFaults(); });
+    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { ShowPendingPluginFaults(); });
     pluginFaultTimer_.start();
 
     CreateMenus();
@@ -523,6 +524,9 @@ void frmMain::ScanVSTPluginsAtStartUp() {
             ui::MsgBox("Couldn't find Kestrin. Melvora will scan the files", ui::Buttons::OK, ui::Icon::Warning);
             ScanVSTPlugins(true, false, false, options);
         } else {
+            // The splash on the screen before the scanner runs: this thread paints
+            // nothing while it waits for it.
+            if (frmStartUp* splash = frmStartUp::Instance()) PaintNow(splash);
             // The scanner's path alone is its command line, quoted for the blanks it may hold.
             const std::string command = "\"" + scanner + "\"";
             const auto takeMarker = [&marker] {

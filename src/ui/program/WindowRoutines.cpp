@@ -1,6 +1,8 @@
 #include "ui/program/WindowRoutines.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,12 +16,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include "ui/program/frmHTMLView.h"
 #include "input/KeyAccessTable.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/VirtualKeys.h"
 
 namespace mvr {
@@ -137,6 +141,23 @@ void SetNotTopMost(QWidget* window) {
     const bool visible = window->isVisible();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (visible) window->show();
+}
+
+void PaintNow(QWidget* window) {
+    if (window == nullptr || !window->isVisible()) return;
+    const bool mayRunEvents = !ui::ProcessingEvents();
+    const auto runEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    if (QWindow* handle = window->window()->windowHandle(); handle != nullptr && mayRunEvents) {
+        // A window just shown is painted once the window system has mapped it.
+        const QDeadlineTimer deadline(1000);
+        runEvents();
+        while (!handle->isExposed() && !deadline.hasExpired()) {
+            QThread::msleep(2);
+            runEvents();
+        }
+    }
+    window->repaint();
+    if (mayRunEvents) runEvents();
 }
 
 void SetMenuBackColor(QMenu* menu, std::uint32_t color) {

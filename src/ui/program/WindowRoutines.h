@@ -55,6 +55,12 @@ int LockUpdate(QWidget* window);
 QWidget* LockedWindow();
 void SetTopMost(QWidget* window);
 void SetNotTopMost(QWidget* window);
+// Puts a shown window's present look on the screen before the caller blocks
+// (a plug-in probe, a wait for the scanner program): lets the window system
+// expose the window (waiting a second at most for a window just shown), paints
+// it at once and hands the picture over. Only events other than the user's
+// input run meanwhile, and none inside a run of pending events.
+void PaintNow(QWidget* window);
 // The width Control needs to show Text whole at its font, within its style's
 // frame and margins: a label, a line edit, a combo box's edit field or a push
 // button (any other widget: the text's own width). The program's windows keep

@@ -53,10 +53,7 @@ frmStartUp::frmStartUp(QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose, true);
     loadTimeMs_ = clock::MonotonicMs();
     resize(TwipsToPixels(7500), TwipsToPixels(1785));
-    picture_ = new QLabel(this);
-    picture_->setScaledContents(true);
-    picture_->setPixmap(SplashPicture(size()));
-    picture_->lower();
+    picture_ = SplashPicture(size());
     version0_ = MakeVersionLabel(this, 0xF1ECE4, 5085, 750);
     version1_ = MakeVersionLabel(this, 0x404040, 5100, 780);
     labelVST_ = new QLabel(QStringLiteral("Scanning VST: "), this);
@@ -81,7 +78,10 @@ void frmStartUp::SetOwner(QWidget* owner) {
     if (visible) show();
 }
 
-void frmStartUp::resizeEvent(QResizeEvent*) { picture_->setGeometry(rect()); }
+void frmStartUp::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(rect(), picture_);
+}
 
 void frmStartUp::OnTimer() {
     if (clock::MonotonicMs() - loadTimeMs_ > 2000) {
@@ -94,6 +94,8 @@ void ShowVSTScanStatus(const std::string& text) {
     if (frmStartUp* s = frmStartUp::Instance()) {
         s->LabelVST()->setText(QString::fromStdString(text));
         s->LabelVST()->show();
+        // It names the file about to be probed: on the screen before the probe.
+        PaintNow(s);
     }
 }
 

@@ -2,6 +2,7 @@
 // The splash window that covers the start-up and shows the plug-in scan's progress.
 
 #include <QLabel>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -26,12 +27,15 @@ public:
     void SetOwner(QWidget* owner);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The picture is painted whether or not the window is enabled: the splash
+    // belongs to the main window, which is disabled while it loads, and a
+    // picture drawn as disabled would turn grey.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnTimer();
 
-    QLabel* picture_;
+    QPixmap picture_;
     QLabel* version0_;
     QLabel* version1_;
     QLabel* labelVST_;

@@ -223,13 +223,15 @@ void frmSetup::Ok() {
     Global_Notation = Option1_[1]->isChecked() ? 1 : 0;
     for (int i = 0; i < 8; ++i)
         if (Option2_[static_cast<std::size_t>(i)]->isChecked()) Global_WMAExport_Bitrate = kBitRates[i];
+    // The plug-ins are scanned at start-up only: a new folder, as a switch of
+    // plug-ins on or off, counts from the next start, which the user is told once.
+    const bool folderChanged = vstFolder_ != VST_CustomPath;
     VST_CustomPath = vstFolder_;
     if (SetupKeyboardLabelsRefresh()) SetupKeyboardLabelsRefresh()();
     EvEditors_ReloadAll();
-    if (Check_[3]->isChecked() != VST_EnablePlugins_Setting) {
-        ui::MsgBox("You need to restart Melvora to update changes to VST Settings");
-        VST_EnablePlugins_Setting = Check_[3]->isChecked();
-    }
+    const bool switched = Check_[3]->isChecked() != VST_EnablePlugins_Setting;
+    if (switched || folderChanged) ui::MsgBox("You need to restart Melvora to update changes to VST Settings");
+    if (switched) VST_EnablePlugins_Setting = Check_[3]->isChecked();
     close();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/vst/VSTPluginWindows.h"
 
+#include <QScreen>
+
 #include <cmath>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "ui/vst/frmVSTGui.h"
 #include "ui/vst/frmVSTHolder.h"
 #include "vst/VSTLoading.h"
+#include "vst/VSTPluginWindowsLogic.h"
 
 namespace mvr {
 namespace {
@@ -16,12 +19,36 @@ constexpr double kTwipsPerPixel = 15.0;
 std::unique_ptr<MdiVSTWindows> gWindows;
 LoadedEffectWindows gEffectWindows;
 
+PixelBox BoxOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
 void Place(QMdiArea* frame, QMdiSubWindow* window) {
     if (frame != nullptr) frame->addSubWindow(window, window->windowFlags());
     window->hide();
 }
 
 }  // namespace
+
+void KeepPluginWindowWhole(QMdiSubWindow* Window) {
+    if (Window == nullptr || Window->isHidden() || Window->isMinimized() || Window->isMaximized()) return;
+    QMdiArea* area = Window->mdiArea();
+    if (area == nullptr) return;
+    const QWidget* viewport = area->viewport();
+    const QSize need = Window->size();
+    QWidget* main = area->window();
+    const bool tooSmall = need.width() > viewport->width() || need.height() > viewport->height();
+    if (tooSmall && main->isVisible() && !main->isMaximized() && !main->isFullScreen() && main->screen() != nullptr) {
+        const QRect outer = main->frameGeometry();
+        const PixelBox grown = GrowMainWindowFor(BoxOf(outer), viewport->width(), viewport->height(), need.width(),
+                                                 need.height(), BoxOf(main->screen()->availableGeometry()));
+        if (grown != BoxOf(outer)) {
+            // The frame follows the main window's size at once (its layout answers the resize).
+            main->resize(main->size() + QSize(grown.Width - outer.width(), grown.Height - outer.height()));
+            main->move(grown.Left, grown.Top);
+        }
+    }
+    const PixelBox placed = PlaceWholeInside(BoxOf(Window->geometry()), viewport->width(), viewport->height());
+    if (placed.Left != Window->x() || placed.Top != Window->y()) Window->move(placed.Left, placed.Top);
+}
 
 VSTWindowId MdiVSTWindows::Add(QMdiSubWindow* Window) {
     const VSTWindowId id = next_++;
@@ -52,7 +79,7 @@ VSTWindowId MdiVSTWindows::CreateGenericWindow(vst::PluginHandle Plugin) {
 }
 
 void MdiVSTWindows::SizeForEditor(VSTWindowId Window, std::int32_t EditorWidth, std::int32_t EditorHeight) {
-    if (frmVSTHolder* w = Holder(Window)) w->SizeForEditor(EditorWidth, EditorHeight);
+    if (frmVSTHolder* w = Holder(Window)) w->SizeForEditor(EditorWidth, EditorHeight);  // it keeps itself whole
 }
 
 void MdiVSTWindows::SetCaption(VSTWindowId Window, const std::string& Caption) {
@@ -74,6 +101,7 @@ void MdiVSTWindows::ShowWindow(VSTWindowId Window) {
     if (w == nullptr) return;
     w->show();
     w->raise();
+    KeepPluginWindowWhole(w);
     if (frame_ != nullptr && !w->isMinimized()) frame_->setActiveSubWindow(w);
 }
 
@@ -104,6 +132,7 @@ bool MdiVSTWindows::SetVisible(VSTWindowId Window, bool Visible) {
     QMdiSubWindow* w = Find(Window);
     if (w == nullptr) return false;
     w->setVisible(Visible);
+    KeepPluginWindowWhole(w);
     return true;
 }
 
@@ -119,6 +148,7 @@ bool MdiVSTWindows::SetWindowState(VSTWindowId Window, std::int32_t WindowState)
     else
         w->showNormal();
     if (hidden) w->hide();
+    KeepPluginWindowWhole(w);
     return true;
 }
 
@@ -126,6 +156,8 @@ bool MdiVSTWindows::Move(VSTWindowId Window, double Left, double Top) {
     QMdiSubWindow* w = Find(Window);
     if (w == nullptr || !std::isfinite(Left) || !std::isfinite(Top)) return false;
     w->move(static_cast<int>(std::lround(Left / kTwipsPerPixel)), static_cast<int>(std::lround(Top / kTwipsPerPixel)));
+    // A place kept from a larger screen or frame is taken back inside.
+    KeepPluginWindowWhole(w);
     return true;
 }
 

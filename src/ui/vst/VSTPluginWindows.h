@@ -57,6 +57,12 @@ public:
     void ShowWindow(const std::string& Key) override;
 };
 
+// Keeps a shown plug-in window whole inside its frame: the main window grows
+// first, as far as the screen that holds it allows, when the frame is too small
+// for it; then the window moves just inside (to the frame's top left on a side
+// where it is larger still). Run whenever a window shows, moves or grows.
+void KeepPluginWindowWhole(QMdiSubWindow* Window);
+
 // Installs the plug-in windows over the frame (and the effect windows' host);
 // RemoveVSTPluginWindows takes them away again when they are still the installed ones.
 void InstallVSTPluginWindows(QMdiArea* Frame);

@@ -7,6 +7,7 @@
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/transport/SongWindowSupport.h"
+#include "ui/vst/VSTPluginWindows.h"
 #include "ui/vst/vstPresetsCtrl.h"
 
 namespace mvr {
@@ -58,6 +59,7 @@ int frmVSTHolder::PresetsBarHeight() const { return presets_->height(); }
 void frmVSTHolder::SizeForEditor(std::int32_t Width, std::int32_t Height) {
     ResizeInside(this, content_, QSize(Width, Height + PresetsBarHeight()));
     FitPicture();
+    KeepPluginWindowWhole(this);
 }
 
 bool frmVSTHolder::EmbedEditor(vst::PluginHandle VSTHandle) {

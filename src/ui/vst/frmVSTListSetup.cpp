@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -20,6 +21,17 @@ constexpr int Px(int twips) { return twips / 15; }
 
 // The item's tag: the VST list index of its entry.
 constexpr int kTagRole = Qt::UserRole;
+// A row whose file could not be loaded (true), and one marked to be probed again.
+constexpr int kNotLoadableRole = Qt::UserRole + 1;
+constexpr int kProbeAgainRole = Qt::UserRole + 2;
+
+bool Checkable(const QTreeWidgetItem* item) { return !item->data(0, kNotLoadableRole).toBool(); }
+
+// The tip of a row that could not be loaded: why, and the way to try it again.
+QString RowTip(const std::string& why, bool probeAgain) {
+    const QString text = QString::fromStdString(why);
+    return probeAgain ? text : text + QStringLiteral(" (right-click to try it again at the next start)");
+}
 
 }  // namespace
 
@@ -71,6 +83,15 @@ frmVSTListSetup::frmVSTListSetup(QWidget* owner, std::function<void()> RebuildLi
 
     ConnectCommand(Command1_, &QPushButton::clicked, this, [this] { CheckAll(); });
     ConnectCommand(Command2_, &QPushButton::clicked, this, [this] { InvertSelection(); });
+    // A row that could not be loaded: its context menu offers one more probe.
+    rowMenu_ = new QMenu(this);
+    rowMenu_->setObjectName(QStringLiteral("mnuRow"));
+    probeAgain_ = rowMenu_->addAction(QStringLiteral("Try again at the next start"));
+    probeAgain_->setObjectName(QStringLiteral("mnuProbeAgain"));
+    ListView1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ConnectCommand(ListView1_, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { RowMenuRequested(at); });
+    ConnectCommand(probeAgain_, &QAction::triggered, this, [this] { ProbeAgain(); });
     ConnectCommand(OKButton_, &QPushButton::clicked, this, [this] { Ok(); });
     ConnectCommand(CancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
     ConnectCommand(ListView1_->header(), &QHeaderView::sectionClicked, this,
@@ -89,22 +110,52 @@ void frmVSTListSetup::Fill() {
     for (const VSTListSetupRow& row : VSTListSetupLogic::Rows()) {
         auto* item = new QTreeWidgetItem(ListView1_, {QString::fromStdString(row.Name), QString::fromStdString(row.Type),
                                                       QString::fromStdString(row.Path)});
+        item->setData(0, kTagRole, row.ListIndex);
+        if (!row.Loadable) {
+            // Greyed, but selectable: "Try again" acts on it.
+            item->setData(0, kNotLoadableRole, true);
+            item->setData(0, kProbeAgainRole, row.ProbeAgain);
+            item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
+            const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+            for (int c = 0; c < 3; ++c) item->setForeground(c, grey);
+            for (int c = 0; c < 3; ++c) item->setToolTip(c, RowTip(row.Type, row.ProbeAgain));
+            continue;
+        }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
-        item->setData(0, kTagRole, row.ListIndex);
     }
     filling_ = false;
 }
 
 void frmVSTListSetup::CheckAll() {
-    for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) ListView1_->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1_->topLevelItem(i);
+        if (Checkable(item)) item->setCheckState(0, Qt::Checked);
+    }
 }
 
 void frmVSTListSetup::InvertSelection() {
     for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1_->topLevelItem(i);
-        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        if (Checkable(item)) item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
+}
+
+void frmVSTListSetup::RowMenuRequested(const QPoint& at) {
+    QTreeWidgetItem* item = ListView1_->itemAt(at);
+    if (item == nullptr || Checkable(item) || item->data(0, kProbeAgainRole).toBool()) return;
+    ListView1_->setCurrentItem(item);
+    rowMenu_->popup(ListView1_->viewport()->mapToGlobal(at));
+}
+
+void frmVSTListSetup::ProbeAgain() {
+    const QList<QTreeWidgetItem*> selected = ListView1_->selectedItems();
+    if (selected.isEmpty() || Checkable(selected.front())) return;
+    QTreeWidgetItem* item = selected.front();
+    item->setData(0, kProbeAgainRole, true);
+    const std::string text = VSTListSetupLogic::ProbeAgainText();
+    item->setText(1, QString::fromStdString(text));
+    for (int c = 0; c < 3; ++c) item->setToolTip(c, RowTip(text, true));
 }
 
 void frmVSTListSetup::SortListView(int Column) {
@@ -125,7 +176,7 @@ bool frmVSTListSetup::eventFilter(QObject* watched, QEvent* event) {
 
 void frmVSTListSetup::StartRename() {
     const QList<QTreeWidgetItem*> selected = ListView1_->selectedItems();
-    if (selected.isEmpty()) return;
+    if (selected.isEmpty() || !Checkable(selected.front())) return;
     ListView1_->editItem(selected.front(), 0);
 }
 
@@ -144,7 +195,7 @@ void frmVSTListSetup::Ok() {
     for (int i = 0; i < ListView1_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = ListView1_->topLevelItem(i);
         choices.push_back({item->data(0, kTagRole).toInt(), item->text(0).toStdString(),
-                           item->checkState(0) == Qt::Checked});
+                           item->checkState(0) == Qt::Checked, item->data(0, kProbeAgainRole).toBool()});
     }
     VSTListSetupLogic::Apply(choices);
     if (rebuildListMenus_) rebuildListMenus_();

@@ -2,10 +2,13 @@
 // The VST list dialog ("VSTs"): which loadable plug-ins of the VST list the
 // plug-in menus offer, and under which names. One checked row per loadable
 // entry (name, "Instrument" or "Dsp", path); F2 renames the selected row, a
-// header click sorts by that column. OK writes the rows' check marks and names
-// into the list's Enabled and Alias fields and rebuilds the two list menus;
-// Cancel, Esc and the close box change nothing. The list file is written at
-// its next save. The dialog unloads when it closes.
+// header click sorts by that column. A file the last probe could not load has
+// a greyed row with neither check mark nor new name, its Type column saying
+// why; its context menu (a right click) offers "Try again at the next start",
+// which marks it to be probed once more then. OK writes the rows' check marks
+// and names into the list's Enabled and Alias fields, and the files to probe
+// again, and rebuilds the two list menus; Cancel, Esc and the close box change nothing. The list file is
+// written at its next save. The dialog unloads when it closes.
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +16,9 @@
 #include "ui/program/UnloadingDialog.h"
 #include "vst/VSTListSetupLogic.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -35,6 +40,9 @@ public:
     QLabel* Label1() const { return Label1_; }
     QPushButton* Command1() const { return Command1_; }
     QPushButton* Command2() const { return Command2_; }
+    // The context menu of a row that could not be loaded, and its one entry.
+    QMenu* RowMenu() const { return rowMenu_; }
+    QAction* ProbeAgainItem() const { return probeAgain_; }
     QPushButton* CancelButton() const { return CancelButton_; }
     QPushButton* OKButton() const { return OKButton_; }
 
@@ -50,6 +58,8 @@ private:
     void Fill();
     void CheckAll();
     void InvertSelection();
+    void ProbeAgain();
+    void RowMenuRequested(const QPoint& at);
     void StartRename();
     void RenameEnded(QTreeWidgetItem* item, int column);
     void Ok();
@@ -61,6 +71,8 @@ private:
     QLabel* Label1_;
     QPushButton* Command1_;
     QPushButton* Command2_;
+    QMenu* rowMenu_;
+    QAction* probeAgain_;
     QPushButton* CancelButton_;
     QPushButton* OKButton_;
     Qt::SortOrder order_ = Qt::AscendingOrder;

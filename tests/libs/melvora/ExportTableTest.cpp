@@ -19,7 +19,7 @@ const std::set<std::string> kTable = {
     // Linux's own: the binding of the host calls, the fault report for the main
     // thread, a program switch or restart run while the render is held, and
     // events queued for their frame.
-    "BindHostCalls", "VST_TakeEventFault", "VST_RunHeld", "BASS_VST2_ProcessEventAt", "VST_RenderedFrames",
+    "BindHostCalls", "VST_TakeFault", "VST_RunHeld", "BASS_VST2_ProcessEventAt", "VST_RenderedFrames",
 };
 
 TEST(ExportTable, EveryExportUnderItsPlainNameAndNoOtherFunction) {

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "MelvoraTestSupport.h"
@@ -16,6 +18,7 @@
 #include "platform/time/Clock.h"
 #include "platform/vst/FaultGuard.h"
 #include "support/FirstSoundFrame.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -174,75 +177,114 @@ TEST_F(FaultyPlugin, OneThatFaultsWhileItStartsIsNotLoaded) {
     EXPECT_NE(LoadRegistered(kSine), 0u) << "the host goes on loading plug-ins";
 }
 
-TEST_F(FaultyPlugin, OneThatFaultsInEveryBlockGivesSilenceAndIsCalledAgainNextTime) {
-    const vst::PluginHandle h = LoadFaulty("process");
-    ASSERT_NE(h, 0u);
-    ASSERT_GE(VST_InitForDecode(h), 0);
-    for (int request = 1; request <= 3; ++request) {
-        std::vector<std::int16_t> buffer(4096, 0x5555);
-        EXPECT_EQ(VST_GetData(h, 8192, buffer.data(), 0), 1);
-        EXPECT_EQ(buffer, std::vector<std::int16_t>(4096, 0)) << "the block it wrote before faulting is not kept";
-        EXPECT_EQ(ProcessCalls(h), request) << "the fault ends the request; the next one calls it again";
-        EXPECT_TRUE(libmelvora::ThreadLockIsFree());
-    }
-    char text[8];
-    EXPECT_EQ(VST_TakeEventFault(text, sizeof text), 0) << "a fault while rendering is not reported";
+// The fault a plug-in reported, as the library's export gives it.
+struct Taken {
+    std::uint32_t handle = 0;
+    std::int32_t signal = -1;
+    std::int32_t flags = -1;
+};
+std::optional<Taken> TakeFault() {
+    Taken t;
+    std::uintptr_t address = 0;
+    if (VST_TakeFault(&t.handle, &t.signal, &address, &t.flags) != 1) return std::nullopt;
+    return t;
 }
 
-TEST_F(FaultyPlugin, OneThatFaultsTakingEventsIsReportedOnceItsQueueIsEmptiedAndItRendersOn) {
-    const vst::PluginHandle h = LoadFaulty("events");
-    ASSERT_NE(h, 0u);
-    ASSERT_GE(VST_InitForDecode(h), 0);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 60 + 256, 0), 1);
-    std::vector<std::int16_t> buffer(2048);
-    EXPECT_EQ(libmelvora::VST_StreamProc(0, buffer.data(), 4096, reinterpret_cast<void*>(std::uintptr_t{h})), 4096u);
-    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 8191)) << "rendering goes on after the fault";
-    EXPECT_TRUE(libmelvora::ThreadLockIsFree());
-
-    // The queue was emptied: the next render hands nothing over.
-    libmelvora::VST_StreamProc(0, buffer.data(), 4096, reinterpret_cast<void*>(std::uintptr_t{h}));
-    EXPECT_EQ(EventCalls(h), 1);
-    // A second fault before the report joins it.
-    ASSERT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 61 + 256, 0), 1);
-    libmelvora::VST_StreamProc(0, buffer.data(), 4096, reinterpret_cast<void*>(std::uintptr_t{h}));
-
-    char text[256] = {};
-    EXPECT_EQ(VST_TakeEventFault(text, sizeof text), 2);
-    EXPECT_NE(std::string(text).find("access violation"), std::string::npos) << text;
-    EXPECT_NE(std::string(text).find(std::to_string(h)), std::string::npos) << text;
-    EXPECT_EQ(VST_TakeEventFault(text, sizeof text), 0) << "reported once";
-    EXPECT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 62 + 256, 0), 1) << "the queue takes events again";
+// The library reports the plug-in's fault, and only once.
+void ExpectReportedOnce(vst::PluginHandle h, std::int32_t signal, std::int32_t flags) {
+    const std::optional<Taken> fault = TakeFault();
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->handle, h);
+    EXPECT_EQ(fault->signal, signal);
+    EXPECT_EQ(fault->flags, flags);
+    EXPECT_FALSE(TakeFault().has_value()) << "reported once";
 }
 
-TEST_F(FaultyPlugin, OneWhoseRecursionRunsOutOfStackIsCaughtWhileRenderingAndTakingEvents) {
-    const vst::PluginHandle rendering = LoadFaulty("process-overflow");
-    ASSERT_NE(rendering, 0u);
-    ASSERT_GE(VST_InitForDecode(rendering), 0);
-    for (int request = 1; request <= 2; ++request) {
-        std::vector<std::int16_t> buffer(4096, 0x5555);
-        EXPECT_EQ(VST_GetData(rendering, 8192, buffer.data(), 0), 1);
-        EXPECT_EQ(buffer, std::vector<std::int16_t>(4096, 0));
-        EXPECT_EQ(ProcessCalls(rendering), request) << "the thread's stack and the guard's serve again";
-        EXPECT_TRUE(libmelvora::ThreadLockIsFree());
-    }
+// Whatever stopped it (a crash, a stack overflow, an abort(), a C++ exception),
+// a plug-in that faults while it renders gives silence and is not called again:
+// it is reported once, and a new registration of its slot starts it afresh.
+TEST_F(FaultyPlugin, OneThatFaultsWhileRenderingIsSilentFromThenOnAndReportedOnce) {
+    struct Case {
+        const char* mode;
+        std::int32_t signal;
+        std::int32_t flags;
+    };
+    const Case cases[] = {
+        {"process", SIGSEGV, 0},
+        {"process-overflow", SIGSEGV, kFaultStackOverflow},
+        {"process-abort", SIGABRT, 0},
+        {"process-throw", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (c.signal == SIGABRT && !kAbortIsCatchable) continue;
+        const vst::PluginHandle h = LoadFaulty(c.mode);
+        ASSERT_NE(h, 0u);
+        ASSERT_GE(VST_InitForDecode(h), 0);
+        for (int request = 1; request <= 3; ++request) {
+            std::vector<std::int16_t> buffer(4096, 0x5555);
+            EXPECT_EQ(VST_GetData(h, 8192, buffer.data(), 0), 1);
+            EXPECT_EQ(buffer, std::vector<std::int16_t>(4096, 0)) << "the block it wrote before faulting is not kept";
+            EXPECT_EQ(ProcessCalls(h), 1) << "not called again after its fault";
+            EXPECT_TRUE(libmelvora::ThreadLockIsFree());
+        }
+        ExpectReportedOnce(h, c.signal, c.flags);
 
-    const vst::PluginHandle taking = LoadFaulty("events-overflow");
-    ASSERT_NE(taking, 0u);
-    ASSERT_GE(VST_InitForDecode(taking), 0);
-    ASSERT_EQ(BASS_VST2_ProcessEvent(taking, 0, 1, 60 + 256, 0), 1);
-    // On a thread that made no guarded call before, as a render helper's first.
-    std::vector<std::int16_t> buffer(2048);
-    std::uint32_t rendered = 0;
-    std::thread([&] {
-        rendered = libmelvora::VST_StreamProc(0, buffer.data(), 4096, reinterpret_cast<void*>(std::uintptr_t{taking}));
-    }).join();
-    EXPECT_EQ(rendered, 4096u);
-    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 8191)) << "rendering goes on after the fault";
-    EXPECT_EQ(EventCalls(taking), 1);
-    char text[256] = {};
-    EXPECT_EQ(VST_TakeEventFault(text, sizeof text), 1);
-    EXPECT_NE(std::string(text).find("access violation"), std::string::npos) << text;
-    EXPECT_TRUE(libmelvora::ThreadLockIsFree());
+        VST_FreeHandleData(h);
+        ASSERT_GE(VST_InitForDecode(h), 0);
+        std::vector<std::int16_t> buffer(2048);
+        VST_GetData(h, 4096, buffer.data(), 0);
+        EXPECT_EQ(ProcessCalls(h), 2) << "registered again, it is called again";
+        EXPECT_TRUE(TakeFault().has_value());
+        VST_FreeHandleData(h);
+    }
+}
+
+// A plug-in that faults taking its events (a crash, an abort(), a stack overflow
+// on a thread that made no guarded call before): the queue is emptied, the
+// plug-in is silent and handed no events from then on, and it is reported once.
+TEST_F(FaultyPlugin, OneThatFaultsTakingEventsIsSilentFromThenOnAndReportedOnce) {
+    struct Case {
+        const char* mode;
+        std::int32_t signal;
+        std::int32_t flags;
+        bool freshThread;
+    };
+    const Case cases[] = {
+        {"events", SIGSEGV, kFaultAtEvents, false},
+        {"events-abort", SIGABRT, kFaultAtEvents, false},
+        {"events-overflow", SIGSEGV, kFaultAtEvents | kFaultStackOverflow, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (c.signal == SIGABRT && !kAbortIsCatchable) continue;
+        const vst::PluginHandle h = LoadFaulty(c.mode);
+        ASSERT_NE(h, 0u);
+        ASSERT_GE(VST_InitForDecode(h), 0);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 60 + 256, 0), 1);
+        std::vector<std::int16_t> buffer(2048, 0x5555);
+        std::uint32_t rendered = 0;
+        const auto render = [&] {
+            rendered = libmelvora::VST_StreamProc(0, buffer.data(), 4096, reinterpret_cast<void*>(std::uintptr_t{h}));
+        };
+        if (c.freshThread)
+            std::thread(render).join();
+        else
+            render();
+        EXPECT_EQ(rendered, 4096u);
+        EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 0)) << "silent from its fault on";
+        EXPECT_EQ(ProcessCalls(h), 0);
+        EXPECT_TRUE(libmelvora::ThreadLockIsFree());
+
+        // The queue takes events again, and drops them: the plug-in is handed none.
+        ASSERT_EQ(BASS_VST2_ProcessEvent(h, 0, 1, 61 + 256, 0), 1);
+        render();
+        EXPECT_EQ(EventCalls(h), 1);
+        EXPECT_EQ(ProcessCalls(h), 0);
+
+        ExpectReportedOnce(h, c.signal, c.flags);
+        VST_FreeHandleData(h);
+    }
 }
 
 // ---- events at their frames ----

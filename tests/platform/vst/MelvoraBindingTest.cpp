@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "platform/vst/PluginHost.h"
 #include "platform/vst/plugins/PluginAccess.h"
 #include "support/RecordingUi.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -74,7 +77,10 @@ TEST(MelvoraWithoutLibrary, EveryCallGivesItsFailureValue) {
     melvora::GetRMSLevel(1, left, right);
     EXPECT_EQ(left, 7);
     EXPECT_EQ(right, 8);
-    EXPECT_FALSE(melvora::ShowPendingPluginFaults());
+    std::uint32_t handle = 0;
+    vst::Fault fault;
+    bool atEvents = false;
+    EXPECT_FALSE(melvora::TakePluginFault(handle, fault, atEvents));
     EXPECT_FALSE(melvora::LibraryLoaded());
 }
 
@@ -144,31 +150,64 @@ TEST_F(MelvoraBinding, TheSineInstrumentPlaysItsNoteThroughTheNoSoundDevice) {
     audio::FreeStream(wrapper);
 }
 
-TEST_F(MelvoraBinding, AFaultTakingEventsIsShownOnTheMainThreadAsTwoBoxesOnce) {
-    ScopedEnv mode("MVR_FAULTY_MODE", std::string("events"));
+TEST_F(MelvoraBinding, AFaultTakingEventsIsTakenOnTheMainThreadOnce) {
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string(kAbortIsCatchable ? "events-abort" : "events"));
     const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
     ASSERT_NE(h, 0u);
     loaded_.push_back(h);
     ASSERT_GE(melvora::VST_InitForDecode(h), 0);
     const audio::Handle wrapper = Wrapper(h, audio::kStreamDecode);
     ASSERT_EQ(melvora::BASS_VST2_ProcessEvent(h, 0, 1, 60 + 256, 0), 1);
-    std::vector<std::int16_t> buffer(2048);
+    std::vector<std::int16_t> buffer(2048, 0x5555);
     ASSERT_EQ(audio::GetData(wrapper, buffer.data(), 4096), 4096);
-    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 8191)) << "the instrument went on rendering";
+    EXPECT_EQ(buffer, std::vector<std::int16_t>(2048, 0)) << "the instrument is silent after its fault";
 
-    RecordingUi ui;
-    EXPECT_TRUE(melvora::ShowPendingPluginFaults());
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_NE(ui.messages[0].text.find("faulted while it took its MIDI events"), std::string::npos);
-    EXPECT_EQ(ui.messages[1].text, "CRASH: ProcessMidiEvents->Dispatcher");
-    for (const ui::Message& m : ui.messages) {
-        EXPECT_EQ(m.title, "");
-        EXPECT_EQ(m.buttons, ui::Buttons::OK);
-    }
-    EXPECT_FALSE(melvora::ShowPendingPluginFaults());
-    EXPECT_EQ(ui.messages.size(), 2u);
+    std::uint32_t handle = 0;
+    vst::Fault fault;
+    bool atEvents = false;
+    ASSERT_TRUE(melvora::TakePluginFault(handle, fault, atEvents));
+    EXPECT_EQ(handle, h);
+    EXPECT_STREQ(vst::FaultKind(fault), kAbortIsCatchable ? "abort" : "access violation");
+    EXPECT_TRUE(atEvents);
+    EXPECT_FALSE(melvora::TakePluginFault(handle, fault, atEvents)) << "taken once";
     EXPECT_EQ(melvora::BASS_VST2_ProcessEvent(h, 0, 1, 60 + 256, 0), 1) << "the lock is free";
     audio::FreeStream(wrapper);
+}
+
+// The fault guard's handler reads nothing the loader would have to make for it:
+// with the library loaded (its handler then sits over the program's), a thread
+// whose first guarded call faults is caught by either module's guard, and the
+// library's guard state already exists on a thread that never touched it.
+TEST_F(MelvoraBinding, AFreshThreadsFirstGuardedCallThatFaultsIsCaughtWithTheLibraryLoaded) {
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string("process"));
+    const vst::PluginHandle viaHost = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
+    const vst::PluginHandle viaLibrary = LoadRegistered("mvr_faulty");  // the library's guard is in place
+    ASSERT_NE(viaHost, 0u);
+    loaded_.push_back(viaHost);
+    vst::PluginInfo info;
+    ASSERT_TRUE(vst::GetInfo(viaHost, info));
+
+    void* library = ::dlopen(MELVORA_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    void* guardState = nullptr;
+    std::thread([&] { ::dlinfo(library, RTLD_DI_TLS_DATA, &guardState); }).join();
+    ::dlclose(library);
+    EXPECT_NE(guardState, nullptr) << "the library's guard state would be made by the loader on the thread's first touch";
+
+    const std::uint64_t caught = vst::CaughtFaults();
+    std::vector<std::int16_t> fromHost(64, 0x5555);
+    std::vector<std::int16_t> fromLibrary(64, 0x5555);
+    std::thread([&] { audio::GetData(info.channelHandle, fromHost.data(), 128); }).join();
+    std::thread([&] { melvora::VST_GetData(viaLibrary, 128, fromLibrary.data(), 0); }).join();
+    EXPECT_EQ(fromHost, std::vector<std::int16_t>(64, 0));
+    EXPECT_EQ(fromLibrary, std::vector<std::int16_t>(64, 0));
+    EXPECT_EQ(vst::CaughtFaults(), caught + 1) << "the program's guard caught its own";
+    EXPECT_TRUE(vst::GetFault(viaHost));
+    std::uint32_t handle = 0;
+    vst::Fault fault;
+    bool atEvents = false;
+    ASSERT_TRUE(melvora::TakePluginFault(handle, fault, atEvents)) << "the library's guard caught its own";
+    EXPECT_EQ(handle, viaLibrary);
 }
 
 TEST_F(MelvoraBinding, ThePlayersInstrumentSinkQueuesNotesAndPrograms) {

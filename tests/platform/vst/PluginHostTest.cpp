@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <limits>
 #include <cstring>
 #include <string>
@@ -97,14 +98,25 @@ TEST_F(PluginHost, AProbeOnNoChannelReadsWhatThePluginSaysOfItself) {
     }
 }
 
-TEST_F(PluginHost, FilesThatAreNoPluginLoadNothing) {
+TEST_F(PluginHost, FilesThatAreNoPluginLoadNothingAndSayWhy) {
     TempDir dir;
     const std::string text = dir.Write("plugin.so", "not a library");
-    for (const std::string& path : {text, dir / "missing.so", std::string(MELVORA_LIBRARY)}) {
-        EXPECT_EQ(vst::SetEffect(0, path, 0, 100), 0u) << path;
-        EXPECT_EQ(vst::CreateInstrument(44100, 2, path, audio::kStreamDecode), 0u) << path;
+    const struct {
+        std::string path;
+        vst::LoadFailure why;
+    } cases[] = {
+        {text, vst::LoadFailure::NotALibrary},
+        {dir / "missing.so", vst::LoadFailure::NotALibrary},
+        {std::string(MELVORA_LIBRARY), vst::LoadFailure::NoEntryPoint},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vst::SetEffect(0, c.path, 0, 100), 0u) << c.path;
+        EXPECT_EQ(vst::LastLoadFailure(), c.why) << c.path;
+        EXPECT_EQ(vst::CreateInstrument(44100, 2, c.path, audio::kStreamDecode), 0u) << c.path;
+        EXPECT_EQ(vst::LastLoadFailure(), c.why) << c.path;
     }
     EXPECT_EQ(vst::CreateInstrument(44100, 3, TestPluginFile("mvr_sine"), audio::kStreamDecode), 0u);
+    EXPECT_EQ(vst::LastLoadFailure(), vst::LoadFailure::NotStarted);
 }
 
 TEST_F(PluginHost, ParametersAndTheirTexts) {
@@ -295,43 +307,102 @@ TEST_F(PluginHost, PluginsThatFaultLeaveTheHostRunning) {
     {
         ScopedEnv mode("MVR_FAULTY_MODE", std::string("load"));
         EXPECT_EQ(vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode), 0u);
+        EXPECT_EQ(vst::LastLoadFailure(), vst::LoadFailure::Crashed);
         EXPECT_EQ(vst::SetEffect(0, TestPluginFile("mvr_faulty"), 0, 100), 0u);
+        EXPECT_EQ(vst::LastLoadFailure(), vst::LoadFailure::Crashed);
     }
-    ScopedEnv mode("MVR_FAULTY_MODE", std::string("process"));
-    const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
+    // Whatever stops it, a plug-in that faults while it processes is called no
+    // more: its stream is silent, and the main thread takes its fault once.
+    struct Case {
+        const char* mode;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"process", "access violation"},
+        {"process-overflow", "stack overflow"},
+        {"process-abort", "abort"},
+        {"process-throw", "C++ exception"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (std::string(c.kind) == "abort" && !kAbortIsCatchable) continue;
+        ScopedEnv mode("MVR_FAULTY_MODE", std::string(c.mode));
+        const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
+        ASSERT_NE(h, 0u);
+        EXPECT_EQ(vst::LastLoadFailure(), vst::LoadFailure::None);
+        EXPECT_FALSE(vst::GetFault(h));
+        const std::uint64_t faults = vst::CaughtFaults();
+        const audio::Handle stream = Info(h).channelHandle;
+        EXPECT_EQ(Pull(stream), S(32, 0));
+        EXPECT_EQ(Pull(stream), S(32, 0));
+        EXPECT_EQ(vst::CaughtFaults(), faults + 1) << "not called after its fault";
+        EXPECT_EQ(PluginCall<int(vst::AEffect*)>("mvr_faulty", "mvrtest_FaultyProcessCalls")(Info(h).aeffect), 1);
+        vst::PluginHandle taken = 0;
+        vst::Fault fault;
+        ASSERT_TRUE(vst::TakeFault(taken, fault));
+        EXPECT_EQ(taken, h);
+        EXPECT_STREQ(vst::FaultKind(fault), c.kind);
+        EXPECT_FALSE(vst::TakeFault(taken, fault)) << "taken once";
+        EXPECT_TRUE(vst::GetFault(h, &fault));
+        EXPECT_STREQ(vst::FaultKind(fault), c.kind);
+        EXPECT_TRUE(vst::FreeInstrument(h));
+    }
+}
+
+TEST_F(PluginHost, AnEffectThatFaultsPassesItsInputThroughFromThenOn) {
+    ScopedEnv mode("MVR_FAULTY_MODE", std::string(kAbortIsCatchable ? "process-abort" : "process"));
+    const audio::Handle source = Constant(8000);
+    const vst::PluginHandle h = vst::SetEffect(source, TestPluginFile("mvr_faulty"), 0, 100);
     ASSERT_NE(h, 0u);
-    const std::uint64_t faults = vst::CaughtFaults();
-    const audio::Handle stream = Info(h).channelHandle;
-    EXPECT_EQ(Pull(stream), S(32, 0));
-    EXPECT_EQ(Pull(stream), S(32, 0));
-    EXPECT_EQ(vst::CaughtFaults(), faults + 2) << "each request called the plug-in again";
-    EXPECT_TRUE(vst::FreeInstrument(h));
+    EXPECT_EQ(Pull(source), S(32, 8000));
+    EXPECT_EQ(Pull(source), S(32, 8000));
+    EXPECT_EQ(PluginCall<int(vst::AEffect*)>("mvr_faulty", "mvrtest_FaultyProcessCalls")(Info(h).aeffect), 1);
+    vst::PluginHandle taken = 0;
+    vst::Fault fault;
+    ASSERT_TRUE(vst::TakeFault(taken, fault));
+    EXPECT_EQ(taken, h);
+    // A fault the library found is marked, and not taken again.
+    const vst::PluginHandle other = vst::SetEffect(source, TestPluginFile("mvr_gain"), 0, 90);
+    EXPECT_TRUE(vst::MarkFaulted(other, fault));
+    EXPECT_FALSE(vst::MarkFaulted(other, fault)) << "it faulted already";
+    EXPECT_FALSE(vst::TakeFault(taken, fault));
+    EXPECT_TRUE(vst::GetFault(other));
+    EXPECT_FALSE(vst::MarkFaulted(0x7FFFFFFF, fault));
+    vst::RemoveEffect(source, other);
+    vst::RemoveEffect(source, h);
+    audio::FreeStream(source);
 }
 
 TEST_F(PluginHost, APluginWhoseRecursionRunsOutOfStackFaultsOnEveryThreadThatCallsIt) {
     ScopedEnv mode("MVR_FAULTY_MODE", std::string("process-overflow"));
-    const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), audio::kStreamDecode);
-    ASSERT_NE(h, 0u);
+    // One plug-in per call: a plug-in is not called again after its fault.
+    const auto instrument = [](std::uint32_t flags) {
+        const vst::PluginHandle h = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), flags);
+        EXPECT_NE(h, 0u);
+        return h;
+    };
+    const vst::PluginHandle first = instrument(audio::kStreamDecode);
+    const vst::PluginHandle second = instrument(audio::kStreamDecode);
+    const vst::PluginHandle third = instrument(audio::kStreamDecode);
     const std::uint64_t faults = vst::CaughtFaults();
-    const audio::Handle stream = Info(h).channelHandle;
-    EXPECT_EQ(Pull(stream), S(32, 0));
-    EXPECT_EQ(Pull(stream), S(32, 0)) << "the same thread overflows and is caught again";
+    EXPECT_EQ(Pull(Info(first).channelHandle), S(32, 0));
+    EXPECT_EQ(Pull(Info(second).channelHandle), S(32, 0)) << "the same thread overflows and is caught again";
     S fromNewThread;
-    std::thread([&] { fromNewThread = Pull(stream); }).join();
+    std::thread([&] { fromNewThread = Pull(Info(third).channelHandle); }).join();
     EXPECT_EQ(fromNewThread, S(32, 0)) << "a thread whose first guarded call overflows";
     EXPECT_EQ(vst::CaughtFaults(), faults + 3);
-    EXPECT_TRUE(vst::FreeInstrument(h));
+    for (vst::PluginHandle h : {first, second, third}) EXPECT_TRUE(vst::FreeInstrument(h));
 
-    // Played: the device's thread renders it block after block.
-    const vst::PluginHandle played = vst::CreateInstrument(44100, 2, TestPluginFile("mvr_faulty"), 0);
-    ASSERT_NE(played, 0u);
+    // Played: the device's thread renders them block after block.
+    std::vector<vst::PluginHandle> played;
+    for (int i = 0; i < 3; ++i) played.push_back(instrument(0));
     const std::uint64_t before = vst::CaughtFaults();
-    ASSERT_TRUE(audio::Play(Info(played).channelHandle, false));
+    for (vst::PluginHandle h : played) ASSERT_TRUE(audio::Play(Info(h).channelHandle, false));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (vst::CaughtFaults() < before + 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(vst::CaughtFaults(), before + 3) << "the device's thread goes on after each overflow";
-    EXPECT_TRUE(vst::FreeInstrument(played));
+    EXPECT_EQ(vst::CaughtFaults(), before + 3) << "the device's thread goes on after each overflow";
+    for (vst::PluginHandle h : played) EXPECT_TRUE(vst::FreeInstrument(h));
 }
 
 TEST(FaultGuard, AThreadGetsASignalStackOfItsOwnUnlessItHasOne) {
@@ -375,6 +446,12 @@ TEST(FaultGuard, CatchesAccessViolationsAndExceptionsAndNests) {
     EXPECT_NE(vst::DescribeFault(fault).find("access violation (signal 11) at 0x0000000000000018"), std::string::npos);
     EXPECT_FALSE(vst::Guarded([] { throw 1; }, &fault));
     EXPECT_EQ(fault.signal, 0);
+    if (kAbortIsCatchable) {
+        EXPECT_FALSE(vst::Guarded([] { std::abort(); }, &fault));
+        EXPECT_EQ(fault.signal, SIGABRT);
+        EXPECT_EQ(vst::DescribeFault(fault), "abort (signal 6)");
+        EXPECT_FALSE(vst::Guarded([] { std::abort(); }, &fault)) << "SIGABRT is unblocked again after the first";
+    }
     bool innerFaulted = false;
     EXPECT_TRUE(vst::Guarded([&] {
         innerFaulted = !vst::Guarded([] {
@@ -402,6 +479,48 @@ TEST(FaultGuard, AFaultOutsideAGuardedCallGoesToTheHandlerBeforeIt) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+// The program's own abort(), and a SIGABRT another process sends while a
+// plug-in runs, still end the process.
+TEST(FaultGuard, TheProgramsOwnAbortAndOneSentFromOutsideEndTheProcess) {
+    // ThreadSanitizer keeps the signal's disposition to itself: the default
+    // action the guard hands such a SIGABRT on to is then the sanitizer's to take.
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "the default action of SIGABRT is ThreadSanitizer's";
+    const struct {
+        const char* what;
+        void (*run)();
+    } cases[] = {
+        {"abort() outside a guarded call",
+         [] {
+             vst::Guarded([] {});
+             std::abort();
+         }},
+        {"SIGABRT from another process inside a guarded call",
+         [] {
+             vst::Guarded([] {
+                 const pid_t self = ::getpid();
+                 if (::fork() == 0) {
+                     ::kill(self, SIGABRT);
+                     ::_exit(0);
+                 }
+                 for (;;) ::pause();
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);  // a child the signal did not end ends all the same
+            c.run();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.what;
+    }
 }
 
 }  // namespace

@@ -318,7 +318,8 @@ protected:
 TEST_F(VstPageTest, TheRowsFollowTheChainAndTheNoteNamesTheOutputsInstrument) {
     const std::int32_t midi = NewChannel();
     const std::int32_t audio = NewChannel(true);
-    host.chain = std::vector<ChainEffect>{{"12", "Delay", false}, {"13", "Crusher", true}, {"14", "Verb", false}};
+    host.chain = std::vector<ChainEffect>{
+        {"12", "Delay", false}, {"13", "Crusher", true}, {"14", "Verb", false}, {"15", "Broken", false, true}};
     const std::int32_t out = ChannelTable[static_cast<std::size_t>(GetChannelIndex(midi))].OutputIndex;
     OutputChannels[static_cast<std::size_t>(out)].IsVSTi = -1;
     OutputChannels[static_cast<std::size_t>(out)].VSTiKey = "i7";
@@ -326,11 +327,16 @@ TEST_F(VstPageTest, TheRowsFollowTheChainAndTheNoteNamesTheOutputsInstrument) {
     instruments.Add("i7", "Strings", 3);
 
     VstPageState page = ChannelPropertiesLogic::ReadVstPage(midi, kVstNoteTemplate);
-    ASSERT_EQ(page.Rows.size(), 3u);
+    ASSERT_EQ(page.Rows.size(), 4u);
     EXPECT_EQ(page.Rows[0].ItemKey, "a12");
     EXPECT_EQ(page.Rows[1].Text, "Crusher");
-    EXPECT_EQ((std::vector<bool>{page.Rows[0].Checked, page.Rows[1].Checked, page.Rows[2].Checked}),
-              (std::vector<bool>{true, false, true}));
+    EXPECT_EQ((std::vector<bool>{page.Rows[0].Checked, page.Rows[1].Checked, page.Rows[2].Checked,
+                                 page.Rows[3].Checked}),
+              (std::vector<bool>{true, false, true, false}));
+    // An effect that stopped working is marked, and its check is off and locked.
+    EXPECT_EQ(page.Rows[3].Text, "Broken (stopped working)");
+    EXPECT_TRUE(page.Rows[3].Faulted);
+    EXPECT_FALSE(page.Rows[2].Faulted);
     EXPECT_EQ(page.NoteVisible, true);
     EXPECT_EQ(page.NoteText, "These fx are applied to Strings");
     // An audio channel never shows the note.

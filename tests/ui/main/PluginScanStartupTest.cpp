@@ -180,7 +180,12 @@ TEST_F(PluginScanStartup, APlugInThatEndsOrHangsTheScannerIsPassedOnTheNextRun) 
     const std::string faulty = AddPlugin("mvr_faulty", "m.so");
     AddPlugin("mvr_gain", "z.so");
     InstallRealScanner();
-    for (const auto& [mode, firstRun] : {std::pair<const char*, const char*>{"exit", "3"}, {"hang", "2"}}) {
+    const struct {
+        const char* mode;
+        const char* firstRun;  // the first run's exit code
+        const char* why;       // what the VST list dialog says of the plug-in
+    } cases[] = {{"exit", "3", "crashed while loading"}, {"hang", "2", "did not answer in 10 s"}};
+    for (const auto& [mode, firstRun, why] : cases) {
         SCOPED_TRACE(mode);
         test::ScopedEnv faultyMode("MVR_FAULTY_MODE", std::string(mode));
         sfs::remove(ListFile());
@@ -193,6 +198,7 @@ TEST_F(PluginScanStartup, APlugInThatEndsOrHangsTheScannerIsPassedOnTheNextRun) 
         EXPECT_EQ(Messages(), std::vector<std::string>{});
         EXPECT_EQ(Listed(), (Entries{{"a.so", -1}, {"m.so", 0}, {"z.so", -1}}));
         EXPECT_EQ(VSTList()[1].DllSize, static_cast<std::int32_t>(sfs::file_size(faulty)));
+        EXPECT_EQ(VSTLoadProblemText(VSTList()[1].LoadProblem), why);
         EXPECT_EQ(StoredSwitch(), "True");
         main->close();
     }

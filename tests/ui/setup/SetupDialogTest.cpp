@@ -168,6 +168,20 @@ TEST_F(SetupDialog, VstMessagesAndTheResetLastOnlyUntilTheNextOk) {
     EXPECT_FALSE(VST_ResetAllData);
     EXPECT_EQ(VST_CustomPath, "/home/me/plugins");
     EXPECT_EQ(ui.messages.size(), 2u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Another folder alone: it is scanned at the next start, which the user is told;
+    // the same folder chosen again says nothing.
+    for (const char* folder : {"/home/me/more plugins", "/home/me/more plugins"}) {
+        w = ShowSetupDialog();
+        ui.folderAnswers = {folder};
+        Click(w, "Command5");
+        Click(w, "Command1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(VST_CustomPath, "/home/me/more plugins");
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].text, "You need to restart Melvora to update changes to VST Settings");
 }
 
 TEST_F(SetupDialog, SetUpChangesTheDefaultListWhichCancelKeeps) {

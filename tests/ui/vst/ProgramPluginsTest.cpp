@@ -5,7 +5,9 @@
 // closed comes back from the item; a preset saved on its bar is listed; the VST
 // list dialog takes the instrument off "Load"; the project saved and opened
 // again brings the instrument back with its window; "Load" waits while a song
-// plays.
+// plays. An instrument that aborts is bypassed and named once while the
+// program goes on; the windows of plug-ins made by others open whole inside the
+// main window's frame.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +19,15 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -32,6 +38,7 @@
 #include "input/KeyMap.h"
 #include "model/UndoModule.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "platform/vst/plugins/PluginAccess.h"
@@ -39,16 +46,21 @@
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/vst/VSTPluginWindows.h"
 #include "ui/vst/vstPresetsCtrl.h"
+#include "vst/FakeVSTList.h"
+#include "vst/FxChain.h"
 #include "vst/VSTList.h"
 #include "vst/VSTLoading.h"
 #include "vst/VSTMenus.h"
+#include "vst/PluginFaults.h"
 
 using namespace mvr;
 
@@ -204,6 +216,108 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
     ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Menu("mnuVstLoadInstTop")->isEnabled(); }, 5000))
         << "\"Load\" stays disabled after the song stopped";
+}
+
+// An instrument that calls abort() while it renders, or while it takes a note:
+// the program goes on, names it in a message once, marks it in "VST
+// Instruments", and loads and plays other plug-ins.
+TEST_F(ProgramPlugins, AnInstrumentThatAbortsIsBypassedNamedOnceAndTheProgramGoesOn) {
+    if (!test::kAbortIsCatchable) GTEST_SKIP() << "ThreadSanitizer cannot survive a jump out of abort()";
+    std::filesystem::copy_file(test::TestPluginFile("mvr_faulty"), dir / "vst/mvr_faulty.so");
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    ui.messages.clear();
+    const std::vector<QMenu*> loadChain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
+    const auto load = [&](const std::string& caption) -> LoadedVSTClass* {
+        const std::vector<std::string> loadable = LoadItems();
+        const auto at = std::find(loadable.begin(), loadable.end(), caption);
+        EXPECT_NE(at, loadable.end()) << testing::PrintToString(loadable);
+        if (at == loadable.end()) return nullptr;
+        const std::size_t before = LoadedVSTInstruments().size();
+        const std::string item = "mnuVstLoadInst_" + std::to_string(at - loadable.begin());
+        EXPECT_NO_FATAL_FAILURE(Choose(loadChain, Item(item.c_str())));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LoadedVSTInstruments().size() == before + 1; }, 5000));
+        return LoadedVSTInstruments().size() == before + 1 ? LoadedVSTInstruments().back() : nullptr;
+    };
+    const std::string bypassed = ": it is bypassed until the project is opened again";
+    const struct {
+        const char* mode;
+        const char* name;
+        const char* menuItem;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"process-abort", "Test Faulty", "mnuVSTInst_2", {"The plug-in Test Faulty stopped working (abort)" + bypassed}},
+        {"events-abort", "Test Faulty (1)", "mnuVSTInst_3",
+         {"The plug-in Test Faulty (1) stopped working (abort)" + bypassed, "CRASH: ProcessMidiEvents->Dispatcher"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ui.messages.clear();
+        test::ScopedEnv mode("MVR_FAULTY_MODE", std::string(c.mode));
+        LoadedVSTClass* faulty = load("Test Faulty");
+        ASSERT_NE(faulty, nullptr);
+        EXPECT_EQ(faulty->Name, c.name);
+        // A note for it, as the keyboard sends one; the device's thread renders it.
+        if (std::string(c.mode) == "events-abort") melvora::BASS_VST2_ProcessEvent(faulty->VSTHandle, 0, 1, 60 + 100 * 256, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Texts().size() >= c.messages.size(); }, 10000))
+            << "no message about the plug-in";
+        EXPECT_EQ(ui.Texts(), c.messages);
+        for (const ui::Message& m : ui.messages) EXPECT_EQ(m.title, "");
+        EXPECT_FALSE(ShowPendingPluginFaults()) << "told once";
+        EXPECT_EQ(Item(c.menuItem)->text().toStdString(), std::string(c.name) + " (stopped working)");
+    }
+    // The program goes on: another instrument loads, with its window.
+    LoadedVSTClass* sine = load("Test Sine");
+    ASSERT_NE(sine, nullptr);
+    EXPECT_FALSE(sine->Faulted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window(QString::fromStdString(sine->Name)) != nullptr; }, 5000));
+    EXPECT_TRUE(main->isVisible());
+}
+
+// Plug-ins made by others, opened in the main window at its start-up size:
+// ZynAddSubFX's parameter window, the Dragonfly reverb's editor (wider than the
+// frame) and an LSP editor, which gives its size once it is open. Each window
+// lies whole inside the main window's frame, which grows for them, and the main
+// window stays whole on its screen.
+TEST_F(ProgramPlugins, PluginWindowsOpenWholeInTheFrameOfTheMainWindowOnItsScreen) {
+    const std::string zyn = "/usr/lib/vst/ZynAddSubFX.so";
+    const std::string dragonfly = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+    const std::string lsp = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+    for (const std::string& file : {zyn, dragonfly, lsp})
+        ASSERT_EQ(::access(file.c_str(), R_OK), 0) << file << " is missing: run scripts/install-deps.sh";
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    const QSize startUp = main->size();
+    test::FakeList list;
+    VSTListLookup* programList = VSTLoadingHooks().List;
+    VSTLoadingHooks().List = &list;
+    const audio::Handle mixer = CreateChainMixer();
+    const std::vector<LoadedVSTClass*> loaded = {
+        FindLoadedVSTInstrument(LoadVSTInstrument(list.AddProbed(zyn, "ZynAddSubFX"))),
+        FindLoadedVSTEffect(LoadVSTEffect(list.AddProbed(dragonfly, "Dragonfly Hall Reverb"), mixer, 100)),
+        FindLoadedVSTEffect(LoadVSTEffect(list.AddProbed(lsp, "LSP Compressor"), mixer, 90)),
+    };
+    VSTLoadingHooks().List = programList;
+    MdiVSTWindows* windows = InstalledMdiVSTWindows();
+    ASSERT_NE(windows, nullptr);
+    for (const LoadedVSTClass* o : loaded) {
+        ASSERT_NE(o, nullptr);
+        QMdiSubWindow* window = windows->Find(o->Window());
+        ASSERT_NE(window, nullptr) << o->Name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << o->Name;
+    }
+    // The LSP editor tells its size once it runs.
+    QMdiSubWindow* lspWindow = windows->Find(loaded[2]->Window());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lspWindow->width() > 500; }, 10000)) << lspWindow->width();
+    for (const LoadedVSTClass* o : loaded) {
+        const QMdiSubWindow* window = windows->Find(o->Window());
+        const QRect frame = main->MdiArea()->viewport()->rect();
+        EXPECT_TRUE(frame.contains(window->geometry()))
+            << o->Name << " at " << window->x() << "," << window->y() << ", " << window->width() << " x "
+            << window->height() << ", in a frame of " << frame.width() << " x " << frame.height();
+    }
+    EXPECT_GT(main->width(), startUp.width()) << "the main window grew for the Dragonfly editor";
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(main->frameGeometry()));
+    for (const LoadedVSTClass* o : {loaded[1], loaded[2]}) UnloadVSTEffect(o->Key);
+    audio::FreeStream(mixer);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +33,7 @@ struct Plugin {
     bool loadable;
     bool enabled;
     const char* alias = "";
+    std::int32_t problem = kLoadProblemNone;  // why one that is not loadable is not
 };
 
 VSTListEntry Entry(const Plugin& p) {
@@ -42,6 +45,7 @@ VSTListEntry Entry(const Plugin& p) {
     e.Loadable = p.loadable ? -1 : 0;
     e.Enabled = p.enabled ? -1 : 0;
     e.Alias = p.alias;
+    e.LoadProblem = p.problem;
     return e;
 }
 
@@ -142,13 +146,13 @@ protected:
 
 const std::vector<Plugin> kPlugins = {
     {"Reverb", "/vst/b/reverb.so", false, true, true},
-    {"Broken", "/vst/a/broken.so", false, false, true},
+    {"", "/vst/a/Broken.so", false, false, true, "", kLoadProblemCrashed},
     {"Sine", "/vst/c/sine.so", true, true, true},
     {"", "/vst/d/My Delay.x64.so", false, true, false},
     {"Gain", "/vst/a/gain.so", true, true, true, "Lead"},
 };
 
-TEST_F(VSTListSetupTest, ListsTheLoadableEntriesInListOrderWithTheirTypesPathsAndMarks) {
+TEST_F(VSTListSetupTest, ListsTheLoadableEntriesInListOrderWithTheirTypesPathsAndMarksThenTheOthers) {
     // Entries after the first free one are not part of the list.
     SetList(kPlugins);
     VSTList().Resize(VSTList().UpperBound() + 2);
@@ -157,13 +161,14 @@ TEST_F(VSTListSetupTest, ListsTheLoadableEntriesInListOrderWithTheirTypesPathsAn
 
     frmVSTListSetup* w = Open();
     EXPECT_EQ(w->windowTitle(), "VSTs");
-    EXPECT_EQ(Column(w, 0), QStringList({"Reverb", "Sine", "my delay", "Lead"}));
-    EXPECT_EQ(Column(w, 1), QStringList({"Dsp", "Instrument", "Dsp", "Instrument"}));
-    EXPECT_EQ(Column(w, 2), QStringList({"/vst/b/reverb.so", "/vst/c/sine.so", "/vst/d/My Delay.x64.so", "/vst/a/gain.so"}));
+    EXPECT_EQ(Column(w, 0), QStringList({"Reverb", "Sine", "my delay", "Lead", "broken"}));
+    EXPECT_EQ(Column(w, 1), QStringList({"Dsp", "Instrument", "Dsp", "Instrument", "crashed while loading"}));
+    EXPECT_EQ(Column(w, 2), QStringList({"/vst/b/reverb.so", "/vst/c/sine.so", "/vst/d/My Delay.x64.so",
+                                         "/vst/a/gain.so", "/vst/a/Broken.so"}));
     QStringList checks;
     for (int i = 0; i < List(w)->topLevelItemCount(); ++i)
         checks << (List(w)->topLevelItem(i)->checkState(0) == Qt::Checked ? "x" : "-");
-    EXPECT_EQ(checks, QStringList({"x", "x", "-", "x"}));
+    EXPECT_EQ(checks, QStringList({"x", "x", "-", "x", "-"}));
     EXPECT_EQ(List(w)->headerItem()->text(0), "Name");
     EXPECT_EQ(List(w)->headerItem()->text(1), "Type");
     EXPECT_EQ(List(w)->headerItem()->text(2), "Path");
@@ -210,13 +215,14 @@ TEST_F(VSTListSetupTest, CheckAllAndInvertSelection) {
             s += List(w)->topLevelItem(i)->checkState(0) == Qt::Checked ? 'x' : '-';
         return s;
     };
-    ASSERT_EQ(marks(), "xx-x");
+    // The row of the file that could not be loaded has no mark to change.
+    ASSERT_EQ(marks(), "xx-x-");
     Click(w, "Command2");
-    EXPECT_EQ(marks(), "--x-");
+    EXPECT_EQ(marks(), "--x--");
     Click(w, "Command1");
-    EXPECT_EQ(marks(), "xxxx");
+    EXPECT_EQ(marks(), "xxxx-");
     Click(w, "Command2");
-    EXPECT_EQ(marks(), "----");
+    EXPECT_EQ(marks(), "-----");
     Click(w, "OKButton");
     EXPECT_TRUE(instrumentsMenu.empty());
     EXPECT_TRUE(effectsPopup.empty());
@@ -226,7 +232,7 @@ TEST_F(VSTListSetupTest, F2RenamesAndOkMakesTheNameTheAlias) {
     SetList(kPlugins);
     frmVSTListSetup* w = Open();
     Rename(w, "Sine", "Bass 1");
-    EXPECT_EQ(Column(w, 0), QStringList({"Reverb", "Bass 1", "my delay", "Lead"}));
+    EXPECT_EQ(Column(w, 0), QStringList({"Reverb", "Bass 1", "my delay", "Lead", "broken"}));
     EXPECT_EQ(VSTList()[2].Alias, "") << "the entry changes only on OK";
     Click(w, "OKButton");
     EXPECT_EQ(VSTList()[2].Alias, "Bass 1");
@@ -240,7 +246,7 @@ TEST_F(VSTListSetupTest, AnEmptiedNameShowsThePluginsOwnNameAtOnceAndOkMakesItTh
     SetList(kPlugins);
     frmVSTListSetup* w = Open();
     Rename(w, "Lead", "");
-    EXPECT_EQ(Column(w, 0).last(), "Gain");
+    EXPECT_EQ(Column(w, 0).at(3), "Gain");
     EXPECT_EQ(VSTList()[4].Alias, "Lead");
     // An emptied name of a plug-in without its own name shows its file name.
     Rename(w, "my delay", "");
@@ -281,14 +287,14 @@ TEST_F(VSTListSetupTest, HeaderClicksSortAsTextFlippingTheDirectionAndOkStillRea
     frmVSTListSetup* w = Open();
     // Each click flips the direction, whichever column: descending first.
     ClickHeader(w, 2);
-    EXPECT_EQ(Column(w, 2),
-              QStringList({"/vst/d/My Delay.x64.so", "/vst/c/sine.so", "/vst/b/reverb.so", "/vst/a/gain.so"}));
+    EXPECT_EQ(Column(w, 2), QStringList({"/vst/d/My Delay.x64.so", "/vst/c/sine.so", "/vst/b/reverb.so",
+                                         "/vst/a/gain.so", "/vst/a/Broken.so"}));
     ClickHeader(w, 2);
-    EXPECT_EQ(Column(w, 0), QStringList({"Lead", "Reverb", "Sine", "my delay"}));
+    EXPECT_EQ(Column(w, 0), QStringList({"broken", "Lead", "Reverb", "Sine", "my delay"}));
     ClickHeader(w, 0);
-    EXPECT_EQ(Column(w, 0), QStringList({"my delay", "Sine", "Reverb", "Lead"}));
+    EXPECT_EQ(Column(w, 0), QStringList({"my delay", "broken", "Sine", "Reverb", "Lead"}));
     ClickHeader(w, 0);
-    EXPECT_EQ(Column(w, 0), QStringList({"Lead", "Reverb", "Sine", "my delay"})) << "compared as text";
+    EXPECT_EQ(Column(w, 0), QStringList({"Lead", "Reverb", "Sine", "broken", "my delay"})) << "compared as text";
     ClickHeader(w, 2);
     ClickHeader(w, 2);
     ClickCheck(w, "Lead");
@@ -300,6 +306,60 @@ TEST_F(VSTListSetupTest, HeaderClicksSortAsTextFlippingTheDirectionAndOkStillRea
     EXPECT_EQ(VSTList()[2].Enabled, -1);
     EXPECT_EQ(effectsPopup, std::vector<std::string>({"Hall"}));
     EXPECT_EQ(instrumentsMenu, std::vector<std::string>({"Sine"}));
+}
+
+// A file the last probe could not load: greyed, with why, neither checked nor
+// renamed; its context menu marks it to be probed at the next start, on OK only.
+TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAgain) {
+    SetList({
+        {"Reverb", "/vst/reverb.so", false, true, true},
+        {"", "/vst/crash.so", false, false, true, "", kLoadProblemCrashed},
+        {"", "/vst/hang.so", true, false, false, "", kLoadProblemNoAnswer},
+        {"", "/vst/lib.so", false, false, true, "", kLoadProblemNoEntryPoint},
+    });
+    // A right click on a row: the context menu it opens, if any.
+    const auto rightClick = [](frmVSTListSetup* w, const QString& name) -> QMenu* {
+        QTreeWidget* list = List(w);
+        QTreeWidgetItem* item = Row(w, name);
+        if (item == nullptr) return nullptr;
+        const QPoint at = list->visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        return w->RowMenu()->isVisible() ? w->RowMenu() : nullptr;
+    };
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        frmVSTListSetup* w = Open();
+        EXPECT_EQ(Column(w, 1), QStringList({"Dsp", "crashed while loading", "did not answer in 10 s",
+                                             "no plug-in entry point"}));
+        QTreeWidgetItem* hang = Row(w, "hang");
+        ASSERT_NE(hang, nullptr);
+        EXPECT_EQ(hang->foreground(0).color(), w->palette().color(QPalette::Disabled, QPalette::Text));
+        EXPECT_FALSE(hang->flags() & Qt::ItemIsUserCheckable);
+        EXPECT_EQ(rightClick(w, "Reverb"), nullptr) << "a loadable plug-in needs no other try";
+        // F2 opens no editor on it.
+        Select(w, "hang");
+        QTest::keyRelease(List(w), Qt::Key_F2);
+        EXPECT_TRUE(List(w)->findChild<QLineEdit*>() == nullptr || !List(w)->findChild<QLineEdit*>()->isVisible());
+        QMenu* menu = rightClick(w, "hang");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(w->ProbeAgainItem()->text(), "Try again at the next start");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(w->ProbeAgainItem()).center());
+        EXPECT_EQ(hang->text(1), "probed again at the next start");
+        EXPECT_EQ(rightClick(w, "hang"), nullptr) << "marked already";
+        EXPECT_EQ(VSTList()[2].LoadProblem, kLoadProblemNoAnswer) << "the entry changes only on OK";
+        Click(w, ok ? "OKButton" : "CancelButton");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(VSTList()[2].LoadProblem, ok ? kLoadProblemProbeAgain : kLoadProblemNoAnswer);
+        EXPECT_EQ(VSTList()[1].LoadProblem, kLoadProblemCrashed) << "only the one chosen";
+        EXPECT_EQ(VSTList()[2].Enabled, 0);
+        EXPECT_EQ(VSTList()[2].Alias, "");
+        EXPECT_EQ(VSTList()[2].Loadable, 0);
+    }
+    // Opened again, it says the file will be probed.
+    frmVSTListSetup* w = Open();
+    EXPECT_EQ(Row(w, "hang")->text(1), "probed again at the next start");
+    EXPECT_EQ(rightClick(w, "hang"), nullptr);
 }
 
 TEST_F(VSTListSetupTest, EveryControlLiesInsideTheClientAreaAtItsPlace) {

@@ -8,6 +8,9 @@
 //   events   every call that hands it MIDI events faults;
 //   process-overflow, events-overflow   the same calls recurse without end until
 //            the thread's stack runs out;
+//   process-abort, events-abort   the same calls end in abort(), as a failed
+//            assertion does;
+//   process-throw   every processing call throws a C++ exception out of the plug-in;
 //   anything else: it behaves, giving a constant level of 0.25.
 // A fault is an access violation (a write to an address no program maps, or
 // past the end of the stack).
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "TestPlugin.h"
@@ -22,7 +26,7 @@
 namespace mvr::testplugin {
 namespace {
 
-enum class Mode { None, Process, Events, ProcessOverflow, EventsOverflow };
+enum class Mode { None, Process, Events, ProcessOverflow, EventsOverflow, ProcessAbort, EventsAbort, ProcessThrow };
 
 [[gnu::noinline]] void Fault() {
     // The address comes from a volatile, so the compiler cannot tell it is bad.
@@ -65,7 +69,10 @@ public:
         static constexpr Named kModes[] = {{"process", Mode::Process},
                                            {"events", Mode::Events},
                                            {"process-overflow", Mode::ProcessOverflow},
-                                           {"events-overflow", Mode::EventsOverflow}};
+                                           {"events-overflow", Mode::EventsOverflow},
+                                           {"process-abort", Mode::ProcessAbort},
+                                           {"events-abort", Mode::EventsAbort},
+                                           {"process-throw", Mode::ProcessThrow}};
         for (const Named& n : kModes)
             if (std::strcmp(m, n.text) == 0) mode = n.mode;
     }
@@ -79,6 +86,7 @@ public:
                 ++eventCalls;
                 if (mode == Mode::Events) Fault();
                 if (mode == Mode::EventsOverflow) Overflow();
+                if (mode == Mode::EventsAbort) std::abort();
                 return 1;
             default:
                 return 0;
@@ -90,6 +98,8 @@ public:
         for (std::int32_t f = 0; f < frames; ++f) outputs[0][f] = outputs[1][f] = 0.25f;
         if (mode == Mode::Process && frames > 0) Fault();  // after writing: the host must not keep the half
         if (mode == Mode::ProcessOverflow && frames > 0) Overflow();
+        if (mode == Mode::ProcessAbort && frames > 0) std::abort();
+        if (mode == Mode::ProcessThrow && frames > 0) throw std::runtime_error("the test plug-in throws");
     }
 
     Mode mode = Mode::None;
