@@ -17,7 +17,7 @@ libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev locales python3
 ffmpeg python3-mido sox
-xvfb x11-utils
+xvfb x11-utils openbox
 dragonfly-reverb-vst zynaddsubfx-vst
 dpf-plugins-vst lsp-plugins-vst
 lld

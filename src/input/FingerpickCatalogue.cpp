@@ -1,6 +1,7 @@
 #include "input/FingerpickCatalogue.h"
 
 #include <charconv>
+#include <set>
 
 #include "base/AppPaths_Class.h"
 #include "base/TextRoutines.h"
@@ -39,7 +40,156 @@ std::optional<std::int16_t> PlainNumber(std::string_view head) {
     return static_cast<std::int16_t>(value);
 }
 
+// The semitones above the root of a chord type's tones, the root's 0 among them;
+// empty for a type the table does not have.
+std::set<std::int32_t> ChordTones(std::int32_t chordType) {
+    if (!IsChordTypeInTable(chordType)) return {};
+    const std::string& intervals = ChordTypeTable[static_cast<std::size_t>(chordType)].Intervals;
+    if (intervals.empty()) return {};
+    std::set<std::int32_t> tones{0};
+    for (const char c : intervals) tones.insert(HexDigitValue(std::string(1, c)) % 12);
+    return tones;
+}
+
+// Where a chord type has its third and its fifth (semitones above the root, -1
+// none): the third a major, minor or else a suspended one (fourth, second),
+// the fifth a perfect, diminished or augmented one.
+struct TriadSteps {
+    std::int32_t Third = -1;
+    std::int32_t Fifth = -1;
+};
+TriadSteps StepsOf(const std::set<std::int32_t>& tones) {
+    TriadSteps steps;
+    for (const std::int32_t t : {4, 3, 5, 2})
+        if (tones.count(t) != 0) {
+            steps.Third = t;
+            break;
+        }
+    for (const std::int32_t f : {7, 6, 8})
+        if (tones.count(f) != 0) {
+            steps.Fifth = f;
+            break;
+        }
+    return steps;
+}
+
+// The triad a chord type is heard as: 0 major, 1 minor, -1 neither (no third).
+std::int32_t TriadQuality(std::int32_t chordType) {
+    const TriadSteps steps = StepsOf(ChordTones(chordType));
+    if (steps.Third < 0) return -1;
+    return steps.Third == 3 ? 1 : 0;
+}
+
+// The pattern of the chord's own type that stands in for `number`, written for
+// another type: the same-named minor pattern for a minor chord, else the
+// catalogue's first pattern of the chord's type.
+std::optional<std::int32_t> OwnTypePattern(std::int32_t number, std::int32_t fileType, std::int32_t chordType) {
+    const std::int32_t entry = FindFingerpickEntry(number);
+    if (chordType == 1 && fileType == 0 && entry >= 0) {
+        const std::int16_t minor = FingerpickPatterns[static_cast<std::size_t>(entry)].MinorIndex;
+        if (minor >= 0 && static_cast<std::size_t>(minor) < FingerpickPatterns.size())
+            return FingerpickPatterns[static_cast<std::size_t>(minor)].PatternNumber;
+    }
+    for (const FingerpickPatternInfo& info : FingerpickPatterns)
+        if (info.ChordType == chordType) return info.PatternNumber;
+    return std::nullopt;
+}
+
+// The pattern of a triad quality (0 major, 1 minor) that stands in for
+// `number`: its same-named twin where it has one, else the catalogue's first.
+std::optional<std::int32_t> QualityPattern(std::int32_t number, std::int32_t quality) {
+    const std::int32_t entry = FindFingerpickEntry(number);
+    if (entry >= 0) {
+        const FingerpickPatternInfo& info = FingerpickPatterns[static_cast<std::size_t>(entry)];
+        for (const FingerpickPatternInfo& other : FingerpickPatterns)
+            if (other.ChordType == quality && text::EqualsNoCase(other.Name, info.Name)) return other.PatternNumber;
+    }
+    for (const FingerpickPatternInfo& info : FingerpickPatterns)
+        if (info.ChordType == quality) return info.PatternNumber;
+    return std::nullopt;
+}
+
+// Semitones from a pattern's root up to the chord's.
+std::int32_t RootShift(std::int32_t root, std::int32_t base) {
+    if (base < 0) return 0;
+    return root >= base ? root - base : root + 12 - base;
+}
+
+FittedFingerpick Fitted(std::int32_t number, FingerpickFile&& file) {
+    FittedFingerpick out;
+    out.PatternNumber = number;
+    out.Name = std::move(file.Name);
+    out.Length = file.Length;
+    out.Rows = std::move(file.Rows);
+    return out;
+}
+
+// Every note of the rows moved by `shift` and from its step in the pattern's
+// chord onto the same step of the chord's; false when a note has no place.
+bool MoveOntoChord(std::vector<FingerpickRow>& rows, std::int32_t base, std::int32_t patternType, std::int32_t shift,
+                   std::int32_t chordType) {
+    const std::set<std::int32_t> from = ChordTones(patternType);
+    const std::set<std::int32_t> to = ChordTones(chordType);
+    if (base < 0 || from.empty() || to.empty()) return false;
+    const TriadSteps source = StepsOf(from);
+    const TriadSteps target = StepsOf(to);
+    for (FingerpickRow& row : rows) {
+        for (std::int16_t& value : row.Strings) {
+            if (value <= 0) continue;  // untouched or muted
+            const std::int32_t step = ((value - base) % 12 + 12) % 12;
+            std::int32_t move = 0;
+            if (step == 0) {
+                move = 0;
+            } else if (step == source.Third) {
+                if (target.Third < 0) return false;
+                move = target.Third - source.Third;
+            } else if (step == source.Fifth) {
+                if (target.Fifth < 0) return false;
+                move = target.Fifth - source.Fifth;
+            } else if (to.count(step) == 0) {
+                return false;  // a tone of the pattern's own that the chord does not have
+            }
+            value = static_cast<std::int16_t>(value + shift + move);
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<FittedFingerpick> FitFingerpickPattern(std::int32_t number, std::int32_t Root, std::int32_t ChordType) {
+    std::optional<FingerpickFile> file = ReadFingerpickPattern(number);
+    if (!file) return std::nullopt;
+    if (file->ChordType >= 0 && file->ChordType != ChordType) {
+        if (const std::optional<std::int32_t> own = OwnTypePattern(number, file->ChordType, ChordType)) {
+            // One switch: a file that no longer matches its catalogue entry is not followed further.
+            number = *own;
+            file = ReadFingerpickPattern(number);
+            if (!file || (file->ChordType >= 0 && file->ChordType != ChordType)) return std::nullopt;
+        } else {
+            const std::int32_t quality = TriadQuality(ChordType);
+            if (quality < 0) return std::nullopt;
+            if (file->ChordType != quality) {
+                const std::optional<std::int32_t> stand = QualityPattern(number, quality);
+                if (!stand) return std::nullopt;
+                number = *stand;
+                file = ReadFingerpickPattern(number);
+                if (!file || file->ChordType != quality) return std::nullopt;
+            }
+            if (file->Rows.empty() ||
+                !MoveOntoChord(file->Rows, file->BaseChord, file->ChordType, RootShift(Root, file->BaseChord),
+                               ChordType))
+                return std::nullopt;
+            return Fitted(number, std::move(*file));
+        }
+    }
+    if (file->Rows.empty()) return std::nullopt;
+    const std::int32_t shift = RootShift(Root, file->BaseChord);
+    for (FingerpickRow& row : file->Rows)
+        for (std::int16_t& value : row.Strings)
+            if (value > 0) value = static_cast<std::int16_t>(value + shift);
+    return Fitted(number, std::move(*file));
+}
 
 std::string FingerpickPatternPath(std::int32_t number) {
     return fs::Join(FingerpickFolder(), std::to_string(number) + ".txt");

@@ -53,6 +53,31 @@ FingerpickFile ParseFingerpickText(std::string_view bytes, bool headerOnly = fal
 // The pattern file `number`; nothing when it cannot be read.
 std::optional<FingerpickFile> ReadFingerpickPattern(std::int32_t number);
 
+// A pattern as a chord plays it: the file that plays and its rows, each note
+// already moved to the chord (the pattern's strings still the file's).
+struct FittedFingerpick {
+    std::int32_t PatternNumber = 0;
+    std::string Name;
+    double Length = 0.0;  // beats, 0 when the file gives none
+    std::vector<FingerpickRow> Rows;
+};
+
+// The pattern file `number` fitted to a chord of Root (0..11) and ChordType.
+// The pattern moves up from the root it is written for to the chord's. A
+// pattern written for another chord type gives way, once, to one of the
+// chord's own type: a minor chord takes the same-named minor pattern, any other
+// type the catalogue's first pattern of its type. A type the catalogue has no
+// pattern for plays the pattern of its triad's quality instead (major for the
+// seventh, major seventh, sixth, ninth, suspended and augmented chords, minor
+// for the minor seventh and diminished ones; the same-named one where there
+// is one), each of its notes moved onto the chord's own tone of the same step:
+// the third onto a suspended chord's second or fourth, the fifth onto a
+// diminished or augmented fifth. Nothing when the file cannot be read, has no
+// rows, or cannot be fitted: a pattern note with no tone of its step in the
+// chord (a fifth chord has no third), a chord without a third or a fourth, or
+// a pattern that does not say which chord it is written on.
+std::optional<FittedFingerpick> FitFingerpickPattern(std::int32_t number, std::int32_t Root, std::int32_t ChordType);
+
 // Rebuilds the catalogue from the folder's files, in listing order; a file whose
 // name is not a plain decimal number is passed over. Then each major entry finds
 // its minor entry of the same name.

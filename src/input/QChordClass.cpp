@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "input/NotesStuff.h"
 #include "model/ModelGlobals.h"
 #include "platform/numeric/Rounding.h"
 #include "base/VGetTickCount.h"
@@ -93,13 +94,23 @@ void QChordClass::SetQchordData(const QChordData& Chord, std::int16_t ActiveOcta
     if (chord_.Picking != 0) {
         patternLength_ = 0.0;
         patternLoaded_ = LoadFingerpickPattern(chord_.PatternNumber);
-        // A pattern without a usable length repeats every 4 beats.
-        if (!(patternLength_ > 0.0) || !std::isfinite(patternLength_)) patternLength_ = 4.0;
-        start_ = startBeats_ = Start_TimePos;
-        lastRow_ = -1;
-        lastCycle_ = -1;
-        NotesVolume = chord_.Volume;
-        return;
+        if (patternLoaded_ || !StrumWithoutPattern) {
+            // A pattern without a usable length repeats every 4 beats.
+            if (!(patternLength_ > 0.0) || !std::isfinite(patternLength_)) patternLength_ = 4.0;
+            start_ = startBeats_ = Start_TimePos;
+            lastRow_ = -1;
+            lastCycle_ = -1;
+            NotesVolume = chord_.Volume;
+            return;
+        }
+        // No pattern fits: the chord's notes struck together, once. A
+        // finger-picking record keeps the voicing of an earlier chord, so the
+        // notes are built for its chord now.
+        chord_.Picking = 0;
+        chord_.StepTime = -1;
+        chord_.StepCount = 0;
+        BuildQChord(chord_, chord_.Root, chord_.ChordType, chord_.Octave, false);
+        base_ = 0;
     }
 
     if (chord_.Octave == 0 && chord_.Guitar == 0 && chord_.ChordType != 255) {
@@ -320,41 +331,13 @@ Render_MidiEventColClass& QChordClass::Render_GetEvents(Render_MidiEventColClass
 
 bool QChordClass::LoadFingerpickPattern(std::int32_t PatternNumber) {
     rows_.clear();
-    bool switched = false;
-    while (true) {
-        std::optional<FingerpickFile> file = ReadFingerpickPattern(PatternNumber);
-        if (!file) return false;
-        // The pattern is moved up from the root it is written for to the chord's.
-        base_ = 0;
-        if (file->BaseChord >= 0)
-            base_ = chord_.Root >= file->BaseChord ? chord_.Root - file->BaseChord : chord_.Root + 12 - file->BaseChord;
-        patternLength_ = file->Length;
-        if (file->ChordType >= 0 && file->ChordType != chord_.ChordType) {
-            // Another pattern of the chord's own type takes over, once: a second
-            // mismatch fails rather than going round for ever.
-            if (switched) return false;
-            switched = true;
-            const std::int32_t entry = FindFingerpickEntry(PatternNumber);
-            std::optional<std::int32_t> next;
-            if (chord_.ChordType == 1 && file->ChordType == 0 && entry >= 0 &&
-                FingerpickPatterns[static_cast<std::size_t>(entry)].MinorIndex >= 0) {
-                next = FingerpickPatterns[static_cast<std::size_t>(FingerpickPatterns[static_cast<std::size_t>(entry)].MinorIndex)]
-                           .PatternNumber;
-            } else {
-                for (const FingerpickPatternInfo& info : FingerpickPatterns) {
-                    if (info.ChordType == chord_.ChordType) {
-                        next = info.PatternNumber;
-                        break;
-                    }
-                }
-            }
-            if (!next) return false;
-            PatternNumber = *next;
-            continue;
-        }
-        rows_ = std::move(file->Rows);
-        return !rows_.empty();
-    }
+    // The fitted rows hold the chord's own notes: nothing is added to them.
+    base_ = 0;
+    std::optional<FittedFingerpick> fitted = FitFingerpickPattern(PatternNumber, chord_.Root, chord_.ChordType);
+    if (!fitted) return false;
+    patternLength_ = fitted->Length;
+    rows_ = std::move(fitted->Rows);
+    return !rows_.empty();
 }
 
 }  // namespace mvr

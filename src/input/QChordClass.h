@@ -10,6 +10,9 @@
 // notes that fall outside 0..127 are left out, a step-time code beyond 1/16 of a
 // beat (-1004) counts as 1/16, the undefined codes -2..-999 and 0 as no arpeggio,
 // and an arpeggio none of whose steps names a note plays and renders nothing.
+// A picking chord plays its pattern fitted to the chord (FitFingerpickPattern);
+// one that no pattern fits plays nothing, or with StrumWithoutPattern its
+// chord's notes together, voiced afresh (a guitar voicing for a guitar chord).
 
 #include <array>
 #include <cstdint>

@@ -36,6 +36,10 @@ public:
     // The octave the chord plays in, valid after SetQchordData: the active
     // octave for a chord of relative notes, else the record's Octave.
     std::int32_t WorkOctave = 0;
+    // Set before SetQchordData: a finger-picking chord that no pattern fits
+    // strikes its chord's notes together instead of sounding nothing (an
+    // accompaniment part never leaves its bar silent; a QChord key does).
+    bool StrumWithoutPattern = false;
 
     // Takes the chord, resolves its octave and picking pattern, and the position
     // (beats) its notes are timed from.

@@ -2,6 +2,7 @@
 // rendered, and records that hold more than a chord can play.
 
 #include <cmath>
+#include <set>
 
 #include "InputTestSupport.h"
 #include "input/QChordClass.h"
@@ -254,4 +255,54 @@ TEST_F(QChordTest, APatternForAnotherChordTypeGivesWayToOneOfTheChordsTypeOnce) 
     Pattern(8, "name=Seventh\nchordtype=major\n[pick pattern]\n0=0xxxxx\n");
     QChordClass loop = Started(Picked(0, 4, 5, false));
     EXPECT_EQ(Due(loop, 0.0), Msgs{});
+}
+
+// A chord type the catalogue has no pattern for plays the pattern of its
+// triad's quality on its own tones: the Travis of C (x32010) and of Am (x02210)
+// on G, rendered over one bar, for every chord type. A fifth chord has no third
+// to move the pattern's third onto: no pattern fits, and nothing plays, unless
+// the player is asked to strum then.
+TEST_F(QChordTest, AChordTypeWithoutAPatternPlaysItsTriadsPatternOnItsOwnTones) {
+    Pattern(1, "name=Travis\nbasechord=C\nchordtype=major\nlength=4\n[pick pattern]\n0=x3xxx0\n0.5=xxxx1x\n"
+               "1=xx2xxx\n1.5=xxx0xx\n");
+    Pattern(2, "name=Travis\nbasechord=A\nchordtype=minor\nlength=4\n[pick pattern]\n0=x0xxx0\n0.5=xxxx1x\n"
+               "1=xx2xxx\n1.5=xxx2xx\n");
+    IndexFingerpickPatterns();
+    ASSERT_EQ(FingerpickLast, 1);
+    const struct {
+        int type;
+        std::set<int> classes;  // the pitch classes played on G
+    } cases[] = {
+        {0, {7, 11, 2}},  {1, {7, 10, 2}},  {2, {7, 10, 1}},  {3, {7, 11, 2}}, {4, {7, 10, 2}}, {5, {7, 11, 2}},
+        {6, {7, 9, 2}},   {7, {7, 0, 2}},   {8, {}},          {9, {7, 11, 2}}, {10, {7, 11, 2}}, {11, {7, 11, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ChordTypeTable[static_cast<std::size_t>(c.type)].Name);
+        QChordClass chord = Started(Picked(7, c.type, 1, false));
+        std::set<int> played;
+        for (const Rec& r : Rendered(chord, 4.0))
+            if (r.value > 0) played.insert(r.note % 12);
+        EXPECT_EQ(played, c.classes);
+    }
+    // A pattern tone outside the triad stays only where the chord has it too:
+    // the seventh (B flat over C) is G7's F, and Gsus4 has no seventh.
+    Pattern(1, "name=Travis\nbasechord=C\nchordtype=major\n[pick pattern]\n0=x3xxx0\n1=xxx3xx\n");
+    QChordClass seventh = Started(Picked(7, 3, 1, false));
+    std::set<int> played;
+    for (const Rec& r : Rendered(seventh, 4.0)) played.insert(r.note % 12);
+    EXPECT_EQ(played, (std::set<int>{7, 11, 5}));
+    QChordClass sus4 = Started(Picked(7, 7, 1, false));
+    EXPECT_TRUE(Rendered(sus4, 4.0).empty());
+    // An accompaniment part asks for a strum where no pattern fits: the
+    // chord's own notes together at its start, ended at its end.
+    QChordClass strum;
+    strum.WorkClock = &clock;
+    strum.StrumWithoutPattern = true;
+    strum.SetQchordData(Picked(7, 7, 1, false), 3, 2.0);
+    std::set<int> struck;
+    for (const Rec& r : Rendered(strum, 4.0)) {
+        EXPECT_EQ(r.time, r.value > 0 ? 2.0 : 6.0) << r.note;
+        struck.insert(r.note % 12);
+    }
+    EXPECT_EQ(struck, (std::set<int>{7, 0, 2}));
 }

@@ -24,6 +24,7 @@
 #include "AccompanimentSong.h"
 #include "SongOnsetHarness.h"
 #include "base/AppPaths_Class.h"
+#include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "base/Utilities.h"
 #include "model/ChannelClass.h"
@@ -32,9 +33,12 @@
 #include "model/OutputChannels.h"
 #include "model/PatchLists.h"
 #include "model/TempoChangeClass.h"
+#include "input/FingerpickCatalogue.h"
+#include "input/NotesStuff.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/MCEngineServices.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/parts/CleanGuitarBoxLogic.h"
 #include "output/DLSListClass.h"
 #include "output/GCM_Midi.h"
 #include "output/MidiCapture.h"
@@ -49,6 +53,7 @@
 #include "project/MidiFileExport.h"
 #include "project/NewProject.h"
 #include "project/SaveProject.h"
+#include "support/MidiReadout.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/RunAndRead.h"
@@ -346,6 +351,76 @@ TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrums
     for (const Note& n : live) drumNotes += n.Output == 9 ? 1 : 0;
     EXPECT_GT(drums, 0);
     EXPECT_EQ(drums, drumNotes);
+}
+
+// A clean guitar finger-picking "Travis" over one bar of each chord type on G,
+// each box set as a user sets it (the pattern, then the chord from the chord
+// menu): every bar of the MIDI export holds notes, and each is a tone of its
+// bar's chord. A chord without a Travis of its own plays the Travis of its
+// triad on its own tones; a fifth chord, which no Travis fits, strums, and its
+// box says so.
+TEST_F(MCSongEndToEnd, FingerPickedTravisSoundsInEveryBarOnTheBarsChordTones) {
+    InitNoteNames();
+    InitGuitarTuning();
+    InitGuitarOpenStrings();
+    InitChordTypes();
+    LoadChordDictionary(std::string(MELVORA_SOURCE_DIR) + "/data/chords.txt");
+    IndexFingerpickPatterns();
+    std::int16_t travis = -1;
+    for (const FingerpickPatternInfo& info : FingerpickPatterns)
+        if (info.Name == "Travis" && info.ChordType == 0) travis = info.PatternNumber;
+    ASSERT_GE(travis, 0) << "the shipped patterns have a major Travis";
+
+    BuildSong();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr std::int32_t kTypes = 12;
+    constexpr std::uint8_t kG = 7;
+    MusicCreatorSong& song = MCSong;
+    std::vector<MCData*> clean;
+    for (MCData& d : song.Events)
+        if (d.Used != 0 && d.TrackID == kLanes[kClean].TrackID) clean.push_back(&d);
+    ASSERT_EQ(clean.size(), static_cast<std::size_t>(kBars));
+    for (std::int32_t bar = kBars; bar < kTypes; ++bar) {
+        MCData* d = &*std::find_if(song.Events.begin(), song.Events.end(), [](const MCData& e) { return e.Used == 0; });
+        *d = *clean.front();
+        d->ID = song.IDCounter++;
+        d->StartTime = 4.0f * static_cast<float>(bar);
+        clean.push_back(d);
+    }
+    std::sort(clean.begin(), clean.end(), [](const MCData* a, const MCData* b) { return a->StartTime < b->StartTime; });
+    for (std::int32_t type = 0; type < kTypes; ++type) {
+        song.Bars[static_cast<std::size_t>(type)] = BarsData{kG, static_cast<std::uint8_t>(type), -1, 0, 0};
+        CleanGuitarBoxLogic box;
+        box.UpdateView();
+        box.ChoosePattern(0, "Travis", CleanGuitarBoxLogic::kFingerPickGroup, travis);
+        box.ChooseChord(kG, type);
+        EXPECT_EQ(box.PatternField(), type == 8 ? "--" : "Travis") << PartChordName(kG, type);
+        std::copy(box.Block().begin(), box.Block().end(), clean[static_cast<std::size_t>(type)]->CtrlData.begin());
+    }
+    song.pvUbound_BarsData = kTypes - 1;
+    UpdateSongLength();
+
+    const std::string mid = dir / "travis.mid";
+    ASSERT_TRUE(Export_MidiFile(mid, ProjectInfoRecord{}));
+    const MidiReadout read = ReadMidiOns(MIDI_READER, mid);
+    ASSERT_EQ(read.status, 0) << read.text;
+    ASSERT_GT(read.division, 0) << read.text;
+    const std::int32_t channel = kLanes[kClean].Output % 16;
+    for (std::int32_t type = 0; type < kTypes; ++type) {
+        SCOPED_TRACE(PartChordName(kG, type));
+        std::set<std::int32_t> tones{kG};
+        for (const char digit : ChordTypeTable[static_cast<std::size_t>(type)].Intervals)
+            tones.insert((kG + HexDigitValue(std::string(1, digit))) % 12);
+        const std::int64_t from = std::int64_t{4} * type * read.division;
+        const std::int64_t to = from + std::int64_t{4} * read.division;
+        std::int32_t notes = 0;
+        for (const auto& [c, key, tick] : read.ons) {
+            if (c != channel || tick < from || tick >= to) continue;
+            ++notes;
+            EXPECT_EQ(tones.count(key % 12), 1u) << "key " << key << " at tick " << tick;
+        }
+        EXPECT_GT(notes, 0);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/OutputChannels.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
+#include "musiccreator/engine/PatternFiles.h"
 #include "musiccreator/engine/mc_DrumsClass.h"
 #include "output/GCM_Midi.h"
 #include "platform/files/AtomicFile.h"
@@ -389,8 +390,10 @@ TEST_F(DrumPlayerTest, ExtraOperationsSwitchGroupsNameThemAndRestart) {
 }
 
 // A damaged or foreign file leaves the player empty: false from its first Play,
-// nothing sent, nothing rendered.
-TEST_F(DrumPlayerTest, DamagedFilesPlayAsEmptyPatterns) {
+// nothing sent, nothing rendered. The user is told once of each damaged file,
+// by its path and what is wrong with it; a foreign file is no pattern at all.
+TEST_F(DrumPlayerTest, DamagedFilesPlayAsEmptyPatternsAndAreToldOnce) {
+    ResetDamagedPatternNotices();
     const std::string good = DrumPatternBytes(Pattern({H(0, 1), H(kBeat, 2)}));
     ASSERT_EQ(good.size(), 29U + 2 + 5 + 2 + 4 + 3 * 2 + 2 * 7);
     const auto withInt = [&](std::size_t at, std::int32_t v) { return good.substr(0, at) + LE32(v) + good.substr(at + 4); };
@@ -399,20 +402,25 @@ TEST_F(DrumPlayerTest, DamagedFilesPlayAsEmptyPatterns) {
         std::string bytes;
         DrumPatternStatus status;
         std::int16_t patternSet;
+        const char* problem;  // what the user is told; none for a file that is no pattern
     };
     const std::vector<Damage> damages = {
-        {"negative HitCount", withInt(25, -1), DrumPatternStatus::Damaged, -1},
-        {"HitCount beyond the file", withInt(25, 3), DrumPatternStatus::Damaged, -1},
-        {"HitCount far beyond the file", withInt(25, 0x7FFFFFFF), DrumPatternStatus::Damaged, -1},
-        {"PatternLength 0", withInt(21, 0), DrumPatternStatus::Damaged, -1},
-        {"PatternLength negative", withInt(21, -304), DrumPatternStatus::Damaged, -1},
-        {"ends in the last hit", good.substr(0, good.size() - 1), DrumPatternStatus::Damaged, -1},
-        {"ends in the header", good.substr(0, 24), DrumPatternStatus::Damaged, -1},
-        {"a title runs past the end", good.substr(0, 29) + "\xFF\xFF" + "abc", DrumPatternStatus::Damaged, -1},
-        {"wrong magic", "vudeviVudoduv" + good.substr(13), DrumPatternStatus::NotAPattern, 0},
-        {"wrong version", good.substr(0, 13) + "02" + good.substr(15), DrumPatternStatus::NotAPattern, 0},
-        {"empty file", "", DrumPatternStatus::NotAPattern, 0},
+        {"negative HitCount", withInt(25, -1), DrumPatternStatus::Damaged, -1, "its hit count is -1"},
+        {"HitCount beyond the file", withInt(25, 3), DrumPatternStatus::Damaged, -1, "the file holds 2 of its 3 hits"},
+        {"HitCount far beyond the file", withInt(25, 0x7FFFFFFF), DrumPatternStatus::Damaged, -1,
+         "the file holds 2 of its 2147483647 hits"},
+        {"PatternLength 0", withInt(21, 0), DrumPatternStatus::Damaged, -1, "its pattern length is 0"},
+        {"PatternLength negative", withInt(21, -304), DrumPatternStatus::Damaged, -1, "its pattern length is -304"},
+        {"ends in the last hit", good.substr(0, good.size() - 1), DrumPatternStatus::Damaged, -1,
+         "the file holds 1 of its 2 hits"},
+        {"ends in the header", good.substr(0, 24), DrumPatternStatus::Damaged, -1, "the file ends inside its header"},
+        {"a title runs past the end", good.substr(0, 29) + "\xFF\xFF" + "abc", DrumPatternStatus::Damaged, -1,
+         "the file ends inside the title of optional hits 1"},
+        {"wrong magic", "vudeviVudoduv" + good.substr(13), DrumPatternStatus::NotAPattern, 0, nullptr},
+        {"wrong version", good.substr(0, 13) + "02" + good.substr(15), DrumPatternStatus::NotAPattern, 0, nullptr},
+        {"empty file", "", DrumPatternStatus::NotAPattern, 0, nullptr},
     };
+    const std::string path = dir / "prog/patterns/Drums/damaged";
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(ParseDrumPattern(d.bytes).Status, d.status);
@@ -424,6 +432,13 @@ TEST_F(DrumPlayerTest, DamagedFilesPlayAsEmptyPatterns) {
         EXPECT_FALSE(p->Play(8.0));
         EXPECT_EQ(Rendered(*p), std::vector<Note>{});
         EXPECT_EQ(bridge.Take(), Strings{});
+        const Strings told = d.problem ? Strings{"The drum pattern \"" + path + "\" is damaged: " + d.problem +
+                                                 ". It plays as an empty pattern."}
+                                       : Strings{};
+        EXPECT_EQ(TakeDamagedPatternNotices(), told);
+        // Loaded again, in this run, it is not told again.
+        Player(Block("damaged"));
+        EXPECT_EQ(TakeDamagedPatternNotices(), Strings{});
     }
     // The same file undamaged plays; a missing one, or a block naming no set, is empty.
     WriteFile("damaged", good);

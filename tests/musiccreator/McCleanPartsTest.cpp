@@ -13,6 +13,7 @@
 #include "McPartBoxSupport.h"
 #include "base/AppPaths_Class.h"
 #include "base/NoteNames.h"
+#include "input/FingerpickCatalogue.h"
 #include "input/NotesStuff.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
@@ -382,6 +383,46 @@ TEST(CleanGuitarPart, OutOfTableBytesNameNothingOutside) {
     EXPECT_EQ(box.b()[mcblock::kChordNote], 200);  // stored as read
     EXPECT_EQ(box.b()[mcblock::kSpeedExp], 250);
     EXPECT_TRUE(box.reports.empty());
+}
+
+// In finger-pick mode the box names what the chord plays: the Travis that a
+// seventh plays (its triad's), and "--" for a fifth, which no Travis fits and
+// which strums, with the marker telling the pattern was changed.
+TEST(CleanGuitarPart, FingerPickModeNamesThePatternTheChordPlays) {
+    TempDir dir;
+    AppPaths().Clear();
+    AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "patterns=" + (dir / "prog/patterns") + "\n"), true);
+    dir.Write("prog/patterns/fingerpick/1.txt",
+              "name=Travis\nbasechord=C\nchordtype=major\n[pick pattern]\n0=x3xxx0\n0.5=xxxx1x\n");
+    IndexFingerpickPatterns();
+    CleanBox box;
+    CleanBox::Default(box);
+    box.logic.ChoosePattern(0, "Travis", Clean::kFingerPickGroup, 1);
+    box.logic.ChooseChord(7, 3);  // G7
+    EXPECT_EQ(box.logic.PatternField(), "Travis");
+    EXPECT_EQ(box.logic.MarkerColour(), Clean::kFieldColour);
+    box.logic.ChooseChord(7, 8);  // G5
+    EXPECT_EQ(box.logic.PatternField(), "--");
+    EXPECT_EQ(box.block().PickPatternBase(), "Travis");
+    EXPECT_EQ(box.logic.MarkerColour(), Clean::kChangedColour);
+    EXPECT_EQ(box.logic.PatternTooltip(), Clean::kChangedTip);
+    // The bar's chord changed by the arranger: the same naming at the recompute.
+    box.Edit([](MCCtrlBlock b) {
+        b.SetChordType(4);  // Gm7: its triad is minor, and no minor Travis ships here
+        b.SetRecompute(255);
+    });
+    box.logic.UpdateView();
+    EXPECT_EQ(box.logic.PatternField(), "--");
+    box.Edit([](MCCtrlBlock b) {
+        b.SetChordType(5);  // Gmaj7
+        b.SetRecompute(255);
+    });
+    box.logic.UpdateView();
+    EXPECT_EQ(box.logic.PatternField(), "Travis");
+    EXPECT_EQ(box.logic.MarkerColour(), Clean::kFieldColour);
+    FingerpickPatterns.clear();
+    FingerpickLast = -1;
+    AppPaths().Clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <X11/Xatom.h>
+
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace mvr::test {
 
@@ -39,5 +42,69 @@ bool PrivateXServer::Key(unsigned long keysym, bool down) {
     XSync(display_, False);
     return true;
 }
+
+bool PrivateXServer::Click(int x, int y) {
+    if (display_ == nullptr) return false;
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+int PrivateXServer::StackPlace(unsigned long window) const {
+    if (display_ == nullptr || window == 0) return -1;
+    // Up to the root's child that holds the window.
+    Window top = window, root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    while (true) {
+        if (XQueryTree(display_, top, &root, &parent, &children, &count) == 0) return -1;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    if (XQueryTree(display_, root, &root, &parent, &children, &count) == 0) return -1;
+    int place = -1;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] == top) place = static_cast<int>(i);
+    if (children) XFree(children);
+    return place;
+}
+
+bool PrivateXServer::Viewable(unsigned long window) const {
+    XWindowAttributes attributes{};
+    return display_ != nullptr && XGetWindowAttributes(display_, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+bool XWindowManager::Available() { return !FindOnPath("openbox").empty(); }
+
+XWindowManager::XWindowManager(const PrivateXServer& server) {
+    Display* d = server.Connection();
+    const std::string exe = FindOnPath("openbox");
+    if (d == nullptr || exe.empty()) return;
+    pid_ = StartChildProcess([&] {
+        ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
+        ::execl(exe.c_str(), exe.c_str(), "--sm-disable", static_cast<char*>(nullptr));
+    });
+    if (pid_ < 0) return;
+    // It manages the screen once the root names its check window.
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int waited = 0; waited < 1000 && !running_; ++waited) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                               &after, &data) == Success &&
+            items == 1)
+            running_ = true;
+        if (data) XFree(data);
+        if (!running_) ::usleep(10000);
+    }
+}
+
+XWindowManager::~XWindowManager() { EndChildProcess(pid_); }
 
 }  // namespace mvr::test

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 #include "support/Xvfb.h"
 
@@ -30,15 +31,44 @@ public:
     // Presses or releases the key that carries `keysym` (an X keysym such as
     // XK_a), and waits until the server has it.
     bool Key(unsigned long keysym, bool down);
+    // Moves the pointer to x, y of the screen and clicks its left button there,
+    // as a mouse would; waits until the server has it.
+    bool Click(int x, int y);
     // The server's key code for a keysym, 0 when no key carries it.
     int KeyCodeOf(unsigned long keysym) const;
     // A connection of our own, for requests a test makes itself.
     Display* Connection() const { return display_; }
+    // Where a window stands in the screen's stack, counted from the bottom: the
+    // place of the top-level window holding it (the frame a window manager put
+    // around it). -1 when the window is not on the screen.
+    int StackPlace(unsigned long window) const;
+    // Whether the window is mapped and all its ancestors too (not iconified).
+    bool Viewable(unsigned long window) const;
 
 private:
     XvfbDisplay server_;
     std::optional<std::string> oldDisplay_;
     Display* display_ = nullptr;
+};
+
+// A window manager (openbox) on a private server for as long as this lives,
+// so that windows are framed, stacked and focused as on a desktop: it raises
+// the window it activates, and keeps a window above the window it belongs to.
+class XWindowManager {
+public:
+    // Whether openbox is installed; a test that needs it skips without.
+    static bool Available();
+    // Starts it and waits until it manages the screen; Running() tells whether it did.
+    explicit XWindowManager(const PrivateXServer& server);
+    ~XWindowManager();
+    XWindowManager(const XWindowManager&) = delete;
+    XWindowManager& operator=(const XWindowManager&) = delete;
+
+    bool Running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
 };
 
 }  // namespace mvr::test

@@ -30,6 +30,20 @@ std::string FindOnPath(const std::string& program) {
 
 bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty() && !FindOnPath("xwininfo").empty(); }
 
+pid_t StartChildProcess(const std::function<void()>& run, int outFd) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(outFd >= 0 ? outFd : null, 1);
+    ::dup2(null, 2);
+    run();
+    ::_exit(127);
+}
+
 XvfbDisplay::XvfbDisplay() {
     const std::string exe = FindOnPath("Xvfb");
     if (exe.empty()) return;
@@ -39,21 +53,10 @@ XvfbDisplay::XvfbDisplay() {
     // The server picks a free display number and writes it to the pipe once it
     // accepts clients.
     const std::string fd = std::to_string(fds[1]);
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        // The server ends with the test, however the test ends, and keeps none of
-        // its output streams: a test runner waits for those to close.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(1);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+    pid_ = StartChildProcess([&] {
         ::execl(exe.c_str(), exe.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
                 "tcp", "-noreset", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    });
     ::close(fds[1]);
     if (pid_ < 0) {
         ::close(fds[0]);
@@ -71,21 +74,21 @@ XvfbDisplay::XvfbDisplay() {
     if (!number.empty()) name_ = ":" + number;
 }
 
-XvfbDisplay::~XvfbDisplay() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    // Now and then the server misses the request to end and sleeps on: after
-    // five seconds it is killed outright.
+void EndChildProcess(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
     int status = 0;
     for (int waited = 0; waited < 500; ++waited) {
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_ || (done < 0 && errno != EINTR)) return;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return;
         ::usleep(10000);
     }
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
+
+XvfbDisplay::~XvfbDisplay() { EndChildProcess(pid_); }
 
 std::vector<XTopLevel> StackedWindows(const std::string& display, const std::string& withName) {
     // xwininfo lists the root's children from the top of the stack down, a line

@@ -3,6 +3,7 @@
 // free display number and stops it at the end of the test, and reads what the X
 // server knows of the top-level windows (stacking order, map state, type).
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -13,6 +14,16 @@ namespace mvr::test {
 
 // The full path of an executable found on PATH, or empty.
 std::string FindOnPath(const std::string& program);
+
+// Forks a child process that ends with the test, however the test ends, and
+// keeps none of the test's output streams (a test runner waits for those to
+// close): its output goes to `outFd` (-1: nowhere), its errors nowhere. The
+// child runs `run`, which execs a program. The child's id, -1 when none.
+pid_t StartChildProcess(const std::function<void()>& run, int outFd = -1);
+
+// Ends a child process the test started: asks it to end, and kills it when it
+// has not ended within five seconds (now and then an X server misses the request).
+void EndChildProcess(pid_t pid);
 
 class XvfbDisplay {
 public:

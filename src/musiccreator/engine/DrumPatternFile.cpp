@@ -21,22 +21,30 @@ bool HasMagic(std::string_view Bytes) {
            Bytes.substr(kMagicBytes, kVersionBytes) == kDrumPatternVersion;
 }
 
+DrumPatternStatus Damaged(DrumPatternRead& out, std::string problem) {
+    out.Problem = std::move(problem);
+    return DrumPatternStatus::Damaged;
+}
+
 // Reads everything before the hits into `out`; leaves `r` at the first hit and
-// `count` holding HitCount. Ok, or why not.
-DrumPatternStatus ReadHead(io::BinaryReader& r, DrumPattern& out, std::int32_t& count) {
+// `count` holding HitCount. Ok, or why not (with the problem said).
+DrumPatternStatus ReadHead(io::BinaryReader& r, DrumPatternRead& out, std::int32_t& count) {
     count = 0;
     if (!HasMagic(r.Data())) return DrumPatternStatus::NotAPattern;
-    if (r.Size() < kFixedHeadBytes) return DrumPatternStatus::Damaged;
+    if (r.Size() < kFixedHeadBytes) return Damaged(out, "the file ends inside its header");
     r.Seek(1 + static_cast<std::int64_t>(kMagicBytes + kVersionBytes));
     io::FieldReader f(r);
-    f(out.RowNotes);
-    f(out.PatternLength);
+    f(out.Pattern.RowNotes);
+    f(out.Pattern.PatternLength);
     f(count);
-    for (std::string& title : out.OptionalTitles) {
-        title = r.ReadText16();  // empty, and the reader failed, when it runs past the end
-        if (!r.Ok()) return DrumPatternStatus::Damaged;
+    for (std::size_t g = 0; g < out.Pattern.OptionalTitles.size(); ++g) {
+        out.Pattern.OptionalTitles[g] = r.ReadText16();  // empty, and the reader failed, when it runs past the end
+        if (!r.Ok())
+            return Damaged(out, "the file ends inside the title of optional hits " + std::to_string(g + 1));
     }
-    if (out.PatternLength <= 0 || count < 0) return DrumPatternStatus::Damaged;
+    if (out.Pattern.PatternLength <= 0)
+        return Damaged(out, "its pattern length is " + std::to_string(out.Pattern.PatternLength));
+    if (count < 0) return Damaged(out, "its hit count is " + std::to_string(count));
     return DrumPatternStatus::Ok;
 }
 
@@ -46,7 +54,7 @@ DrumPatternRead ParseDrumPatternHeader(std::string_view Bytes) {
     DrumPatternRead out;
     io::BinaryReader r{std::string(Bytes)};
     std::int32_t count = 0;
-    out.Status = ReadHead(r, out.Pattern, count);
+    out.Status = ReadHead(r, out, count);
     return out;
 }
 
@@ -54,10 +62,11 @@ DrumPatternRead ParseDrumPattern(std::string_view Bytes) {
     DrumPatternRead out;
     io::BinaryReader r{std::string(Bytes)};
     std::int32_t count = 0;
-    out.Status = ReadHead(r, out.Pattern, count);
+    out.Status = ReadHead(r, out, count);
     if (out.Status != DrumPatternStatus::Ok) return out;
     if (static_cast<std::int64_t>(count) * kDrumHitBytes > r.Remaining()) {
-        out.Status = DrumPatternStatus::Damaged;
+        out.Status = Damaged(out, "the file holds " + std::to_string(r.Remaining() / kDrumHitBytes) + " of its " +
+                                      std::to_string(count) + " hits");
         return out;
     }
     out.Pattern.Hits.resize(static_cast<std::size_t>(count));
@@ -86,7 +95,9 @@ std::string DrumPatternBytes(const DrumPattern& Pattern) {
 std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name) {
     const std::optional<std::string> bytes = ReadPatternFile(kDrumPatternFolder, Name, "");
     if (!bytes) return std::nullopt;
-    return ParseDrumPattern(*bytes);
+    DrumPatternRead read = ParseDrumPattern(*bytes);
+    read.Path = FindPatternFile(kDrumPatternFolder, Name, "").value_or(std::string(Name));
+    return read;
 }
 
 bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern) {

@@ -63,6 +63,10 @@ struct DrumPatternRead {
     // Filled as far as it could be read: for Damaged, the header fields that
     // were whole, and no hits.
     DrumPattern Pattern;
+    // For Damaged, what is wrong, to tell the user ("its pattern length is 0").
+    std::string Problem;
+    // The file it was read from (ReadDrumPatternFile), empty for bytes parsed.
+    std::string Path;
 };
 
 // The pattern in a file's bytes. Bytes after the last hit are ignored.
@@ -74,7 +78,8 @@ DrumPatternRead ParseDrumPatternHeader(std::string_view Bytes);
 std::string DrumPatternBytes(const DrumPattern& Pattern);
 
 // Pattern `Name` of the patterns folder's "Drums" folder (name without regard to
-// case); nothing when there is no such file. Read once while a PatternFileCache lives.
+// case), with the file's path; nothing when there is no such file. Read once
+// while a PatternFileCache lives.
 std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name);
 // Writes it to `Path`, replacing at once and never half-written the file there
 // (or one whose name differs only in case). False when it cannot be written.

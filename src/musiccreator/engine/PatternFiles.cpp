@@ -1,7 +1,9 @@
 #include "musiccreator/engine/PatternFiles.h"
 
 #include <map>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/AppPaths_Class.h"
@@ -45,6 +47,10 @@ struct Cache {
     }
 };
 Cache gCache;
+
+// The damaged files' notes: every text noted in the run, and those not yet shown.
+std::set<std::string> gNoted;
+std::vector<std::string> gNotices;
 
 std::optional<std::string> PatternPath(std::string_view Folder, std::string_view Name, std::string_view Ext) {
     std::string patterns;
@@ -93,6 +99,17 @@ std::optional<std::string> ReadPatternFile(std::string_view Folder, std::string_
     if (it != gCache.files.end()) return it->second;
     std::optional<std::string> bytes = ReadFromDisk(*path);
     return gCache.files.emplace(*path, std::move(bytes)).first->second;
+}
+
+void NoteDamagedPattern(const std::string& Text) {
+    if (gNoted.insert(Text).second) gNotices.push_back(Text);
+}
+
+std::vector<std::string> TakeDamagedPatternNotices() { return std::exchange(gNotices, {}); }
+
+void ResetDamagedPatternNotices() {
+    gNoted.clear();
+    gNotices.clear();
 }
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 namespace mvr {
 
@@ -41,6 +42,16 @@ std::shared_ptr<const T> CachedPattern(const std::string& Key, Make&& make) {
     detail::KeepCached(Key, type, made);
     return made;
 }
+
+// A pattern file a player found damaged is told to the user once: the players
+// note it as they load it (during a run too), and the windows show the notes
+// when the program is idle. A text already noted in this run is not noted
+// again. Main thread only.
+void NoteDamagedPattern(const std::string& Text);
+// The texts noted and not yet taken, in order.
+std::vector<std::string> TakeDamagedPatternNotices();
+// Forgets what was noted (for tests).
+void ResetDamagedPatternNotices();
 
 // Main thread only; caches nest (the outermost one holds the files).
 class PatternFileCache {

@@ -166,8 +166,13 @@ void mc_DrumsClass::LoadData(const std::uint8_t* Block, const std::optional<Drum
         b.SetPatternSet(0);  // no such pattern
         return;
     }
-    if (File->Status == DrumPatternStatus::Ok) UsePattern(File->Pattern);
-    // A damaged file leaves the pattern empty.
+    if (File->Status == DrumPatternStatus::Ok) {
+        UsePattern(File->Pattern);
+        return;
+    }
+    // A damaged file leaves the pattern empty, and the user learns why.
+    NoteDamagedPattern("The drum pattern \"" + File->Path + "\" is damaged: " + File->Problem +
+                       ". It plays as an empty pattern.");
 }
 
 void mc_DrumsClass::Extra_SetOptionalStatus(std::int32_t OptionalN, std::int16_t NewStatus) {

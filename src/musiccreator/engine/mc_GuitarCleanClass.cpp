@@ -23,8 +23,10 @@ void mc_GuitarCleanClass::LoadData(const std::uint8_t* Block) {
     chord_ = services.NewQChord ? services.NewQChord() : nullptr;
     if (chord_ != nullptr) {
         chord_->WorkClock = &SharedSongClock;
-        const ConstMCCtrlBlock b(block_.data());
-        chord_->SetQchordData(b.Chord(), kActiveOctave, StartTime);
+        // A finger-pick pattern that fits no way onto the bar's chord never
+        // leaves the bar silent: the part strums the chord instead.
+        chord_->StrumWithoutPattern = true;
+        chord_->SetQchordData(ConstMCCtrlBlock(block_.data()).Chord(), kActiveOctave, StartTime);
     }
     playing_ = chord_ != nullptr && ConstMCCtrlBlock(block_.data()).Initialised() != 0;
 }

@@ -4,7 +4,8 @@
 // times against the shared song clock; this player only turns the chord
 // player's note messages into notes on the part's channel. Without a chord
 // player, or with a block whose Initialised byte is 0, the part is silent, live
-// and rendered. A note-off goes out only for a note the player holds.
+// and rendered. A note-off goes out only for a note the player holds. A
+// finger-picking chord that no pattern fits strums its chord instead.
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "input/FingerpickCatalogue.h"
 #include "musiccreator/parts/CleanGuitarVoicing.h"
 
 namespace mvr {
@@ -35,6 +36,15 @@ void CleanGuitarBoxLogic::RefreshMarker() {
     markerColour_ = changed ? kChangedColour : kFieldColour;
 }
 
+void CleanGuitarBoxLogic::NamePlayedPattern() {
+    MCCtrlBlock b(block_.data());
+    const std::optional<FittedFingerpick> played =
+        FitFingerpickPattern(b.Int16(kFingerpickNumber), b.Byte(kRoot), b.Byte(kChordType));
+    b.SetPickPattern(played ? played->Name : std::string(kNoPattern));
+    patternField_ = b.PickPattern();
+    RefreshMarker();
+}
+
 void CleanGuitarBoxLogic::Fit(std::int32_t Mode) {
     FitPickingPattern(MCCtrlBlock(block_.data()), Mode, patternField_);
     RefreshMarker();
@@ -62,6 +72,7 @@ void CleanGuitarBoxLogic::UpdateView() {
         if (FingerPicking()) {
             b.SetByte(kRoot, b.ChordNote());
             b.SetByte(kChordType, b.ChordType());
+            NamePlayedPattern();
         } else {
             b.SetPickPattern(b.PickPatternBase());
             BuildGuitarVoicing(b);
@@ -95,6 +106,7 @@ void CleanGuitarBoxLogic::SetChord(std::int32_t Root, std::int32_t ChordType) {
     if (FingerPicking()) {
         b.SetByte(kRoot, b.ChordNote());
         b.SetByte(kChordType, b.ChordType());
+        NamePlayedPattern();
     } else {
         BuildGuitarVoicing(b);
         Fit(-1);

@@ -72,6 +72,9 @@ private:
     bool FingerPicking() const;
     void Fit(std::int32_t Mode);
     void RefreshMarker();
+    // In finger-pick mode, after a chord change: the shown pattern names what
+    // the chord now plays, the pattern that fits it or "--" where none does.
+    void NamePlayedPattern();
     void SpeedChanged();
 
     std::string chordCaption_;

@@ -340,10 +340,6 @@ void frmAudioEditor::BuildControls() {
     updateViewTimer_.setInterval(500);
     ConnectCommand(&updateViewTimer_, &QTimer::timeout, this, [this] { UpdateViewTimer_Timer(); });
 
-    // The marks box is no zoom box: a key released in it still reaches the hot
-    // keys (the window's key preview stops them for every box first).
-    combo3_->installEventFilter(this);
-    if (combo3_->lineEdit()) combo3_->lineEdit()->installEventFilter(this);
 }
 
 void frmAudioEditor::BuildToolbar() {
@@ -675,11 +671,6 @@ bool frmAudioEditor::eventFilter(QObject* watched, QEvent* event) {
             lanePressed_ = true;
             return true;
         }
-        return false;
-    }
-    if (event->type() == QEvent::KeyRelease &&
-        (watched == combo3_ || (combo3_->lineEdit() && watched == combo3_->lineEdit()))) {
-        PostHotKeyRequest(static_cast<QKeyEvent*>(event));
         return false;
     }
     return QWidget::eventFilter(watched, event);

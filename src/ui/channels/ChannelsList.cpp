@@ -478,9 +478,7 @@ bool ChannelsList::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::KeyRelease:
-            // The list sees the release first (a pending hot key), then the box
-            // stops the hot-key timer: typing a name runs no hot key.
-            PostHotKeyRequest(static_cast<QKeyEvent*>(event));
+            // Typing a name runs no hot key.
             StopHotKeyTimer();
             handled = true;
             break;
@@ -515,7 +513,7 @@ bool ChannelsList::event(QEvent* e) {
 }
 
 void ChannelsList::keyReleaseEvent(QKeyEvent* event) {
-    RunGuarded(QStringLiteral("the channel list"), [&] { PostHotKeyRequest(event); });
+    RunGuarded(QStringLiteral("the channel list"), [&] { PostHotKeyRequest(event, this); });
 }
 
 void ChannelsList::wheelEvent(QWheelEvent* event) {

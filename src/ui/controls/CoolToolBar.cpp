@@ -18,6 +18,20 @@ constexpr const char* kSlotPrefixes[7] = {"ButtonsDataA", "ButtonsDataB", "Butto
 std::string SlotKey(int prefix, std::int32_t index) { return kSlotPrefixes[prefix] + std::to_string(index); }
 std::string PictureKey(std::int32_t index) { return "zImg" + std::to_string(index); }
 
+// A disabled button's picture: its own in grey, drawn faint.
+constexpr double kDisabledOpacity = 0.45;
+QImage GreyPicture(const QImage& picture) {
+    QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return grey;
+}
+
 
 }  // namespace
 
@@ -53,6 +67,12 @@ void CoolToolBar::DeleteButton(std::int32_t Index) {
 
 void CoolToolBar::ShowSelectedShape(std::int32_t Index, std::int32_t BorderColor, std::int32_t FillColor) {
     model_.ShowSelectedShape(Index, BorderColor, FillColor);
+    update();
+}
+
+void CoolToolBar::SetButtonEnabled(std::int32_t Index, bool Enabled) {
+    if (Index < 0 || Index > Const_Max_Buttons) throw ToolBarIndexError();
+    model_.SetButtonEnabled(Index, Enabled);
     update();
 }
 
@@ -265,7 +285,13 @@ void CoolToolBar::paintEvent(QPaintEvent*) {
                 const auto& at = model_.PictureAt(e.index);
                 const std::int32_t shown = model_.ShownPicture(e.index);
                 if (at.visible && shown >= 0 && !pictures_[shown].IsNull()) {
-                    p.drawImage(at.x, at.y, pictures_[shown].image);
+                    if (model_.ButtonEnabled(e.index)) {
+                        p.drawImage(at.x, at.y, pictures_[shown].image);
+                    } else {
+                        p.setOpacity(kDisabledOpacity);
+                        p.drawImage(at.x, at.y, GreyPicture(pictures_[shown].image));
+                        p.setOpacity(1.0);
+                    }
                 }
                 break;
             }
@@ -274,7 +300,8 @@ void CoolToolBar::paintEvent(QPaintEvent*) {
                 if (!at.visible) break;
                 const auto size = model_.CaptionSize(e.index);
                 p.setFont(captionFont_);
-                p.setPen(ToQColor(static_cast<std::uint32_t>(kSysButtonText)));
+                p.setPen(ToQColor(static_cast<std::uint32_t>(model_.ButtonEnabled(e.index) ? kSysButtonText
+                                                                                          : kSysGrayText)));
                 p.drawText(QRect(at.x, at.y, size.width, size.height), Qt::AlignLeft | Qt::AlignTop,
                            QString::fromStdString(model_.Slot(e.index).Caption));
                 break;

@@ -34,6 +34,9 @@ public:
     }
     void DeleteButton(std::int32_t Index) override;
     void ShowSelectedShape(std::int32_t Index, std::int32_t BorderColor, std::int32_t FillColor);
+    // A disabled button is drawn greyed and does not react to the pointer.
+    void SetButtonEnabled(std::int32_t Index, bool Enabled);
+    bool ButtonEnabled(std::int32_t Index) const { return model_.ButtonEnabled(Index); }
     void Refresh() {}
 
     // Properties; every write but HighlightedStyle raises PropertyChanged.

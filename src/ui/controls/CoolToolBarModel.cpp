@@ -110,6 +110,7 @@ void CoolToolBarModel::DeleteButton(std::int32_t Index) {
     slots_[Index].Used = false;
     if (Index < kPictures) pictureSizes_[Index] = {};
     captionShown_[Index] = false;
+    disabled_[Index] = false;
     captions_[Index].visible = false;
     pictures_[Index].visible = false;
     outlines_[Index].visible = false;
@@ -123,6 +124,19 @@ const ToolBarButtonRecord& CoolToolBarModel::Slot(std::int32_t Index) const {
 void CoolToolBarModel::LoadSlot(std::int32_t Index, const ToolBarButtonRecord& record) {
     CheckIndex(Index);
     slots_[Index] = record;
+}
+
+void CoolToolBarModel::SetButtonEnabled(std::int32_t Index, bool Enabled) {
+    CheckIndex(Index);
+    disabled_[Index] = !Enabled;
+    // A highlighted button that goes off loses its highlight (a held one keeps
+    // its pressed look until the release, which then clicks nothing).
+    if (!Enabled && Index == hoverIndex_ && !pressed_) EndHighlight();
+}
+
+bool CoolToolBarModel::ButtonEnabled(std::int32_t Index) const {
+    CheckIndex(Index);
+    return !disabled_[Index];
 }
 
 void CoolToolBarModel::CenterButtonContent(std::int32_t Index) {
@@ -239,6 +253,10 @@ void CoolToolBarModel::HoverAt(std::int32_t x, std::int32_t y) {
         EndHighlight();
         return;
     }
+    if (disabled_[hit]) {
+        EndHighlight();
+        return;
+    }
     const ToolBarButtonRecord& b = slots_[hit];
     if (hit == hoverIndex_ || b.Width < 4 || b.Height < 4) return;
 
@@ -307,7 +325,7 @@ std::optional<std::int32_t> CoolToolBarModel::Release(std::int32_t button, std::
     overShape_.filled = false;
     pressed_ = false;
     // A release up to 2 pixels beyond the right or bottom edge still counts.
-    if (!PointerInHoverRect(x, y, 2)) {
+    if (!PointerInHoverRect(x, y, 2) || disabled_[i]) {
         EndHighlight();
         return std::nullopt;
     }

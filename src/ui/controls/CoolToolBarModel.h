@@ -95,6 +95,10 @@ public:
     // Stores a slot as read from a design, without showing anything.
     void LoadSlot(std::int32_t Index, const ToolBarButtonRecord& record);
     void ShowSelectedShape(std::int32_t Index, std::int32_t BorderColor, std::int32_t FillColor);
+    // A disabled button shows greyed and takes no pointer: it neither highlights
+    // nor clicks. Buttons start enabled; deleting one enables its slot again.
+    void SetButtonEnabled(std::int32_t Index, bool Enabled);
+    bool ButtonEnabled(std::int32_t Index) const;
     // Centres the picture and the caption text of one button in its outline (a second
     // picture shown in the first one's place keeps the first one's corner).
     void CenterButtonContent(std::int32_t Index);
@@ -171,6 +175,7 @@ private:
     std::array<Placed, kSlots> captions_{};
     std::array<std::int32_t, kSlots> shownPicture_{};
     std::array<bool, kSlots> captionShown_{};
+    std::array<bool, kSlots> disabled_{};
     Shape overShape_;
     Shape selected_;
     std::vector<ElementId> stack_;

@@ -31,6 +31,7 @@ inline constexpr std::int32_t kSysWindow = static_cast<std::int32_t>(0x80000005u
 inline constexpr std::int32_t kSysWindowText = static_cast<std::int32_t>(0x80000008u);  // window text
 inline constexpr std::int32_t kSysButtonFace = static_cast<std::int32_t>(0x8000000Fu);  // button face
 inline constexpr std::int32_t kSysButtonText = static_cast<std::int32_t>(0x80000012u);  // button text
+inline constexpr std::int32_t kSysGrayText = static_cast<std::int32_t>(0x80000011u);    // grey (disabled) text
 
 inline bool IsSystemColor(std::uint32_t colour) { return (colour & 0x80000000u) != 0; }
 inline std::int32_t SystemColorIndex(std::uint32_t colour) { return static_cast<std::int32_t>(colour & 0xFFu); }

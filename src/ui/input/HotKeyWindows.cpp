@@ -40,7 +40,7 @@ protected:
                 if (event->type() == QEvent::KeyPress)
                     pressed_.insert(key->key());
                 else if (pressed_.erase(key->key()) > 0)
-                    PostHotKeyRequest(key);
+                    PostHotKeyRequest(key, qobject_cast<QWidget*>(watched));
             }
         }
         return QObject::eventFilter(watched, event);

@@ -657,7 +657,7 @@ void frmKeyboardSetup::closeEvent(QCloseEvent* event) {
 }
 
 void frmKeyboardSetup::keyReleaseEvent(QKeyEvent* event) {
-    PostHotKeyRequest(event);
+    PostHotKeyRequest(event, this);
     QWidget::keyReleaseEvent(event);
 }
 

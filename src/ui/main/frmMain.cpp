@@ -1,5 +1,6 @@
 #include "ui/main/frmMain.h"
 #include "ui/musiccreator/frmMusicCreator.h"
+#include "musiccreator/engine/PatternFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,9 +109,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     CreateTopBar();
     keyboardPane_ = picture2_;
     // A plug-in that faults while it takes its events is reported here, on the
-    // main thread, not on the audio thread that met the fault.
+    // main thread, not on the audio thread that met the fault. So is a damaged
+    // pattern file a part player met, once no run is going on.
     pluginFaultTimer_.setInterval(250);
-    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] { ShowPendingPluginFaults(); });
+    ConnectCommand(&pluginFaultTimer_, &QTimer::timeout, this, [] {
+        ShowPendingPluginFaults();
+        if (!IsBusy())
+            for (const std::string& notice : TakeDamagedPatternNotices()) ui::ShowWarning(notice);
+    });
     pluginFaultTimer_.start();
 
     CreateMenus();

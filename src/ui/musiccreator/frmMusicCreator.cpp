@@ -101,10 +101,12 @@ struct ToolbarPlace {
     std::int32_t Index;
     const char* Tip;
     std::int32_t X;
+    bool Enabled;
 };
-constexpr ToolbarPlace kToolbar[] = {{0, "Undo", 32},   {1, "Redo", 56},     {2, "Show help", 210},
-                                     {3, "Set up", 174}, {4, "Add new channel", 0}, {5, "Delete", 162},
-                                     {6, "Play", 90},    {7, "Play from", 114},   {8, "Stop", 139}};
+constexpr ToolbarPlace kToolbar[] = {
+    {0, "Undo", 32, true},   {1, "Redo", 56, true},     {2, "Show help", 210, true},
+    {3, "Set up", 174, true}, {4, "Add new channel", 0, true}, {5, "Delete", 162, false},
+    {6, "Play", 90, true},    {7, "Play from", 114, true},   {8, "Stop", 139, true}};
 
 // A toolbar button's picture: the one the other windows show for the same command.
 QImage ToolbarButtonPicture(std::int32_t Index) {
@@ -215,6 +217,12 @@ frmMusicCreator::frmMusicCreator(QWidget* Owner, double DpiX, double DpiY) : QWi
     };
 
     LoadWindow();
+    // The window itself has the keys until the user clicks into a list or a box:
+    // a key typed there is that control's, and a click on the ruler, the lanes or
+    // the track panel gives the keys (and with them the hot keys) back.
+    for (QWidget* surface : {static_cast<QWidget*>(this), picture1_, picture3_, picture5_})
+        surface->setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
     // The song's operations (bars fitted, snapshots restored, a new song) redraw
     // this window and set its scroll range.
     arranger::SetArrangerHost(this);
@@ -243,6 +251,7 @@ void frmMusicCreator::BuildControls() {
     for (const ToolbarPlace& b : kToolbar) {
         coolToolBar3_->AddButton(b.Index, b.X, 1, 22, 22, b.Tip, 0);
         coolToolBar3_->SetzImg(b.Index, ToolbarButtonPicture(b.Index));
+        coolToolBar3_->SetButtonEnabled(b.Index, b.Enabled);
     }
     ConnectCommand(coolToolBar3_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t i) { CoolToolBar3_ButtonClicked(i); });
@@ -279,7 +288,6 @@ void frmMusicCreator::BuildControls() {
     combo2_->setInsertPolicy(QComboBox::NoInsert);
     combo2_->setEditText(QStringLiteral("Marks"));
     ConnectCommand(combo2_, qOverload<int>(&QComboBox::activated), this, [this](int i) { Combo2_Click(i); });
-    for (QComboBox* c : {combo1_, combo3_, combo4_, combo2_}) c->installEventFilter(this);
 
     check1_ = new QCheckBox(QStringLiteral("Align events to grid"), this);
     check1_->setObjectName(QStringLiteral("Check1"));
@@ -401,10 +409,33 @@ void frmMusicCreator::LoadWindow() {
     combo4_->setInsertPolicy(QComboBox::NoInsert);
     combo4_->setEditText(QString::fromStdString(zoom.Text));
     text1_->setText(QString::number(SongBPM));
+    FitHeader();
     // 9. The shared menus, their chord submenus and "..." named in the current notation.
     sharedMenus_ = std::make_unique<MCSharedMenus>();
     RegisterMusicCreatorWindow(this);
     Relayout();
+}
+
+void frmMusicCreator::FitHeader() {
+    // Each label as wide as its text, each list as its longest entry, in the font in use.
+    for (QLabel* l : {label8_, label3_, label4_}) l->resize(std::max(l->width(), WidthForText(l, l->text())), l->height());
+    for (QComboBox* c : {combo1_, combo3_, combo4_}) {
+        int width = c->width();
+        for (int i = 0; i < c->count(); ++i) width = std::max(width, WidthForText(c, c->itemText(i)));
+        if (c->isEditable()) width = std::max(width, WidthForText(c, c->currentText()));
+        c->resize(width, c->height());
+    }
+    // The row keeps its design places where they leave room, and moves right where not.
+    constexpr int kGap = 3;
+    int right = 0;
+    for (QWidget* w : {static_cast<QWidget*>(coolToolBar3_), static_cast<QWidget*>(label8_),
+                       static_cast<QWidget*>(text1_), static_cast<QWidget*>(command4_[0]),
+                       static_cast<QWidget*>(command4_[1]), static_cast<QWidget*>(label3_),
+                       static_cast<QWidget*>(combo1_), static_cast<QWidget*>(combo3_), static_cast<QWidget*>(label4_),
+                       static_cast<QWidget*>(combo4_)}) {
+        if (w->x() < right) w->move(right, w->y());
+        right = w->x() + w->width() + kGap;
+    }
 }
 
 void frmMusicCreator::ShowAtStartUp(std::int32_t State) {
@@ -1152,12 +1183,6 @@ void frmMusicCreator::UpdatePlayPos(double CurTime, bool AutoScroll) {
 
 bool frmMusicCreator::eventFilter(QObject* Watched, QEvent* Event) {
     const QEvent::Type type = Event->type();
-    if (type == QEvent::KeyRelease) {
-        if (Watched == text1_ || Watched == combo1_ || Watched == combo3_ || Watched == combo2_ || Watched == combo4_) {
-            StopHotKeyTimer();
-            return false;
-        }
-    }
     if (Watched == text1_ && type == QEvent::FocusOut) {
         Text1_Commit();
         return false;
@@ -1208,7 +1233,9 @@ void frmMusicCreator::keyPressEvent(QKeyEvent* Event) {
 }
 
 void frmMusicCreator::keyReleaseEvent(QKeyEvent* Event) {
-    PostHotKeyRequest(Event);
+    // A key typed into the window's lists and boxes reaches here too, on its
+    // way up from them; the request refuses it.
+    PostHotKeyRequest(Event, this);
     QWidget::keyReleaseEvent(Event);
 }
 
@@ -1234,9 +1261,14 @@ void frmMusicCreator::resizeEvent(QResizeEvent* Event) {
 void frmMusicCreator::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
     if (Event->type() != QEvent::WindowStateChange) return;
-    const bool minimized = isMinimized();
-    if (minimized) setUpdatesEnabled(false);
-    else if (!updatesEnabled() && LockedWindow() != this) setUpdatesEnabled(true);
+    if (isMinimized()) {
+        setUpdatesEnabled(false);
+        return;
+    }
+    if (!updatesEnabled() && LockedWindow() != this) setUpdatesEnabled(true);
+    // A window made and minimised at start-up was never laid out with the
+    // settings read since (the help pane among them): it is laid out now.
+    Relayout();
 }
 
 // ---- The arrays' operations ------------------------------------------------------------------

@@ -183,6 +183,9 @@ private:
     void BuildMenus();
     void LoadWindow();
     void Relayout();
+    // Widens the header's lists to their entries and keeps the header's
+    // controls from covering one another.
+    void FitHeader();
     void UpdateHScrollRange();
     std::int32_t VisibleBeats() const;
     bool SongArraysExist() const;

@@ -1,26 +1,12 @@
 #include "ui/program/KeyPreview.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
+#include "ui/program/ControlKeys.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
-namespace {
-
-// Controls that take typing: their key releases are never hot keys.
-bool TakesTyping(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr ||
-           qobject_cast<const QAbstractSpinBox*>(w) != nullptr || qobject_cast<const QPlainTextEdit*>(w) != nullptr ||
-           qobject_cast<const QTextEdit*>(w) != nullptr;
-}
-
-}  // namespace
 
 KeyPreview::KeyPreview(QWidget* window, std::function<void()> onEnter, std::function<void()> onEscape,
                        bool PostsHotKeys)
@@ -54,10 +40,12 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     lastReceiver_ = widget;
 
     if (event->type() == QEvent::KeyRelease) {
-        if (TakesTyping(widget) || TakesTyping(widget->parentWidget()))
+        // A key one of its controls took stops the pending hot key; a tool
+        // window's other keys become the hot-key request.
+        if (postsHotKeys_)
+            PostHotKeyRequest(key, widget);
+        else if (KeyTakenByControl(key, widget))
             StopHotKeyTimer();
-        else if (postsHotKeys_)
-            PostHotKeyRequest(key);
         return false;
     }
     if (!window_->isEnabled()) return false;

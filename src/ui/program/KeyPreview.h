@@ -2,7 +2,7 @@
 // A window that sees the keys before its controls.
 // - Enter and Escape pressed on any of its controls (not in a box it opened) run
 //   the window's own handlers, when it has them, instead of the control's.
-// - A key released in one of its text, combo or spin boxes stops the main
+// - A key released in one of its input controls (ControlKeys.h) stops the main
 //   window's pending hot key, so typing never runs one.
 // - In a tool window (PostsHotKeys), every other key released becomes the main
 //   window's pending hot-key request.

@@ -5,6 +5,7 @@
 // closing steps run, once.
 
 #include <QDialog>
+#include <QPointer>
 
 namespace mvr {
 
@@ -17,19 +18,26 @@ public:
     // it is open (a disabled owner would disable the dialog too).
     void ShowApplicationModal();
 
+    // The window that was active when the dialog showed: it gets the focus back.
+    QWidget* Opener() const { return opener_.data(); }
+
 protected:
     // The dialog's own closing steps.
     virtual void Closing() {}
 
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
     bool closed_ = false;
+    QPointer<QWidget> opener_;
 };
 
-// Gives the main windows their input and the focus back: through the main frame,
-// or without one by enabling them.
+// Gives the main windows their input back, and the focus to the window that
+// opened the dialog closing now (the pattern editor a sound picker was opened
+// from, for example) while it can take it; otherwise to the main window,
+// through the main frame, or without one by enabling the main windows.
 void ReturnToMainWindows();
 
 }  // namespace mvr

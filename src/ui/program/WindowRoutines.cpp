@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
+#include "ui/program/ControlKeys.h"
 #include "ui/program/frmHTMLView.h"
 #include "input/KeyAccessTable.h"
 #include "platform/time/Clock.h"
@@ -38,15 +43,72 @@ bool gProgramClosing = false;
 
 QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// The program's own windows with an owner (the Music Creator over the main
+// window, the pattern editor over the Music Creator) stay above it, as tool
+// windows do: whenever an owner is activated, which brings it to the front,
+// the windows it owns that are on the screen come up again in front of it, the
+// one used last in front.
+bool IsOwnedWindow(const QWidget& w) {
+    return w.isWindow() && w.windowType() == Qt::Window && w.parentWidget() != nullptr;
+}
+
+class OwnedWindows final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WindowActivate || !watched->isWidgetType()) return false;
+        auto* active = static_cast<QWidget*>(watched);
+        if (!active->isWindow()) return false;
+        if (IsOwnedWindow(*active)) lastUsed_[active] = ++uses_;
+        std::vector<QWidget*> owned;
+        Collect(*active, owned);
+        if (owned.empty()) return false;
+        std::sort(owned.begin(), owned.end(),
+                  [this](QWidget* a, QWidget* b) { return lastUsed_.value(a) < lastUsed_.value(b); });
+        // After the window system has brought the owner up.
+        QMetaObject::invokeMethod(
+            this, [owned = std::vector<QPointer<QWidget>>(owned.begin(), owned.end())] {
+                for (const QPointer<QWidget>& w : owned)
+                    if (w && w->isVisible() && !w->isMinimized()) w->raise();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    // The windows Owner owns on the screen, and theirs.
+    static void Collect(const QWidget& owner, std::vector<QWidget*>& out) {
+        for (QWidget* child : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!IsOwnedWindow(*child) || !child->isVisible() || child->isMinimized()) continue;
+            out.push_back(child);
+            Collect(*child, out);
+        }
+    }
+
+    QHash<const QWidget*, quint64> lastUsed_;
+    quint64 uses_ = 0;
+};
+QPointer<OwnedWindows> gOwnedWindows;
+
 }  // namespace
 
 void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotKeyTimer) {
     gMainWindow = mainWindow;
     gKeyboardPane = keyboardPane;
     gHotKeyTimer = hotKeyTimer;
+    WatchKeysTakenByControls();
+    if (!gOwnedWindows && qApp) {
+        gOwnedWindows = new OwnedWindows(qApp);
+        qApp->installEventFilter(gOwnedWindows);
+    }
 }
 
-void RegisterMusicCreatorWindow(QWidget* window) { gMusicCreator = window; }
+void RegisterMusicCreatorWindow(QWidget* window) {
+    gMusicCreator = window;
+    WatchKeysTakenByControls();
+}
 
 QWidget* MainWindowWidget() { return gMainWindow.data(); }
 
@@ -67,10 +129,10 @@ void DisableMainWindows() {
     if (gMusicCreator) gMusicCreator->setEnabled(false);
 }
 
-void EnableMainWindows() {
+void EnableMainWindows(bool Focus) {
     if (gMainWindow) gMainWindow->setEnabled(true);
     if (gMusicCreator) gMusicCreator->setEnabled(true);
-    if (gMainWindow) {
+    if (gMainWindow && Focus) {
         gMainWindow->activateWindow();
         gMainWindow->setFocus();
     }
@@ -88,8 +150,12 @@ void MarkDialogClosed() {
     KeyAccessRequest.DialogClosedTime = clock::TickCount32();
 }
 
-void PostHotKeyRequest(const QKeyEvent* event) {
+void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at) {
     if (event == nullptr || event->isAutoRepeat()) return;
+    if (KeyTakenByControl(event, at)) {
+        StopHotKeyTimer();
+        return;
+    }
     KeyAccessRequest.KeyCode =
         ui::VirtualKeyFromQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
     KeyAccessRequest.Shift = ui::ShiftMaskFromQtModifiers(static_cast<int>(event->modifiers()));

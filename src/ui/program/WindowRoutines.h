@@ -29,14 +29,18 @@ QWidget* MainWindowWidget();
 void ShowCentredOver(QWidget* Window, QWidget* Owner);
 
 void DisableMainWindows();
-void EnableMainWindows();
+// Enables the main window and the Music Creator window; with Focus, the main
+// window takes the focus.
+void EnableMainWindows(bool Focus = true);
 // Enables the Music Creator window, when it is registered, and gives it the focus.
 void EnableMusicCreatorWindow();
 void MarkDialogClosed();
 // A key released in a window becomes the pending hot-key request (its virtual-key
 // code, its modifier mask, entry -1: looked up by key) and starts the main
-// window's hot-key timer, which runs it on its next tick.
-void PostHotKeyRequest(const QKeyEvent* event);
+// window's hot-key timer, which runs it on its next tick. A key that an input
+// control took (ControlKeys.h) stops the timer instead. At: the widget whose
+// handler has the release.
+void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at = nullptr);
 // A key released in a text or combo box: the pending request does not run.
 void StopHotKeyTimer();
 // Starts the main window's hot-key timer, which runs the pending request.

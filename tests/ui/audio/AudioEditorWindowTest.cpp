@@ -277,7 +277,7 @@ TEST_F(Window, AResizeUnder100PixelsKeepsTheLayoutAndFiveResizesGiveOneRedraw) {
     EXPECT_EQ(e->Picture1()->width(), 660 - 18 - 2);
 }
 
-TEST_F(Window, AKeyTypedInAZoomBoxRunsNoHotKeyAndOneReleasedOverTheLanesDoes) {
+TEST_F(Window, AKeyTypedInAZoomOrMarksBoxRunsNoHotKeyAndOneReleasedOverTheLanesDoes) {
     frmAudioEditor* e = EditorOf(NewAudioChannel("Keys"));
     QLineEdit* zoomText = e->Combo1()->lineEdit();
     ASSERT_NE(zoomText, nullptr);
@@ -293,10 +293,10 @@ TEST_F(Window, AKeyTypedInAZoomBoxRunsNoHotKeyAndOneReleasedOverTheLanesDoes) {
     QTest::keyClick(e->Picture4(), Qt::Key_F5);
     EXPECT_EQ(KeyAccessRequest.KeyCode, ui::VirtualKeyFromQtKey(Qt::Key_F5, false));
     EXPECT_EQ(KeyAccessRequest.EntryI, -1);
-    // And in the marks box, which is no zoom box.
+    // Nor in the marks box: typing there belongs to the box too.
     KeyAccessRequest = KeyAccessRequestRecord{};
     QTest::keyClick(e->Combo3()->lineEdit(), Qt::Key_F6);
-    EXPECT_EQ(KeyAccessRequest.KeyCode, ui::VirtualKeyFromQtKey(Qt::Key_F6, false));
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
 
     // Esc stops the auto-scroll timer.
     e->ScrollTimer()->start();

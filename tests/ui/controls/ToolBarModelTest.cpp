@@ -150,6 +150,43 @@ TEST(ToolBarModel, HoverPressAndReleaseRules) {
     EXPECT_EQ(m.HoverIndex(), -1);
 }
 
+// A disabled button takes no pointer: no highlight, no click, also when it
+// goes off under the pointer or while held; enabled again, or deleted and
+// added anew, it clicks.
+TEST(ToolBarModel, ADisabledButtonNeitherHighlightsNorClicks) {
+    CoolToolBarModel m = MakeModel();
+    m.AddButton(0, 10, 2, 20, 20, "a", 0);
+    m.AddButton(1, 40, 2, 20, 20, "b", 0);
+    EXPECT_TRUE(m.ButtonEnabled(1));
+    m.SetButtonEnabled(1, false);
+    EXPECT_FALSE(m.ButtonEnabled(1));
+    m.HoverAt(15, 10);
+    m.HoverAt(45, 10);  // from an enabled button onto the disabled one
+    EXPECT_EQ(m.HoverIndex(), -1);
+    EXPECT_FALSE(m.OverShape().visible);
+    m.Press();
+    EXPECT_FALSE(m.Release(1, 45, 10).has_value());
+
+    m.SetButtonEnabled(1, true);
+    m.HoverAt(45, 10);
+    EXPECT_EQ(m.HoverIndex(), 1);
+    m.SetButtonEnabled(1, false);  // off under the pointer
+    EXPECT_EQ(m.HoverIndex(), -1);
+    m.SetButtonEnabled(1, true);
+    m.HoverAt(45, 10);
+    m.Press();
+    m.SetButtonEnabled(1, false);  // off while held
+    EXPECT_FALSE(m.Release(1, 45, 10).has_value());
+    EXPECT_TRUE(m.Outline(1).visible);
+
+    m.DeleteButton(1);
+    m.AddButton(1, 40, 2, 20, 20, "b", 0);
+    m.HoverAt(45, 10);
+    m.Press();
+    EXPECT_EQ(m.Release(1, 45, 10), std::optional<std::int32_t>(1));
+    EXPECT_THROW(m.SetButtonEnabled(17, false), ToolBarIndexError);
+}
+
 TEST(ToolBarModel, HighlightedStyleKeepsCaptionsInFrontOfFaces) {
     CoolToolBarModel m = MakeModel();
     m.HighlightedStyle = true;

@@ -31,11 +31,13 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoModule.h"
+#include "musiccreator/engine/PatternFiles.h"
 #include "output/midiapi.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/files/PathUtil.h"
 #include "platform/time/Clock.h"
 #include "program/ChannelsListLogic.h"
+#include "program/HotKeyRunner.h"
 #include "program/MsgManager.h"
 #include "project/LoadProject.h"
 #include "project/NewProject.h"
@@ -64,6 +66,8 @@
 #include "ui/input/HotKeyWindows.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmMainSongWindows.h"
+#include "ui/musiccreator/frmMusicCreator.h"
+#include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/frmHTMLView.h"
 #include "ui/program/frmStartUp.h"
@@ -687,6 +691,42 @@ TEST_F(MainBarsTest, TheMusicCreatorButtonBringsTheWindowAndPutsItAwayWhenInFron
     EXPECT_TRUE(creator->isMinimized());
 }
 
+// With the settings of a program that has run once (the help pane on), the
+// Music Creator starts minimised; brought up, it shows its help pane at once,
+// and "Show help" hides the pane and shows it again.
+TEST_F(MainBarsTest, TheMusicCreatorShowsItsHelpPaneTheFirstTimeItComesUp) {
+    auto* creator = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
+    ASSERT_NE(creator, nullptr);
+    ASSERT_NE(Global_MC_ShowHelp, 0);
+    main->show();
+    ASSERT_TRUE(creator->isMinimized());
+    QTest::mouseClick(TopChild<controls::wbButton>("Command2"), Qt::LeftButton);
+    ASSERT_FALSE(creator->isMinimized());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(creator));
+    EXPECT_TRUE(creator->HelpPane()->isVisible());
+    auto* bar = creator->findChild<controls::CoolToolBar*>(QStringLiteral("CoolToolBar3"));
+    // Beside the main window: the pointer's moves go to the first window under it.
+    creator->move(main->frameGeometry().right() + 20, main->y());
+    ClickToolButton(bar, 2);
+    EXPECT_FALSE(creator->HelpPane()->isVisible());
+    ClickToolButton(bar, 2);
+    EXPECT_TRUE(creator->HelpPane()->isVisible());
+}
+
+// A damaged pattern file that a part player met is told as a warning once the
+// program is idle.
+TEST_F(MainBarsTest, ADamagedPatternFileAPlayerMetIsToldAsAWarning) {
+    ResetDamagedPatternNotices();
+    const std::string text =
+        "The drum pattern \"/p/Drums/rock\" is damaged: its pattern length is 0. It plays as an empty pattern.";
+    const std::size_t before = ui.messages.size();
+    NoteDamagedPattern(text);
+    MVR_WAIT_TRUE(ui.messages.size() > before);
+    ASSERT_EQ(ui.messages.size(), before + 1);
+    EXPECT_EQ(ui.messages.back().text, text);
+    EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
+}
+
 // --- Hot keys ----------------------------------------------------------------------------------------
 
 TEST_F(MainBarsTest, AKeyReleasedInTheTopBarRunsItsHotKeyAndOneReleasedInTheTempoBoxNone) {
@@ -719,6 +759,48 @@ TEST_F(MainBarsTest, AKeyReleasedInTheTopBarRunsItsHotKeyAndOneReleasedInTheTemp
         EXPECT_TRUE(QTest::qWaitFor([] { return NotesOctave == 2; }, 3000)) << pane->objectName().toStdString();
     }
     EXPECT_EQ(main->CoolToolBar1()->Model().SelectedShape().rect.x, 45);
+}
+
+// A key typed into a list or box of the Music Creator window belongs to it:
+// M, L and Enter there neither switch the metronome off, nor move the selected
+// channel's pan, nor start the song. With the ruler clicked, M is the
+// metronome's hot key again.
+TEST_F(MainBarsTest, KeysTypedIntoTheMusicCreatorsListsAndBoxesRunNoHotKey) {
+    main->show();
+    const std::int32_t id = AddPiano("Piano");
+    SendMsg(Msg_SelectChannel, id);
+    auto* creator = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
+    ASSERT_NE(creator, nullptr);
+    creator->ShowNormalAndFocus();
+    MVR_WAIT_TRUE(QApplication::activeWindow() == creator);
+    KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
+    const auto pan = [id] { return ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))].Pan; };
+    const std::uint8_t panBefore = pan();
+    const bool metronome = RecordingOptions().UseMetronome;
+    // The key and mode lists, the zoom and marks lists, the help topics and the BPM box.
+    for (const char* name : {"Combo1", "Combo3", "Combo4", "Combo2", "Combo5", "Text1"}) {
+        auto* control = creator->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        control->setFocus();
+        QWidget* typed = QApplication::focusWidget();
+        ASSERT_TRUE(typed == control || control->isAncestorOf(typed)) << name;
+        for (const Qt::Key key : {Qt::Key_M, Qt::Key_L, Qt::Key_L, Qt::Key_Return}) {
+            QTest::keyClick(typed, key);
+            EXPECT_FALSE(main->GlobalKeyPressTimer()->isActive()) << name << " key " << key;
+        }
+        EXPECT_EQ(RecordingOptions().UseMetronome, metronome) << name;
+        EXPECT_EQ(pan(), panBefore) << name;
+        EXPECT_FALSE(KeyPressRunFuncTimer().Started) << name;
+        EXPECT_FALSE(IsBusy()) << name;
+    }
+    // A click on the ruler takes the keys out of the box.
+    QTest::mouseClick(creator->Ruler(), Qt::LeftButton, {}, QPoint(5, 40));
+    ASSERT_EQ(QApplication::focusWidget(), creator->Ruler());
+    QTest::keyClick(creator->Ruler(), Qt::Key_M);
+    MVR_WAIT_TRUE(RecordingOptions().UseMetronome != metronome);
+    EXPECT_EQ(pan(), panBefore);
+    EXPECT_FALSE(IsBusy());
 }
 
 // --- As a user finds it --------------------------------------------------------------------------------

@@ -65,6 +65,7 @@
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "program/MsgManager.h"
+#include "support/PrivateXServer.h"
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -74,6 +75,8 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
+#include "ui/musiccreator/drums/frmDrumsPatEd.h"
+#include "ui/musiccreator/drums/frmDrumsSoundSelection.h"
 #include "ui/musiccreator/frmMusicCreator.h"
 #include "ui/musiccreator/window/MCHelpPane.h"
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
@@ -446,6 +449,61 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     // The help pane beside the lanes.
     ASSERT_TRUE(mc->HelpShown());
     SavePicture(mc->HelpPane(), "mc-session-help-pane");
+}
+
+// Under a window manager that raises the window it activates: a row's sound
+// picked in the pattern editor's sound picker with "Set" gives the focus back
+// to the pattern editor, which stays in front with the arranger; and when the
+// user clicks into the main window, both come back above it, their owner, the
+// pattern editor in front. The arranger still goes down to an icon alone.
+TEST_F(MusicCreatorSession, AfterSetInTheSoundPickerTheToolWindowsStayAboveTheMainWindow) {
+    if (!XWindowManager::Available()) GTEST_SKIP() << "openbox is not installed";
+    XWindowManager wm(*ProgramX());
+    ASSERT_TRUE(wm.Running());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
+    ASSERT_NE(mc, nullptr);
+    QTest::mouseClick(Child<controls::wbButton>(main.get(), "Command2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
+
+    // The drums box's "Edit...", then a double click on the first row's sound.
+    frmDrumsPatEd* editor = ShowDrumsPatEd(mc);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::mouseDClick(Child<QLineEdit>(editor, "Text2_0"), Qt::LeftButton);
+    frmDrumsSoundSelection* picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (picker = editor->SoundPicker()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    QListWidget* sounds = Child<QListWidget>(picker, "List1");
+    QTest::mouseClick(sounds->viewport(), Qt::LeftButton, {}, sounds->visualItemRect(sounds->item(9)).center());
+    QTest::mouseClick(Child<QPushButton>(picker, "Command1"), Qt::LeftButton);  // "Set"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->SoundPicker() == nullptr; }, 5000));
+
+    PrivateXServer& x = *ProgramX();
+    const auto inFrontOfMain = [&](QWidget* w) { return x.StackPlace(w->winId()) > x.StackPlace(main->winId()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; }, 5000))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontOfMain(editor) && inFrontOfMain(mc); }, 5000));
+
+    // The user clicks into the main window, which the window manager brings to
+    // the front: in front of another program's window, not of its own.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    const QRect frame = main->geometry();
+    other.setGeometry(frame.center().x(), frame.y(), frame.width() / 2, frame.height());
+    other.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(other.winId()) > x.StackPlace(main->winId()); }, 5000));
+    // Where the frame's window area is bare: its lower left corner.
+    QWidget* area = main->centralWidget();
+    const QPoint bare = area->mapToGlobal(QPoint(10, area->height() - 10));
+    ASSERT_FALSE(mc->frameGeometry().contains(bare));
+    ASSERT_TRUE(x.Click(bare.x(), bare.y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(main->winId()) > x.StackPlace(other.winId()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontOfMain(editor) && inFrontOfMain(mc); }, 5000));
+    EXPECT_GT(x.StackPlace(editor->winId()), x.StackPlace(mc->winId()));
+    editor->close();
+    mc->close();  // its close box minimises it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mc->isMinimized() && !x.Viewable(mc->winId()); }, 5000));
 }
 
 }  // namespace

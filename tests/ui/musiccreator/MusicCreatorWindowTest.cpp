@@ -33,6 +33,7 @@
 #include "program/HotKeyRunner.h"
 #include "ArrangerWindowTest.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
+#include "support/TextFits.h"
 #include "support/UserClicks.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolHBar.h"
@@ -314,6 +315,41 @@ TEST_F(MusicCreatorWindowTest, TheToolbarPlaysStopsAndSetsUpAndWaitsWhileBusy) {
     choose(1, 3);
     EXPECT_DOUBLE_EQ(window->NewEventLength(), 0.5);
     EXPECT_DOUBLE_EQ(window->GridStep(), 0.25);
+}
+
+// The header at the window's first size, in the font in use: each label's text
+// and each list's longest entry are whole, and no control covers the next one.
+TEST_F(MusicCreatorWindowTest, TheHeaderShowsItsTextsAndListsWhole) {
+    const char* row[] = {"CoolToolBar3", "Label8", "Text1",  "Command4_0", "Command4_1",
+                         "Label3",       "Combo1", "Combo3", "Label4",     "Combo4"};
+    for (std::size_t i = 0; i + 1 < std::size(row); ++i)
+        EXPECT_LT(Child(row[i])->geometry().right(), Child(row[i + 1])->x()) << row[i] << " covers " << row[i + 1];
+    for (const char* name : {"Label8", "Label3", "Label4"}) EXPECT_TRUE(ShowsWholeText(Child(name)));
+    for (const char* name : {"Combo1", "Combo3", "Combo4"}) {
+        auto* list = Child<QComboBox>(name);
+        for (int i = 0; i < list->count(); ++i) EXPECT_TRUE(ShowsWholeText(list, list->itemText(i)));
+    }
+    EXPECT_LE(Child("Combo4")->geometry().right(), window->width());
+    EXPECT_EQ(Child<QComboBox>("Combo4")->currentText(), "175 %");
+}
+
+// "Delete" has nothing to do: it is drawn greyed, and the pointer neither
+// highlights nor clicks it.
+TEST_F(MusicCreatorWindowTest, TheToolbarsDeleteIsDisabled) {
+    auto* bar = Child<controls::CoolToolBar>("CoolToolBar3");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->ButtonEnabled(5));
+    for (std::int32_t i : {0, 1, 2, 3, 4, 6, 7, 8}) EXPECT_TRUE(bar->ButtonEnabled(i)) << i;
+    std::int32_t clicks = 0;
+    QObject::connect(bar, &controls::CoolToolBar::ButtonClicked, bar, [&](std::int32_t) { ++clicks; });
+    ClickToolButton(bar, 5);
+    EXPECT_EQ(bar->Model().HoverIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+    const QImage greyed = bar->grab().toImage();
+    bar->SetButtonEnabled(5, true);
+    EXPECT_NE(bar->grab().toImage(), greyed);
+    ClickToolButton(bar, 5);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(MusicCreatorWindowTest, PlayFromAMarkStartsJustBeforeIt) {

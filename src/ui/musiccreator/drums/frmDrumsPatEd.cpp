@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -210,7 +211,9 @@ void frmDrumsPatEd::BuildControls() {
         Text4_[i] = title;
         auto* check = new QCheckBox(this);
         check->setObjectName(QStringLiteral("Check1_%1").arg(g));
-        check->setGeometry(468, kGroupY[g] + 4, 13, 13);
+        // At least as large as the style draws its box, and inside the window.
+        const QSize box = check->sizeHint().expandedTo(QSize(13, 13));
+        check->setGeometry(std::min(468, width() - box.width()), kGroupY[g] + 4, box.width(), box.height());
         ConnectCommand(check, &QCheckBox::toggled, this, [this, i](bool On) {
             if (!showing_) logic_.GroupChecked[i] = On;
         });

@@ -112,6 +112,15 @@ TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
         SCOPED_TRACE(p.name);
         EXPECT_EQ(Child<QWidget>(w, p.name)->geometry(), p.place);
     }
+    // The optional groups' check boxes show whole, in the font and style in use.
+    for (int g = 0; g < kDrumOptionalGroups; ++g) {
+        SCOPED_TRACE(g);
+        auto* check = Child<QCheckBox>(w, ("Check1_" + std::to_string(g)).c_str());
+        EXPECT_GE(check->width(), check->sizeHint().width());
+        EXPECT_GE(check->height(), check->sizeHint().height());
+        EXPECT_TRUE(w->rect().contains(check->geometry()));
+        EXPECT_GT(check->x(), Child<QWidget>(w, ("Text4_" + std::to_string(g)).c_str())->geometry().right());
+    }
     EXPECT_EQ(Child<QWidget>(w, "Check1_4")->pos(), QPoint(468, 148));
     EXPECT_EQ(Child<QWidget>(w, "Option1_1")->pos(), QPoint(128, 172));
     EXPECT_EQ(Child<QLineEdit>(w, "Text3")->text(), "120");
@@ -214,6 +223,10 @@ TEST_F(DrumEditorWindowTest, RowSoundsPlayAndThePickerSetsTheRow) {
     number->selectAll();
     QTest::keyClicks(number, QStringLiteral("35"));
     QTest::mouseClick(Child<QPushButton>(picker, "Command1"), Qt::LeftButton);
+    // The editor the picker was opened from has the focus again, and the main
+    // window its input.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 2000));
+    EXPECT_TRUE(mainWindow.isEnabled());
     EXPECT_EQ(Child<QPushButton>(w, "Command1_2")->text(), "35");
     EXPECT_EQ(Child<QLineEdit>(w, "Text2_2")->text(), "Acoustic Bass Drum");
     EXPECT_EQ(Child<QPushButton>(w, "Command1_1")->text(), "40");

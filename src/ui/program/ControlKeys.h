@@ -1,0 +1,32 @@
+#pragma once
+// Keys that the program's input controls take for themselves. A key typed into
+// a list, a combo or spin box or a text field belongs to that control, in every
+// window: it never also becomes the main window's hot key. Whether a key was
+// taken is decided where it arrived: its press may go into a control (or an
+// open menu) and its release land elsewhere, after the focus moved on.
+
+class QKeyEvent;
+class QWidget;
+
+namespace mvr {
+
+// Whether Control, holding the keyboard focus, takes Key itself: every key for
+// a list, a combo or spin box and a text field, and for the controls inside
+// them (a combo box's text and its open list); the stepping keys for a slider;
+// Space for a button or check box, and Enter too for a dialog's push button
+// that Enter presses.
+bool ControlTakesKey(const QWidget* Control, int Key);
+
+// From now on the key presses and releases the window system delivers are
+// watched, so that KeyTakenByControl knows where each one arrived. Once per
+// application; later calls do nothing.
+void WatchKeysTakenByControls();
+
+// Whether the key of this release belongs to an input control: its press went
+// into one or into an open menu, or the release arrives at one. Where the
+// window system delivered the release, the control it went to decides. A
+// release the program sent itself went to `At` (the widget whose handler has
+// it) or to a control inside it: the one with the focus, when it is inside.
+bool KeyTakenByControl(const QKeyEvent* Release, const QWidget* At = nullptr);
+
+}  // namespace mvr
