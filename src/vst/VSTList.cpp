@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string_view>
 #include <system_error>
 
 #include "base/AppPaths_Class.h"
@@ -233,6 +236,43 @@ bool VSTPluginsInUse() { return State().alwaysInUse || DirectXOutputActive != 0;
 
 void SetVSTPluginsAlwaysInUse(bool on) { State().alwaysInUse = on; }
 
+namespace {
+
+// Hands the stored form of `list` to `put` piece by piece, so that a long list
+// is never held twice in memory; stops at the first piece `put` refuses.
+bool EachListPiece(const VSTListTable& list, const std::function<bool(std::string_view)>& put) {
+    constexpr std::size_t kChunk = 32 * 1024;
+    std::string chunk;
+    chunk.reserve(kChunk + 2 * static_cast<std::size_t>(kVSTListRecordBytes));
+    io::BinaryWriter w;
+    w.WriteInt32(list.UpperBound());
+    chunk += w.Take();
+    for (const VSTListEntry& e : list.Entries()) {
+        io::WriteFields(w, e);
+        chunk += w.Take();
+        if (chunk.size() >= kChunk) {
+            if (!put(chunk)) return false;
+            chunk.clear();
+        }
+    }
+    return chunk.empty() || put(chunk);
+}
+
+// True when the file at `path` holds exactly the stored form of `list`.
+bool FileHoldsList(const std::string& path, const VSTListTable& list) {
+    std::ifstream in(fs::ToPath(path), std::ios::binary);
+    if (!in) return false;
+    std::string stored;
+    const bool same = EachListPiece(list, [&](std::string_view piece) {
+        stored.resize(piece.size());
+        in.read(stored.data(), static_cast<std::streamsize>(piece.size()));
+        return in.gcount() == static_cast<std::streamsize>(piece.size()) && piece == stored;
+    });
+    return same && in.peek() == std::char_traits<char>::eof();
+}
+
+}  // namespace
+
 bool SaveVSTList(bool Force, std::string* error) {
     if (!VSTPluginsInUse() && !Force) return true;
     // A list never loaded in this run is the empty one made at start-up; writing
@@ -246,28 +286,13 @@ bool SaveVSTList(bool Force, std::string* error) {
         return false;
     }
     if (VST_ResetAllData) return fs::ReplaceFileAtomically(path, VSTListBytes(State().list, true), error);
-    // Written record by record through a small buffer: a long list is never held
-    // twice in memory.
+    // A file that holds the list already stays as it is: replacing it (a new
+    // file, flushed to the disk, renamed over it) would change nothing.
+    if (FileHoldsList(path, State().list)) return true;
     fs::PendingFile file;
     if (!file.Open(path, error)) return false;
-    constexpr std::size_t kChunk = 32 * 1024;
-    std::string chunk;
-    chunk.reserve(kChunk + 2 * static_cast<std::size_t>(kVSTListRecordBytes));
-    io::BinaryWriter w;
-    w.WriteInt32(State().list.UpperBound());
-    chunk += w.Take();
-    for (const VSTListEntry& e : State().list.Entries()) {
-        io::WriteFields(w, e);
-        chunk += w.Take();
-        if (chunk.size() >= kChunk) {
-            if (!file.Write(chunk)) {
-                if (error != nullptr) *error = "cannot write " + file.TempPath();
-                return false;
-            }
-            chunk.clear();
-        }
-    }
-    if (!chunk.empty() && !file.Write(chunk)) {
+    const bool written = EachListPiece(State().list, [&file](std::string_view piece) { return file.Write(piece); });
+    if (!written) {
         if (error != nullptr) *error = "cannot write " + file.TempPath();
         return false;
     }

@@ -518,9 +518,6 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         return;
     }
     ConsoleLog("VST Plugins enabled");
-    // Off until the check and its scans have ended: a start that dies in a
-    // plug-in starts the next time with plug-ins switched off.
-    registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
     VSTScanOptions options;
     options.Progress = ShowVSTScanStatus;
     // A damaged list is told once, at the first reading (the scanner and the
@@ -534,9 +531,13 @@ void frmMain::ScanVSTPluginsAtStartUp() {
                        ".\r\nThe plug-ins missing from it are scanned again.",
                    ui::Buttons::OK, ui::Icon::Warning);
     };
+    // The check only compares the folders with the list; it loads no plug-in.
     const bool changed = ScanVSTPlugins(true, false, true, options) == 1;
     options.ListRead = nullptr;
     if (changed) {
+        // Off until the scans have ended: a start that dies in a plug-in starts
+        // the next time with plug-ins switched off.
+        registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
         const std::string scanner = fs::Join(fs::ProgramFolder(), kScannerProgramName);
         const std::string marker = GetScannerMarkerPath();
         if (!fs::IsFile(scanner) || useInternalScanner_) {
@@ -568,6 +569,8 @@ void frmMain::ScanVSTPluginsAtStartUp() {
         }
     }
     ChDirToAppPath();
+    // Stored on: written only when it was not already (a check that found
+    // nothing new leaves the settings file as it was).
     registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "True");
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "app/Main.h"
 #include "base/AppPaths_Class.h"
@@ -72,6 +73,12 @@ struct PluginScanStartup : ::testing::Test {
         return to;
     }
     std::string ListFile() const { return dir / "cfg/Melvora/vstlist.dat"; }
+    // The file's inode: a file replaced by a new one gets another.
+    static ino_t FileId(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
+    }
 
     // The program folder's scanner: a script that runs `body` and notes a line in runs.txt.
     void InstallScanner(const std::string& body) {
@@ -150,6 +157,11 @@ TEST_F(PluginScanStartup, NewPlugInsRunTheScannerOnceAndUnchangedOnesNoScannerAt
     ASSERT_TRUE(fs::ReadWholeFile(ListFile(), bytes));
     EXPECT_NE(bytes.find("Gain"), std::string::npos);
 
+    // A check that finds nothing new writes neither the settings nor the list:
+    // each file is still the one it was (a rewrite replaces it by a new file).
+    const std::string settings = dir / "cfg/Melvora/Melvora.ini";
+    const ino_t settingsFile = FileId(settings);
+    const ino_t listFile = FileId(ListFile());
     ClearVSTList();
     main = Start();
     ASSERT_NE(main, nullptr);
@@ -158,6 +170,8 @@ TEST_F(PluginScanStartup, NewPlugInsRunTheScannerOnceAndUnchangedOnesNoScannerAt
     EXPECT_EQ(Listed(), (Entries{{"a.so", -1}, {"b.so", -1}}));
     EXPECT_EQ(VSTList()[1].Alias, "Gain");
     EXPECT_EQ(StoredSwitch(), "True");
+    EXPECT_EQ(FileId(settings), settingsFile);
+    EXPECT_EQ(FileId(ListFile()), listFile);
     // The start-up's list menus offer them: the instrument under "Load", the
     // effect under its alias in the effects popup.
     QAction* load = main->menuBar()->findChild<QAction*>(QStringLiteral("mnuVstLoadInst_0"));
