@@ -96,9 +96,12 @@ ProjectHeader ReadProjectHeader(io::BinaryReader& r);
 // Reads N at offset 6 and the N + 1 entries from offset 10. False (structural
 // damage) when N is negative or the entries run past the directory area, a
 // name is not printable text, or a position lies outside the sections (before
-// position 511 or past the end of the file). The file is the reader's bytes,
-// or, given its size, a file of which the reader holds the beginning.
-bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries, std::int64_t FileSize = -1);
+// position 511 or past the end of the file); `Reason` then says which, in words
+// for the user ("the file ends before section FX_Data"). The file is the
+// reader's bytes, or, given its size, a file of which the reader holds the
+// beginning.
+bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries,
+                          std::string* Reason = nullptr, std::int64_t FileSize = -1);
 
 // The 1-based position just after the bytes of entry Index: the nearest start
 // of another section that lies after it (or at its own start, for a later

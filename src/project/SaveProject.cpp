@@ -33,6 +33,12 @@ namespace {
 
 constexpr const char* kSaveError = "Error saving file";
 
+// "Error saving file", the file and why it could not be saved.
+void TellSaveError(const std::string& Path, const std::string& Reason) {
+    ConsoleLog("The project could not be saved to " + Path + ": " + Reason);
+    ui::ShowError(ui::FileMessageText(kSaveError, Path, Reason));
+}
+
 bool AnyAudioChannel() { return Count_AudioChannels() > 0; }
 
 std::string MarkerPath(std::int32_t id) { return fs::Join(Projects_AudioPath, std::to_string(id) + ".idp"); }
@@ -45,11 +51,12 @@ std::vector<std::int32_t> ClipNumbers(std::int32_t id) {
     return clips;
 }
 
-bool CopyFileOver(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::copy_file(fs::ToPath(fs::Resolve(from)), fs::ToPath(to),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
+// False with the reason when the copy failed.
+bool CopyFileOver(const std::string& from, const std::string& to, std::string& error) {
+    std::string why;
+    if (fs::CopyWholeFile(fs::ToNative(fs::Resolve(from)), fs::ToNative(to), &why)) return true;
+    error = why;  // names the clip that could not be read or written
+    return false;
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -78,13 +85,14 @@ private:
 };
 
 // Copies each clip of FromID (with its overview when it has one) to the names
-// of ToID, noting each target (a copy that failed half-way too); false when a
-// copy failed.
-bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips, SaveLeftovers& made) {
+// of ToID, noting each target (a copy that failed half-way too); false, with
+// the reason, when a copy failed.
+bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips, SaveLeftovers& made,
+               std::string& error) {
     for (const std::int32_t k : clips) {
         const std::string clip = AudioClipPath(ToID, k, kAudioClipExtension);
         made.Created(clip);
-        if (!CopyFileOver(AudioClipPath(FromID, k, kAudioClipExtension), clip)) return false;
+        if (!CopyFileOver(AudioClipPath(FromID, k, kAudioClipExtension), clip, error)) return false;
         const std::string overview = AudioClipPath(FromID, k, kAudioOverviewExtension);
         const std::string target = AudioClipPath(ToID, k, kAudioOverviewExtension);
         if (!fs::IsFile(overview)) {
@@ -92,7 +100,7 @@ bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::in
             continue;
         }
         made.Created(target);
-        if (!CopyFileOver(overview, target)) return false;
+        if (!CopyFileOver(overview, target, error)) return false;
     }
     return true;
 }
@@ -156,7 +164,7 @@ std::int64_t EstimatedFileBytes() {
 
 }  // namespace
 
-bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput) {
+bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput, std::string* Reason) {
     io::BinaryWriter w;
     w.Reserve(EstimatedFileBytes());
     const std::vector<const ProjectSectionRow*> sections = WrittenSections(SynthOutput);
@@ -166,12 +174,12 @@ bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput)
     for (const ProjectSectionRow* s : sections) {
         entries.push_back(ProjectSectionEntry{s->Name, static_cast<std::int32_t>(w.Pos()), s->Version});
         if (!s->Write(w, context)) {
-            ui::ShowError(kSaveError);
+            if (Reason) *Reason = std::string("section ") + s->Name + " cannot be written";
             return false;
         }
     }
     if (!WriteProjectDirectory(w, entries)) {
-        ui::ShowError(kSaveError);
+        if (Reason) *Reason = "the section directory does not fit the file's header";
         return false;
     }
     Bytes = w.Take();
@@ -193,8 +201,9 @@ bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID, SaveLeftove
     }
     const std::string marker = fs::Resolve(MarkerPath(SaveID));
     made.Created(marker);
-    if (!fs::WriteWorkFile(marker, text::ToStoredText(Path) + "\r\n")) {
-        ui::ShowError(kSaveError);
+    std::string error;
+    if (!fs::WriteWorkFile(marker, text::ToStoredText(Path) + "\r\n", false, &error)) {
+        TellSaveError(Path, "the project ID's marker file cannot be written (" + error + ")");
         return false;
     }
     return true;
@@ -220,7 +229,7 @@ std::optional<std::int32_t> RecordedProjectID(const std::string& Path) {
     };
     io::BinaryReader head(readAt(0, kFirstSectionPosition - 1));
     std::vector<ProjectSectionEntry> entries;
-    if (ReadProjectHeader(head).Kind != ProjectFileKind::Project || !ReadProjectDirectory(head, entries, size))
+    if (ReadProjectHeader(head).Kind != ProjectFileKind::Project || !ReadProjectDirectory(head, entries, nullptr, size))
         return std::nullopt;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].Name != Section_GlobalVariables || entries[i].Version != kGlobalVariablesVersion) continue;
@@ -257,8 +266,15 @@ bool ReplaceProjectFile(const std::string& Path, const std::string& Bytes) {
     std::string error;
     // The file the user named, not another whose name differs only in case.
     if (fs::ReplaceFileAtomically(Path, Bytes, &error, fs::TargetName::AsGiven)) return true;
-    ConsoleLog("The project could not be saved: " + error);
-    ui::ShowError(kSaveError);
+    TellSaveError(Path, error);
+    return false;
+}
+
+// The file's bytes, or the message and false.
+bool BuildFileFor(const std::string& Path, std::string& Bytes, std::int32_t SaveID) {
+    std::string reason;
+    if (BuildProjectFile(Bytes, SaveID, DirectXOutputActive != 0, &reason)) return true;
+    TellSaveError(Path, reason);
     return false;
 }
 
@@ -290,10 +306,11 @@ bool SaveProjectCopy_To_File(const std::string& Path) {
     std::int32_t saveID = 0;
     if (!TakeNewProjectID(Path, saveID, made)) return false;
     std::string bytes;
-    if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
+    if (!BuildFileFor(Path, bytes, saveID)) return false;
     // The copy gets clips of its own; the project's stay where they are.
-    if (saveID != 0 && !CopyClips(ProjectID, saveID, ClipNumbers(ProjectID), made)) {
-        ui::ShowError(kSaveError);
+    std::string error;
+    if (saveID != 0 && !CopyClips(ProjectID, saveID, ClipNumbers(ProjectID), made, error)) {
+        TellSaveError(Path, error);
         return false;
     }
     const std::optional<std::int32_t> before = RecordedProjectID(Path);
@@ -314,15 +331,16 @@ bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCap
     if (!idStays && !TakeNewProjectID(Path, saveID, made)) return false;
 
     std::string bytes;
-    if (!BuildProjectFile(bytes, saveID, DirectXOutputActive != 0)) return false;
+    if (!BuildFileFor(Path, bytes, saveID)) return false;
 
     // The clips go to the new ID's names first (the old names stay for now).
     const bool moveClips = !idStays && saveID != 0;
     std::vector<std::int32_t> clips;
     if (moveClips) {
         clips = ClipNumbers(ProjectID);
-        if (!CopyClips(ProjectID, saveID, clips, made)) {
-            ui::ShowError(kSaveError);
+        std::string error;
+        if (!CopyClips(ProjectID, saveID, clips, made, error)) {
+            TellSaveError(Path, error);
             return false;
         }
     }

@@ -103,6 +103,15 @@ std::int32_t VSTListTable::ValidCount() const {
     return i;
 }
 
+std::string VSTListDamage(const VSTListReadResult& result) {
+    if (!result.Damaged) return {};
+    if (result.NegativeBound) return "its count of entries is negative (" + std::to_string(result.StoredBound) + ")";
+    const std::int64_t wanted = static_cast<std::int64_t>(result.StoredBound) + 1;
+    if (result.BoundCutShort) return "the file is too short to hold its count of entries";
+    return "the file ends inside entry " + std::to_string(result.RecordsRead + 1) + " of the " +
+           std::to_string(wanted) + " it announces";
+}
+
 std::string VSTListBytes(const VSTListTable& list, bool reset) {
     io::BinaryWriter w;
     if (reset) {
@@ -128,6 +137,7 @@ VSTListReadResult ReadVSTListBytes(std::string bytes, VSTListTable& list) {
     if (r.Failed()) {
         // Not even the bound: the entries it does not reach stay fresh.
         result.Damaged = !empty;
+        result.BoundCutShort = !empty;
         list.Clear();
         return result;
     }

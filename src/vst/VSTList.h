@@ -175,9 +175,14 @@ struct VSTListReadResult {
     bool FileFound = false;      // a file was there and could be read
     bool Damaged = false;        // the bound or a record was cut short or refused
     bool NegativeBound = false;  // U < 0: taken as no file
+    bool BoundCutShort = false;  // the file ends inside U itself
     std::int32_t StoredBound = 0;
     std::int32_t RecordsRead = 0;  // whole records read
 };
+
+// What was wrong with a damaged list file, in words for the user ("the file
+// ends inside entry 3 of the 5 it announces"); "" for a list that was not damaged.
+std::string VSTListDamage(const VSTListReadResult& result);
 
 // The file's bytes for a list (`reset`: the 4 bytes of U = 0).
 std::string VSTListBytes(const VSTListTable& list, bool reset);

@@ -87,7 +87,9 @@ TEST_F(SaveProjectTest, AFailedSaveLeavesTheOldFileAndTheClipsWhereTheyWere) {
     }
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
+    // The message names the file and says why.
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_TRUE(ShownFileError("Error saving file", path, ": File too large")) << ui.Texts()[0];
     EXPECT_EQ(dir.Read("song.mvr"), "the old project");
     // The clips stay under the names the project on disk uses.
     EXPECT_EQ(Read("0-1.wav"), "one");
@@ -116,12 +118,13 @@ TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemp
         std::string firstClip, secondClip;
         rlim_t limit;
         bool copyOnly;  // Save a copy in place of Save As
+        std::string reason;  // how the message's reason begins
     } cases[] = {
-        {"the first clip", large, small, 20000, false},
-        {"the second clip", small, large, 20000, false},
-        {"the project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), false},
-        {"a copy's second clip", small, large, 20000, true},
-        {"a copy's project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), true},
+        {"the first clip", large, small, 20000, false, "cannot write " + (dir / "audio/1-1.wav")},
+        {"the second clip", small, large, 20000, false, "cannot write " + (dir / "audio/1-2.wav")},
+        {"the project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), false, "cannot write "},
+        {"a copy's second clip", small, large, 20000, true, "cannot write " + (dir / "audio/1-2.wav")},
+        {"a copy's project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), true, "cannot write "},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir / "audio");
@@ -130,12 +133,16 @@ TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemp
         Clip(0, 2, c.secondClip);
         ProjectID = 0;
         const std::string path = dir.Write("song.mvr", "the old project");
+        ui.messages.clear();
         bool saved = true;
         {
             const FileSizeLimit full(c.limit);
             saved = c.copyOnly ? SaveProjectCopy_To_File(path) : SaveProject_To_File(path, true, false);
         }
         EXPECT_FALSE(saved) << c.where;
+        ASSERT_EQ(ui.Texts().size(), 1u) << c.where;
+        EXPECT_TRUE(ShownFileError("Error saving file", path, ": File too large")) << c.where << ": " << ui.Texts()[0];
+        EXPECT_EQ(ui.Texts()[0].find(c.reason), ("Error saving file\r\n" + path + "\r\n").size()) << ui.Texts()[0];
         EXPECT_EQ(dir.Read("song.mvr"), "the old project") << c.where;
         std::set<std::string> left;
         for (const auto& e : std::filesystem::directory_iterator(dir / "audio")) left.insert(e.path().filename().string());
@@ -150,7 +157,8 @@ TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemp
 TEST_F(SaveProjectTest, ASaveIntoAMissingFolderFailsAndWritesNothing) {
     ProjectChanged = true;
     EXPECT_FALSE(SaveProject_To_File(dir / "no/such/folder/song.mvr", false, false));
-    EXPECT_TRUE(Shown("Error saving file"));
+    EXPECT_TRUE(ShownFileError("Error saving file", dir / "no/such/folder/song.mvr", ": No such file or directory"))
+        << ui.Texts().back();
     EXPECT_TRUE(ProjectChanged);
     EXPECT_EQ(ProjectPath, "");
 }

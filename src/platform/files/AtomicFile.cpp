@@ -197,19 +197,76 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::s
     return file.Commit(error);
 }
 
-bool ReadWholeFile(std::string_view path, std::string& bytes) {
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* error) {
+    const auto refuse = [error](int code) {
+        if (error) *error = std::strerror(code);
+        return false;
+    };
     // Only a plain file: a folder opens as a stream whose size is nonsense.
+    // (A pipe or a device is refused before it is opened, which could wait for ever.)
     const auto real = FindNoCase(path);
-    if (!real || !IsFile(*real)) return false;
-    std::ifstream in(*real, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    if (!real) return refuse(ENOENT);
+    struct stat st {};
+    if (::stat(real->c_str(), &st) != 0) return refuse(errno);
+    if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const int fd = ::open(real->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return refuse(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return refuse(code);
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;  // the file grew shorter while read
+            ::close(fd);
+            return refuse(code);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return true;
+}
+
+bool CopyWholeFile(std::string_view from, std::string_view to, std::string* error) {
+    const std::string source(from), target(to);
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Fail(error, "cannot open " + source);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const bool failed = Fail(error, "cannot create " + target);
+        ::close(in);
+        return failed;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = Fail(error, "cannot read " + source);
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w == 0) errno = EIO;
+                ok = Fail(error, "cannot write " + target);
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    if (::close(out) != 0 && ok) ok = Fail(error, "cannot write " + target);
+    ::close(in);
+    return ok;
 }
 
 bool InPlaceFile::Create(std::string_view path, std::string* error) {

@@ -91,8 +91,14 @@ private:
     int fd_ = -1;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::string& bytes);
+// Reads a whole file; false when it cannot be opened or read, with the system's
+// reason in `error` ("Permission denied", "Is a directory") when given.
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* error = nullptr);
+
+// Copies the file at `from` over `to` (made when missing, cut to the copy
+// otherwise). False when it cannot be read or written, with `error` saying which
+// and why ("cannot write /a/b: No space left on device"); what was written stays.
+bool CopyWholeFile(std::string_view from, std::string_view to, std::string* error = nullptr);
 
 // Writes `bytes` as the whole content of `path`, or appends them to it, in one
 // plain write: for the program's own work files in its temp folder, which

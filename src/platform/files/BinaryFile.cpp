@@ -11,11 +11,11 @@ namespace mvr::io {
 
 BinaryReader::BinaryReader(std::string bytes) : data_(std::move(bytes)) {}
 
-bool BinaryReader::LoadFile(std::string_view path) {
+bool BinaryReader::LoadFile(std::string_view path, std::string* error) {
     data_.clear();
     pos_ = 0;
-    failed_ = false;
-    if (!fs::ReadWholeFile(path, data_)) {
+    failed_ = pastEnd_ = false;
+    if (!fs::ReadWholeFile(path, data_, error)) {
         data_.clear();
         failed_ = true;
         return false;
@@ -25,6 +25,7 @@ bool BinaryReader::LoadFile(std::string_view path) {
 
 bool BinaryReader::Seek(std::int64_t pos1) {
     if (pos1 < 1 || pos1 > Size() + 1) {
+        if (!failed_ && pos1 > Size() + 1) pastEnd_ = true;
         failed_ = true;
         return false;
     }
@@ -34,6 +35,7 @@ bool BinaryReader::Seek(std::int64_t pos1) {
 
 bool BinaryReader::Take(std::int64_t n, const char*& p) {
     if (failed_ || !CanRead(n)) {
+        if (!failed_ && n > Remaining()) pastEnd_ = true;
         failed_ = true;
         return false;
     }

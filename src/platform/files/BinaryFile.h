@@ -27,8 +27,9 @@ public:
     BinaryReader() = default;
     explicit BinaryReader(std::string bytes);
 
-    // Loads a whole file; false (and an empty reader) when it cannot be read.
-    bool LoadFile(std::string_view path);
+    // Loads a whole file; false (and an empty reader) when it cannot be read,
+    // with the system's reason in `error` when given.
+    bool LoadFile(std::string_view path, std::string* error = nullptr);
 
     std::int64_t Size() const { return static_cast<std::int64_t>(data_.size()); }
     // 1-based position of the next byte to read (Size() + 1 at the end).
@@ -42,11 +43,14 @@ public:
     // Whether every read so far succeeded.
     bool Ok() const { return !failed_; }
     bool Failed() const { return failed_; }
+    // Whether the failure came from a read or a move past the end of the data
+    // (the file ends too early) rather than from a caller's Fail.
+    bool RanPastEnd() const { return pastEnd_; }
     // Marks the reader failed (a caller found the data inconsistent).
     void Fail() { failed_ = true; }
     // Forgets an earlier failure: a caller that reads independent parts of one
     // file (the sections of a project) starts each part afresh.
-    void ClearFailure() { failed_ = false; }
+    void ClearFailure() { failed_ = pastEnd_ = false; }
 
     std::uint8_t ReadByte() { return GetLE<std::uint8_t>(); }
     std::int16_t ReadInt16() { return static_cast<std::int16_t>(GetLE<std::uint16_t>()); }
@@ -77,6 +81,7 @@ private:
     template <typename U>
     U GetLE() {
         if (failed_ || pos_ > Size() - static_cast<std::int64_t>(sizeof(U))) {
+            if (!failed_) pastEnd_ = true;
             failed_ = true;
             return 0;
         }
@@ -90,6 +95,7 @@ private:
     std::string data_;
     std::int64_t pos_ = 0;
     bool failed_ = false;
+    bool pastEnd_ = false;
 };
 
 class BinaryWriter {
