@@ -6,7 +6,7 @@
 # make fuzz-replay  every fuzz target over its corpus and saved failures (deterministic, for CI), from the
 #                   sanitizer build: the same targets with a plain main, no libFuzzer and no second compiler
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer, shuffled as make test runs them
-# make tsan  the tests under ThreadSanitizer
+# make tsan  the tests under ThreadSanitizer (scripts/tsan-suppressions.txt), shuffled as make test runs them
 # make tutorials  records the video tutorials of data/videos again from the built program (needs a few minutes)
 # make readme-pictures  the README's two pictures again (docs/), from their picture tests on a private X server
 
@@ -71,14 +71,13 @@ sanitize-build: deps
 
 sanitize: sanitize-build
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    scripts/run-tests.sh $(ASAN_DIR) $(JOBS)
+	    scripts/run-tests.sh $(ASAN_DIR) $(JOBS) sanitize
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELVORA_SANITIZE=thread $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
-	    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
-	    ctest --output-on-failure -j $(JOBS) --timeout 900
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan-suppressions.txt \
+	    scripts/run-tests.sh $(TSAN_DIR) $(JOBS) tsan
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR)

@@ -4,7 +4,9 @@
 # the checks that are not test programs through ctest. The seed is printed first; TEST_SEED=<seed> runs
 # the same orders again.
 #
-# Usage: scripts/run-tests.sh BUILD_DIR [JOBS]
+# Usage: scripts/run-tests.sh BUILD_DIR [JOBS [TARGET]]
+# TARGET names the make target that runs this build's tests (test, sanitize, tsan), for the line that tells
+# how to repeat a failed run.
 set -eu
 
 # One program (the script calls itself so for each): its log, and a line "status seconds name" in the results.
@@ -28,6 +30,7 @@ fi
 
 build=$(cd "$1" && pwd)
 jobs=${2:-$(nproc)}
+target=${3:-test}
 list="$build/tests/test-programs.txt"
 if [ ! -f "$list" ]; then
     echo "run-tests: $list is missing: configure and build $1 first" >&2
@@ -79,6 +82,6 @@ checks=0
 echo
 echo "== $programs test programs, seed $seed: $(echo "$failed" | grep -c . || true) failed"
 if [ -n "$failed" ] || [ "$checks" -ne 0 ]; then
-    echo "== to repeat: TEST_SEED=$seed make test (or one program: <program> --gtest_shuffle --gtest_random_seed=$seed)"
+    echo "== to repeat: TEST_SEED=$seed make $target (or one program: <program> --gtest_shuffle --gtest_random_seed=$seed)"
     exit 1
 fi

@@ -4,7 +4,8 @@
 // Whatever the bytes, the reader's sizes lie in the file; an overview is written
 // exactly for the 16-bit PCM files it accepts, its size agrees with its block
 // count, and a refused file leaves no overview; the import takes what the
-// overview builder takes, and a missing file is refused; the imported clip's
+// overview builder takes, copied, and the files of more bits or of floating
+// point, as 16-bit PCM of their rate and channels; a missing file is refused; the imported clip's
 // overview reads back in the clip view as written, drawn over the clip's length
 // exactly where it has blocks; every file the gain and the split write reads back as
 // 16-bit PCM whose data size field holds its data, and a refused one leaves none.
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(lengthMS == -1 && !std::filesystem::exists(snpPath));
 
     // The import: a new clip file of project 1 with its overview, for exactly the
-    // files the overview builder takes.
+    // files the overview builder takes (a copy) and those it converts.
     static QuietUi quiet;
     mvr::ui::InstallUi(&quiet);
     mvr::Projects_AudioPath = Folder();
@@ -151,9 +152,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(missingRefused);
     std::int32_t fileN = -1;
     std::int32_t importMS = -1;
+    const bool converts = format && mvr::ImportConverts(*format);
     const bool imported = mvr::Import_WavFile(wavPath, fileN, importMS);
-    Require(imported == written);
-    if (imported) {
+    Require(imported == (written || converts));
+    if (imported && converts) {
+        const std::optional<mvr::WavClipFormat> clip = mvr::ReadWavClipFormat(mvr::Get_AudioFilePath(fileN));
+        Require(clip && clip->Is16BitPcm() && clip->Channels == format->Channels &&
+                clip->SampleRate == format->SampleRate && clip->DataSizeField == clip->DataSize);
+        Require(clip->DataSize == format->DataSize / format->BlockAlign * 2u * format->Channels);
+        Require(clip->FileLength == 44u + clip->DataSize);
+        CheckOverview(mvr::Get_SnapshotPath(fileN), *clip, importMS);
+        CheckClipView(mvr::Get_SnapshotPath(fileN), *clip, importMS);
+    } else if (imported) {
         Require(importMS == lengthMS);
         Require(std::filesystem::file_size(mvr::Get_AudioFilePath(fileN)) == size);
         Require(Exists(mvr::Get_SnapshotPath(fileN)));

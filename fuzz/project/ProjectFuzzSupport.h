@@ -91,6 +91,19 @@ inline void CheckProject() {
     CheckChannelsList();
 }
 
+// The open project as a refused file must leave it: its file's bytes and its path.
+struct OpenProject {
+    std::string bytes;
+    std::string path;
+    bool operator==(const OpenProject&) const = default;
+};
+inline OpenProject TheOpenProject() {
+    OpenProject open;
+    Require(BuildProjectFile(open.bytes, ProjectID, false));
+    open.path = ProjectPath;
+    return open;
+}
+
 // A project that loaded is saved, loaded and saved again: the two files are the same.
 inline void RoundTrip() {
     std::string first, second;

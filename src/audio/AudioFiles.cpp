@@ -7,9 +7,11 @@
 
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
+#include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/UndoModule.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 
@@ -115,6 +117,57 @@ void Delete_UnusedAudioFiles(bool IncludeUndo) {
         KillFileQuiet(f.Path);
         KillFileQuiet(fs::Resolve(Get_SnapshotPath(n)));
     }
+}
+
+namespace {
+
+// Why a clip's file cannot be played; "" when it can.
+std::string ClipFileProblem(const std::string& path) {
+    if (!fs::IsFile(path)) return "the file is missing";
+    switch (audio::ProbeFileStream(fs::Resolve(path))) {
+        case audio::ErrorCode::None: return {};
+        case audio::ErrorCode::FileOpen: return "the file cannot be opened";
+        case audio::ErrorCode::BadFormat: return "the file's sample rate or channel count cannot be played";
+        default: return "the file is damaged or is no sound file";
+    }
+}
+
+}  // namespace
+
+std::vector<UnreadableClip> FindUnreadableClips() {
+    std::vector<UnreadableClip> found;
+    for (int slot = 0; slot < kUserChannelSlots; ++slot) {
+        const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+        if (!ChannelSlotInUse(slot) || !IsAudioChannel(r)) continue;
+        const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get();
+        if (!cc) continue;
+        // Each walk takes at most one step per slot, whatever the links say.
+        const std::int32_t slots = cc->GetEventsUpperBound() + 1;
+        std::int32_t steps = 0;
+        for (std::int32_t e = cc->FirstEventI; e >= 0 && steps < slots; e = cc->Get_NextEventI(e), ++steps) {
+            double start = 0.0;
+            std::int32_t type = -1, id = 0;
+            EventData data;
+            if (cc->ReadEvent(e, start, type, id, data) < 0 || type != EventType_AudioClip) continue;
+            const auto* clip = std::get_if<const AudioClipData*>(&data);
+            if (!clip || !*clip) continue;
+            const std::string path = Get_AudioFilePath((*clip)->FileN);
+            std::string problem = ClipFileProblem(path);
+            if (problem.empty()) continue;
+            found.push_back(UnreadableClip{text::TrimBlanks(r.Name), start, path, std::move(problem)});
+        }
+    }
+    return found;
+}
+
+std::string UnreadableClipsMessage(const std::vector<UnreadableClip>& Clips) {
+    if (Clips.empty()) return {};
+    std::string text = Clips.size() == 1 ? "An audio clip of this project cannot be read and plays silent:"
+                                         : "These audio clips of this project cannot be read and play silent:";
+    for (const UnreadableClip& c : Clips)
+        text += "\r\n" + c.ChannelName + ", bar " + BeatsToBarBeatText(c.StartBeats, 0) + ": " + c.Path + " (" +
+                c.Reason + ")";
+    return text;
 }
 
 }  // namespace mvr

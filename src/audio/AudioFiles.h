@@ -62,4 +62,22 @@ bool AudioFileUsed(std::int32_t FileN);
 // cannot be built (no Mark_AudioFileUsed hook, an unreadable undo step).
 void Delete_UnusedAudioFiles(bool IncludeUndo);
 
+// ---- Clips that cannot be played ---------------------------------------------------------
+
+// A clip of an audio channel whose file cannot be played (the channel plays the
+// clip silent): the channel's name, the clip's start, its file and why.
+struct UnreadableClip {
+    std::string ChannelName;
+    double StartBeats = 0.0;
+    std::string Path;
+    std::string Reason;  // "the file is missing", "the file is damaged or is no sound file", ...
+};
+// The clips of the audio channels in use whose ".wav" file is missing or is not
+// one a clip stream can be made of, in channel-table order and, within a
+// channel, in time order. Reads each file's header only.
+std::vector<UnreadableClip> FindUnreadableClips();
+// The one message that lists them (channel, place in bars and beats, file and
+// reason, one clip a line); "" for none.
+std::string UnreadableClipsMessage(const std::vector<UnreadableClip>& Clips);
+
 }  // namespace mvr

@@ -1,6 +1,7 @@
 #include "audio/ClipFileOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,8 @@ namespace {
 ClipFileServices gServices;
 
 constexpr const char* kInvalidFile = "Invalid file";
+constexpr const char* kImportableFormats =
+    "WAV files of 16, 24 or 32-bit integer or 32 or 64-bit floating-point samples, mono or stereo, can be imported.";
 constexpr const char* kErrorCreatingFile = "Error creating file";
 constexpr const char* kErrorSplitting = "Error spliting file";
 
@@ -156,15 +159,9 @@ bool CompleteWav(TargetFile& Target, std::uint64_t DataOffset, std::uint64_t Dat
            Target.WriteLE32At(DataOffset - 4, static_cast<std::uint32_t>(DataBytes)) && Target.Commit();
 }
 
-// Starts a target with Source's header: its bytes up to the samples where they
-// hold the format, else (a "fmt " chunk after the data) a plain header of the
-// same format. Gives where the target's samples start; nullopt when it cannot
-// be written.
-std::optional<std::uint64_t> StartTarget(SourceFile& Source, const WavClipFormat& Format, TargetFile& Target) {
-    if (Format.FormatOffset < Format.DataOffset) {
-        if (!CopyBytes(Source, 0, Format.DataOffset, Target)) return std::nullopt;
-        return Format.DataOffset;
-    }
+// Starts a target with a plain header of the format: "RIFF", "WAVE", a 16-byte
+// "fmt " block and the "data" chunk's header, whose sizes CompleteWav fills in.
+bool StartPlainTarget(const WavClipFormat& Format, TargetFile& Target) {
     char h[kPlainHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     PutLE32(h + 16, 16);
     PutLE16(h + 20, Format.FormatTag);
@@ -174,7 +171,19 @@ std::optional<std::uint64_t> StartTarget(SourceFile& Source, const WavClipFormat
     PutLE16(h + 32, Format.BlockAlign);
     PutLE16(h + 34, Format.BitsPerSample);
     std::memcpy(h + 36, "data", 4);
-    if (!Target.Append(h, sizeof h)) return std::nullopt;
+    return Target.Append(h, sizeof h);
+}
+
+// Starts a target with Source's header: its bytes up to the samples where they
+// hold the format, else (a "fmt " chunk after the data) a plain header of the
+// same format. Gives where the target's samples start; nullopt when it cannot
+// be written.
+std::optional<std::uint64_t> StartTarget(SourceFile& Source, const WavClipFormat& Format, TargetFile& Target) {
+    if (Format.FormatOffset < Format.DataOffset) {
+        if (!CopyBytes(Source, 0, Format.DataOffset, Target)) return std::nullopt;
+        return Format.DataOffset;
+    }
+    if (!StartPlainTarget(Format, Target)) return std::nullopt;
     return kPlainHeaderBytes;
 }
 
@@ -224,9 +233,92 @@ void RemoveClipFiles(std::int32_t FileN) {
     KillFileQuiet(Get_SnapshotPath(FileN));
 }
 
+// Copies the whole file Source to Target, put in place once complete.
+bool CopyWholeFile(const std::string& Source, const std::string& Target) {
+    SourceFile in;
+    TargetFile out;
+    std::error_code ec;
+    const std::uintmax_t length = std::filesystem::file_size(fs::ToPath(fs::Resolve(Source)), ec);
+    return !ec && in.Open(Source) && out.Open(Target) && CopyBytes(in, 0, length, out) && out.Commit();
+}
+
+// --- Samples of other encodings ---------------------------------------------------------------
+
+// The bytes of one sample that an import turns into 16 bits: integer PCM of 16,
+// 24 or 32 bits or floating point of 32 or 64 bits, each sample in a container
+// of its own size, mono or stereo; 0 for any other encoding.
+std::uint32_t ConvertibleSampleBytes(const WavClipFormat& f) {
+    if ((f.Channels != 1 && f.Channels != 2) || f.BlockAlign % f.Channels != 0) return 0;
+    const std::uint32_t bytes = f.BlockAlign / f.Channels;
+    if (f.BitsPerSample != 8 * bytes) return 0;
+    if (f.SampleTag == kWavTagPcm && bytes >= 2 && bytes <= 4) return bytes;
+    if (f.SampleTag == kWavTagFloat && (bytes == 4 || bytes == 8)) return bytes;
+    return 0;
+}
+
+// A value on the 16-bit scale to the nearest sample (halves to even), clipped.
+std::int16_t Nearest16(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+}
+
+std::int16_t SampleTo16(const unsigned char* p, std::uint32_t Bytes, bool Float) {
+    std::uint64_t bits = 0;
+    for (std::uint32_t i = 0; i < Bytes; ++i) bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    if (Float) {
+        const double v = Bytes == 4 ? static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)))
+                                    : std::bit_cast<double>(bits);
+        return Nearest16(v * 32768.0);
+    }
+    // Sign-extended from its top bit, then scaled down to 16 bits.
+    const unsigned shift = 64 - 8 * Bytes;
+    const auto v = static_cast<std::int64_t>(bits << shift) >> shift;
+    return Nearest16(std::ldexp(static_cast<double>(v), -static_cast<int>(8 * (Bytes - 2))));
+}
+
+// Writes Source's samples, of an encoding ConvertibleSampleBytes takes, to
+// Target as 16-bit PCM of the same rate and channels; false (and no Target)
+// when Source cannot be read or Target cannot be written.
+bool ConvertWavTo16Bit(const std::string& Source, const WavClipFormat& Format, const std::string& Target) {
+    const std::uint32_t sampleBytes = ConvertibleSampleBytes(Format);
+    if (sampleBytes == 0) return false;
+    const bool isFloat = Format.SampleTag == kWavTagFloat;
+    WavClipFormat plain = Format;
+    plain.FormatTag = kWavTagPcm;
+    plain.BitsPerSample = 16;
+    plain.BlockAlign = static_cast<std::uint16_t>(2 * Format.Channels);
+    plain.BytesPerSec = Format.SampleRate * plain.BlockAlign;
+
+    SourceFile in;
+    TargetFile out;
+    if (!in.Open(Source) || !out.Open(Target) || !StartPlainTarget(plain, out)) return false;
+    const std::uint64_t frames = Format.DataSize / Format.BlockAlign;
+    const std::uint64_t piece = kGainPieceSamples / Format.Channels;  // frames at a time
+    std::vector<char> from(static_cast<std::size_t>(piece * Format.BlockAlign));
+    std::vector<char> to(static_cast<std::size_t>(piece * plain.BlockAlign));
+    for (std::uint64_t done = 0; done < frames;) {
+        const std::uint64_t n = std::min(frames - done, piece);
+        const std::uint64_t samples = n * Format.Channels;
+        const auto bytes = static_cast<std::size_t>(n * Format.BlockAlign);
+        if (!in.Read(Format.DataOffset + done * Format.BlockAlign, from.data(), bytes)) return false;
+        for (std::uint64_t i = 0; i < samples; ++i) {
+            const auto* at = reinterpret_cast<const unsigned char*>(from.data()) + i * sampleBytes;
+            const std::int16_t sample = SampleTo16(at, sampleBytes, isFloat);
+            PutLE16(&to[static_cast<std::size_t>(2 * i)], static_cast<std::uint16_t>(sample));
+        }
+        if (!out.Append(to.data(), static_cast<std::size_t>(2 * samples))) return false;
+        done += n;
+    }
+    return CompleteWav(out, kPlainHeaderBytes, frames * plain.BlockAlign);
+}
+
 }  // namespace
 
 ClipFileServices& ClipFileHooks() { return gServices; }
+
+bool ImportConverts(const WavClipFormat& Format) {
+    return !Format.Is16BitPcm() && ConvertibleSampleBytes(Format) != 0;
+}
 
 // --- Import --------------------------------------------------------------------------------
 
@@ -236,21 +328,31 @@ bool Import_WavFile(const std::string& Source, std::int32_t& FileN, std::int32_t
     Working working("Loading wav file");
     ui::DoEvents();
 
-    if (!Create_WavSnapshot(Source, Get_SnapshotPath(n), kOverviewMsPerBlock, LengthMS)) {
-        ui::ShowError(kInvalidFile);
+    // Samples of more bits or of floating point become the clips' 16 bits
+    // (rounded to the nearest value, no dither), and the overview is built from
+    // the clip file that holds them; a 16-bit file is copied as it is, once its
+    // overview could be built.
+    const std::optional<WavClipFormat> format = ReadSourceFormat(Source);
+    const bool convert = format && ImportConverts(*format);
+    if (!convert && !Create_WavSnapshot(Source, Get_SnapshotPath(n), kOverviewMsPerBlock, LengthMS)) {
+        // A WAVE file of another encoding is told which ones are taken.
+        const bool otherEncoding = format && !format->Is16BitPcm();
+        ui::ShowError(otherEncoding ? std::string(kInvalidFile) + "\r\n" + kImportableFormats : kInvalidFile);
         return false;
     }
 
     working.DisableMainWindows();
-    SourceFile in;
-    TargetFile out;
-    std::error_code ec;
-    const std::uintmax_t length = std::filesystem::file_size(fs::ToPath(fs::Resolve(Source)), ec);
-    if (ec || !in.Open(Source) || !out.Open(Get_AudioFilePath(n)) || !CopyBytes(in, 0, length, out) ||
-        !out.Commit()) {
+    const std::string target = Get_AudioFilePath(n);
+    if (!(convert ? ConvertWavTo16Bit(Source, *format, target) : CopyWholeFile(Source, target))) {
         KillFileQuiet(Get_SnapshotPath(n));
         working.HideStatus();
         ui::ShowError(kErrorCreatingFile);
+        return false;
+    }
+    if (convert && !Create_WavSnapshot(target, Get_SnapshotPath(n), kOverviewMsPerBlock, LengthMS)) {
+        KillFileQuiet(target);
+        working.HideStatus();
+        ui::ShowError(kInvalidFile);
         return false;
     }
     ++AudioFilesCreated;

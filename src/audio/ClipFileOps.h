@@ -14,14 +14,22 @@
 #include <functional>
 #include <string>
 
+#include "audio/WavClipFormat.h"
 #include "base/ServiceHooks.h"
 #include "model/EventRecords.h"
 
 namespace mvr {
 
 // Copies Source into a new clip file of the project and builds its overview;
-// false (after telling the user why) when the file cannot be taken.
+// false (after telling the user why) when the file cannot be taken. A WAV file
+// of 24 or 32-bit integer or of 32 or 64-bit floating-point samples (mono or
+// stereo, plain or extensible) is written as the clips' 16-bit PCM, each sample
+// rounded to the nearest value (halves to even, no dither) and clipped; other
+// WAV encodings are refused with "Invalid file" and the ones taken.
 bool Import_WavFile(const std::string& Source, std::int32_t& FileN, std::int32_t& LengthMS);
+// Whether an import writes a file of this format as 16-bit PCM (its samples of
+// another encoding converted) rather than copying it.
+bool ImportConverts(const WavClipFormat& Format);
 // Writes the clip's audio times Factor to a new file and repoints the clip;
 // when either the file or its overview cannot be made the clip stays as it was
 // ("Error creating file").

@@ -13,6 +13,11 @@ constexpr std::uint32_t kLowestRate = 100;
 constexpr std::uint32_t kHighestRate = 384000;
 // Format tag, channels, rate, bytes per second, block align, bits per sample.
 constexpr std::int32_t kFormatBlockBytes = 16;
+// An extensible format's block: the above, its size (2), valid bits (2), the
+// speaker mask (4) and the sub-format's GUID (16), whose first two bytes are
+// the tag it stands for.
+constexpr std::int32_t kExtensibleBlockBytes = 40;
+constexpr std::int32_t kSubFormatOffset = 24;
 
 std::uint16_t LoadUInt16LE(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (static_cast<unsigned>(p[1]) << 8));
@@ -44,6 +49,13 @@ std::optional<WavClipFormat> ReadWavClipFormat(const std::string& Path) {
     f.BlockAlign = LoadUInt16LE(b + 12);
     f.BitsPerSample = LoadUInt16LE(b + 14);
     if (f.SampleRate < kLowestRate || f.SampleRate > kHighestRate) return std::nullopt;
+    f.SampleTag = f.FormatTag;
+    if (f.FormatTag == kWavTagExtensible) {
+        unsigned char sub[2] = {0, 0};
+        f.SampleTag = fmt.DataSize >= kExtensibleBlockBytes && riff.ReadAt(fmt.DataPos + kSubFormatOffset, sub, 2)
+                          ? LoadUInt16LE(sub)
+                          : 0;
+    }
 
     const io::RiffChunk& data = riff.Chunk(dataI);
     f.FormatOffset = static_cast<std::uint64_t>(fmt.DataPos - 1);

@@ -9,6 +9,10 @@
 
 namespace mvr {
 
+inline constexpr std::uint16_t kWavTagPcm = 1;
+inline constexpr std::uint16_t kWavTagFloat = 3;
+inline constexpr std::uint16_t kWavTagExtensible = 0xFFFE;
+
 struct WavClipFormat {
     std::uint16_t FormatTag = 0;      // 1: integer PCM
     std::uint16_t Channels = 0;
@@ -21,6 +25,9 @@ struct WavClipFormat {
     std::uint32_t DataSizeField = 0;  // the data chunk's size as written
     std::uint32_t DataSize = 0;       // the bytes of samples really present (the field cut to the file)
     std::uint64_t FileLength = 0;
+    // The samples' encoding: the format tag, or for an extensible format the tag
+    // its sub-format names (0 when its block is too short to say).
+    std::uint16_t SampleTag = 0;
 
     bool Is16BitPcm() const { return FormatTag == 1 && BitsPerSample == 16 && (Channels == 1 || Channels == 2); }
 };

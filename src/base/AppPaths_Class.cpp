@@ -41,7 +41,7 @@ bool AppPaths_Class::LoadPaths(const std::string& FileName, bool ResolveRelative
     std::string raw;
     while (std::getline(in, raw)) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const std::string line = text::Cp1252ToUtf8(raw);
+        const std::string line = text::FromStoredText(raw);
         const auto parts = SplitText(line, '=');
         if (parts.size() != 2) continue;
         const std::string key = KeyOf(parts[0]);

@@ -219,7 +219,7 @@ void Load_DrumNames() {
     for (int i = 0; i < kDrumNamesCount; ++i) {
         if (!std::getline(in, line)) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        DrumNames[i] = text::Cp1252ToUtf8(line);
+        DrumNames[i] = text::FromStoredText(line);
     }
 }
 

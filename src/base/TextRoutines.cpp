@@ -251,11 +251,11 @@ void VarSub(double& value, double amount) { value -= amount; }
 std::string ReadFileText(const std::string& path) {
     std::string bytes;
     if (!fs::ReadWholeFile(path, bytes)) return {};
-    return text::Cp1252ToUtf8(bytes);
+    return text::FromStoredText(bytes);
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    return fs::ReplaceFileAtomically(path, text::Utf8ToCp1252(text) + "\r\n");
+    return fs::ReplaceFileAtomically(path, text::ToStoredText(text) + "\r\n");
 }
 
 void KillFileQuiet(const std::string& path) {

@@ -52,7 +52,11 @@ double LeadingNumber(const std::string& text);
 std::string FormatDecimals(double value, int minDecimals, int maxDecimals);
 
 // Files and folders.
+// A text file's content as UTF-8, read as a stored text (text::FromStoredText);
+// empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
+// Replaces a text file with the text in its stored bytes (text::ToStoredText)
+// and a line break.
 bool WriteTextFile(const std::string& path, const std::string& text);
 void KillFileQuiet(const std::string& path);
 void ChDirToAppPath();

@@ -26,22 +26,39 @@ double Random01() { return std::uniform_real_distribution<double>(0.0, 1.0)(Rng(
 
 namespace {
 
-// Each character as its Windows-1252 byte: one that is not allowed in a file
-// name (or has a code above maxCode) becomes a blank.
-std::string BlankFileNameChars(const std::string& text, unsigned maxCode) {
-    std::string bytes = text::Utf8ToCp1252(text);
-    for (char& c : bytes) {
+// Each character by its Windows-1252 byte: one that is not allowed in a file
+// name (or has a code above maxCode) becomes a blank. One that Windows-1252
+// cannot hold stays when keepOthers, else it becomes a blank too.
+std::string BlankFileNameChars(const std::string& text, unsigned maxCode, bool keepOthers) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        bool ok = true;
+        const std::size_t n = text::DecodeUtf8(text, i, cp, ok);
+        const std::string_view character(text.data() + i, n);
+        i += n;
+        const std::string single = text::Utf8ToCp1252(character);
+        if (ok && single == "?" && character != "?") {
+            out += keepOthers ? std::string(character) : std::string(" ");
+            continue;
+        }
+        const char c = single[0];
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code > maxCode || std::string_view("\\/:*?<>|\"").find(c) != std::string_view::npos) c = ' ';
+        const bool blank =
+            code < 32 || code > maxCode || std::string_view("\\/:*?<>|\"").find(c) != std::string_view::npos;
+        out += blank ? std::string(" ") : text::Cp1252ToUtf8(single);
     }
-    return text::Cp1252ToUtf8(bytes);
+    return out;
 }
 
 }  // namespace
 
-std::string SafeFileName(const std::string& input) { return BlankFileNameChars(input, 126); }
+std::string SafeFileName(const std::string& input) { return BlankFileNameChars(input, 126, false); }
 
-std::string Make_ValidFileName(const std::string& text) { return BlankFileNameChars(text::TrimBlanks(text), 254); }
+std::string Make_ValidFileName(const std::string& text) {
+    return BlankFileNameChars(text::TrimBlanks(text), 254, true);
+}
 
 double Clamp_Double(double value, double minimum, double maximum) {
     if (value < minimum) value = minimum;

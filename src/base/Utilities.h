@@ -17,8 +17,9 @@ namespace mvr {
 // \ / : * ? < > | ") made a blank, so the result is as long as the text.
 std::string SafeFileName(const std::string& text);
 // The text trimmed of blanks, then every character whose Windows-1252 code is
-// below 32 or above 254 (one it cannot show counts as "?"), and \ / : * ? < > | ",
-// made a blank: a name as long as the trimmed text.
+// below 32 or above 254, and \ / : * ? < > | ", made a blank: a name as long as
+// the trimmed text. A letter that Windows-1252 cannot hold (Cyrillic, Greek,
+// CJK) stays: the file system takes it, and a stored name holds it as UTF-8.
 std::string Make_ValidFileName(const std::string& text);
 
 // The value kept within minimum..maximum: below the minimum it becomes the

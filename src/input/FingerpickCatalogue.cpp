@@ -214,7 +214,7 @@ FingerpickFile ParseFingerpickText(std::string_view bytes, bool headerOnly) {
             const std::string key = text::ToLower(text::TrimBlanks(parts[0]));
             const std::string value = text::TrimBlanks(parts[1]);
             if (key == "name") {
-                file.Name = text::Cp1252ToUtf8(value);
+                file.Name = text::FromStoredText(value);
             } else if (key == "basechord") {
                 file.BaseChord = FindNoteName(value);
             } else if (key == "chordtype") {

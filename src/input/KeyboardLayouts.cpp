@@ -164,12 +164,15 @@ LayoutLoad ReadLayoutBytes(std::string_view bytes) {
 LayoutLoad LoadLayoutFile(const std::string& Path) {
     LayoutModified = false;
     std::string bytes;
-    const LayoutLoad result =
-        fs::ReadWholeFile(fs::Resolve(Path), bytes) ? ReadLayoutBytes(bytes) : LayoutLoad::Failed;
+    std::string error;
+    const bool read = fs::ReadWholeFile(fs::Resolve(Path), bytes, &error);
+    const LayoutLoad result = read ? ReadLayoutBytes(bytes) : LayoutLoad::Failed;
     if (result == LayoutLoad::Failed) {
         // A truncated file is refused whole: the key map keeps what it held.
         CurSettingsFile.clear();
-        ui::MsgBox("Error loading file", ui::Buttons::OK, ui::Icon::Warning);
+        ui::MsgBox(ui::FileMessageText("Error loading file", Path,
+                                       read ? "the file is too short for a keyboard layout" : error),
+                   ui::Buttons::OK, ui::Icon::Warning);
         return result;
     }
     if (result == LayoutLoad::WrongHeader) ui::MsgBox("Invalid file format (keyboard)", ui::Buttons::OK, ui::Icon::Warning);
@@ -181,8 +184,9 @@ bool SaveLayoutFile(const std::string& Path, bool NoPrompt) {
     if (!NoPrompt && fs::IsFile(Path) &&
         ui::MsgBox("Overwrite ?\r\n" + Path, ui::Buttons::YesNo, ui::Icon::Question) == ui::Answer::No)
         return false;
-    if (!fs::ReplaceFileAtomically(Path, LayoutFileBytes())) {
-        ui::MsgBox("Error saving file", ui::Buttons::OK, ui::Icon::Warning);
+    std::string error;
+    if (!fs::ReplaceFileAtomically(Path, LayoutFileBytes(), &error)) {
+        ui::MsgBox(ui::FileMessageText("Error saving file", Path, error), ui::Buttons::OK, ui::Icon::Warning);
         return false;
     }
     return true;

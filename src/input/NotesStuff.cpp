@@ -196,7 +196,7 @@ bool ReadChordDictionary(std::string_view bytes) {
         DictionaryChordCount = chords;
         return ok;
     };
-    for (const std::string& line : SplitLines(text::Cp1252ToUtf8(bytes))) {
+    for (const std::string& line : SplitLines(text::FromStoredText(bytes))) {
         LineTokens tokens(line);
         const std::string first = tokens.Next();
         const std::string key = text::ToLower(first);

@@ -11,6 +11,7 @@ std::uint64_t projectSession = 1;
 
 std::uint64_t CurrentProjectSession() { return projectSession; }
 void NewProjectSession() { ++projectSession; }
+void ResumeProjectSession(std::uint64_t Session) { projectSession = Session; }
 
 void ResetClipboards() {
     for (auto& c : Clipboards) c = std::make_unique<ClipboardClass>();

@@ -17,6 +17,9 @@ namespace mvr {
 // one is started (not when the project is saved, under a new ID or not).
 std::uint64_t CurrentProjectSession();
 void NewProjectSession();
+// Makes an earlier session the open one again: a file that was refused gives
+// the project it was to replace back its own session.
+void ResumeProjectSession(std::uint64_t Session);
 
 class ClipboardClass {
 public:

@@ -8,12 +8,11 @@
 namespace mvr {
 
 std::string QChordData::NameText() const {
-    return text::Cp1252ToUtf8(std::string_view(Name.data(), Name.size()));
+    return text::FromStoredText(std::string_view(Name.data(), Name.size()));
 }
 
 void QChordData::SetNameText(const std::string& utf8) {
-    std::string bytes = text::Utf8ToCp1252(utf8);
-    bytes.resize(Name.size(), ' ');
+    const std::string bytes = text::ToFixedStoredText(utf8, Name.size());
     std::copy(bytes.begin(), bytes.end(), Name.begin());
 }
 

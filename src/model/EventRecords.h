@@ -64,7 +64,7 @@ struct QChordData {
 
     // The name as UTF-8, blanks kept.
     std::string NameText() const;
-    // Sets the name from UTF-8, cut or padded with blanks to 10 characters.
+    // Sets the name from UTF-8, cut or padded with blanks to its 10 stored bytes.
     void SetNameText(const std::string& utf8);
     // The name moved to root r from root OldRoot (RenameChordRoot); a name that
     // starts with no note name is kept.

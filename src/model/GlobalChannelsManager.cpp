@@ -68,9 +68,7 @@ void ForgetEventList(const ChannelClass* cc) {
 ChannelManagerServices& ChannelServices() { return g_services; }
 
 std::string FixedChannelName(const std::string& Name) {
-    std::string bytes = text::Utf8ToCp1252(Name);
-    bytes.resize(kChannelNameLength, ' ');
-    return text::Cp1252ToUtf8(bytes);
+    return text::FromStoredText(text::ToFixedStoredText(Name, kChannelNameLength));
 }
 
 void ResetGlobalChannels() {

@@ -222,7 +222,8 @@ ChannelClass& RequireChannelClass(std::int32_t Slot);
 inline bool IsAudioChannel(const ChannelRecord& r) { return r.IsAudio != 0; }
 // Whether a slot 0..109 holds a channel (its InUse is -1; any other value is free).
 inline bool ChannelSlotInUse(std::int32_t Slot) { return ChannelTable[static_cast<std::size_t>(Slot)].InUse == -1; }
-// A name as the record keeps it: cut or padded with blanks to 50 characters.
+// A name as the record keeps it: cut or padded with blanks to the record's 50
+// stored bytes.
 std::string FixedChannelName(const std::string& Name);
 
 // The project-file section Global_Channels_Array, version 3: the 110 records,

@@ -175,6 +175,41 @@ void ClearAllSteps() {
     UpdateRedoCaption();
 }
 
+struct SavedSteps::Data {
+    Stack Undo, Redo;
+    std::int32_t UndoFileCounter = 0, RedoFileCounter = 0;
+};
+
+SavedSteps::SavedSteps() = default;
+SavedSteps::~SavedSteps() = default;
+SavedSteps::SavedSteps(SavedSteps&&) noexcept = default;
+SavedSteps& SavedSteps::operator=(SavedSteps&&) noexcept = default;
+
+SavedSteps TakeAllSteps() {
+    SavedSteps saved;
+    saved.data_ = std::make_unique<SavedSteps::Data>();
+    saved.data_->Undo = std::move(g_undo);
+    saved.data_->Redo = std::move(g_redo);
+    saved.data_->UndoFileCounter = g_undoFileCounter;
+    saved.data_->RedoFileCounter = g_redoFileCounter;
+    Clear(g_undo);
+    Clear(g_redo);
+    g_undoFileCounter = 0;
+    g_redoFileCounter = 0;
+    return saved;
+}
+
+void GiveBackSteps(SavedSteps&& Steps) {
+    if (!Steps.data_) return;
+    g_undo = std::move(Steps.data_->Undo);
+    g_redo = std::move(Steps.data_->Redo);
+    g_undoFileCounter = Steps.data_->UndoFileCounter;
+    g_redoFileCounter = Steps.data_->RedoFileCounter;
+    Steps.data_.reset();
+    UpdateUndoCaption();
+    UpdateRedoCaption();
+}
+
 void Undo() {
     if (!UndoEnabled || g_undo.Count == -1) return;
     UndoClass* step = g_undo.Steps[0].get();

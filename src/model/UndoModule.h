@@ -58,6 +58,29 @@ void ClearRedoStack();
 // refreshes both captions (the project is being cleared).
 void ClearAllSteps();
 
+// Both stacks with their file counters, held apart from the project while a
+// file is read in its place: a file that is refused gets them back
+// (GiveBackSteps); dropped, they release their steps (and the steps' files).
+class SavedSteps {
+public:
+    SavedSteps();
+    ~SavedSteps();
+    SavedSteps(SavedSteps&&) noexcept;
+    SavedSteps& operator=(SavedSteps&&) noexcept;
+    struct Data;
+
+private:
+    friend SavedSteps TakeAllSteps();
+    friend void GiveBackSteps(SavedSteps&& Steps);
+    std::unique_ptr<Data> data_;
+};
+// Takes every step off both stacks as they are, with the file counters; the
+// stacks are then empty and the counters 0 (the captions are not refreshed).
+SavedSteps TakeAllSteps();
+// Puts steps taken before back in place of what the stacks hold (which is
+// released), and refreshes both captions.
+void GiveBackSteps(SavedSteps&& Steps);
+
 // --- Commands ---------------------------------------------------------------------------
 // A step whose inverse cannot be written is not restored: the user is told, and
 // the stacks and the project stay as they were.

@@ -40,6 +40,9 @@ namespace {
 
 constexpr std::int16_t kInUse = -1;
 constexpr std::int32_t kVolumeFloor = 64;
+// The release velocity of a captured note ended by the next of its key, as the
+// channel players end their notes.
+constexpr std::int32_t kCaptureNoteOffVelocity = 100;
 
 MidiSendServices gServices;
 
@@ -293,11 +296,16 @@ void Channel_NoteOff(std::int32_t ChannelIndex, std::int32_t Note, std::int32_t 
 
 void OutChannel_NoteOn(std::int32_t OutputNumber, std::int32_t Note, std::int32_t Velocity, bool IsLive) {
     if (!ValidOutput(OutputNumber) || !ValidNote(Note)) return;
+    std::int32_t& held = HeldNoteCounts[static_cast<std::size_t>(OutputNumber)][static_cast<std::size_t>(Note)];
     if (!(ThreadEngineRunning && !IsLive)) {
+        // A MIDI file pairs each note-on with the next note-off of its key: a note
+        // of a key already sounding ends the one before, and only the last
+        // holder's release writes the closing note-off.
+        if (MidiCaptureMode && held > 0) Midi_NoteOff(OutputNumber, Note, kCaptureNoteOffVelocity);
         Midi_NoteOn(OutputNumber, Note, Velocity);
         if (IsLive) CountLive(Note, +1);
     }
-    ++HeldNoteCounts[static_cast<std::size_t>(OutputNumber)][static_cast<std::size_t>(Note)];
+    ++held;
     if (ShownOutChannelI == OutputNumber && gServices.ShowNote) gServices.ShowNote(Note);
 }
 

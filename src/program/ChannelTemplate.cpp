@@ -88,7 +88,7 @@ bool Load_ChannelTemplate(const std::string& Path, ChannelTemplate& Record, bool
     if (!SkipExistenceCheck && !fs::IsFile(Path)) return false;
     std::string bytes;
     if (!fs::ReadWholeFile(Path, bytes)) return false;
-    const std::string content = text::Cp1252ToUtf8(bytes);
+    const std::string content = text::FromStoredText(bytes);
 
     ChannelTemplate t = Record;
     t.OutputChannel = -1;

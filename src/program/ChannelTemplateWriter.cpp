@@ -60,9 +60,8 @@ bool Save_ChannelTemplate(std::int32_t ChannelID, const std::string& Name, const
     if (path.empty()) return false;
     const std::string folder = fs::Join(AppPaths().GetPath("templates"), "channels");
     if (!fs::IsFolder(folder)) fs::CreateFolders(folder);
-    const std::string bytes =
-        text::Utf8ToCp1252(ChannelTemplateText(ChannelTable[static_cast<std::size_t>(slot)], GetChannelVolume(ChannelID),
-                                               LayoutName));
+    const std::string bytes = text::ToStoredText(
+        ChannelTemplateText(ChannelTable[static_cast<std::size_t>(slot)], GetChannelVolume(ChannelID), LayoutName));
     std::string error;
     if (!fs::ReplaceFileAtomically(fs::Resolve(path), bytes, &error)) {
         ConsoleLog("Channel template not written: " + path + ": " + error);

@@ -90,7 +90,10 @@ void SetTempoChangeBPM(const MsgArgs& a) {
 }
 
 void SetTempo(const MsgArgs& a) {
-    SongBPM = ArgLong(a[1]);
+    const std::int32_t bpm = ArgLong(a[1]);
+    // The tempo is kept with the project; setting the one it has changes nothing.
+    if (bpm != SongBPM) ProjectChanged = true;
+    SongBPM = bpm;
     const std::string text = ArgString(a[1]);
     if (MusicCreatorView* mc = Views().MusicCreator) mc->SetTempoText(text);
     if (MainWindowView* main = Views().Main) main->SetTempoText(text);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "audio/AudioFiles.h"
 #include "base/NoteNames.h"
 #include "base/Settings.h"
+#include "base/TextRoutines.h"
 #include "input/KeyMap.h"
 #include "model/ChannelsListModel.h"
+#include "model/ClipboardClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/PatchLists.h"
@@ -34,8 +38,8 @@ namespace {
 
 constexpr const char* kLoadError = "Error loading file";
 constexpr const char* kNewerVersion = "Error loading file. This file was saved using \r\na newer Melvora version";
-
-enum class Outcome { Loaded, Failed, NewerVersion };
+constexpr const char* kInvalidFormat = "Invalid file format (mvr)";
+constexpr const char* kVersionNotSupported = "File version not supported";
 
 // What one load learns from the file besides the sections' content.
 struct LoadState {
@@ -44,33 +48,74 @@ struct LoadState {
     std::int32_t audioChannelsLoaded = 0;
 };
 
+// Why a file was refused: the program's message and, after the file's path,
+// the reason in words; a message without a reason is shown alone.
+struct Refusal {
+    std::string Message;
+    std::string Reason;
+};
+
+// The refusal's message, on the console too.
+void Tell(const Refusal& f, const std::string& Path) {
+    ConsoleLog("The file " + Path + " was refused: " + (f.Reason.empty() ? f.Message : f.Reason));
+    ui::ShowError(f.Reason.empty() ? f.Message : ui::FileMessageText(f.Message, Path, f.Reason));
+}
+
 bool SynthOutput() { return DirectXOutputActive != 0; }
+
+// A section of a version this program does not read.
+std::optional<Refusal> VersionRefusal(const ProjectSectionEntry& e, const ProjectSectionRow& s) {
+    if (e.Version >= 1 && e.Version <= s.Version) return std::nullopt;
+    return Refusal{kNewerVersion, "section " + e.Name + " has version " + std::to_string(e.Version) +
+                                      "; this version reads " +
+                                      (s.Version == 1 ? std::string("version 1") : "versions 1 to " + std::to_string(s.Version))};
+}
+
+// Calls f(entry index, row) for every section the load reads, in the loader's order.
+template <class F>
+std::optional<Refusal> ForEachSectionRead(const std::vector<ProjectSectionEntry>& entries, F&& f) {
+    for (const ProjectSectionRow* s : SectionsInReadOrder()) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].Name != s->Name) continue;
+            if (std::optional<Refusal> refused = f(i, *s)) return refused;
+        }
+    }
+    return std::nullopt;
+}
+
+// What can be told about a file before the open project is touched: the
+// version of every section that will be read.
+std::optional<Refusal> CheckSectionVersions(const std::vector<ProjectSectionEntry>& entries) {
+    return ForEachSectionRead(entries, [&](std::size_t i, const ProjectSectionRow& s) -> std::optional<Refusal> {
+        if (s.When == SectionWritten::WithSynthOutput && !SynthOutput()) return std::nullopt;
+        return VersionRefusal(entries[i], s);
+    });
+}
 
 // Reads every section of the directory in the loader's order, each through its
 // row of the section table.
-Outcome ReadSectionsInOrder(io::BinaryReader& r, SectionLoadContext& context, bool& pluginData) {
-    for (const ProjectSectionRow* s : SectionsInReadOrder()) {
-        for (std::size_t i = 0; i < context.Entries.size(); ++i) {
-            const ProjectSectionEntry& e = context.Entries[i];
-            if (e.Name != s->Name) continue;
-            if (e.Name == Section_OutputChannelsDSPData || e.Name == Section_OutputChannelVSTi) pluginData = true;
-            if (s->When == SectionWritten::WithSynthOutput && !SynthOutput()) continue;
-            if (e.Version < 1 || e.Version > s->Version) return Outcome::NewerVersion;
-            r.ClearFailure();
-            context.Index = i;
-            if (!r.Seek(e.Position) || !s->Read(r, context)) return Outcome::Failed;
-        }
-    }
-    return Outcome::Loaded;
-}
-
-Outcome ReadSections(io::BinaryReader& r, const std::vector<ProjectSectionEntry>& entries, LoadState& state) {
+std::optional<Refusal> ReadSections(io::BinaryReader& r, const std::vector<ProjectSectionEntry>& entries,
+                                    LoadState& state) {
     SectionLoadContext context{entries};
     context.FileInstallationID = state.fileInstallationID;
-    const Outcome outcome = ReadSectionsInOrder(r, context, state.pluginData);
+    const std::optional<Refusal> refused =
+        ForEachSectionRead(entries, [&](std::size_t i, const ProjectSectionRow& s) -> std::optional<Refusal> {
+            const ProjectSectionEntry& e = entries[i];
+            if (e.Name == Section_OutputChannelsDSPData || e.Name == Section_OutputChannelVSTi) state.pluginData = true;
+            if (s.When == SectionWritten::WithSynthOutput && !SynthOutput()) return std::nullopt;
+            if (std::optional<Refusal> version = VersionRefusal(e, s)) return version;
+            r.ClearFailure();
+            context.Index = i;
+            if (r.Seek(e.Position) && s.Read(r, context)) return std::nullopt;
+            // A section that runs to the end of the file and cannot be read was
+            // cut short (most readers check their sizes before they read).
+            const bool endsTheFile = SectionEnd(entries, i, r.Size()) == r.Size() + 1;
+            return Refusal{kLoadError, r.RanPastEnd() || endsTheFile ? "the file ends inside section " + e.Name
+                                                                     : "section " + e.Name + " is damaged"};
+        });
     state.fileInstallationID = context.FileInstallationID;
     state.audioChannelsLoaded = context.AudioChannelsLoaded;
-    return outcome;
+    return refused;
 }
 
 // What a file may leave out or hold inconsistently and the program relies on:
@@ -96,8 +141,16 @@ void CompleteChannels() {
     }
 }
 
+// How the after-load steps run: for a file the user opened, or quietly for the
+// open project given back after another file was refused (its messages were
+// shown when it was opened, its clips are not sorted out again, and its path
+// and ID are put back by the caller).
+enum class AfterLoadKind { Opened, GivenBack };
+
 // The after-load steps of a project read from its sections or imported.
-void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state, bool keepPath) {
+void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state, bool keepPath,
+               AfterLoadKind kind = AfterLoadKind::Opened) {
+    const bool tell = kind == AfterLoadKind::Opened;
     Check_PatchIndexes();
 
     PluginHost* host = InstalledPluginHost();
@@ -108,15 +161,16 @@ void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state
         }
         RebuildProjectRouting();
     } else if (state.pluginData) {
-        ui::MsgBox("VST effects/instruments won't be applied to the project, unless you change the\r\n"
-                   "output device to DirectX.\r\n"
-                   "If you save the project, the OLD VST data won't be retained",
-                   ui::Buttons::OK, ui::Icon::Warning);
+        if (tell)
+            ui::MsgBox("VST effects/instruments won't be applied to the project, unless you change the\r\n"
+                       "output device to DirectX.\r\n"
+                       "If you save the project, the OLD VST data won't be retained",
+                       ui::Buttons::OK, ui::Icon::Warning);
         keepPath = false;
     }
 
     const bool otherInstallation = state.fileInstallationID != InstallationID;
-    if (otherInstallation && state.audioChannelsLoaded > 0)
+    if (tell && otherInstallation && state.audioChannelsLoaded > 0)
         ui::MsgBox("The installation of Melvora used to create this file\r\n"
                    "is not the same as this one, this might result in invalid\r\n"
                    "audio channels.",
@@ -161,14 +215,21 @@ void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state
         if (fonts.TotalFilesInList > 0) fonts.Load_CurList_Fonts();
         else fonts.Load_DefaultList(false, false);
     } else if (SynthOutput()) {
-        ui::ShowError("Some soundfont files used by this project don't exist.\r\n"
-                      "The default soundfont list will be used instead.\r\n"
-                      "This might result in midi channels without sound (to fix\r\n"
-                      "the problem select a valid patch for the channel)");
+        if (tell)
+            ui::ShowError("Some soundfont files used by this project don't exist.\r\n"
+                          "The default soundfont list will be used instead.\r\n"
+                          "This might result in midi channels without sound (to fix\r\n"
+                          "the problem select a valid patch for the channel)");
         fonts.Load_DefaultList(false, false);
     }
 
     ProjectPath = keepPath ? Path : std::string();
+    if (!tell) return;
+    // Clips whose files are gone or damaged would play silent without a word.
+    if (const std::string clips = UnreadableClipsMessage(FindUnreadableClips()); !clips.empty()) {
+        ConsoleLog(clips);
+        ui::ShowWarning(clips);
+    }
     // Clips this project does not use are deleted, unless the file comes from
     // another installation (its project ID then names another project's clips)
     // or its ID's marker names another file: a copy of this file made outside the
@@ -182,39 +243,145 @@ void AfterLoad(const std::string& Path, bool AddToRecent, const LoadState& state
     }
 }
 
-// The end of every load that reached the file: drawing back, the status window
-// gone, the main window enabled, the first channel selected.
-void EndLoad() {
+// The status window gone, drawing back and the main window enabled.
+void GiveControlsBack() {
     if (MainFrameView* frame = Views().Frame) {
         frame->LockUpdate(false);
         frame->UnloadStatus();
         frame->Enable_And_SetFocus();
     }
+}
+
+// The end of a load that replaced the project: the controls back, a channel
+// selected (the one named when it is in use, else the first), the Music
+// Creator's help page chosen.
+void EndLoad(std::int32_t SelectChannelID = Const_NoValue) {
+    GiveControlsBack();
+    std::int32_t select = Const_NoValue;
     for (int slot = 0; slot < kUserChannelSlots; ++slot) {
         if (!ChannelSlotInUse(slot)) continue;
-        if (ProjectHooks().SendSelectChannel)
-            ProjectHooks().SendSelectChannel(ChannelTable[static_cast<std::size_t>(slot)].ChannelID);
-        break;
+        const std::int32_t id = ChannelTable[static_cast<std::size_t>(slot)].ChannelID;
+        if (select == Const_NoValue || id == SelectChannelID) select = id;
     }
+    if (select != Const_NoValue && ProjectHooks().SendSelectChannel) ProjectHooks().SendSelectChannel(select);
     if (MusicCreatorView* mc = Views().MusicCreator) mc->LoadHelp_BasedOnChannels();
 }
 
-// A file that could not be read: a new project in place of what was read.
-bool FailLoad(const char* message) {
-    if (MainFrameView* frame = Views().Frame) {
-        frame->LockUpdate(false);
-        frame->UnloadStatus();
-        frame->Enable_And_SetFocus();
+// The open project while a file is read in its place: its file's bytes and
+// what the file does not keep.
+struct OpenProject {
+    std::string Bytes;
+    std::string Path;
+    bool Changed = false;
+    std::int32_t ID = 0;
+    bool IDBorrowed = false;
+    UndoModule::SavedSteps Steps;
+    std::uint64_t Session = 0;
+    double RecStart = -1.0, RecEnd = -1.0, Play = 0.0;
+    std::int32_t ShownChannelID = Const_NoValue;
+};
+
+// Puts the open project aside; nullopt (logged) when its bytes cannot be made,
+// so that a refused file leaves a new project instead.
+std::optional<OpenProject> SetOpenProjectAside() {
+    OpenProject open;
+    std::string reason;
+    if (!BuildProjectFile(open.Bytes, ProjectID, SynthOutput(), &reason)) {
+        ConsoleLog("The open project cannot be kept should the file be refused: " + reason);
+        return std::nullopt;
     }
-    ui::ShowError(message);
-    NewProject();
+    open.Path = ProjectPath;
+    open.Changed = ProjectChanged;
+    open.ID = ProjectID;
+    open.IDBorrowed = ProjectIDBorrowed;
+    open.Steps = UndoModule::TakeAllSteps();
+    open.Session = CurrentProjectSession();
+    open.RecStart = RecStartPos;
+    open.RecEnd = RecEndPos;
+    open.Play = PlayPos;
+    open.ShownChannelID = CurrentPropertiesChannelID();
+    return open;
+}
+
+// The project emptied for a file's sections.
+void ClearForFile() {
+    ProjectChanged = false;
+    ProjectPath.clear();
+    Clear_ProjectData();
+    // The table is empty: a file without a channel table has no channels, and
+    // its channel payloads are not read against the count of the old project.
+    ChannelCount = 0;
+    DLSList().Load_DefaultList(true, false);
+    UpdateSongLength_Enabled = true;
+    ProjectID = 0;
+    const ProjectServices& send = ProjectHooks();
+    if (send.SendSetRecStart) send.SendSetRecStart(-1.0);
+    if (send.SendSetRecEnd) send.SendSetRecEnd(-1.0);
+    if (send.SendSetPlayPos) send.SendSetPlayPos(0.0);
+}
+
+// Reads a project file of the current format into the cleared project.
+std::optional<Refusal> ReadProjectFile(io::BinaryReader& r, const std::vector<ProjectSectionEntry>& entries,
+                                       LoadState& state) {
+    ClearForFile();
+    state.fileInstallationID = InstallationID;
+    if (std::optional<Refusal> refused = ReadSections(r, entries, state)) return refused;
+    CompleteChannels();
+    return std::nullopt;
+}
+
+// The open project back as it was before a file was read in its place.
+void GiveBack(OpenProject& open) {
+    io::BinaryReader r(std::move(open.Bytes));
+    std::vector<ProjectSectionEntry> entries;
+    LoadState state;
+    if (ReadProjectHeader(r).Kind != ProjectFileKind::Project || !ReadProjectDirectory(r, entries) ||
+        ReadProjectFile(r, entries, state)) {
+        // Bytes this program has just written read as they were written.
+        ConsoleLog("The open project could not be given back; a new project takes its place");
+        NewProjectKeepingClipFiles();
+        return;
+    }
+    AfterLoad(open.Path, false, state, true, AfterLoadKind::GivenBack);
+    ProjectPath = open.Path;
+    ProjectChanged = open.Changed;
+    ProjectID = open.ID;
+    ProjectIDBorrowed = open.IDBorrowed;
+    UndoModule::GiveBackSteps(std::move(open.Steps));
+    ResumeProjectSession(open.Session);
+    const ProjectServices& send = ProjectHooks();
+    if (send.SendSetRecStart) send.SendSetRecStart(open.RecStart);
+    if (send.SendSetRecEnd) send.SendSetRecEnd(open.RecEnd);
+    if (send.SendSetPlayPos) send.SendSetPlayPos(open.Play);
+    Update_MainCaption();
+}
+
+// A file refused after the open project was set aside: that project back (a
+// new one when it could not be set aside), and the message.
+bool Refuse(const Refusal& refused, const std::string& Path, std::optional<OpenProject>& open) {
+    if (open) {
+        GiveBack(*open);
+        EndLoad(open->ShownChannelID);
+    } else {
+        NewProject();
+        GiveControlsBack();
+    }
+    Tell(refused, Path);
+    return false;
+}
+
+// A file refused before anything was changed: the controls back, and the message.
+bool RefuseUntouched(const Refusal& refused, const std::string& Path) {
+    GiveControlsBack();
+    Tell(refused, Path);
     return false;
 }
 
 }  // namespace
 
 namespace {
-bool LoadProject(io::BinaryReader& r, bool readable, const std::string& Path, bool AddToRecent, bool ShowStatus);
+bool LoadProject(io::BinaryReader& r, const std::string& readError, const std::string& Path, bool AddToRecent,
+                 bool ShowStatus);
 }  // namespace
 
 void Check_PatchIndexes() {
@@ -236,60 +403,48 @@ bool LoadProject_From_File(const std::string& Path, bool AddToRecent, bool ShowS
     // The project's path is the file's name as it is on disk, so that a later
     // save writes that file (a save writes exactly the name it is given).
     const std::string real = fs::Resolve(Path);
+    // What saves killed half-way left beside it goes first.
+    RemoveAbandonedProjectSaves(real);
     io::BinaryReader r;
-    const bool readable = r.LoadFile(real);
-    return LoadProject(r, readable, real, AddToRecent, ShowStatus);
+    std::string error;
+    if (!r.LoadFile(real, &error) && error.empty()) error = "the file cannot be read";
+    return LoadProject(r, error, real, AddToRecent, ShowStatus);
 }
 
 bool LoadProject_From_Bytes(std::string Bytes, const std::string& Path, bool AddToRecent, bool ShowStatus) {
     io::BinaryReader r(std::move(Bytes));
-    return LoadProject(r, true, Path, AddToRecent, ShowStatus);
+    return LoadProject(r, std::string(), Path, AddToRecent, ShowStatus);
 }
 
 namespace {
 
-bool LoadProject(io::BinaryReader& r, bool readable, const std::string& Path, bool AddToRecent, bool ShowStatus) {
+bool LoadProject(io::BinaryReader& r, const std::string& readError, const std::string& Path, bool AddToRecent,
+                 bool ShowStatus) {
     MainFrameView* frame = Views().Frame;
     if (frame) {
         frame->ShowStatus("Loading file", "", ShowStatus);
         frame->LockUpdate(true);
     }
 
-    // The path is the file's only once the whole file has been read.
-    ProjectChanged = false;
-    ProjectPath.clear();
-    Clear_ProjectData();
-    // The table is empty: a file without a channel table has no channels, and
-    // its channel payloads are not read against the count of the old project.
-    ChannelCount = 0;
-    DLSList().Load_DefaultList(true, false);
-    UpdateSongLength_Enabled = true;
-    ProjectID = 0;
-    const ProjectServices& send = ProjectHooks();
-    if (send.SendSetRecStart) send.SendSetRecStart(-1.0);
-    if (send.SendSetRecEnd) send.SendSetRecEnd(-1.0);
-    if (send.SendSetPlayPos) send.SendSetPlayPos(0.0);
-
-    if (!readable) return FailLoad(kLoadError);
+    // What the file's first bytes and directory tell is checked before the open
+    // project is touched: a file refused there leaves it as it was.
+    if (!readError.empty()) return RefuseUntouched(Refusal{kLoadError, readError}, Path);
     const ProjectHeader header = ReadProjectHeader(r);
-    LoadState state;
-    state.fileInstallationID = InstallationID;
-
     switch (header.Kind) {
-        case ProjectFileKind::InvalidFormat:
-        case ProjectFileKind::VersionNotSupported:
-            // The status window goes and the main window draws again before the
-            // message, so that nothing unpainted stands behind it.
-            EndLoad();
-            ui::ShowError(header.Kind == ProjectFileKind::InvalidFormat ? "Invalid file format (mvr)"
-                                                                        : "File version not supported");
-            return false;
+        case ProjectFileKind::InvalidFormat: return RefuseUntouched(Refusal{kInvalidFormat, {}}, Path);
+        case ProjectFileKind::VersionNotSupported: return RefuseUntouched(Refusal{kVersionNotSupported, {}}, Path);
         case ProjectFileKind::Version1: {
-            NewProject();
+            std::optional<OpenProject> open = SetOpenProjectAside();
+            ClearForFile();
+            NewProjectKeepingClipFiles();
             r.ClearFailure();
             r.Seek(18);
-            const bool imported = Import_ProjectV1(r, header.Version1Text);
-            if (!imported) return FailLoad(kLoadError);
+            if (!Import_ProjectV1(r, header.Version1Text))
+                return Refuse(Refusal{kLoadError, "the first-generation project cannot be read"}, Path, open);
+            // The open project's unsaved recordings go with it now.
+            DeleteUnsavedClipFiles();
+            LoadState state;
+            state.fileInstallationID = InstallationID;
             ProjectChanged = true;
             AfterLoad(Path, AddToRecent, state, false);
             ProjectChanged = true;
@@ -298,13 +453,17 @@ bool LoadProject(io::BinaryReader& r, bool readable, const std::string& Path, bo
         }
         case ProjectFileKind::Project: break;
     }
-
     std::vector<ProjectSectionEntry> entries;
-    if (!ReadProjectDirectory(r, entries)) return FailLoad(kLoadError);
-    const Outcome outcome = ReadSections(r, entries, state);
-    if (outcome == Outcome::NewerVersion) return FailLoad(kNewerVersion);
-    if (outcome == Outcome::Failed) return FailLoad(kLoadError);
-    CompleteChannels();
+    std::string reason;
+    if (!ReadProjectDirectory(r, entries, &reason)) return RefuseUntouched(Refusal{kLoadError, reason}, Path);
+    if (std::optional<Refusal> refused = CheckSectionVersions(entries)) return RefuseUntouched(*refused, Path);
+
+    // The sections themselves are read into the project: the open one waits
+    // aside until the whole file has been read.
+    std::optional<OpenProject> open = SetOpenProjectAside();
+    LoadState state;
+    if (std::optional<Refusal> refused = ReadProjectFile(r, entries, state)) return Refuse(*refused, Path, open);
+    open.reset();
     AfterLoad(Path, AddToRecent, state, true);
     EndLoad();
     return true;

@@ -98,6 +98,16 @@ void Clear_ProjectData() {
 }
 
 void NewProject() {
+    NewProjectKeepingClipFiles();
+    DeleteUnsavedClipFiles();
+}
+
+void DeleteUnsavedClipFiles() {
+    DeleteClipFiles(0, kAudioClipExtension);
+    DeleteClipFiles(0, kAudioOverviewExtension);
+}
+
+void NewProjectKeepingClipFiles() {
     Clear_ProjectData();
 
     if (!DLSList().Load_DefaultList(false, false)) {
@@ -177,8 +187,6 @@ void NewProject() {
     ResetMusicCreatorSong();
     if (MainWindowView* main = Views().Main) main->SetSongKeyText("C Major");
 
-    DeleteClipFiles(0, kAudioClipExtension);
-    DeleteClipFiles(0, kAudioOverviewExtension);
     if (MusicCreatorView* mc = Views().MusicCreator) mc->SetHelpFile("intro.html");
     RebuildProjectRouting();
 }

@@ -21,6 +21,11 @@ void Clear_ProjectData();
 // default SoundFont list (its error box, and the list file deleted, when it
 // cannot be loaded) and deletes the clip files of project 0.
 void NewProject();
+// NewProject without the deletion of project 0's clip files: a file read in
+// place of the open project may yet be refused, and an untitled project's
+// recordings are those files. DeleteUnsavedClipFiles deletes them.
+void NewProjectKeepingClipFiles();
+void DeleteUnsavedClipFiles();
 
 // Every effect slot gets the five effects' default parameters; the switches
 // are not touched.

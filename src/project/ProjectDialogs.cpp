@@ -69,7 +69,8 @@ std::string TemplateTargetPath(const std::string& Folder, const std::string& Nam
 }
 
 void NewProjectFromTemplate(const std::string& Path) {
-    LoadProject_From_File(Path, false, true);
+    // A template that cannot be read leaves the open project as it was.
+    if (!LoadProject_From_File(Path, false, true)) return;
     ProjectPath.clear();
     ProjectInfo.Title = "Untitled";
     ProjectInfo.Comment.clear();

@@ -39,7 +39,8 @@ inline constexpr const char* kSelectTemplateMessage = "You must select a file fr
 inline constexpr const char* kTypeTemplateNameMessage = "Please type the filename";
 
 // Makes a new project from the template at Path: loaded as a project, then
-// untitled, without a path and a comment (the template's author stays).
+// untitled, without a path and a comment (the template's author stays). A
+// template that cannot be read leaves the open project as it was.
 void NewProjectFromTemplate(const std::string& Path);
 
 // --- Whole-song pitch and speed ---------------------------------------------------------------------

@@ -66,18 +66,28 @@ ProjectHeader ReadProjectHeader(io::BinaryReader& r) {
     return h;
 }
 
-bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries) {
+bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries, std::string* Reason,
+                          std::int64_t FileSize) {
+    const auto refuse = [&](const std::string& why) {
+        if (Reason) *Reason = why;
+        return false;
+    };
+    const auto damaged = [&] {
+        return refuse(r.RanPastEnd() ? "the file ends inside the section directory" : "the section directory is damaged");
+    };
     Entries.clear();
-    if (!r.Seek(7)) return false;
+    if (FileSize < 0) FileSize = r.Size();
+    if (!r.Seek(7)) return damaged();
     const std::int32_t last = r.ReadInt32();
     // An entry takes at least 10 bytes: at most 50 fit the area.
-    if (!r.Ok() || last < 0 || last >= kDirectoryAreaBytes / 10) return false;
+    if (!r.Ok() || last < 0 || last >= kDirectoryAreaBytes / 10) return damaged();
     const std::int64_t areaEnd = kDirectoryPosition + kDirectoryAreaBytes;
     for (std::int32_t i = 0; i <= last; ++i) {
         ProjectSectionEntry e;
         io::ReadFields(r, e);
-        if (!r.Ok() || r.Pos() > areaEnd || !PlausibleName(e.Name)) return false;
-        if (e.Position < kFirstSectionPosition || e.Position > r.Size() + 1) return false;
+        if (!r.Ok() || r.Pos() > areaEnd || !PlausibleName(e.Name)) return damaged();
+        if (e.Position > FileSize + 1) return refuse("the file ends before section " + e.Name);
+        if (e.Position < kFirstSectionPosition) return refuse("the section directory is damaged");
         Entries.push_back(std::move(e));
     }
     return true;

@@ -14,7 +14,8 @@
 //     offset 510  the first section (position 511), the others following without gaps
 //
 // Numbers are little-endian, Booleans 16-bit (-1 true), texts a 16-bit byte count
-// and Windows-1252 bytes, positions 1-based.
+// and their stored bytes (Windows-1252, or UTF-8 where that cannot hold them),
+// positions 1-based.
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,8 @@
 
 namespace mvr {
 
+// The project files' extension.
+inline constexpr std::string_view kProjectExtension = ".mvr";
 inline constexpr std::string_view kProjectTag = "MVR2";
 inline constexpr std::string_view kProjectFormatVersion = "01";
 // The first bytes of a project file of the program's first generation.
@@ -93,8 +96,12 @@ ProjectHeader ReadProjectHeader(io::BinaryReader& r);
 // Reads N at offset 6 and the N + 1 entries from offset 10. False (structural
 // damage) when N is negative or the entries run past the directory area, a
 // name is not printable text, or a position lies outside the sections (before
-// position 511 or past the end of the file).
-bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries);
+// position 511 or past the end of the file); `Reason` then says which, in words
+// for the user ("the file ends before section FX_Data"). The file is the
+// reader's bytes, or, given its size, a file of which the reader holds the
+// beginning.
+bool ReadProjectDirectory(io::BinaryReader& r, std::vector<ProjectSectionEntry>& Entries,
+                          std::string* Reason = nullptr, std::int64_t FileSize = -1);
 
 // The 1-based position just after the bytes of entry Index: the nearest start
 // of another section that lies after it (or at its own start, for a later

@@ -16,7 +16,8 @@ namespace mvr {
 // Saves the project to Path. NewIDFlag asks for a new project ID (the project
 // is saved under a new name); UpdateCaption refreshes the main window caption
 // and puts Path at the head of the recent files. On success the project is
-// unchanged and its path is Path; on failure the message has been shown and the
+// unchanged and its path is Path; on failure the message ("Error saving file",
+// the path and the reason) has been shown and the
 // project's path, ID and changed flag are as they were. Returns whether the
 // file was written.
 bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCaption);
@@ -36,9 +37,19 @@ std::int32_t Find_FreeProjectID();
 // False when the marker is missing or names a file that is not there.
 bool ProjectIDMarkerNames(std::int32_t ID, const std::string& Path);
 
+// A save killed half-way (a crash, a kill) leaves its hidden temporary file
+// ".<name>.mvr.XXXXXX" beside the target. This removes such files of every
+// project in the folder of ProjectFile whose writer is gone; the file of a save
+// that still runs, in this program or another copy of it, stays.
+void RemoveAbandonedProjectSaves(const std::string& ProjectFile);
+// The same for the folders of the recent files, at start-up.
+void RemoveAbandonedSavesOfRecentProjects();
+
 // The project file's bytes as SaveProject_To_File writes them, for SaveID, with
-// the synthesizer-only sections when SynthOutput; false (with the message of the
-// section that failed shown) when a section writer failed.
-bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput);
+// the synthesizer-only sections when SynthOutput; false, with the reason for the
+// user in `Reason` (the section that could not be written), when a section
+// writer failed. Nothing is shown (the plug-in sections' writers show their own
+// messages and go on).
+bool BuildProjectFile(std::string& Bytes, std::int32_t SaveID, bool SynthOutput, std::string* Reason = nullptr);
 
 }  // namespace mvr

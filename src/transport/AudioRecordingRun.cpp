@@ -215,6 +215,10 @@ public:
     std::int32_t Start_AudioRecording(std::int32_t Device, std::int32_t Channels, const std::string& Path) override {
         return mvr::Start_AudioRecording(Device, Channels, Path);
     }
+    void Cancel_AudioRecording(const std::string& Path) override {
+        mvr::Stop_AudioRecording();
+        KillFileQuiet(Path);
+    }
     void RecordWithPlayback(std::int32_t Slot, double TimePos, bool AutoScroll, bool UseMetronome,
                             std::function<void()> Ended) override {
         mvr::RecordWithPlayback(Slot, TimePos, AutoScroll, UseMetronome, std::move(Ended));

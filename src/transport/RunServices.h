@@ -109,6 +109,9 @@ public:
     // Opens the recording device and starts the WAV file: 0 when started, else
     // an error code (the device's, or 1 when the file cannot be written).
     virtual std::int32_t Start_AudioRecording(std::int32_t Device, std::int32_t Channels, const std::string& Path) = 0;
+    // Takes back a start whose recording will not run: stops the device, closes
+    // the empty take and removes its file.
+    virtual void Cancel_AudioRecording(const std::string& Path) = 0;
     // The recording run with the song playing from TimePos; Ended runs once the
     // run has been stopped (AudioRecStopRequest) and has closed its file.
     virtual void RecordWithPlayback(std::int32_t Slot, double TimePos, bool AutoScroll, bool UseMetronome,

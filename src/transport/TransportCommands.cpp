@@ -109,10 +109,12 @@ void RecordAudioChannel(std::int32_t ChannelID, std::int32_t Slot) {
                    ui::Icon::Error);
         return;
     }
-    // A recording that could not be undone does not run (the push said why).
-    // The device interface has no stop for a recording that never ran: the
-    // opened file stays empty beside the clips.
-    if (!UndoPush(UndoPushKind::ChannelEvents, "Recording", Slot)) return;
+    // A recording that could not be undone does not run (the push said why):
+    // the device opened for it stops and its empty take goes.
+    if (!UndoPush(UndoPushKind::ChannelEvents, "Recording", Slot)) {
+        audio->Cancel_AudioRecording(path);
+        return;
+    }
     if (RecordingLevelView* level = w.RecordingLevel) {
         level->ShowFor("Recording [" + text::TrimBlanks(ChannelTable[static_cast<std::size_t>(Slot)].Name) + "]");
         level->SetMaxValue(kLevelMaxValue);

@@ -208,7 +208,7 @@ bool LoadedVSTClass::ReadState(io::BinaryReader& FileN) {
 void WriteVSTStateChunkBlock(io::BinaryWriter& FileN, const std::string& DllFileName, const void* Chunk,
                              std::int32_t Size) {
     if (Chunk == nullptr && Size > 0) Size = 0;  // a size without bytes is no chunk
-    const std::string name = text::Utf8ToCp1252(DllFileName);
+    const std::string name = text::ToStoredText(DllFileName);
     FileN.WriteInt32(static_cast<std::int32_t>(name.size()));
     FileN.WriteBytes(name);
     FileN.WriteInt32(Size);
@@ -220,7 +220,7 @@ void WriteVSTStateChunkBlock(io::BinaryWriter& FileN, const std::string& DllFile
 
 void WriteVSTStateParamsBlock(io::BinaryWriter& FileN, const std::string& DllFileName,
                               const std::vector<float>& Values) {
-    const std::string name = text::Utf8ToCp1252(DllFileName);
+    const std::string name = text::ToStoredText(DllFileName);
     FileN.WriteInt32(static_cast<std::int32_t>(name.size()));
     FileN.WriteBytes(name);
     FileN.WriteInt32(static_cast<std::int32_t>(Values.size()));
@@ -231,13 +231,14 @@ void WriteVSTStateParamsBlock(io::BinaryWriter& FileN, const std::string& DllFil
 namespace {
 
 // The block's name: its length must fit the bytes present, and it must be the
-// DLL's file name exactly.
+// DLL's file name exactly, as stored now or by a writer that knew Windows-1252
+// only.
 bool ReadBlockName(io::BinaryReader& FileN, const std::string& DllFileName) {
     if (!FileN.CanRead(4)) return false;
     const std::int32_t length = FileN.ReadInt32();
     if (!FileN.CanRead(length)) return false;
     const std::string name = FileN.ReadBytes(length);
-    return FileN.Ok() && name == text::Utf8ToCp1252(DllFileName);
+    return FileN.Ok() && (text::FromStoredText(name) == DllFileName || text::Cp1252ToUtf8(name) == DllFileName);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/TextRoutines.h"
 #include "model/GlobalChannelsManager.h"
+#include "model/UndoModule.h"
 #include "output/OutputFX.h"
 
 namespace mvr {
@@ -104,6 +105,8 @@ std::int32_t MidiOutChannelSelectLogic::ClickOn(std::int32_t Output, std::int32_
 
 void MidiOutChannelSelectLogic::UnbindRow(std::int32_t Output) {
     OutputChannelRecord& r = Out(Output);
+    // The outputs' bindings and the loaded instruments are kept with the project.
+    if (r.IsVSTi != 0) ProjectChanged = true;
     r.IsVSTi = 0;
     r.VSTiKey.clear();
     r.VSTiMidiChannel = 0;
@@ -125,6 +128,7 @@ std::string MidiOutChannelSelectLogic::OutputCommand(std::int32_t Output, std::i
         if (key.empty()) return {};
         VSTInstrumentHost* host = VSTInstrumentHooks().Host;
         if (host) host->UnloadVSTInstrument(key);
+        ProjectChanged = true;
         for (std::int32_t o = 0; o < kOutputChannelCount; ++o) {
             OutputChannelRecord& r = Out(o);
             if (!BoundTo(r, key)) continue;
@@ -150,6 +154,7 @@ std::string MidiOutChannelSelectLogic::NewVSTiCommand(std::int32_t Output, std::
     const double listIndex = std::nearbyint(LeadingNumber(NewVSTiItems[static_cast<std::size_t>(Index)].Tag));
     const std::string key = host ? host->LoadVSTInstrument(static_cast<std::int32_t>(listIndex)) : std::string();
     if (key.empty()) return kErrorLoadingInstrument;
+    ProjectChanged = true;
     return Set_OutputVSTi(Output, key) ? std::string() : kErrorSettingVSTi;
 }
 
@@ -165,6 +170,7 @@ bool MidiOutChannelSelectLogic::Set_OutputVSTi(std::int32_t Output, const std::s
     if (channel == 16) channel = 0;
 
     OutputChannelRecord& r = Out(Output);
+    ProjectChanged = true;
     r.IsVSTi = -1;
     r.VSTiKey = Key;
     r.VSTiHandle = instrument->VSTHandle;
@@ -182,6 +188,7 @@ void MidiOutChannelSelectLogic::MidiChannelCommand(std::int32_t Output, std::int
     if (Output < 0 || Output >= kOutputChannelCount || Index < 0 || Index > 15) return;
     OutputChannelRecord& r = Out(Output);
     if (r.VSTiKey.empty()) return;
+    if (r.VSTiMidiChannel != Index) ProjectChanged = true;
     r.VSTiMidiChannel = static_cast<std::uint8_t>(Index);
     r.Name = Get_VSTiName(r.VSTiKey) + " - " + std::to_string(Index + 1);
     Rows[static_cast<std::size_t>(Output)].Channel = std::to_string(Index + 1);

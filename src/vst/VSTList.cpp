@@ -45,18 +45,6 @@ bool FileExistsExact(const std::string& path) {
     return std::filesystem::exists(fs::ToPath(path), ec);
 }
 
-// A name from a plug-in's bytes as UTF-8: kept when it is UTF-8 already, else
-// read as Windows-1252.
-std::string PluginText(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        bool ok = true;
-        i += text::DecodeUtf8(bytes, i, cp, ok);
-        if (!ok) return text::Cp1252ToUtf8(bytes);
-    }
-    return std::string(bytes);
-}
-
 }  // namespace
 
 std::string VSTLoadProblemText(std::int32_t Problem) {
@@ -115,6 +103,15 @@ std::int32_t VSTListTable::ValidCount() const {
     return i;
 }
 
+std::string VSTListDamage(const VSTListReadResult& result) {
+    if (!result.Damaged) return {};
+    if (result.NegativeBound) return "its count of entries is negative (" + std::to_string(result.StoredBound) + ")";
+    const std::int64_t wanted = static_cast<std::int64_t>(result.StoredBound) + 1;
+    if (result.BoundCutShort) return "the file is too short to hold its count of entries";
+    return "the file ends inside entry " + std::to_string(result.RecordsRead + 1) + " of the " +
+           std::to_string(wanted) + " it announces";
+}
+
 std::string VSTListBytes(const VSTListTable& list, bool reset) {
     io::BinaryWriter w;
     if (reset) {
@@ -140,6 +137,7 @@ VSTListReadResult ReadVSTListBytes(std::string bytes, VSTListTable& list) {
     if (r.Failed()) {
         // Not even the bound: the entries it does not reach stay fresh.
         result.Damaged = !empty;
+        result.BoundCutShort = !empty;
         list.Clear();
         return result;
     }
@@ -298,13 +296,13 @@ std::string GetVSTDisplayName(const VSTListEntry& entry) {
     if (!entry.Alias.empty()) return entry.Alias;
     const std::string name =
         TrimAtNul(std::string_view(entry.Info.effectName.data(), entry.Info.effectName.size()));
-    if (!name.empty()) return PluginText(name);
+    if (!name.empty()) return text::FromStoredText(name);
     std::string file = entry.DllPath;
     const std::size_t slash = file.find_last_of("/\\");
     if (slash != std::string::npos) file = file.substr(slash + 1);
     const std::size_t dot = file.find('.');
     if (dot != std::string::npos) file = file.substr(0, dot);
-    return text::ToLower(PluginText(file));
+    return text::ToLower(text::FromStoredText(file));
 }
 
 std::string GetVSTDisplayName(std::int32_t ListIndex) {

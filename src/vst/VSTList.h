@@ -17,7 +17,8 @@
 //     (32-bit), 993 zero bytes.
 //   A list saved while VST_ResetAllData is set is the 4 bytes of U = 0.
 // DllPath keeps the file's path exactly as the file system spells it (its own
-// bytes, so the file can be opened again); the alias is Windows-1252 text.
+// bytes, so the file can be opened again); the alias is a stored text
+// (Windows-1252, or UTF-8 where that cannot hold it).
 //
 // The valid entries are those before the first entry whose DllSize is 0 (the
 // end marker); after a load or a scan the end marker is the entry at index U.
@@ -174,9 +175,14 @@ struct VSTListReadResult {
     bool FileFound = false;      // a file was there and could be read
     bool Damaged = false;        // the bound or a record was cut short or refused
     bool NegativeBound = false;  // U < 0: taken as no file
+    bool BoundCutShort = false;  // the file ends inside U itself
     std::int32_t StoredBound = 0;
     std::int32_t RecordsRead = 0;  // whole records read
 };
+
+// What was wrong with a damaged list file, in words for the user ("the file
+// ends inside entry 3 of the 5 it announces"); "" for a list that was not damaged.
+std::string VSTListDamage(const VSTListReadResult& result);
 
 // The file's bytes for a list (`reset`: the 4 bytes of U = 0).
 std::string VSTListBytes(const VSTListTable& list, bool reset);

@@ -142,6 +142,7 @@ std::int32_t ScanVSTPlugins(bool ShowProgress, bool Force, bool CheckOnly, const
     // The list as stored; the entries whose file is gone are dropped once the
     // search has said which files are there (LoadVSTList, with fewer looks).
     const VSTListReadResult stored = ReadVSTListFile();
+    if (options.ListRead) options.ListRead(stored);
     VSTListTable& list = VSTList();
 
     PCFiles found;

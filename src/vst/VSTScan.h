@@ -26,6 +26,7 @@
 
 #include "base/SmallCollections.h"
 #include "platform/vst/PluginHost.h"
+#include "vst/VSTList.h"
 
 namespace mvr {
 
@@ -52,6 +53,9 @@ struct VSTScanOptions {
     // Told when a probe starts (the file's path) and when it has returned
     // (an empty path): the scanner's watchdog.
     std::function<void(const std::string& path)> ProbeWatch;
+    // Told what reading the stored list found, before the search (a damaged
+    // list is rebuilt from the entries that could be read and the search).
+    std::function<void(const VSTListReadResult& stored)> ListRead;
     // Probes a plug-in file: true when it loaded, with what it reported; a file
     // it could not load is stored with the plug-in host's reason
     // (vst::LastLoadFailure). Unset: the plug-in host (ProbeVSTPlugin).

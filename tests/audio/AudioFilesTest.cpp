@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/AudioFiles.h"
+#include "audio/WavTestFiles.h"
 #include "model/UndoPush.h"
 #include "project/LoadProject.h"
 #include "project/ProjectTestSupport.h"
@@ -162,6 +163,49 @@ TEST_F(AudioFilesTest, ANumberAbove65535SurvivesSaveLoadAndUndo) {
     EXPECT_TRUE(Files().count("1-70000.wav"));
     UndoModule::Undo();
     EXPECT_EQ(FileNumbers(loaded), std::vector<std::int32_t>{70000});
+}
+
+// A project whose clip files are gone or damaged says so once as it opens, in
+// one message that lists every such clip (channel, place, file and why); the
+// clips that play and the files themselves are left alone.
+TEST_F(AudioFilesTest, OpeningAProjectListsTheClipsThatCannotBeReadInOneMessage) {
+    const std::int32_t voice = AddAudioChannel("Voice");
+    const std::int32_t guitar = AddAudioChannel(" Guitar ");
+    AddClip(voice, 0.0, 1);   // plays
+    AddClip(voice, 8.0, 2);   // missing
+    AddClip(guitar, 4.5, 3);  // no sound file
+    AddClip(guitar, 6.0, 4);  // its samples cut short
+    AddClip(guitar, 2.0, 5);  // three channels
+    const std::string good = SquareWav(44100, 1, 4410);
+    for (const auto& [n, bytes] : std::vector<std::pair<int, std::string>>{
+             {1, good},
+             {3, "these bytes are no sound"},
+             {4, good.substr(0, good.size() - 100)},
+             {5, Pcm16Wav(44100, 3, 10, [](std::size_t, int) { return std::int16_t{0}; })}})
+        dir.Write("audio/0-" + std::to_string(n) + ".wav", bytes);
+    const std::string path = dir / "song.mvr";
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    ASSERT_EQ(ProjectID, 1);
+    const std::set<std::string> files = Files();
+
+    ui.messages.clear();
+    ASSERT_TRUE(LoadProject_From_File(path, true, false));
+    const std::string clip = Audio() + "/1-";
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                              "These audio clips of this project cannot be read and play silent:\r\n"
+                              "Voice, bar 3:1.0: " + clip + "2.wav (the file is missing)\r\n"
+                              "Guitar, bar 1:3.0: " + clip + "5.wav (the file's sample rate or channel count cannot be played)\r\n"
+                              "Guitar, bar 2:1.5: " + clip + "3.wav (the file is damaged or is no sound file)\r\n"
+                              "Guitar, bar 2:3.0: " + clip + "4.wav (the file is damaged or is no sound file)"});
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(Files(), files);
+    EXPECT_EQ(dir.Read("audio/1-3.wav"), "these bytes are no sound");
+
+    // With every clip whole, nothing is said.
+    for (int n : {2, 3, 4, 5}) dir.Write("audio/1-" + std::to_string(n) + ".wav", good);
+    ui.messages.clear();
+    ASSERT_TRUE(LoadProject_From_File(path, true, false));
+    EXPECT_TRUE(ui.messages.empty()) << ui.Texts()[0];
 }
 
 // A copy of a project file made in a file manager shares the project's ID and

@@ -373,6 +373,40 @@ TEST_F(AudioRecordingRunTest, AStopBeforeTheLatencyHasPassedGivesAnEmptyClip) {
     EXPECT_EQ(Clips(), std::vector<std::string>{"0 f0 0ms take 3 fades -1 -1"});
 }
 
+// The "Recording" step cannot be written (a full or read-only temp folder): the
+// device opened for the take stops and the empty take goes; no run starts.
+TEST_F(AudioRecordingRunTest, ARecordingWhoseUndoStepCannotBeWrittenStopsTheDeviceAndLeavesNoTake) {
+    struct RefusingUndo final : UndoPushTarget {
+        UndoPushResult Push(const UndoPushRequest&) override {
+            ui::ShowError(std::string(kUndoFileErrorMessage) + "/full/undofile0.dat");
+            return UndoPushResult{false, "/full/undofile0.dat", "No space left on device"};
+        }
+        void PopUndoStep() override {}
+    } refusing;
+    UndoPushTarget* const before = InstallUndoPushTarget(&refusing);
+    Transport_Record();
+    InstallUndoPushTarget(before);
+
+    EXPECT_EQ(capture.opened, (std::vector<std::pair<int, int>>{{kDevice, 2}}));
+    EXPECT_EQ(capture.openNow, 0) << "the device was freed";
+    EXPECT_FALSE(RecActive);
+    EXPECT_EQ(RecFile, -1);
+    EXPECT_FALSE(std::filesystem::exists(Get_AudioFilePath(0))) << "the empty take was removed";
+    EXPECT_EQ(Get_FreeAudioFileN(0), 0);
+    EXPECT_FALSE(drivenPass);
+    EXPECT_FALSE(AudioRunActive);
+    EXPECT_FALSE(AudioRecordingActive);
+    EXPECT_TRUE(Clips().empty());
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Can't write the undo file: /full/undofile0.dat"});
+
+    // The next recording opens the device again and takes the same number.
+    Transport_Record();
+    ASSERT_TRUE(drivenPass);
+    EXPECT_EQ(capture.openNow, 1);
+    EXPECT_TRUE(std::filesystem::exists(Get_AudioFilePath(0)));
+    FinishRunsNow();
+}
+
 TEST_F(AudioRecordingRunTest, SoloingAnotherChannelMutesTheRecordedChannelsPlayerAtTheNextRefresh) {
     Transport_Record();
     ASSERT_TRUE(drivenPass);

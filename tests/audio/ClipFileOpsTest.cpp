@@ -432,14 +432,20 @@ TEST_F(ClipFileOpsTest, AnImportCopiesTheFileUnderTheFirstFreeNumberWithItsOverv
 }
 
 TEST_F(ClipFileOpsTest, AnImportOfAFileThatCannotBeTakenLeavesNoFile) {
+    const std::string kTaken =
+        "WAV files of 16, 24 or 32-bit integer or 32 or 64-bit floating-point samples, mono or stereo, can be "
+        "imported.";
     const struct {
         const char* what;
         std::string source;
         bool targetTaken;  // the new number's name is a folder: the copy fails
         std::string message;
     } cases[] = {
-        {"8-bit", WavFileBytes(Layout(1, 8), std::string(1000, '\x80')), false, "Invalid file"},
-        {"compressed", WavFileBytes(Layout(2, 16, 2), Ramp(100, 2)), false, "Invalid file"},
+        {"8-bit", WavFileBytes(Layout(1, 8), std::string(1000, '\x80')), false, "Invalid file\r\n" + kTaken},
+        {"compressed", WavFileBytes(Layout(2, 16, 2), Ramp(100, 2)), false, "Invalid file\r\n" + kTaken},
+        {"24-bit in four channels", WavFileBytes(Layout(4, 24), std::string(1200, '\1')), false,
+         "Invalid file\r\n" + kTaken},
+        {"the conversion fails", WavFileBytes(Layout(2, 24), std::string(600, '\1')), true, "Error creating file"},
         {"no WAV", "hello", false, "Invalid file"},
         {"the copy fails", WavFileBytes(Layout(2), Ramp(100, 2)), true, "Error creating file"},
     };
@@ -462,6 +468,82 @@ TEST_F(ClipFileOpsTest, AnImportOfAFileThatCannotBeTakenLeavesNoFile) {
         EXPECT_EQ(AudioFilesCreated, 0);
         ExpectWindowsBack("Loading wav file", c.targetTaken);
     }
+}
+
+// Samples of more bits and of floating point become the clips' 16-bit PCM,
+// each rounded to the nearest value (halves to even) and clipped, at the same
+// rate and channels; the overview and the length are the converted file's.
+TEST_F(ClipFileOpsTest, AnImportConvertsTwentyFourAndThirtyTwoBitAndFloatSamplesTo16Bit) {
+    const auto bytesOf = [](auto value, std::size_t n) {
+        std::string b(n, '\0');
+        std::memcpy(b.data(), &value, n);  // little-endian, as the files are
+        return b;
+    };
+    const auto int24 = [&](std::int32_t v) { return bytesOf(v, 3); };
+    const auto int32 = [&](std::int32_t v) { return bytesOf(v, 4); };
+    const auto f32 = [&](float v) { return bytesOf(v, 4); };
+    const auto f64 = [&](double v) { return bytesOf(v, 8); };
+    WavLayout extensible24 = WithFmtBytes(Layout(2, 24, 0xFFFE), 40);
+    extensible24.SubFormatTag = 1;
+    WavLayout extensibleFloat = WithFmtBytes(Layout(1, 32, 0xFFFE, 48000), 40);
+    extensibleFloat.SubFormatTag = 3;
+    const struct {
+        const char* what;
+        WavLayout layout;
+        std::string samples;
+        std::vector<std::int16_t> expected;
+    } cases[] = {
+        {"24-bit stereo", Layout(2, 24),
+         int24(0x7FFFFF) + int24(-0x800000) + int24(384) + int24(640) + int24(-384) + int24(127),
+         {32767, -32768, 2, 2, -2, 0}},
+        {"32-bit integer mono", Layout(1, 32), int32(0x7FFFFFFF) + int32(98304) + int32(-65536), {32767, 2, -1}},
+        {"32-bit float mono", Layout(1, 32, 3),
+         f32(0.5f) + f32(-1.0f) + f32(1.0f) + f32(2.0f) + f32(std::nanf("")) + f32(2.5f / 32768.0f),
+         {16384, -32768, 32767, 32767, 0, 2}},
+        {"64-bit float stereo", Layout(2, 64, 3), f64(0.25) + f64(-0.25) + f64(1.5 / 32768.0) + f64(-3.5 / 32768.0),
+         {8192, -8192, 2, -4}},
+        {"extensible 24-bit", extensible24, int24(256) + int24(-512), {1, -2}},
+        {"extensible float at 48 kHz", extensibleFloat, f32(0.125f), {4096}},
+    };
+    std::int32_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        std::int32_t fileN = -1;
+        std::int32_t lengthMS = -1;
+        ASSERT_TRUE(Import_WavFile(dir.Write("source.wav", WavFileBytes(c.layout, c.samples)), fileN, lengthMS));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(fileN, n);
+        EXPECT_EQ(lengthMS, 0);
+        const std::optional<WavClipFormat> format = ReadWavClipFormat(Audio() + "/" + Name(n));
+        ASSERT_TRUE(format.has_value());
+        EXPECT_TRUE(format->Is16BitPcm());
+        EXPECT_EQ(format->Channels, c.layout.Channels);
+        EXPECT_EQ(format->SampleRate, c.layout.SampleRate);
+        EXPECT_EQ(format->BytesPerSec, c.layout.SampleRate * 2u * c.layout.Channels);
+        const std::string file = Read(n);
+        ASSERT_EQ(file.size(), 44 + 2 * c.expected.size());
+        EXPECT_EQ(LE32(file, 4), file.size() - 8);
+        EXPECT_EQ(LE32(file, 40), 2 * c.expected.size());
+        std::vector<std::int16_t> got;
+        for (std::size_t i = 44; i + 1 < file.size(); i += 2) got.push_back(LE16(file, i));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(Exists(n, ".snp"));
+        ++n;
+    }
+    EXPECT_EQ(AudioFilesCreated, n);
+
+    // A second of 24-bit stereo: its length and overview as a 16-bit file's.
+    std::string second;
+    for (int k = 0; k < 44100; ++k) second += int24(k * 64) + int24(-k * 64);
+    views.log.clear();
+    windows.clear();
+    std::int32_t fileN = -1;
+    std::int32_t lengthMS = -1;
+    ASSERT_TRUE(Import_WavFile(dir.Write("second.wav", WavFileBytes(Layout(2, 24), second)), fileN, lengthMS));
+    EXPECT_EQ(lengthMS, 1000);
+    EXPECT_EQ(Read(fileN).size(), 44u + 44100 * 4);
+    ExpectWindowsBack("Loading wav file");
 }
 
 // --- Every path ---------------------------------------------------------------------------

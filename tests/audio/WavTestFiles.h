@@ -29,6 +29,10 @@ struct WavLayout {
     std::string ChunksBeforeData;
     // "data" before "fmt ".
     bool DataFirst = false;
+    // An extensible format's sub-format (the tag its GUID begins with), written
+    // after the 16 bytes with the extension's size and the valid bits; FmtBytes
+    // 40 then holds all of it.
+    std::optional<std::uint16_t> SubFormatTag;
 };
 
 inline std::string ChunkBytes(std::string_view id, std::string_view data) {
@@ -50,6 +54,12 @@ inline std::string WavFileBytes(const WavLayout& l, std::string_view data) {
     fmt.WriteUInt32(l.SampleRate * align);
     fmt.WriteUInt16(static_cast<std::uint16_t>(align));
     fmt.WriteUInt16(l.BitsPerSample);
+    if (l.SubFormatTag) {
+        fmt.WriteUInt16(22);
+        fmt.WriteUInt16(l.BitsPerSample);
+        fmt.WriteUInt32(0);
+        fmt.WriteUInt16(*l.SubFormatTag);
+    }
     while (fmt.Size() < static_cast<std::int64_t>(l.FmtBytes)) fmt.WriteByte(0);
     std::string fmtChunk = "fmt ";
     {

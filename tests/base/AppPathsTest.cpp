@@ -41,6 +41,14 @@ TEST_F(PathsFixture, ReadsKeysTrimmedAndLowerCaseWithPlaceholdersExpanded) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A home folder in any alphabet, written as UTF-8, and a line that an earlier
+// version wrote in Windows-1252.
+TEST_F(PathsFixture, FoldersInAnyAlphabetAndInWindows1252AreRead) {
+    ASSERT_TRUE(Load("temp = /home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD/temp\npatterns = /d/Mus\xE9" "e\n"));
+    EXPECT_EQ(paths.GetPath("temp"), "/home/Иван/temp");
+    EXPECT_EQ(paths.GetPath("patterns"), "/d/Musée");
+}
+
 TEST_F(PathsFixture, SkipsLinesThatAreNotExactlyOneKeyAndOneValue) {
     ASSERT_TRUE(Load("temp=a=b\n"
                      "no equals sign\n"

@@ -128,7 +128,10 @@ TEST(XMLRoutines, UnescapeFirstWordAndPaths) {
 TEST(XMLRoutines, FileNamesNumbersAndWords) {
     EXPECT_EQ(Make_ValidFileName("  a:b  "), "a b");
     EXPECT_EQ(Make_ValidFileName("   "), "");
-    EXPECT_EQ(Make_ValidFileName("x\ty?\xC3\xBF\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD"), "x y  \xC3\xA9\xE2\x82\xAC ");
+    // Letters that Windows-1252 cannot hold stay: the file system takes them.
+    EXPECT_EQ(Make_ValidFileName("x\ty?\xC3\xBF\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD"),
+              "x y  \xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD");
+    EXPECT_EQ(Make_ValidFileName(" Бас: мягкий "), "Бас  мягкий");
     for (double v : {-5.0, 5.0, 50.0}) EXPECT_EQ(Clamp_Double(v, 10.0, 0.0), 0.0);
     EXPECT_EQ(Clamp_Double(-1.0, 0.0, 1.0), 0.0);
     EXPECT_EQ(Clamp_Double(0.25, 0.0, 1.0), 0.25);

@@ -192,12 +192,15 @@ TEST_F(Layouts, FilesThatAreNotWholeLayoutsLeaveTheKeyMapAsItWas) {
         std::vector<std::string> messages;
         bool specialKeys;
     };
+    // A refused file's message names it and says why.
+    const std::string bad = dir / "config/keyboard/bad.dat";
+    const std::string tooShort = "Error loading file\r\n" + bad + "\r\nthe file is too short for a keyboard layout";
     const Case cases[] = {
         {"Kbye02" + good.substr(6), LayoutLoad::WrongHeader, {"Invalid file format (keyboard)"}, true},
         {"Keyb03" + good.substr(6), LayoutLoad::UnknownVersion, {}, true},
-        {good.substr(0, good.size() - 1), LayoutLoad::Failed, {"Error loading file"}, false},
-        {"Keyb01" + std::string(100, '\0'), LayoutLoad::Failed, {"Error loading file"}, false},
-        {"Key", LayoutLoad::Failed, {"Error loading file"}, false},
+        {good.substr(0, good.size() - 1), LayoutLoad::Failed, {tooShort}, false},
+        {"Keyb01" + std::string(100, '\0'), LayoutLoad::Failed, {tooShort}, false},
+        {"Key", LayoutLoad::Failed, {tooShort}, false},
     };
     for (const Case& c : cases) {
         ui.messages.clear();
@@ -214,7 +217,8 @@ TEST_F(Layouts, FilesThatAreNotWholeLayoutsLeaveTheKeyMapAsItWas) {
     }
     ui.messages.clear();
     EXPECT_EQ(LoadLayoutFile(dir / "config/keyboard/none.dat"), LayoutLoad::Failed);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error loading file"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error loading file\r\n" + (dir / "config/keyboard/none.dat") +
+                                                   "\r\nNo such file or directory"});
     EXPECT_EQ(KeyNotes[44].Note, notes[44].Note);
 }
 
@@ -247,7 +251,9 @@ TEST_F(Layouts, SavingAsksBeforeOverwritingAndSaysWhenItCannotWrite) {
 
     ui.messages.clear();
     EXPECT_FALSE(SaveLayoutFile(dir / "config/nowhere/x.dat", true));
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file\r\n" + (dir / "config/nowhere/x.dat") +
+                                                   "\r\ncannot create a temporary file in " + (dir / "config/nowhere") +
+                                                   ": No such file or directory"});
     EXPECT_FALSE(std::filesystem::exists(dir / "config/nowhere"));
 }
 
@@ -263,7 +269,10 @@ TEST_F(Layouts, ASaveThatCannotBeWrittenWholeLeavesTheOldLayout) {
         saved = SaveLayoutFile(LayoutFilePath("mine"), true);
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    const std::string head = "Error saving file\r\n" + LayoutFilePath("mine") + "\r\ncannot write ";
+    EXPECT_EQ(ui.Texts()[0].rfind(head, 0), 0u) << ui.Texts()[0];
+    EXPECT_TRUE(ui.Texts()[0].ends_with(": File too large")) << ui.Texts()[0];
     EXPECT_EQ(File("mine"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "config/keyboard"), {}), 1);
 }

@@ -226,7 +226,10 @@ TEST_F(PatternEditor, AFailedSaveSaysSoAndChangesNeitherFileNameNorList) {
         EXPECT_FALSE(editor.SaveFile());
     }
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Error saving file");
+    // The message names the file and says why.
+    EXPECT_EQ(ui.messages[0].text.rfind("Error saving file\r\n" + PatternPath("Fresh") + "\r\ncannot write ", 0), 0u)
+        << ui.messages[0].text;
+    EXPECT_TRUE(ui.messages[0].text.ends_with(": File too large")) << ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
     EXPECT_FALSE(fs::Exists(PatternPath("Fresh")));
     EXPECT_EQ(editor.CurrentPatternFile, "Keep");
@@ -252,7 +255,7 @@ TEST_F(PatternEditor, AFailedSaveSaysSoAndChangesNeitherFileNameNorList) {
     editor.NameText = "Elsewhere";
     EXPECT_FALSE(editor.SaveFile());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Error saving file");
+    EXPECT_EQ(ui.messages[0].text.rfind("Error saving file", 0), 0u);
     EXPECT_EQ(editor.CurrentPatternFile, "Keep");
 }
 

@@ -50,6 +50,33 @@ TEST(BinaryFile, ReadPastTheEndFailsForGoodAndYieldsZero) {
     EXPECT_EQ(r.ReadByte(), 0);   // sticky: even a byte that exists is not read
 }
 
+// A failure tells whether the data ended (a cut file) or a caller refused it;
+// each way of reading past the end says the data ended.
+TEST(BinaryFile, AFailureTellsWhetherTheDataEnded) {
+    const std::string bytes("\x01\x02\x03", 3);
+    const struct {
+        const char* what;
+        void (*read)(BinaryReader&);
+        bool pastEnd;
+    } cases[] = {
+        {"a number", [](BinaryReader& r) { (void)r.ReadInt32(); }, true},
+        {"raw bytes", [](BinaryReader& r) { (void)r.ReadBytes(4); }, true},
+        {"a text", [](BinaryReader& r) { (void)r.ReadFixedText(9); }, true},
+        {"a move", [](BinaryReader& r) { (void)r.Seek(5); }, true},
+        {"the caller's refusal", [](BinaryReader& r) { r.Fail(); }, false},
+        {"a negative count", [](BinaryReader& r) { (void)r.ReadBytes(-1); }, false},
+    };
+    for (const auto& c : cases) {
+        BinaryReader r(bytes);
+        c.read(r);
+        EXPECT_TRUE(r.Failed()) << c.what;
+        EXPECT_EQ(r.RanPastEnd(), c.pastEnd) << c.what;
+        r.ClearFailure();
+        EXPECT_FALSE(r.RanPastEnd()) << c.what;
+        EXPECT_EQ(r.ReadByte(), 0x01) << c.what;
+    }
+}
+
 TEST(BinaryFile, TextCountsAreCheckedAgainstTheBytesLeft) {
     // A count of 1000 with three bytes behind it.
     BinaryReader big(std::string("\xE8\x03" "abc", 5));

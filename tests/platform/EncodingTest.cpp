@@ -41,3 +41,46 @@ TEST(Encoding, CaseFoldingAndOrder) {
     EXPECT_FALSE(LessNoCase("a", "A"));
     EXPECT_EQ(TrimBlanks("  a b\t "), "a b\t");
 }
+
+// Stored texts: Windows-1252 where it holds the text and reads back the same,
+// else UTF-8; what was stored reads back as the text, whatever its alphabet.
+TEST(Encoding, StoredTextsKeepEveryAlphabetAndWindows1252WhereItHoldsThem) {
+    struct Case {
+        const char* text;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},               // Windows-1252, byte by byte
+        {"\xD0\x91\xD0\xB0\xD1\x81", "\xD0\x91\xD0\xB0\xD1\x81"},   // Cyrillic: UTF-8
+        {"\xCE\x97\xCF\x87\xCF\x8E \xE9\x9F\xB3", "\xCE\x97\xCF\x87\xCF\x8E \xE9\x9F\xB3"},  // Greek and CJK
+        {"Caf\xC3\xA9 \xD0\x91", "Caf\xC3\xA9 \xD0\x91"},           // mixed: the whole text as UTF-8
+        // Windows-1252 whose bytes would read as UTF-8 ("\xC3\xA9" is "é"): UTF-8.
+        {"\xC3\x83\xC2\xA9", "\xC3\x83\xC2\xA9"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToStoredText(c.text), c.stored) << c.text;
+        EXPECT_EQ(FromStoredText(c.stored), c.text) << c.text;
+    }
+    // What earlier versions stored (Windows-1252) reads as it did.
+    EXPECT_EQ(FromStoredText("D\xE9" "but \x80"), "D\xC3\xA9" "but \xE2\x82\xAC");
+    EXPECT_EQ(FromStoredText("\xC3"), "\xC3\x83");  // not UTF-8: Windows-1252
+}
+
+TEST(Encoding, StoredTextsAreCutAtTheEndOfACharacter) {
+    const std::string bass = "\xD0\x91\xD0\xB0\xD1\x81";  // three characters, six bytes
+    EXPECT_EQ(ToStoredText(bass, 5), "\xD0\x91\xD0\xB0");
+    EXPECT_EQ(ToFixedStoredText(bass, 5), "\xD0\x91\xD0\xB0 ");
+    EXPECT_EQ(ToFixedStoredText(bass, 8), bass + "  ");
+    EXPECT_EQ(ToFixedStoredText("Caf\xC3\xA9", 3), "Caf");
+    // Cut to what fits, the rest may fit Windows-1252: "é" alone is one byte.
+    EXPECT_EQ(ToStoredText("\xC3\xA9\xD0\x91", 2), "\xE9");
+    EXPECT_EQ(ToStoredText("ab", 0), "");
+    // A long text is cut without reading past what can fit.
+    std::string longText;
+    for (int i = 0; i < 40000; ++i) longText += "\xD0\xB0";
+    const std::string cut = ToStoredText(longText, 65535);
+    EXPECT_EQ(cut.size(), 65534u);
+    EXPECT_EQ(FromStoredText(cut), longText.substr(0, 65534));
+}

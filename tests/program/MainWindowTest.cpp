@@ -1133,9 +1133,14 @@ TEST_F(MainWindowFixture, ASaveThatFailsAtTheQuestionKeepsTheProject) {
     ProjectPath = gone;
     ProjectChanged = true;
 
+    // The save's message names the file and the system's reason.
+    const auto saveError = [](const std::string& path) {
+        return "Error saving file\r\n" + path + "\r\ncannot create a temporary file in " +
+               path.substr(0, path.rfind('/')) + ": No such file or directory";
+    };
     ui.answers = {ui::Answer::Yes};
     ChooseFileItem(*main, 0);
-    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"File has changed. Save changes ?", "Error saving file"}));
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"File has changed. Save changes ?", saveError(gone)}));
     EXPECT_EQ(CountChannels(), 1);
     EXPECT_TRUE(ProjectChanged);
     EXPECT_EQ(ProjectPath, gone);
@@ -1146,7 +1151,7 @@ TEST_F(MainWindowFixture, ASaveThatFailsAtTheQuestionKeepsTheProject) {
     ui.answers = {ui::Answer::Yes};
     ui.fileAnswers = {dir / "gone/other"};
     main->close();
-    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"File has changed. Save changes ?", "Error saving file"}));
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"File has changed. Save changes ?", saveError(dir / "gone/other.mvr")}));
     EXPECT_FALSE(main->Unloaded());
     EXPECT_EQ(CountChannels(), 1);
     EXPECT_TRUE(ProjectChanged);

@@ -172,7 +172,7 @@ TEST_F(ImportV1Test, AVersionAbove3IsRefused) {
     f.version = "04";
     EXPECT_FALSE(Import(f));
     EXPECT_TRUE(Shown("Format Version not supported"));
-    EXPECT_TRUE(Shown("Error loading file"));
+    EXPECT_TRUE(ShownFileError("Error loading file", dir / "old.mvr", "the first-generation project cannot be read"));
     EXPECT_EQ(CountChannels(), 0);
 }
 
@@ -229,7 +229,8 @@ TEST_F(ImportV1Test, ValuesTheFileCannotMeanFailTheImport) {
     for (const auto& [what, bytes] : damaged) {
         ui.messages.clear();
         EXPECT_FALSE(LoadProject_From_Bytes(bytes, dir / "old.mvr", false, false)) << what;
-        EXPECT_TRUE(Shown("Error loading file")) << what;
+        EXPECT_TRUE(ShownFileError("Error loading file", dir / "old.mvr", "the first-generation project cannot be read"))
+            << what;
         EXPECT_EQ(CountChannels(), 0) << what;
         EXPECT_EQ(SongBPM, 80) << what;
     }

@@ -171,6 +171,43 @@ TEST_F(MidiExportTest, AChordsNotesStartAndEndOnTheSameTick) {
                                                "note 2 port 0 ch 0 key 72 384-480 vel 100"}));
 }
 
+// A note pasted over another of its key: each note-on is ended by a note-off of
+// its own, the later note ending the earlier one, and the key sounds until the
+// last of them ends. Before, the earlier note's end was swallowed and the file
+// held one note-off fewer than note-ons.
+TEST_F(MidiExportTest, ANoteOverTheSameKeyEndsTheNoteBeforeIt) {
+    const struct {
+        const char* what;
+        double secondStart, secondLength;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"overlapping the end", 1.0, 2.0, {"key 60 0-192 vel 100", "key 60 192-576 vel 90"}},
+        {"inside it", 1.0, 0.5, {"key 60 0-192 vel 100", "key 60 192-384 vel 90"}},
+        {"at the same start", 0.0, 1.0, {"key 60 0-0 vel 100", "key 60 0-384 vel 90"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobalChannels();
+        ChannelClass& piano = MidiChannel(0, 0);
+        Note(piano, 0.0, 60, 100, 2.0);
+        Note(piano, c.secondStart, 60, 90, c.secondLength);
+        Note(piano, 0.5, 62, 80, 0.5);  // another key is left alone
+        UpdateSongLength();
+        const std::string path = dir / "overlap.mid";
+        ASSERT_TRUE(Export_MidiFile(path, {"Overlap", "", ""}));
+        std::vector<std::string> notes;
+        for (const std::string& l : ParsedLines(path)) {
+            if (l.rfind("note 2 port 0 ch 0 ", 0) == 0) notes.push_back(l.substr(19));
+            EXPECT_TRUE(l.rfind("again", 0) != 0 && l.rfind("unended", 0) != 0) << l;
+        }
+        std::vector<std::string> expected = c.notes;
+        expected.push_back("key 62 96-192 vel 80");
+        std::sort(notes.begin(), notes.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(notes, expected);
+    }
+}
+
 TEST_F(MidiExportTest, AFileWhoseNameDiffersOnlyInCaseIsLeftAlone) {
     dir.Write("song.mid", "another file");
     ASSERT_TRUE(Export_MidiFile(dir / "Song.mid", {"Song", "", ""}));

@@ -68,14 +68,31 @@ protected:
         ADD_FAILURE() << name;
         return 0;
     }
-    // Loading a damaged file: the message, a new project and no path.
-    void ExpectRefused(const std::string& bytes, const std::string& message) {
+    // Loading a file that is refused: its message (after those the reader shows
+    // first), and the open project as it was: the same file's bytes, its path,
+    // its changed flag, its undo steps.
+    void ExpectRefused(const std::string& bytes, const std::string& message, std::vector<std::string> earlier = {}) {
+        SCOPED_TRACE(message);
         ui.messages.clear();
-        ProjectPath = "before.mvr";
+        ProjectPath = dir / "before.mvr";
+        ProjectChanged = true;
+        std::string before, after;
+        ASSERT_TRUE(BuildProjectFile(before, ProjectID, DirectXOutputActive != 0));
+        const std::int32_t undoSteps = UndoModule::UndoCount();
+        const std::string undoCaption = UndoModule::UndoCaptionText();
         EXPECT_FALSE(LoadProject_From_Bytes(bytes, dir / "bad.mvr", true, false));
-        EXPECT_TRUE(Shown(message)) << message;
-        EXPECT_EQ(ProjectPath, "");
-        EXPECT_EQ(CountChannels(), 0);
+        earlier.push_back(message);
+        EXPECT_EQ(ui.Texts(), earlier);
+        EXPECT_EQ(ProjectPath, dir / "before.mvr");
+        EXPECT_TRUE(ProjectChanged);
+        EXPECT_EQ(UndoModule::UndoCount(), undoSteps);
+        EXPECT_EQ(UndoModule::UndoCaptionText(), undoCaption);
+        ASSERT_TRUE(BuildProjectFile(after, ProjectID, DirectXOutputActive != 0));
+        EXPECT_EQ(Hex(after), Hex(before));
+    }
+    // "Error loading file", the refused file and the reason.
+    std::string LoadError(const std::string& reason) const {
+        return "Error loading file\r\n" + (dir / "bad.mvr") + "\r\n" + reason;
     }
 };
 
@@ -155,25 +172,49 @@ TEST_F(ProjectFileTest, ASaveReplacesALongerFileCompletely) {
     EXPECT_EQ(file.find("xxxx"), std::string::npos);
 }
 
-TEST_F(ProjectFileTest, FilesThatAreNoProjectLeaveTheClearedProjectWithoutPath) {
-    AddMidiChannel("Piano", 0);
-    std::string newer = Save();
+// Another project's file (one organ channel, its own title and tempo), and
+// the open project: two channels (one added through the dispatcher, so that
+// there is an undo step), a note, a mark, a tempo and a title.
+class RefusedFileTest : public ProjectFileTest {
+protected:
+    void SetUp() override {
+        ProjectFileTest::SetUp();
+        list.AddNew_Channel(Rec(AddMidiChannel("Organ", 3)).ChannelID, true);
+        ProjectInfo.Title = "Another";
+        SongBPM = 99;
+        other = Save("other.mvr");
+        NewProject();
+
+        // The channel list names the channels, as the program's own additions leave it.
+        list.AddNew_Channel(Rec(AddMidiChannel("Piano", 0)).ChannelID, true);
+        const NoteData n = Note(60);
+        Events(0).AddNewEvent(EventType_Note, 1.0, &n);
+        SendMsg(Msg_AddChannel, false, false, false, MsgArg(), 0);
+        SendMsg(Msg_AddMark, 4.0, 8.0, std::string("Verse"));
+        SendMsg(Msg_SetTempo, 133);
+        ProjectInfo.Title = "The open one";
+        ASSERT_EQ(UndoModule::UndoCount(), 0);
+    }
+    std::string other;
+};
+
+TEST_F(RefusedFileTest, FilesThatAreNoProjectLeaveTheOpenProject) {
+    std::string newer = other;
     newer[5] = '2';
     ExpectRefused(newer, "File version not supported");
     ExpectRefused("just some text, no project", "Invalid file format (mvr)");
     ExpectRefused("", "Invalid file format (mvr)");
-    // Save now asks for a name instead of writing over the refused file.
-    EXPECT_TRUE(ProjectPath.empty());
+    EXPECT_EQ(CountChannels(), 2);
+    EXPECT_EQ(ProjectInfo.Title, "The open one");
 }
 
-TEST_F(ProjectFileTest, DamagedFilesTakeTheErrorPathToANewProject) {
-    AddMidiChannel("Piano", 0);
-    const NoteData n = Note(60);
-    Events(0).AddNewEvent(EventType_Note, 1.0, &n);
-    const std::string good = Save();
+TEST_F(RefusedFileTest, DamagedFilesLeaveTheOpenProjectAndSayWhy) {
+    const std::string good = other;
     const auto entries = Directory(good);
     const auto* events = Entry(entries, Section_ChannelClassData);
+    const auto* fx = Entry(entries, Section_FXData);
     ASSERT_NE(events, nullptr);
+    ASSERT_NE(fx, nullptr);
 
     std::string negativeN = good;
     Put32(negativeN, 6, -1);
@@ -183,22 +224,73 @@ TEST_F(ProjectFileTest, DamagedFilesTakeTheErrorPathToANewProject) {
     Put32(pastEnd, 10 + 2 + std::strlen(Section_GlobalChannelsArray), static_cast<std::int32_t>(good.size()) + 50);
     std::string hugeEventCount = good;
     Put32(hugeEventCount, static_cast<std::size_t>(events->Position - 1), 50000000);
-    for (const std::string* bytes : {&negativeN, &hugeN, &pastEnd, &hugeEventCount}) {
-        ExpectRefused(*bytes, "Error loading file");
-        EXPECT_EQ(ProjectInfo.Title, "Untitled");
-        EXPECT_EQ(MarksCount, 1);
-    }
-    ExpectRefused(good.substr(0, good.size() - 10), "Error loading file");
-    ExpectRefused(good.substr(0, 600), "Error loading file");
+    ASSERT_EQ(entries[6].Name, Section_FXData);
+    std::string cutInFx = good.substr(0, static_cast<std::size_t>(fx->Position + 100));
+    Put32(cutInFx, 6, 6);
+    const struct {
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {negativeN, "the section directory is damaged"},
+        {hugeN, "the section directory is damaged"},
+        {pastEnd, std::string("the file ends before section ") + Section_GlobalChannelsArray},
+        {hugeEventCount, std::string("section ") + Section_ChannelClassData + " is damaged"},
+        {good.substr(0, 30), "the file ends inside the section directory"},
+        {good.substr(0, 600), "the file ends before section " + entries[1].Name},
+        // Cut inside a section: the sections that follow it start past the end.
+        {good.substr(0, static_cast<std::size_t>(fx->Position + 100)),
+         "the file ends before section " + entries[7].Name},
+        // The same file whose directory ends with that section: the file ends inside it.
+        {cutInFx, std::string("the file ends inside section ") + Section_FXData},
+    };
+    for (const auto& c : cases) ExpectRefused(c.bytes, LoadError(c.reason));
+
+    // The project kept is whole: its undo step still takes its edit back.
+    EXPECT_EQ(CountChannels(), 2);
+    EXPECT_EQ(MarksTable[1].Name, "Verse");
+    EXPECT_EQ(SongBPM, 133);
+    UndoModule::Undo();
+    EXPECT_EQ(CountChannels(), 1);
 }
 
-TEST_F(ProjectFileTest, ANewerSectionVersionResetsToANewProject) {
-    AddMidiChannel("Piano", 0);
-    std::string file = Save();
+TEST_F(RefusedFileTest, ANewerSectionVersionLeavesTheOpenProject) {
+    std::string file = other;
     Put32(file, VersionOffset(file, Section_MarksArray), 4);
-    ExpectRefused(file, "Error loading file. This file was saved using \r\na newer Melvora version");
-    EXPECT_EQ(MarksCount, 1);
-    EXPECT_EQ(MarksTable[0].Name, "Start");
+    ExpectRefused(file, "Error loading file. This file was saved using \r\na newer Melvora version\r\n" +
+                            (dir / "bad.mvr") + "\r\nsection Marks_Array has version 4; this version reads versions 1 to 3");
+    EXPECT_EQ(MarksTable[1].Name, "Verse");
+}
+
+// A first-generation file that cannot be imported leaves the open project too,
+// with the recordings of an untitled one (its clip files under project 0).
+TEST_F(RefusedFileTest, ARefusedFirstGenerationFileKeepsAnUntitledProjectsRecordings) {
+    list.AddNew_Channel(Rec(AddAudioChannel("Voice")).ChannelID, true);
+    dir.Write("audio/0-1.wav", "a take");
+    ExpectRefused("Melvora File v:01" + std::string(12, '\0'), LoadError("the first-generation project cannot be read"),
+                  {"Note that Melvora 2 save files are not compatible with Melvora 1.\r\nIf you plan to keep using "
+                   "Melvora 1, don't overwrite the files \r\ncreated with it."});
+    EXPECT_EQ(dir.Read("audio/0-1.wav"), "a take");
+    EXPECT_EQ(Count_AudioChannels(), 1);
+}
+
+// A file that cannot be read at all names the system's reason.
+TEST_F(RefusedFileTest, AFileThatCannotBeReadNamesTheSystemsReason) {
+    std::string bytes;
+    std::string error;
+    EXPECT_FALSE(fs::ReadWholeFile(dir / "nothing here.mvr", bytes, &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(fs::ReadWholeFile(dir.Path(), bytes, &error));
+    EXPECT_EQ(error, "Is a directory");
+}
+
+// What a successful load leaves of the project before: nothing. Its undo steps go.
+TEST_F(RefusedFileTest, AFileThatLoadsReplacesTheProjectAndItsSteps) {
+    ASSERT_TRUE(LoadProject_From_Bytes(other, dir / "other.mvr", false, false));
+    EXPECT_EQ(CountChannels(), 1);
+    EXPECT_EQ(ProjectInfo.Title, "Another");
+    EXPECT_EQ(SongBPM, 99);
+    EXPECT_EQ(UndoModule::UndoCount(), -1);
+    EXPECT_FALSE(ProjectChanged);
 }
 
 TEST_F(ProjectFileTest, SynthesizerSectionsAreSkippedWithAMidiDeviceWhateverTheirVersion) {
@@ -216,7 +308,9 @@ TEST_F(ProjectFileTest, SynthesizerSectionsAreSkippedWithAMidiDeviceWhateverThei
     EXPECT_EQ(CountChannels(), 1);
     // With the synthesizer the same version stops the load.
     DirectXOutputActive = -1;
-    ExpectRefused(file, "Error loading file. This file was saved using \r\na newer Melvora version");
+    ExpectRefused(file, "Error loading file. This file was saved using \r\na newer Melvora version\r\n" +
+                            (dir / "bad.mvr") + "\r\nsection " + Section_OutputChannelSettings +
+                            " has version 7; this version reads version 1");
 }
 
 TEST_F(ProjectFileTest, MissingAndUnknownSectionsAreLeftAsClearedOrIgnored) {
@@ -248,13 +342,13 @@ protected:
         DirectXOutputActive = -1;
         const std::int32_t piano = AddMidiChannel("Piano", 0);
         const std::int32_t drums = AddMidiChannel("Drums", 9);
-        const std::int32_t voice = AddAudioChannel("Voice");
+        const std::int32_t voice = AddAudioChannel("Голос");  // names and paths in any alphabet
         list.AddNew_Channel(Rec(piano).ChannelID, true);
         list.AddNew_Channel(Rec(voice).ChannelID, true);
         list.AddNew_Channel(Rec(drums).ChannelID, true);
         Rec(piano).Patch = 5;
         Rec(piano).Pan = 20;
-        Rec(piano).KeyboardSetupFile = "Grand";
+        Rec(piano).KeyboardSetupFile = "Рояль";
         Rec(piano).StyleSettings.String2 = "style text";
         Rec(drums).Solo = -1;
         Rec(voice).Take = 2;
@@ -283,7 +377,7 @@ protected:
         OutputVolumeMaps[0].Add_Point(3.0, 100);
         OutputPanMaps[9].Add_Point(1.5, 10);
         AudioPanVolTable[static_cast<std::size_t>(AudioPanVol_FindSlot(Rec(voice).ChannelID))].VolumeCurve->Add_Point(2.0, 50);
-        AddMark(8.0, 12.0, "Chorus");
+        AddMark(8.0, 12.0, "Припев");
         TempoMap.AddTempoChange(16.0, 140);
         SongBPM = 96;
         KeyboardTuning = 5;
@@ -292,7 +386,7 @@ protected:
         MetronomeVolume = 55;
         MetronomeNote = 37;
         ShowBars = false;
-        ProjectInfo = ProjectInfoRecord{"My song", "Me", "A comment"};
+        ProjectInfo = ProjectInfoRecord{"Песня 歌", "Me", "A comment, café"};
         ReservedA = 17;
         FXTables.FXEcho[3].Feedback = 12.5f;
         FXTables.FXReverb[40].ReverbTime = 2500.0f;
@@ -301,7 +395,7 @@ protected:
         setup.CView_AddChannel(Rec(drums).ChannelID);
         setup.GridDivision = 8;
         setup.NewNoteLength = 0.5;
-        OutputChannels[4].Name = "Strings out";
+        OutputChannels[4].Name = "Струнные";
         MCSong.KeyNote = 7;
         MCSong.KeyMode = 1;
         MCSong.Events[0].Used = -1;
@@ -328,7 +422,8 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
     EXPECT_EQ(CountChannels(), 3);
     EXPECT_EQ(Rec(0).Patch, 5);
     EXPECT_EQ(Rec(0).Pan, 20);
-    EXPECT_EQ(Rec(0).KeyboardSetupFile, "Grand");
+    EXPECT_EQ(Rec(0).KeyboardSetupFile, "Рояль");
+    EXPECT_EQ(text::TrimBlanks(Rec(2).Name), "Голос");
     EXPECT_EQ(Rec(0).StyleSettings.String2, "style text");
     EXPECT_EQ(Rec(1).Solo, -1);
     EXPECT_EQ(Rec(2).Take, 2);
@@ -345,7 +440,7 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
     EXPECT_EQ(OutputVolumeMaps[0].Play_GetValue_At_TimePos(3.0), 100);
     EXPECT_EQ(OutputPanMaps[9].Play_GetValue_At_TimePos(1.5), 10);
     EXPECT_EQ(MarksCount, 2);
-    EXPECT_EQ(MarksTable[1].Name, "Chorus");
+    EXPECT_EQ(MarksTable[1].Name, "Припев");
     EXPECT_EQ(MarksTable[1].EndPos, 12.0);
     ASSERT_EQ(TempoMap.ListedChanges().size(), 1u);
     EXPECT_EQ(TempoMap.ListedChanges()[0].TempoBPM, 140);
@@ -356,13 +451,13 @@ TEST_F(RoundTripTest, EveryFieldComesBackAndTheFileIsTheSameWhenSavedAgain) {
     EXPECT_EQ(MetronomeVolume, 55);
     EXPECT_EQ(MetronomeNote, 37);
     EXPECT_FALSE(ShowBars);
-    EXPECT_EQ(ProjectInfo.Title, "My song");
-    EXPECT_EQ(ProjectInfo.Comment, "A comment");
+    EXPECT_EQ(ProjectInfo.Title, "Песня 歌");
+    EXPECT_EQ(ProjectInfo.Comment, "A comment, café");
     EXPECT_EQ(ReservedA, 17);
     EXPECT_EQ(FXTables.FXEcho[3].Feedback, 12.5f);
     EXPECT_EQ(FXTables.FXReverb[40].ReverbTime, 2500.0f);
     EXPECT_EQ(FXEnableFlags[3].Echo, -1);
-    EXPECT_EQ(OutputChannels[4].Name, "Strings out");
+    EXPECT_EQ(OutputChannels[4].Name, "Струнные");
     EXPECT_EQ(MCSong.KeyNote, 7);
     EXPECT_EQ(MCSong.Bars[3].ChordNote, 2);
     for (std::size_t i = 0; i < listBefore.size(); ++i) {

@@ -124,6 +124,17 @@ protected:
             if (m.text == text) return true;
         return false;
     }
+    // A file's error message: its first line ("Error saving file"), the file's
+    // path on the second, and a reason after them that ends with `reasonEnd`
+    // (the system's words, as "File too large").
+    bool ShownFileError(const std::string& first, const std::string& path, const std::string& reasonEnd) const {
+        const std::string head = first + "\r\n" + path + "\r\n";
+        for (const auto& m : ui.messages) {
+            if (m.text.rfind(head, 0) != 0 || m.text.size() < head.size() + reasonEnd.size()) continue;
+            if (m.text.compare(m.text.size() - reasonEnd.size(), reasonEnd.size(), reasonEnd) == 0) return true;
+        }
+        return false;
+    }
 };
 
 }  // namespace mvr::test

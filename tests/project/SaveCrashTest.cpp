@@ -2,21 +2,30 @@
 // one, never a mixture or a truncated file: a child process saves over the
 // target again and again and is killed (SIGKILL) after a random delay, a
 // thousand times (a quarter of that under a sanitizer, where every fork and save
-// is several times slower and the kills prove nothing more).
+// is several times slower and the kills prove nothing more). Saves killed while
+// their hidden file is written leave nothing behind once the project is opened
+// or saved again: neither that file nor the takes copied for a new project ID.
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProjectTestSupport.h"
+#include "audio/AudioFiles.h"
 #include "platform/files/AtomicFile.h"
+#include "project/LoadProject.h"
 #include "project/SaveProject.h"
 #include "support/Sanitizers.h"
 
@@ -37,17 +46,67 @@ bool KillASaveAfter(const std::string& target, long delayUs) {
     return ::waitpid(child, &status, 0) == child;
 }
 
-class SaveCrashTest : public ProjectTest {};
+// The hidden files ".<name>.XXXXXX" in `folder` of saves of `name`.
+std::vector<std::string> HiddenFilesOf(const std::string& folder, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("." + name + ".", 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+// A child process that saves `target` (with `save`) once or without end, killed
+// as soon as the save's hidden file appears beside the target: the kill falls
+// while that file is written, or just after. False when the child could not be
+// started, or ended before its hidden file was seen.
+bool KillASaveWhileItWrites(const std::string& target, const std::function<void()>& save) {
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::string hidden = "." + std::filesystem::path(target).filename().string() + ".";
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        for (;;) save();
+    }
+    bool seen = false;
+    alignas(inotify_event) char events[4096];
+    while (!seen) {
+        pollfd p{watch, POLLIN, 0};
+        // Only a guard against a child that never saves: the wait ends on the file.
+        if (::poll(&p, 1, 60000) <= 0) break;
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && std::string(e->name).rfind(hidden, 0) == 0) seen = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(watch);
+    return seen;
+}
+
+class SaveCrashTest : public ProjectTest {
+protected:
+    // Saves the project of a channel "Old" as `name` in the test's folder,
+    // then, with a channel "New" of `notes` notes added, as "new.mvr": the bytes
+    // of each (the project in memory is the new one).
+    std::pair<std::string, std::string> OldAndNewProjects(const std::string& name, int notes) {
+        AddMidiChannel("Old", 0);
+        EXPECT_TRUE(SaveProject_To_File(dir / name, false, false));
+        const std::string oldBytes = dir.Read(name);
+        const std::int32_t slot = AddMidiChannel("New", 1);
+        for (int i = 0; i < notes; ++i) AddNote(Events(slot), i * 0.125, static_cast<std::uint8_t>(30 + i % 60));
+        EXPECT_TRUE(SaveProject_To_File(dir / "new.mvr", false, false));
+        return {oldBytes, dir.Read("new.mvr")};
+    }
+};
 
 TEST_F(SaveCrashTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewProject) {
     const std::string target = dir / "song.mvr";
-    AddMidiChannel("Old", 0);
-    ASSERT_TRUE(SaveProject_To_File(target, false, false));
-    const std::string oldBytes = dir.Read("song.mvr");
-    const std::int32_t slot = AddMidiChannel("New", 1);
-    for (int i = 0; i < 200; ++i) AddNote(Events(slot), i * 0.5, static_cast<std::uint8_t>(40 + i % 40));
-    ASSERT_TRUE(SaveProject_To_File(dir / "new.mvr", false, false));
-    const std::string newBytes = dir.Read("new.mvr");
+    const auto [oldBytes, newBytes] = OldAndNewProjects("song.mvr", 200);
     ASSERT_NE(oldBytes, newBytes);
 
     // The kills fall anywhere from before a child's first save starts to about
@@ -163,6 +222,109 @@ TEST_F(SaveCrashTest, TheNextSaveRemovesTheHiddenFilesOfKilledSavesAndOnlyThose)
     EXPECT_EQ(dir.Read("song.mvr").substr(0, 4), "MVR2");
     ASSERT_TRUE(live.Commit());
     EXPECT_EQ(hidden(), 0);
+}
+
+// A save of a large project killed while it writes: the target is still the
+// old project or the new one, and opening it removes the hidden files that
+// killed saves of projects in its folder left; a save that runs on (another
+// copy of the program) keeps its file, and files of other kinds stay. At
+// start-up the folders of the recent files are cleaned the same way.
+TEST_F(SaveCrashTest, OpeningAProjectRemovesWhatSavesKilledHalfWayLeftBesideIt) {
+    const std::string target = dir / "song.mvr";
+    const auto [oldBytes, newBytes] = OldAndNewProjects("song.mvr", 60000);
+    ASSERT_GT(newBytes.size(), 2000000u);
+
+    // Saves killed until one leaves its hidden file (a kill may come just
+    // after a save's rename instead).
+    int kills = 0;
+    while (HiddenFilesOf(dir.Path(), "song.mvr").empty() && kills < 20) {
+        ASSERT_TRUE(KillASaveWhileItWrites(target, [&] { SaveProject_To_File(target, false, false); }));
+        ++kills;
+    }
+    const std::vector<std::string> left = HiddenFilesOf(dir.Path(), "song.mvr");
+    ASSERT_FALSE(left.empty()) << kills << " kills left no hidden file";
+    const std::string now = dir.Read("song.mvr");
+    EXPECT_TRUE(now == oldBytes || now == newBytes) << "the target holds " << now.size() << " bytes of neither project";
+
+    // Another copy of the program saving another project meanwhile, and a file
+    // of another kind with a name of the same shape.
+    fs::PendingFile live;
+    ASSERT_TRUE(live.Open(dir / "other.mvr"));
+    ASSERT_TRUE(live.Write("a save under way"));
+    const std::string notOurs = dir.Write(".notes.txt.AbC123", "kept");
+
+    NewProject();
+    ASSERT_TRUE(LoadProject_From_File(target, true, false));
+    EXPECT_TRUE(HiddenFilesOf(dir.Path(), "song.mvr").empty());
+    EXPECT_TRUE(std::filesystem::exists(live.TempPath()));
+    EXPECT_TRUE(std::filesystem::exists(notOurs));
+    EXPECT_EQ(Rec(0).Name.substr(0, 3), "Old");
+    EXPECT_EQ(ChannelSlotInUse(1), now == newBytes);
+    ASSERT_TRUE(live.Commit());
+
+    // At start-up: the folder of a recent file, where a save of another name was killed.
+    const std::string elsewhere = dir / "elsewhere/tune.mvr";
+    std::filesystem::create_directories(dir / "elsewhere");
+    ASSERT_TRUE(KillASaveWhileItWrites(elsewhere, [&] {
+        fs::PendingFile file;
+        if (file.Open(elsewhere) && file.Write(std::string(1000000, 'x'))) for (;;) ::pause();
+    }));
+    ASSERT_EQ(HiddenFilesOf(dir / "elsewhere", "tune.mvr").size(), 1u);
+    RecentFiles[0] = dir / "elsewhere/TUNE.MVR";
+    RecentFiles[1] = target;
+    RemoveAbandonedSavesOfRecentProjects();
+    EXPECT_TRUE(HiddenFilesOf(dir / "elsewhere", "tune.mvr").empty());
+}
+
+// The first save of a project with three takes, killed once it has taken an ID
+// (its marker and the takes copied to that ID) and while it writes the file:
+// saved again in a new run, the project takes the next ID, and only that ID's
+// files stay in the audio folder; another project's files are not touched.
+TEST_F(SaveCrashTest, TakesCopiedByAKilledFirstSaveGoWhenTheProjectIsSavedAgain) {
+    const std::string target = dir / "song.mvr";
+    AddAudioChannel("Voice");
+    const std::int32_t midi = AddMidiChannel("Keys", 0);
+    for (int i = 0; i < 60000; ++i) AddNote(Events(midi), i * 0.125, static_cast<std::uint8_t>(30 + i % 60));
+    const auto takes = [&] {
+        for (int k = 1; k <= 3; ++k) {
+            dir.Write("audio/0-" + std::to_string(k) + ".wav", std::string(200000, static_cast<char>('0' + k)));
+            dir.Write("audio/0-" + std::to_string(k) + ".snp", "overview " + std::to_string(k));
+        }
+    };
+    const std::string otherSong = dir.Write("other.mvr", "another project");
+    dir.Write("audio/7.idp", otherSong + "\r\n");
+    dir.Write("audio/7-1.wav", "another project's take");
+    const auto audioFiles = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Audio())) names.insert(e.path().filename().string());
+        return names;
+    };
+
+    // Killed until the kill fell before the save had replaced the target.
+    int kills = 0;
+    do {
+        std::filesystem::remove(target);
+        for (const char* f : {"1.idp", "1-1.wav", "1-2.wav", "1-3.wav", "1-1.snp", "1-2.snp", "1-3.snp"})
+            std::filesystem::remove(dir / ("audio/" + std::string(f)));
+        takes();
+        ASSERT_TRUE(KillASaveWhileItWrites(target, [&] {
+            SaveProject_To_File(target, false, false);
+            ::_exit(0);
+        }));
+        ++kills;
+    } while (std::filesystem::exists(target) && kills < 20);
+    ASSERT_FALSE(std::filesystem::exists(target)) << kills << " kills all came after the save";
+    const std::set<std::string> killed = audioFiles();
+    for (const char* f : {"1.idp", "1-1.wav", "1-2.wav", "1-3.wav", "1-1.snp", "1-2.snp", "1-3.snp", "0-1.wav"})
+        EXPECT_EQ(killed.count(f), 1u) << f << " after the kill";
+
+    // The next run saves the project again.
+    EXPECT_EQ(ProjectID, 0);
+    ASSERT_TRUE(SaveProject_To_File(target, false, false));
+    EXPECT_EQ(ProjectID, 2);
+    EXPECT_EQ(audioFiles(), (std::set<std::string>{"2.idp", "2-1.wav", "2-1.snp", "2-2.wav", "2-2.snp", "2-3.wav",
+                                                  "2-3.snp", "7.idp", "7-1.wav"}));
+    EXPECT_EQ(dir.Read("audio/2-3.wav"), std::string(200000, '3'));
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ TEST_F(SaveProjectTest, AFailedSaveLeavesTheOldFileAndTheClipsWhereTheyWere) {
     }
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Error saving file"});
+    // The message names the file and says why.
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_TRUE(ShownFileError("Error saving file", path, ": File too large")) << ui.Texts()[0];
     EXPECT_EQ(dir.Read("song.mvr"), "the old project");
     // The clips stay under the names the project on disk uses.
     EXPECT_EQ(Read("0-1.wav"), "one");
@@ -116,12 +118,13 @@ TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemp
         std::string firstClip, secondClip;
         rlim_t limit;
         bool copyOnly;  // Save a copy in place of Save As
+        std::string reason;  // how the message's reason begins
     } cases[] = {
-        {"the first clip", large, small, 20000, false},
-        {"the second clip", small, large, 20000, false},
-        {"the project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), false},
-        {"a copy's second clip", small, large, 20000, true},
-        {"a copy's project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), true},
+        {"the first clip", large, small, 20000, false, "cannot write " + (dir / "audio/1-1.wav")},
+        {"the second clip", small, large, 20000, false, "cannot write " + (dir / "audio/1-2.wav")},
+        {"the project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), false, "cannot write "},
+        {"a copy's second clip", small, large, 20000, true, "cannot write " + (dir / "audio/1-2.wav")},
+        {"a copy's project file", small, small, static_cast<rlim_t>(projectBytes.size() / 2), true, "cannot write "},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir / "audio");
@@ -130,12 +133,16 @@ TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemp
         Clip(0, 2, c.secondClip);
         ProjectID = 0;
         const std::string path = dir.Write("song.mvr", "the old project");
+        ui.messages.clear();
         bool saved = true;
         {
             const FileSizeLimit full(c.limit);
             saved = c.copyOnly ? SaveProjectCopy_To_File(path) : SaveProject_To_File(path, true, false);
         }
         EXPECT_FALSE(saved) << c.where;
+        ASSERT_EQ(ui.Texts().size(), 1u) << c.where;
+        EXPECT_TRUE(ShownFileError("Error saving file", path, ": File too large")) << c.where << ": " << ui.Texts()[0];
+        EXPECT_EQ(ui.Texts()[0].find(c.reason), ("Error saving file\r\n" + path + "\r\n").size()) << ui.Texts()[0];
         EXPECT_EQ(dir.Read("song.mvr"), "the old project") << c.where;
         std::set<std::string> left;
         for (const auto& e : std::filesystem::directory_iterator(dir / "audio")) left.insert(e.path().filename().string());
@@ -150,7 +157,8 @@ TEST_F(SaveProjectTest, ASaveThatFillsTheDiskHalfWayLeavesNoMarkerClipCopyOrTemp
 TEST_F(SaveProjectTest, ASaveIntoAMissingFolderFailsAndWritesNothing) {
     ProjectChanged = true;
     EXPECT_FALSE(SaveProject_To_File(dir / "no/such/folder/song.mvr", false, false));
-    EXPECT_TRUE(Shown("Error saving file"));
+    EXPECT_TRUE(ShownFileError("Error saving file", dir / "no/such/folder/song.mvr", ": No such file or directory"))
+        << ui.Texts().back();
     EXPECT_TRUE(ProjectChanged);
     EXPECT_EQ(ProjectPath, "");
 }
@@ -188,6 +196,58 @@ TEST_F(SaveProjectTest, LoadingAProjectOfAnotherInstallationDeletesNoClips) {
     EXPECT_TRUE(Shown("The installation of Melvora used to create this file\r\n"
                       "is not the same as this one, this might result in invalid\r\n"
                       "audio channels."));
+}
+
+// A completed save of a file takes back the IDs that saves of that same file
+// took and never completed (their markers and clips), and nothing else: not the
+// IDs of other files, nor the ID the file held before it was replaced, which a
+// copy of it made outside the program still uses.
+TEST_F(SaveProjectTest, ASaveRemovesTheIDsThatUnfinishedSavesOfItsFileTook) {
+    AddAudioChannel("Voice");
+    Clip(0, 1, "one");
+    const std::string path = dir / "song.mvr";
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    ASSERT_EQ(ProjectID, 1);
+    const std::string other = dir.Write("other.mvr", "another project");
+    dir.Write("audio/5.idp", path + "\r\n");  // a save of this file killed half-way
+    Clip(5, 1, "copied by the killed save");
+    dir.Write("audio/6.idp", other + "\r\n");
+    Clip(6, 1, "another project's");
+
+    ASSERT_TRUE(SaveProject_To_File(path, false, false));
+    EXPECT_FALSE(Exists("5.idp"));
+    EXPECT_FALSE(Exists("5-1.wav"));
+    EXPECT_FALSE(Exists("5-1.snp"));
+    EXPECT_TRUE(Exists("6.idp"));
+    EXPECT_TRUE(Exists("6-1.wav"));
+    EXPECT_EQ(Read("1-1.wav"), "one");
+
+    // A copy made outside the program, then another project saved over the file.
+    std::filesystem::copy_file(path, dir / "copy.mvr");
+    NewProject();
+    AddAudioChannel("Guitar");
+    Clip(0, 1, "two");
+    ASSERT_TRUE(SaveProject_To_File(path, true, false));
+    EXPECT_EQ(ProjectID, 2);
+    EXPECT_EQ(Read("1-1.wav"), "one") << "the copy's clip";
+    EXPECT_TRUE(Exists("1.idp"));
+    EXPECT_EQ(Read("2-1.wav"), "two");
+}
+
+// Marker files name their project in the stored text of the other files: a
+// path in any alphabet as UTF-8, and one that Windows-1252 holds as before.
+TEST_F(SaveProjectTest, MarkersNameProjectsInFoldersOfAnyAlphabet) {
+    AddAudioChannel("Voice");
+    std::filesystem::create_directories(dir / "Музыка");
+    const std::string song = dir / "Музыка/Песня.mvr";
+    ASSERT_TRUE(SaveProject_To_File(song, false, false));
+    EXPECT_EQ(Read("1.idp"), song + "\r\n");
+    EXPECT_TRUE(ProjectIDMarkerNames(1, song));
+
+    const std::string cafe = dir / "Café.mvr";
+    ASSERT_TRUE(SaveProject_To_File(cafe, true, false));
+    EXPECT_EQ(Read("2.idp"), text::Utf8ToCp1252(cafe) + "\r\n");
+    EXPECT_TRUE(ProjectIDMarkerNames(2, cafe));
 }
 
 }  // namespace

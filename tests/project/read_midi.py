@@ -1,6 +1,7 @@
 # Prints what an independent parser (mido) reads from a MIDI file, one line per
 # item, for the tests to compare: the header, tempos, texts, programs, the
-# volume and pan controllers, and notes paired from their on and off events.
+# volume and pan controllers, and notes paired from their on and off events (a
+# note-on of a key still sounding, and a note never ended, get lines of their own).
 # With "ons" after the file name: every note-on alone, as "on <track> port <p>
 # ch <c> key <k> at <tick> vel <v>" (drum parts send no note-offs).
 import sys
@@ -30,9 +31,11 @@ for i, track in enumerate(mf.tracks):
             if m.type == "note_on" and m.velocity > 0:
                 print(f"on {i} port {port} ch {m.channel} key {m.note} at {tick} vel {m.velocity}")
         elif m.type == "note_on" and m.velocity > 0:
+            if (m.channel, m.note) in sounding:
+                print(f"again {i} port {port} ch {m.channel} key {m.note} at {tick}")
             sounding[(m.channel, m.note)] = (tick, m.velocity)
         elif m.type in ("note_on", "note_off"):
             start, velocity = sounding.pop((m.channel, m.note))
             print(f"note {i} port {port} ch {m.channel} key {m.note} {start}-{tick} vel {velocity}")
-for key in sounding:
-    print(f"unended {key}")
+    for key in sounding:
+        print(f"unended {i} {key}")

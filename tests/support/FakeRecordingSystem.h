@@ -18,6 +18,7 @@ class FakeRecordingSystem : public audio::RecordingSystem {
 public:
     struct Device {
         std::string description;
+        std::string name;              // its own name in the sound system (may be empty)
         audio::RecordingFormats formats{{44100}, true, 2};
         std::vector<audio::RecordingInput> inputs{{"Input", true}};
         bool opens = true;             // false: opening fails
@@ -39,6 +40,11 @@ public:
     std::optional<std::string> DeviceDescription(int device) override {
         if (device < 0 || device >= static_cast<int>(devices.size())) return std::nullopt;
         return devices[static_cast<std::size_t>(device)].description;
+    }
+
+    std::string DeviceName(int device) override {
+        if (device < 0 || device >= static_cast<int>(devices.size())) return {};
+        return devices[static_cast<std::size_t>(device)].name;
     }
 
     std::unique_ptr<audio::RecordingSession> Open(int device) override {

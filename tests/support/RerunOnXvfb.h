@@ -14,10 +14,11 @@
 
 namespace mvr::test {
 
-// Why the program cannot be run again here (empty when it can): a sanitizer
-// makes a second run too slow, or Xvfb or xwininfo is not installed.
+// Why the program cannot be run again here (empty when it can): CI's run under
+// AddressSanitizer has no time for a second run, or Xvfb or xwininfo is not
+// installed. Under ThreadSanitizer the second run is checked as the first is.
 inline std::string WhyNotRerunOnXvfb() {
-    if (kSanitizerSlowdown > 1) return "a second run under a sanitizer is too slow";
+    if (kUnderAddressSanitizer) return "a second run under AddressSanitizer does not fit CI's time";
     if (!XvfbDisplay::Available()) return "Xvfb or xwininfo is not installed";
     return {};
 }

@@ -32,6 +32,7 @@ public:
         log.push_back("start " + std::to_string(Device) + " " + std::to_string(Channels) + " " + Path);
         return startResult;
     }
+    void Cancel_AudioRecording(const std::string& Path) override { log.push_back("cancel " + Path); }
     void RecordWithPlayback(std::int32_t Slot, double TimePos, bool AutoScroll, bool UseMetronome,
                             std::function<void()> Ended) override {
         log.push_back("record " + std::to_string(Slot) + " " + Num(TimePos) + " " + Num(AutoScroll) + " " +

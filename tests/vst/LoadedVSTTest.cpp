@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -143,6 +144,20 @@ protected:
         return list.AddProbed(path, display);
     }
 
+    // The chunk that the chunk test plug-in loaded from `dll` as `handle` was
+    // given last (up to 1000 bytes); empty when it was given none.
+    static std::vector<unsigned char> LastChunkGiven(const std::string& dll, vst::PluginHandle handle) {
+        vst::PluginInfo info;
+        void* lib = ::dlopen(dll.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!vst::GetInfo(handle, info) || lib == nullptr) return {};
+        auto* lastSet =
+            reinterpret_cast<int (*)(vst::AEffect*, unsigned char*, int)>(::dlsym(lib, "mvrtest_LastSetChunk"));
+        ::dlclose(lib);
+        std::vector<unsigned char> got(1000);
+        got.resize(lastSet ? static_cast<std::size_t>(std::max(lastSet(info.aeffect, got.data(), 1000), 0)) : 0);
+        return got;
+    }
+
     audio::Handle NewMixer() {
         const audio::Handle m = audio::CreateMixer(44100, 2, audio::kStreamDecode);
         EXPECT_NE(m, 0u);
@@ -176,15 +191,8 @@ TEST_F(LoadedVST, AChunkInstrumentWritesItsChunkWithElevenZerosAndHandsItBack) {
 
     io::BinaryReader r(b);
     ASSERT_TRUE(o->LoadVSTStatus_Chunk(r));
-    vst::PluginInfo info;
-    ASSERT_TRUE(vst::GetInfo(o->VSTHandle, info));
-    void* lib = ::dlopen((dir / "chunky.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(lib, nullptr);
-    auto* lastSet = reinterpret_cast<int (*)(vst::AEffect*, unsigned char*, int)>(::dlsym(lib, "mvrtest_LastSetChunk"));
-    ::dlclose(lib);
-    ASSERT_NE(lastSet, nullptr);
-    std::vector<unsigned char> got(1000);
-    EXPECT_EQ(lastSet(info.aeffect, got.data(), 1000), 1000);
+    const std::vector<unsigned char> got = LastChunkGiven(dir / "chunky.so", o->VSTHandle);
+    ASSERT_EQ(got.size(), 1000u);
     EXPECT_EQ(got[999], static_cast<unsigned char>(999 * 7));
 }
 
@@ -499,6 +507,43 @@ TEST_F(LoadedVST, TheSavedRecordHoldsTheWindowAndTheStateAndLoadsBack) {
                                                      "Preset 2 Warm", "Values 2"}));
     UnloadAllVSTEffects();
     audio::FreeStream(mixer);
+}
+
+// A plug-in in a folder of Cyrillic letters, under a Cyrillic name: its saved
+// record names it so that it loads again with its state, and its preset folder
+// is found again rather than made anew.
+TEST_F(LoadedVST, AnInstrumentInAFolderOfAnyAlphabetLoadsBackWithItsStateAndPresetFolder) {
+    std::filesystem::create_directories(dir / "Музыка");
+    const std::int32_t entry = AddEntry("mvr_chunk", "Синт", "Музыка/Бас.so");
+    const std::string key = LoadVSTInstrument(entry);
+    LoadedVSTClass* o = FindLoadedVSTInstrument(key);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->VstDLL, dir / "Музыка/Бас.so");
+    const std::string presets = GetVSTPresetsFolder(o->VstDLL);
+    EXPECT_EQ(presets, dir / "presets/Бас - 0");
+    io::BinaryWriter w;
+    ASSERT_TRUE(o->SaveObjectData(w));
+    const std::string record = w.Take();
+    UnloadAllVSTInstruments();
+
+    io::BinaryReader r(record);
+    const std::optional<std::string> back = LoadSavedVSTInstrument(r);
+    ASSERT_TRUE(back.has_value()) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    EXPECT_TRUE(ui.messages.empty());
+    LoadedVSTClass* again = FindLoadedVSTInstrument(*back);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->VstDLL, dir / "Музыка/Бас.so");
+    EXPECT_EQ(again->Name, "Синт");
+    // The state block named the DLL, and the plug-in was given its chunk back.
+    const std::vector<unsigned char> got = LastChunkGiven(dir / "Музыка/Бас.so", again->VSTHandle);
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_EQ(got[999], static_cast<unsigned char>(999 * 7));
+
+    EXPECT_EQ(GetVSTPresetsFolder(again->VstDLL), presets);
+    int folders = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir / "presets")) ++folders;
+    EXPECT_EQ(folders, 1);
+    UnloadAllVSTInstruments();
 }
 
 TEST_F(LoadedVST, RestoringAWindowFollowsItsStoredState) {

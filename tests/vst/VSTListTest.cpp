@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
@@ -236,6 +238,38 @@ TEST_F(VSTListFile, SavesLoadsAndCompactsAsTheCasesSay) {
     EXPECT_EQ(VSTList()[1], Entry(c, 30, "C"));
     EXPECT_EQ(VSTList()[2].DllSize, 0);
     EXPECT_EQ(VSTList().ValidCount(), 2);
+}
+
+// Names in any alphabet: a plug-in in a Cyrillic folder and its alias survive
+// the list file; an alias that Windows-1252 holds is stored in it as before, and
+// a list written by an earlier version reads as it did.
+TEST_F(VSTListFile, PathsAndAliasesInAnyAlphabetSurviveTheListFile) {
+    const std::string bass = Plugin("Музыка/Бас.so");
+    const std::string greek = Plugin("Ήχος/音楽.so");
+    MakeList({Entry(bass, 10, "Bass", "Бас"), Entry(greek, 20, "Echo", "Ηχώ 音楽"), Entry(Plugin("c.so"), 30, "C", "Café")});
+    LoadVSTList();
+    ASSERT_TRUE(SaveVSTList(false));
+    const std::string stored = Stored();
+    EXPECT_NE(stored.find("Бас"), std::string::npos) << "the alias as UTF-8";
+    EXPECT_NE(stored.find(std::string("\x04\x00" "Caf\xE9", 6)), std::string::npos) << "a Windows-1252 alias as its 4 bytes";
+
+    ClearVSTList();  // the next run
+    LoadVSTList();
+    ASSERT_EQ(VSTList().ValidCount(), 3);
+    EXPECT_EQ(VSTList()[0], Entry(bass, 10, "Bass", "Бас"));
+    EXPECT_EQ(VSTList()[1], Entry(greek, 20, "Echo", "Ηχώ 音楽"));
+    EXPECT_EQ(GetVSTDisplayName(VSTList()[0]), "Бас");
+    EXPECT_EQ(VSTList()[2].Alias, "Café");
+
+    std::ifstream in(std::string(MELVORA_TEST_FIXTURES) + "/text/vstlist-cp1252.dat", std::ios::binary);
+    const std::string earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(earlier.size(), 4u + 1313 + 22 + 10 + 1313);
+    VSTListTable read;
+    EXPECT_FALSE(ReadVSTListBytes(earlier, read).Damaged);
+    ASSERT_EQ(read.UpperBound(), 1);
+    EXPECT_EQ(read[0].Alias, "Café délai");
+    EXPECT_EQ(read[0].DllPath, "/usr/lib/vst/chorus.so");
+    EXPECT_EQ(VSTListBytes(read, false), earlier) << "written again byte for byte";
 }
 
 TEST_F(VSTListFile, ARunWithPluginsDisabledLeavesTheStoredListByteForByte) {

@@ -150,7 +150,7 @@ void PanVolEditorModel::MouseDown(std::int32_t Button, std::int32_t, double X, d
     DownX = Round(X);
     DownY = Round(Y);
     DownScrollX = ScrollX;
-    Dragging = DragPossible = RectSelecting = RectShown = false;
+    Dragging = DragPossible = RectSelecting = RectShown = DragCancelled = false;
     SetScrollTimer(false);
     if (Button != 1) return;
     if (HitTestPoint(DownX, DownY) < 0) {
@@ -249,7 +249,10 @@ void PanVolEditorModel::MouseUp(std::int32_t Button, std::int32_t Shift, double 
     UpButton = Button;
     UpShift = Shift;
     DragPossible = false;
-    if (Dragging) {
+    if (DragCancelled) {
+        DragCancelled = false;
+        ClickValid = false;
+    } else if (Dragging) {
         ClickValid = false;
         Dragging = false;
         SetScrollTimer(false);
@@ -297,6 +300,14 @@ void PanVolEditorModel::MouseUp(std::int32_t Button, std::int32_t Shift, double 
         ClickValid = true;
     }
     RectSelecting = false;
+    SetScrollTimer(false);
+}
+
+void PanVolEditorModel::CancelDrag() {
+    if (!Dragging && !DragPossible) return;
+    DragCancelled = true;
+    Dragging = DragPossible = false;
+    DragBackup.clear();
     SetScrollTimer(false);
 }
 

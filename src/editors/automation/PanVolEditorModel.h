@@ -219,10 +219,15 @@ public:
     void DeleteSelectedPoints();
     void PastePoints(double At);
     CurveTarget Target() const;
+    // Ends a drag under way without moving anything (its points are gone).
+    void CancelDrag();
 
     // Mouse state.
     std::int32_t DownX = 0, DownY = 0, DownScrollX = 0;
     bool DragPossible = false, Dragging = false, TimeMovable = false;
+    // Set when the curve was read again while the button was held (an undo
+    // during a drag): the drag ended there, and the release moves nothing.
+    bool DragCancelled = false;
     double MinTimeDelta = 0, MaxTimeDelta = 0;
     double MinValueDelta = 0, MaxValueDelta = 0;
     std::int32_t MoveX = 0, MoveY = 0;

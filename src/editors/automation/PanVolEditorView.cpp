@@ -64,6 +64,9 @@ std::int32_t PanVolEditorModel::TimeToX(double Time) const { return Round(Resolv
 // --- Points ---------------------------------------------------------------------------------
 
 void PanVolEditorModel::LoadData_From_Class() {
+    // The drag's backup holds the points as they were when it began; read again,
+    // the curve may hold others.
+    CancelDrag();
     std::vector<std::int32_t> selected;
     for (std::int32_t i = 0; i <= LastPointIndex && i < static_cast<std::int32_t>(MapViewPoints.size()); ++i) {
         const MapViewPoint& p = MapViewPoints[static_cast<std::size_t>(i)];

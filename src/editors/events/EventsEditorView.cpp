@@ -74,7 +74,7 @@ std::string BlockName(const BlockPayload* Payload) {
     if (!Payload) return {};
     const auto* block = reinterpret_cast<const EventBlock*>(reinterpret_cast<const unsigned char*>(Payload) -
                                                             offsetof(EventBlock, Payload));
-    return text::Cp1252ToUtf8(std::string_view(block->Name.data(), block->Name.size()));
+    return text::FromStoredText(std::string_view(block->Name.data(), block->Name.size()));
 }
 
 bool IsKindOf(const DrawnItem& it, std::initializer_list<DrawnKind> kinds) {

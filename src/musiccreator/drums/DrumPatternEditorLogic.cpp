@@ -148,8 +148,10 @@ bool DrumPatternEditorLogic::SaveFile() {
     } catch (const PathLookupError&) {
         path.clear();
     }
-    if (path.empty() || !WriteDrumPatternFile(path, ComposeDrumPattern(rows, TitleTexts, Buffer))) {
-        ui::ShowError(kSaveFailed);
+    std::string error;
+    if (path.empty() || !WriteDrumPatternFile(path, ComposeDrumPattern(rows, TitleTexts, Buffer), &error)) {
+        // Without a path the folder's lookup has said why.
+        ui::ShowError(ui::FileMessageText(kSaveFailed, path, error));
         return false;
     }
     OptionalTitles = TitleTexts;

@@ -24,7 +24,7 @@ struct BassLine {
 template <class Take>
 bool ReadBassLines(std::string_view Bytes, int MaxItems, Take&& take) {
     int count = 0;
-    for (const std::string& raw : SplitLines(text::Cp1252ToUtf8(Bytes))) {
+    for (const std::string& raw : SplitLines(text::FromStoredText(Bytes))) {
         const std::string line = text::ToLower(text::TrimBlanks(raw));
         if (line.empty()) continue;
         const std::vector<std::string> parts = SplitText(line, ':');

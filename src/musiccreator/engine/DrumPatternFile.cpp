@@ -100,8 +100,8 @@ std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name) {
     return read;
 }
 
-bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern) {
-    return fs::ReplaceFileAtomically(Path, DrumPatternBytes(Pattern));
+bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern, std::string* Error) {
+    return fs::ReplaceFileAtomically(Path, DrumPatternBytes(Pattern), Error);
 }
 
 }  // namespace mvr

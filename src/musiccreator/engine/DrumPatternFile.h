@@ -82,7 +82,8 @@ std::string DrumPatternBytes(const DrumPattern& Pattern);
 // while a PatternFileCache lives.
 std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name);
 // Writes it to `Path`, replacing at once and never half-written the file there
-// (or one whose name differs only in case). False when it cannot be written.
-bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern);
+// (or one whose name differs only in case). False when it cannot be written,
+// with the reason in `Error` when given.
+bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern, std::string* Error = nullptr);
 
 }  // namespace mvr

@@ -25,7 +25,7 @@ std::optional<std::string> PickingPatternText(std::string_view line) {
 }
 
 std::vector<PickingPatternGroup> ReadPickingPatternGroups(std::string_view bytes) {
-    const std::string content = text::Cp1252ToUtf8(bytes);
+    const std::string content = text::FromStoredText(bytes);
     std::vector<PickingPatternGroup> groups;
     std::size_t total = 0;
     for (const std::string& line : SplitLines(content)) {

@@ -45,7 +45,7 @@ std::optional<RiffItem> ReadItem(const std::string& beatText, std::string rest) 
 
 std::vector<RiffItem> ParseRiff(std::string_view Bytes) {
     std::vector<RiffItem> items;
-    for (const std::string& raw : SplitLines(text::Cp1252ToUtf8(Bytes))) {
+    for (const std::string& raw : SplitLines(text::FromStoredText(Bytes))) {
         const std::string line = text::ToLower(text::TrimBlanks(raw));
         if (line.empty()) continue;
         const std::vector<std::string> parts = SplitText(line, ':');

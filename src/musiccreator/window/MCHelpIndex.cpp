@@ -9,7 +9,7 @@ namespace mvr {
 
 HelpIndex ParseHelpIndex(std::string_view Text) {
     HelpIndex index;
-    const std::string utf8 = text::Cp1252ToUtf8(Text);
+    const std::string utf8 = text::FromStoredText(Text);
     for (const std::string& raw : SplitLines(utf8)) {
         const std::string line = text::TrimBlanks(raw);
         if (line.empty()) continue;

@@ -599,6 +599,8 @@ Handle CreateFileStream(const std::string& path, std::uint64_t offset, std::uint
     return RegisterNew(std::move(s));
 }
 
+ErrorCode ProbeFileStream(const std::string& path) { return FileStream::Probe(path); }
+
 Handle CreateWmaFileStream(const std::string& path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags) {
     if (!IsStarted()) return FailHandle(ErrorCode::NotStarted);
     if ((flags & ~kKnownFlags) != 0) return FailHandle(ErrorCode::IllegalParameter);

@@ -137,6 +137,9 @@ bool DeviceRoutineChunk(RoutineChunk& chunk);
 // or stereo at any rate. `offset` and `length` (bytes, 0 = to the end) select a
 // part of the file holding the audio file. Errors: FileOpen, FileFormat, BadFormat.
 Handle CreateFileStream(const std::string& path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags);
+// What CreateFileStream would say of a whole file, without making a stream and
+// with or without a started engine: None, or FileOpen, FileFormat, BadFormat.
+ErrorCode ProbeFileStream(const std::string& path);
 // A decoding stream (kStreamDecode) of the WMA audio in an ASF file (WMA 1, 2,
 // Pro, Lossless, Voice), mono or stereo, as 16-bit samples at its own rate: the
 // files CreateFileStream refuses as WMA. It decodes where it is pulled (GetData, a

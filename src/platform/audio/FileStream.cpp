@@ -165,8 +165,18 @@ FileStream::~FileStream() {
     if (file_ != nullptr) sf_close(file_);
 }
 
-std::unique_ptr<FileStream> FileStream::Open(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                                             std::uint32_t flags, ErrorCode& error) {
+ErrorCode FileStream::Probe(const std::string& path) {
+    ErrorCode error = ErrorCode::None;
+    std::unique_ptr<Source> source = OpenFileSource(path, 0, 0, error);
+    if (!source) return error;
+    SF_INFO info{};
+    SNDFILE* file = OpenDecoder(*source, info, error);
+    if (file != nullptr) sf_close(file);
+    return error;
+}
+
+std::unique_ptr<FileStream::Source> FileStream::OpenFileSource(const std::string& path, std::uint64_t offset,
+                                                              std::uint64_t length, ErrorCode& error) {
     std::FILE* f = std::fopen(fs::ToPath(path).c_str(), "rb");
     if (f == nullptr) {
         error = ErrorCode::FileOpen;
@@ -181,7 +191,14 @@ std::unique_ptr<FileStream> FileStream::Open(const std::string& path, std::uint6
     }
     sf_count_t windowLength = size - static_cast<sf_count_t>(offset);
     if (length > 0) windowLength = std::min(windowLength, static_cast<sf_count_t>(length));
-    return OpenSource(std::make_unique<FileWindow>(f, static_cast<sf_count_t>(offset), windowLength), flags, error);
+    return std::make_unique<FileWindow>(f, static_cast<sf_count_t>(offset), windowLength);
+}
+
+std::unique_ptr<FileStream> FileStream::Open(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                                             std::uint32_t flags, ErrorCode& error) {
+    std::unique_ptr<Source> source = OpenFileSource(path, offset, length, error);
+    if (!source) return nullptr;
+    return OpenSource(std::move(source), flags, error);
 }
 
 std::unique_ptr<FileStream> FileStream::FromMemory(std::vector<unsigned char> bytes, std::uint32_t flags,
@@ -189,14 +206,12 @@ std::unique_ptr<FileStream> FileStream::FromMemory(std::vector<unsigned char> by
     return OpenSource(std::make_unique<MemoryBytes>(std::move(bytes)), flags, error);
 }
 
-std::unique_ptr<FileStream> FileStream::OpenSource(std::unique_ptr<Source> source, std::uint32_t flags,
-                                                   ErrorCode& error) {
-    if (IsCutShortWave(*source)) {
+SNDFILE* FileStream::OpenDecoder(Source& source, SF_INFO& info, ErrorCode& error) {
+    if (IsCutShortWave(source)) {
         error = ErrorCode::FileFormat;
         return nullptr;
     }
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&kVirtualIo, SFM_READ, &info, source.get());
+    SNDFILE* file = sf_open_virtual(&kVirtualIo, SFM_READ, &info, &source);
     if (file == nullptr) {
         error = ErrorCode::FileFormat;
         return nullptr;
@@ -206,6 +221,14 @@ std::unique_ptr<FileStream> FileStream::OpenSource(std::unique_ptr<Source> sourc
         error = ErrorCode::BadFormat;
         return nullptr;
     }
+    return file;
+}
+
+std::unique_ptr<FileStream> FileStream::OpenSource(std::unique_ptr<Source> source, std::uint32_t flags,
+                                                   ErrorCode& error) {
+    SF_INFO info{};
+    SNDFILE* file = OpenDecoder(*source, info, error);
+    if (file == nullptr) return nullptr;
     const std::int64_t frames = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
     std::unique_ptr<FileStream> s(new FileStream(std::move(source), file, static_cast<std::uint32_t>(info.samplerate),
                                                  static_cast<std::uint32_t>(info.channels), frames, flags));

@@ -20,6 +20,7 @@
 #include "platform/audio/EngineCore.h"
 
 typedef struct sf_private_tag SNDFILE;
+struct SF_INFO;
 
 namespace mvr::audio::core {
 
@@ -31,6 +32,8 @@ public:
                                             std::uint32_t flags, ErrorCode& error);
     static std::unique_ptr<FileStream> FromMemory(std::vector<unsigned char> bytes, std::uint32_t flags,
                                                   ErrorCode& error);
+    // What Open would say of a whole file, without a stream: None, or its error.
+    static ErrorCode Probe(const std::string& path);
     ~FileStream() override;
 
     std::size_t Generate(float* out, std::size_t frames, const RenderContext& ctx) override;
@@ -49,6 +52,10 @@ private:
     FileStream(std::unique_ptr<Source> source, SNDFILE* file, std::uint32_t rate, std::uint32_t chans,
                std::int64_t length, std::uint32_t flags);
     static std::unique_ptr<FileStream> OpenSource(std::unique_ptr<Source> source, std::uint32_t flags, ErrorCode& error);
+    static std::unique_ptr<Source> OpenFileSource(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                                                  ErrorCode& error);
+    // The decoder of a source, after the checks every stream passes; nullptr with the error.
+    static SNDFILE* OpenDecoder(Source& source, ::SF_INFO& info, ErrorCode& error);
 
     // Under decodeLock_: carries out a jump the renderer has taken; false while
     // the ring still holds samples from before it.

@@ -25,6 +25,25 @@ std::vector<RecordingDeviceEntry> ListRecordingDevices(RecordingSystem& system,
         }  // closed before the pending events run
         if (afterEach) afterEach();
     }
+    // Entries that would look alike get what tells them apart.
+    const auto count = [&out](const std::string& text) {
+        return std::count_if(out.begin(), out.end(),
+                             [&](const RecordingDeviceEntry& e) { return e.description == text; });
+    };
+    std::vector<std::string> shown;
+    for (const RecordingDeviceEntry& e : out) {
+        if (count(e.description) < 2) {
+            shown.push_back(e.description);
+            continue;
+        }
+        const std::string name = system.DeviceName(e.device);
+        shown.push_back(e.description + " (" + (name.empty() ? "device " + std::to_string(e.device) : name) + ")");
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        // Own names that are alike too: the device number decides.
+        const bool twice = std::count(shown.begin(), shown.end(), shown[i]) > 1;
+        out[i].description = twice ? shown[i] + " #" + std::to_string(out[i].device) : shown[i];
+    }
     return out;
 }
 

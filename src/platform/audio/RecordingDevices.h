@@ -46,6 +46,13 @@ public:
     virtual ~RecordingSystem() = default;
     // The description of device number `device`; nullopt past the last one.
     virtual std::optional<std::string> DeviceDescription(int device) = 0;
+    // The name its sound system knows device `device` by (an ALSA card's
+    // "hw:1,0"), which tells apart devices of one description; empty when it
+    // has none of its own.
+    virtual std::string DeviceName(int device) {
+        (void)device;
+        return {};
+    }
     // Opens a device for one query; nullptr when it cannot be opened.
     virtual std::unique_ptr<RecordingSession> Open(int device) = 0;
 };
@@ -66,12 +73,14 @@ bool RecordsCdQuality(const RecordingFormats& formats);
 
 struct RecordingDeviceEntry {
     int device = 0;           // the device number in its recording system
-    std::string description;
+    std::string description;  // what the list shows
 };
 
 // The devices that record 44.1 kHz 16-bit audio, in device order. A device that
 // cannot be opened or cannot tell its formats is left out. `afterEach` runs after
-// every device looked at.
+// every device looked at. Devices of one description (two cards of one model)
+// are told apart by their own names, "description (hw:1,0)", or by their
+// numbers where they have none.
 std::vector<RecordingDeviceEntry> ListRecordingDevices(RecordingSystem& system,
                                                        const std::function<void()>& afterEach = {});
 

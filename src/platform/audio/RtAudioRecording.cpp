@@ -25,9 +25,55 @@ namespace {
 struct FoundInput {
     RtAudio::Api api = RtAudio::UNSPECIFIED;
     unsigned int id = 0;  // RtAudio's device number in its sound system
-    std::string name;
+    std::string name;     // as RtAudio describes it
+    std::string ownName;  // as its sound system knows it: "hw:<card>,<device>" for an ALSA card's
+    int card = -1;        // the ALSA card number, -1 for none
     RecordingFormats formats;
 };
+
+// The ALSA cards whose id or name is `card`, in the system's order of cards.
+std::vector<int> CardsNamed(const std::string& card) {
+    std::vector<int> out;
+    for (int c = -1; snd_card_next(&c) == 0 && c >= 0;) {
+        char* name = nullptr;
+        bool same = false;
+        if (snd_card_get_name(c, &name) == 0 && name) same = card == name;
+        std::free(name);
+        snd_ctl_t* ctl = nullptr;
+        const std::string hw = "hw:" + std::to_string(c);
+        if (!same && snd_ctl_open(&ctl, hw.c_str(), 0) == 0) {
+            snd_ctl_card_info_t* info = nullptr;
+            if (snd_ctl_card_info_malloc(&info) == 0) {
+                const char* id = snd_ctl_card_info(ctl, info) == 0 ? snd_ctl_card_info_get_id(info) : nullptr;
+                same = id != nullptr && card == id;
+                snd_ctl_card_info_free(info);
+            }
+            snd_ctl_close(ctl);
+        }
+        if (same) out.push_back(c);
+    }
+    return out;
+}
+
+// The card of each ALSA device named "hw:<card>,<device>" and its own name
+// "hw:<number>,<device>". Cards of one model share their name: RtAudio lists
+// the cards in the system's order, so the k-th device of a name is on the k-th
+// card of that name.
+void NameCards(std::vector<FoundInput>& found) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        FoundInput& f = found[i];
+        if (f.api != RtAudio::LINUX_ALSA || f.name.rfind("hw:", 0) != 0) continue;
+        const std::string::size_type comma = f.name.rfind(',');
+        if (comma == std::string::npos || comma <= 3) continue;
+        const std::string card = f.name.substr(3, comma - 3);
+        std::size_t before = 0;
+        for (std::size_t j = 0; j < i; ++j) before += found[j].api == f.api && found[j].name == f.name ? 1 : 0;
+        const std::vector<int> cards = CardsNamed(card);
+        if (before >= cards.size()) continue;
+        f.card = cards[before];
+        f.ownName = "hw:" + std::to_string(f.card) + f.name.substr(comma);
+    }
+}
 
 std::vector<FoundInput> ProbeInputs() {
     std::vector<FoundInput> out;
@@ -37,6 +83,7 @@ std::vector<FoundInput> ProbeInputs() {
         f.api = api;
         f.id = id;
         f.name = info.name;
+        f.ownName = RtAudio::getApiDisplayName(api) + " " + std::to_string(id);
         for (unsigned int rate : info.sampleRates) f.formats.rates.push_back(rate);
         // RtAudio converts any sample format; a native 16-bit format is asked
         // for all the same, as the device's own word.
@@ -44,25 +91,8 @@ std::vector<FoundInput> ProbeInputs() {
         f.formats.channels = info.inputChannels;
         out.push_back(std::move(f));
     });
+    NameCards(out);
     return out;
-}
-
-// The ALSA card number of a device named "hw:<card>,<device>", or -1.
-int CardOf(const FoundInput& f) {
-    if (f.api != RtAudio::LINUX_ALSA || f.name.rfind("hw:", 0) != 0) return -1;
-    const std::string::size_type comma = f.name.rfind(',');
-    const std::string card = f.name.substr(3, comma == std::string::npos ? std::string::npos : comma - 3);
-    if (card.empty()) return -1;
-    const int byId = snd_card_get_index(card.c_str());
-    if (byId >= 0) return byId;
-    for (int c = -1; snd_card_next(&c) == 0 && c >= 0;) {
-        char* name = nullptr;
-        bool same = false;
-        if (snd_card_get_name(c, &name) == 0 && name) same = card == name;
-        std::free(name);
-        if (same) return c;
-    }
-    return -1;
 }
 
 // One input of a card's mixer: an item of the enumerated capture source, or an
@@ -231,6 +261,13 @@ public:
         return found_[static_cast<std::size_t>(device)].name;
     }
 
+    std::string DeviceName(int device) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Found(false);
+        if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return {};
+        return found_[static_cast<std::size_t>(device)].ownName;
+    }
+
     std::unique_ptr<RecordingSession> Open(int device) override {
         FoundInput f;
         {
@@ -239,7 +276,7 @@ public:
             if (device < 0 || static_cast<std::size_t>(device) >= found_.size()) return nullptr;
             f = found_[static_cast<std::size_t>(device)];
         }
-        return std::make_unique<CardSession>(f.formats, OpenMixer(CardOf(f)));
+        return std::make_unique<CardSession>(f.formats, OpenMixer(f.card));
     }
 
     std::unique_ptr<CaptureStream> OpenCapture(int device, int channels, ErrorCode& error) override {

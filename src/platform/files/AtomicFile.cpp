@@ -1,5 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +42,23 @@ bool WriteAll(int fd, std::string_view bytes, long long offset = -1) {
 
 constexpr std::size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 
-// Whether `entry` is a temporary file of ours for the target `name`: ".<name>." and six characters.
-bool IsTempOf(const std::string& entry, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    return entry.size() == prefix.size() + kTempSuffixLength && entry.compare(0, prefix.size(), prefix) == 0;
+// The target's name when `entry` has the shape of a temporary file of ours,
+// ".<name>." and six characters; empty otherwise.
+std::string_view TempTargetName(std::string_view entry) {
+    if (entry.size() < 3 + kTempSuffixLength || entry.front() != '.' ||
+        entry[entry.size() - kTempSuffixLength - 1] != '.')
+        return {};
+    return entry.substr(1, entry.size() - kTempSuffixLength - 2);
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view end) {
+    if (s.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const auto a = static_cast<unsigned char>(s[s.size() - end.size() + i]);
+        const auto b = static_cast<unsigned char>(end[i]);
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
 }
 
 // Removes the temporary file `path` when no writer holds it: its writer keeps
@@ -79,18 +93,31 @@ int CreateLockedTemp(std::string& tmpl) {
     return -1;
 }
 
-}  // namespace
-
-void RemoveAbandonedTemps(std::string_view folder, std::string_view name) {
+// Removes the abandoned temporary files in `folder` whose target's name passes `takes`.
+template <class Takes>
+void RemoveAbandonedTempsWhere(std::string_view folder, Takes takes) {
     const std::string dir(folder);
-    const std::string target(name);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     std::vector<std::string> found;
-    while (const dirent* e = ::readdir(d))
-        if (IsTempOf(e->d_name, target)) found.push_back(e->d_name);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view target = TempTargetName(e->d_name);
+        if (!target.empty() && takes(target)) found.push_back(e->d_name);
+    }
     ::closedir(d);
     for (const std::string& f : found) RemoveIfAbandoned(dir + "/" + f);
+}
+
+}  // namespace
+
+void RemoveAbandonedTemps(std::string_view folder, std::string_view name) {
+    RemoveAbandonedTempsWhere(folder, [&](std::string_view target) { return target == name; });
+}
+
+void RemoveAbandonedTempsOfKind(std::string_view folder, std::string_view extension) {
+    RemoveAbandonedTempsWhere(folder, [&](std::string_view target) {
+        return target.size() > extension.size() && EndsWithNoCase(target, extension);
+    });
 }
 
 PendingFile::~PendingFile() { Discard(); }
@@ -170,19 +197,76 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, std::s
     return file.Commit(error);
 }
 
-bool ReadWholeFile(std::string_view path, std::string& bytes) {
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* error) {
+    const auto refuse = [error](int code) {
+        if (error) *error = std::strerror(code);
+        return false;
+    };
     // Only a plain file: a folder opens as a stream whose size is nonsense.
+    // (A pipe or a device is refused before it is opened, which could wait for ever.)
     const auto real = FindNoCase(path);
-    if (!real || !IsFile(*real)) return false;
-    std::ifstream in(*real, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    if (!real) return refuse(ENOENT);
+    struct stat st {};
+    if (::stat(real->c_str(), &st) != 0) return refuse(errno);
+    if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const int fd = ::open(real->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return refuse(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return refuse(code);
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;  // the file grew shorter while read
+            ::close(fd);
+            return refuse(code);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return true;
+}
+
+bool CopyWholeFile(std::string_view from, std::string_view to, std::string* error) {
+    const std::string source(from), target(to);
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Fail(error, "cannot open " + source);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const bool failed = Fail(error, "cannot create " + target);
+        ::close(in);
+        return failed;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = Fail(error, "cannot read " + source);
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w == 0) errno = EIO;
+                ok = Fail(error, "cannot write " + target);
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    if (::close(out) != 0 && ok) ok = Fail(error, "cannot write " + target);
+    ::close(in);
+    return ok;
 }
 
 bool InPlaceFile::Create(std::string_view path, std::string* error) {

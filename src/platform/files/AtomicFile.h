@@ -62,6 +62,9 @@ private:
 // a writer killed half-way leaves nothing behind for long. This does that for
 // `name` in `folder`; the temporary files of live writers stay.
 void RemoveAbandonedTemps(std::string_view folder, std::string_view name);
+// The same for every target in `folder` whose name ends in `extension` (compared
+// without regard to case), as ".mvr": what killed writers of such files left.
+void RemoveAbandonedTempsOfKind(std::string_view folder, std::string_view extension);
 
 // A file written in place, piece by piece, each write handed to the system at
 // once (nothing waits in a buffer of the program), so that a program that dies
@@ -88,8 +91,14 @@ private:
     int fd_ = -1;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::string& bytes);
+// Reads a whole file; false when it cannot be opened or read, with the system's
+// reason in `error` ("Permission denied", "Is a directory") when given.
+bool ReadWholeFile(std::string_view path, std::string& bytes, std::string* error = nullptr);
+
+// Copies the file at `from` over `to` (made when missing, cut to the copy
+// otherwise). False when it cannot be read or written, with `error` saying which
+// and why ("cannot write /a/b: No space left on device"); what was written stays.
+bool CopyWholeFile(std::string_view from, std::string_view to, std::string* error = nullptr);
 
 // Writes `bytes` as the whole content of `path`, or appends them to it, in one
 // plain write: for the program's own work files in its temp folder, which

@@ -11,11 +11,11 @@ namespace mvr::io {
 
 BinaryReader::BinaryReader(std::string bytes) : data_(std::move(bytes)) {}
 
-bool BinaryReader::LoadFile(std::string_view path) {
+bool BinaryReader::LoadFile(std::string_view path, std::string* error) {
     data_.clear();
     pos_ = 0;
-    failed_ = false;
-    if (!fs::ReadWholeFile(path, data_)) {
+    failed_ = pastEnd_ = false;
+    if (!fs::ReadWholeFile(path, data_, error)) {
         data_.clear();
         failed_ = true;
         return false;
@@ -25,6 +25,7 @@ bool BinaryReader::LoadFile(std::string_view path) {
 
 bool BinaryReader::Seek(std::int64_t pos1) {
     if (pos1 < 1 || pos1 > Size() + 1) {
+        if (!failed_ && pos1 > Size() + 1) pastEnd_ = true;
         failed_ = true;
         return false;
     }
@@ -34,6 +35,7 @@ bool BinaryReader::Seek(std::int64_t pos1) {
 
 bool BinaryReader::Take(std::int64_t n, const char*& p) {
     if (failed_ || !CanRead(n)) {
+        if (!failed_ && n > Remaining()) pastEnd_ = true;
         failed_ = true;
         return false;
     }
@@ -62,10 +64,10 @@ std::string BinaryReader::ReadBytes(std::int64_t n) {
 std::string BinaryReader::ReadText16() {
     // The count is unsigned: a text may hold up to 65535 bytes.
     const std::uint16_t n = ReadUInt16();
-    return text::Cp1252ToUtf8(ReadBytes(n));
+    return text::FromStoredText(ReadBytes(n));
 }
 
-std::string BinaryReader::ReadFixedText(std::int64_t n) { return text::Cp1252ToUtf8(ReadBytes(n)); }
+std::string BinaryReader::ReadFixedText(std::int64_t n) { return text::FromStoredText(ReadBytes(n)); }
 
 void BinaryWriter::Seek(std::int64_t pos1) {
     if (pos1 < 1) pos1 = 1;
@@ -81,16 +83,13 @@ void BinaryWriter::PutGrowing(const void* p, std::size_t n) {
 }
 
 void BinaryWriter::WriteText16(std::string_view utf8) {
-    std::string bytes = text::Utf8ToCp1252(utf8);
-    if (bytes.size() > kLargestText16) bytes.resize(kLargestText16);
+    const std::string bytes = text::ToStoredText(utf8, kLargestText16);
     WriteUInt16(static_cast<std::uint16_t>(bytes.size()));
     WriteBytes(bytes);
 }
 
 void BinaryWriter::WriteFixedText(std::string_view utf8, std::int64_t n) {
-    std::string bytes = text::Utf8ToCp1252(utf8);
-    bytes.resize(static_cast<std::size_t>(n < 0 ? 0 : n), ' ');
-    WriteBytes(bytes);
+    WriteBytes(text::ToFixedStoredText(utf8, static_cast<std::size_t>(n < 0 ? 0 : n)));
 }
 
 bool BinaryWriter::SaveTo(std::string_view path, std::string* error) const {

@@ -27,8 +27,9 @@ public:
     BinaryReader() = default;
     explicit BinaryReader(std::string bytes);
 
-    // Loads a whole file; false (and an empty reader) when it cannot be read.
-    bool LoadFile(std::string_view path);
+    // Loads a whole file; false (and an empty reader) when it cannot be read,
+    // with the system's reason in `error` when given.
+    bool LoadFile(std::string_view path, std::string* error = nullptr);
 
     std::int64_t Size() const { return static_cast<std::int64_t>(data_.size()); }
     // 1-based position of the next byte to read (Size() + 1 at the end).
@@ -42,11 +43,14 @@ public:
     // Whether every read so far succeeded.
     bool Ok() const { return !failed_; }
     bool Failed() const { return failed_; }
+    // Whether the failure came from a read or a move past the end of the data
+    // (the file ends too early) rather than from a caller's Fail.
+    bool RanPastEnd() const { return pastEnd_; }
     // Marks the reader failed (a caller found the data inconsistent).
     void Fail() { failed_ = true; }
     // Forgets an earlier failure: a caller that reads independent parts of one
     // file (the sections of a project) starts each part afresh.
-    void ClearFailure() { failed_ = false; }
+    void ClearFailure() { failed_ = pastEnd_ = false; }
 
     std::uint8_t ReadByte() { return GetLE<std::uint8_t>(); }
     std::int16_t ReadInt16() { return static_cast<std::int16_t>(GetLE<std::uint16_t>()); }
@@ -62,9 +66,10 @@ public:
     std::string ReadBytes(std::int64_t n);
     // Exactly n raw bytes into `to`; zeros there (and failed) when fewer remain.
     bool ReadInto(void* to, std::int64_t n);
-    // An unsigned 16-bit byte count followed by that many Windows-1252 bytes, as UTF-8.
+    // An unsigned 16-bit byte count followed by that many bytes of a stored text
+    // (Windows-1252, or UTF-8; see text::FromStoredText), as UTF-8.
     std::string ReadText16();
-    // A fixed-length Windows-1252 text of n bytes, as UTF-8 (padding kept).
+    // A fixed-length stored text of n bytes, as UTF-8 (padding kept).
     std::string ReadFixedText(std::int64_t n);
 
     const std::string& Data() const { return data_; }
@@ -76,6 +81,7 @@ private:
     template <typename U>
     U GetLE() {
         if (failed_ || pos_ > Size() - static_cast<std::int64_t>(sizeof(U))) {
+            if (!failed_) pastEnd_ = true;
             failed_ = true;
             return 0;
         }
@@ -89,6 +95,7 @@ private:
     std::string data_;
     std::int64_t pos_ = 0;
     bool failed_ = false;
+    bool pastEnd_ = false;
 };
 
 class BinaryWriter {
@@ -111,10 +118,12 @@ public:
     // A 16-bit Boolean: -1 for true, 0 for false.
     void WriteBool16(bool v) { WriteInt16(v ? -1 : 0); }
     void WriteBytes(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
-    // A UTF-8 text as an unsigned 16-bit byte count and its Windows-1252 bytes
-    // (at most kLargestText16; a longer text is cut there).
+    // A UTF-8 text as an unsigned 16-bit byte count and its stored bytes
+    // (text::ToStoredText; at most kLargestText16, a longer text is cut at the
+    // end of a character).
     void WriteText16(std::string_view utf8);
-    // A UTF-8 text as exactly n Windows-1252 bytes, cut or padded with blanks.
+    // A UTF-8 text as exactly n stored bytes, cut at the end of a character or
+    // padded with blanks.
     void WriteFixedText(std::string_view utf8, std::int64_t n);
 
     // Room for n bytes in all, so a large file is not grown step by step.

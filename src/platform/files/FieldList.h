@@ -15,8 +15,9 @@
 // give the other stored forms:
 //   Bool16{x}     a 16-bit Boolean: written -1 or 0; any non-zero value reads as
 //                 -1 (true), so every reader of the model agrees on it.
-//   Text16{s}     a 16-bit byte count and that many Windows-1252 bytes.
-//   FixedText{s, n}  exactly n Windows-1252 bytes, cut or filled with blanks.
+//   Text16{s}     a 16-bit byte count and that many bytes of a stored text
+//                 (Windows-1252 where that holds it, else UTF-8).
+//   FixedText{s, n}  exactly n bytes of a stored text, cut or filled with blanks.
 //   RawText16{s}  a 16-bit byte count and that many bytes as they are (a file
 //                 path in the file system's own spelling).
 //   Zeros<n>{}    n reserved bytes: written as zeros, skipped when read (a

@@ -157,6 +157,67 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+    bool beyond = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        bool ok = true;
+        const std::size_t n = DecodeUtf8(bytes, i, cp, ok);
+        if (!ok) return false;
+        beyond = beyond || n > 1;
+        i += n;
+    }
+    return beyond;
+}
+
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ToStoredText(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);  // the same in both forms
+    std::string single = Utf8ToCp1252(utf8);
+    // Single bytes that would read back as UTF-8 ("Ã©" is the UTF-8 of "é") are
+    // not taken either: the text's own UTF-8 reads back as itself.
+    if (Cp1252ToUtf8(single) == utf8 && !IsUtf8BeyondAscii(single)) return single;
+    return std::string(utf8);
+}
+
+std::string FromStoredText(std::string_view bytes) {
+    if (IsAscii(bytes) || IsUtf8BeyondAscii(bytes)) return std::string(bytes);
+    return Cp1252ToUtf8(bytes);
+}
+
+std::string ToStoredText(std::string_view utf8, std::size_t maxBytes) {
+    // A character takes one byte at least, so no more than maxBytes of them fit;
+    // as single bytes that many always do.
+    std::size_t chars = 0;  // the end of the first maxBytes characters
+    std::size_t bytes = 0;  // the end of the characters whose UTF-8 fits maxBytes
+    for (std::size_t count = 0; chars < utf8.size() && count < maxBytes; ++count) {
+        char32_t cp = 0;
+        bool ok = true;
+        chars += DecodeUtf8(utf8, chars, cp, ok);
+        if (chars <= maxBytes) bytes = chars;
+    }
+    std::string stored = ToStoredText(utf8.substr(0, chars));
+    if (stored.size() <= maxBytes) return stored;
+    // Stored as UTF-8 and too long: the characters that fit as UTF-8, which take
+    // no more as single bytes.
+    return ToStoredText(utf8.substr(0, bytes));
+}
+
+std::string ToFixedStoredText(std::string_view utf8, std::size_t n) {
+    std::string stored = ToStoredText(utf8, n);
+    stored.resize(n, ' ');
+    return stored;
+}
+
 std::string Utf16LeToUtf8(std::string_view bytes) {
     std::string out;
     const std::size_t units = bytes.size() / 2;

@@ -17,6 +17,22 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // malformed UTF-8 bytes are taken as Windows-1252 bytes, so nothing is dropped.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// The single-byte texts of our stored files (names and paths in projects, lists,
+// templates, marker and text files). Windows-1252 holds few alphabets, while the
+// file system's names are bytes, usually UTF-8: a text is stored as Windows-1252
+// when that holds it and reads back the same, else as its UTF-8 bytes; a stored
+// text that is valid UTF-8 and not plain ASCII is read as UTF-8, any other as
+// Windows-1252. Files written before, in Windows-1252, read as they always did.
+std::string ToStoredText(std::string_view utf8);
+std::string FromStoredText(std::string_view bytes);
+// The stored bytes of the longest beginning of the text, cut at a character's
+// end, that takes at most maxBytes.
+std::string ToStoredText(std::string_view utf8, std::size_t maxBytes);
+// Exactly n stored bytes: the text cut as above and filled up with blanks.
+std::string ToFixedStoredText(std::string_view utf8, std::size_t n);
+// Whether the bytes are valid UTF-8 with at least one byte outside ASCII.
+bool IsUtf8BeyondAscii(std::string_view bytes);
+
 // UTF-16LE bytes (odd trailing byte ignored) to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes);
 std::string Utf8ToUtf16Le(std::string_view utf8);

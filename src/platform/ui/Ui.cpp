@@ -59,6 +59,11 @@ Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::st
 
 std::uint64_t MessagesShown() { return gMessagesShown; }
 
+std::string FileMessageText(const std::string& text, const std::string& path, const std::string& reason) {
+    if (path.empty()) return text;
+    return text + "\r\n" + path + (reason.empty() ? std::string() : "\r\n" + reason);
+}
+
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                     const std::string& defaultText) {
     return Ui().AskText(InputRequest{prompt, title, defaultText});

@@ -131,6 +131,10 @@ inline void ShowError(const std::string& text, const std::string& title = kProgr
 inline void ShowWarning(const std::string& text, const std::string& title = kProgramTitle) {
     MsgBox(text, Buttons::OK, Icon::Warning, title);
 }
+// The message of a file that could not be read or written: the program's own
+// text ("Error loading file") on the first line, the file's path on the next,
+// then the reason ("Permission denied"); the text alone without a path.
+std::string FileMessageText(const std::string& text, const std::string& path, const std::string& reason);
 // How many message boxes MsgBox has shown in this run: a caller tells from it
 // whether a routine it called has said something of its own.
 std::uint64_t MessagesShown();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace mvr::video {
 namespace {
@@ -108,6 +110,21 @@ QImage FromYuv(const QVideoFrame& frame, const ChromaLayout& layout) {
     if (!fits(0, lumaStride, h, w) || !fits(layout.CbPlane, cbStride, chromaRows, chromaBytes) ||
         !fits(layout.CrPlane, crStride, chromaRows, chromaBytes))
         return {};
+    // Each plane is copied out in one block before the conversion reads it byte by byte: the decoder wrote
+    // the bytes on its own thread and Qt handed them over, a hand-off ThreadSanitizer cannot see, so a
+    // conversion reading the mapped bytes themselves would be checked (and slowed) at every byte.
+    std::vector<uchar> copies[3];
+    const auto copied = [&copies](int plane, const uchar* bits, int stride, int rows, int rowBytes) {
+        std::vector<uchar>& bytes = copies[plane];
+        if (bytes.empty()) {
+            bytes.resize(static_cast<std::size_t>(stride) * (rows - 1) + rowBytes);
+            std::memcpy(bytes.data(), bits, bytes.size());
+        }
+        return static_cast<const uchar*>(bytes.data());
+    };
+    luma = copied(0, luma, lumaStride, h, w);
+    cbPlane = copied(layout.CbPlane, cbPlane, cbStride, chromaRows, chromaBytes);
+    crPlane = copied(layout.CrPlane, crPlane, crStride, chromaRows, chromaBytes);
     for (int y = 0; y < h; ++y) {
         const uchar* yl = luma + static_cast<qint64>(y) * lumaStride;
         const uchar* cbl = cbPlane + static_cast<qint64>(y / layout.RowShare) * cbStride + layout.CbOffset;

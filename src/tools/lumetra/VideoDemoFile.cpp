@@ -65,7 +65,7 @@ std::string CheckChain(const std::vector<ScriptEvent>& events, std::optional<std
     }
 }
 
-std::size_t StoredLength(const std::string& utf8) { return text::Utf8ToCp1252(utf8).size(); }
+std::size_t StoredLength(const std::string& utf8) { return text::ToStoredText(utf8).size(); }
 
 }  // namespace
 

@@ -322,7 +322,7 @@ bool QuillonBuild::ReadPackageInfo(const std::string& infoPath, const std::strin
         InfoError("Error reading from file");
         return false;
     }
-    ParseInfoText(text::Cp1252ToUtf8(bytes), baseFolder, Info);
+    ParseInfoText(text::FromStoredText(bytes), baseFolder, Info);
     if (!InfoComplete(Info)) {
         InfoError("Invalid file");
         return false;

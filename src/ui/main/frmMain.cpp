@@ -470,6 +470,7 @@ bool frmMain::InitSubsystems() {
     IndexFingerpickPatterns();
     Step("Init.8 Load_Settings");
     Load_Settings();
+    RemoveAbandonedSavesOfRecentProjects();
     Step("Init.9 Load_KeyAccessTable");
     Startup_LoadKeyAccessTable();
     Step("Init.10 OpenOutputDevice");
@@ -520,8 +521,21 @@ void frmMain::ScanVSTPluginsAtStartUp() {
     ConsoleLog("VST Plugins enabled");
     VSTScanOptions options;
     options.Progress = ShowVSTScanStatus;
+    // A damaged list is told once, at the first reading (the scanner and the
+    // reading after it then find the list rebuilt).
+    options.ListRead = [](const VSTListReadResult& stored) {
+        const std::string damage = VSTListDamage(stored);
+        if (damage.empty()) return;
+        const std::string path = GetVSTListPath();
+        ConsoleLog("The VST list " + path + " is damaged: " + damage);
+        ui::MsgBox("The VST list " + path + " is damaged: " + damage +
+                       ".\r\nThe plug-ins missing from it are scanned again.",
+                   ui::Buttons::OK, ui::Icon::Warning);
+    };
     // The check only compares the folders with the list; it loads no plug-in.
-    if (ScanVSTPlugins(true, false, true, options) == 1) {
+    const bool changed = ScanVSTPlugins(true, false, true, options) == 1;
+    options.ListRead = nullptr;
+    if (changed) {
         // Off until the scans have ended: a start that dies in a plug-in starts
         // the next time with plug-ins switched off.
         registry::SaveSetting(kSettingsApp, kSettingsSection, "VST_EnablePlugins_Setting", "False");
@@ -697,7 +711,7 @@ void frmMain::OpenCommandLineProject(const std::string& commandLine) {
         }
         if (!fs::IsFile(templ)) return;
         ui::DoEvents();
-        LoadProject_From_File(templ, false, false);
+        if (!LoadProject_From_File(templ, false, false)) return;
         // The template opens as a new, untitled project.
         ProjectPath.clear();
         ProjectInfo.Comment.clear();

@@ -454,6 +454,8 @@ void frmMain::mnuVstLoadInst_Click(int Index) {
     // A failed load the loader did not report itself is not lost without a word.
     if (key.empty() && ui::MessagesShown() == said)
         ui::MsgBox(kErrorLoadingInstrument, ui::Buttons::OK, ui::Icon::Error);
+    // The loaded instruments are kept with the project.
+    if (!key.empty()) ProjectChanged = true;
     run::RebuildAudioRouting(false, 0);
     RefreshVSTMenus();
 }

@@ -10,6 +10,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
+#include "model/UndoModule.h"
 #include "output/GCM_Midi.h"
 #include "platform/time/Clock.h"
 #include "program/MsgManager.h"
@@ -116,6 +117,8 @@ void frmMetronomeSetup::Set() {
     logic_.PrepareSet();
     HScroll1_[0]->setValue(logic_.Scroll[0]);
     const std::int32_t tempo = logic_.Value(0);
+    // The metronome's sound is kept with the project (the tempo message marks the tempo).
+    if (logic_.Value(1) != MetronomeNote || logic_.Value(2) != MetronomeVolume) ProjectChanged = true;
     MetronomeNote = logic_.Value(1);
     MetronomeVolume = logic_.Value(2);
     SendMsg(Msg_SetTempo, tempo);

@@ -4,6 +4,8 @@
 
 #include "CommandsFixture.h"
 
+#include "audio/WavClipFormat.h"
+
 namespace mvr::test {
 namespace {
 
@@ -109,6 +111,43 @@ TEST_F(Import, TheClipGoesOnTheClickedLaneAtMostOneAfterTheLastUsedAndAtMostTake
     }
 }
 
+// A file of 24-bit samples, as recorders and plug-in hosts write them, and one
+// of 32-bit floating point: each becomes a clip of its length over a 16-bit file.
+TEST_F(Import, TwentyFourBitAndFloatFilesBecomeClipsOverSixteenBitFiles) {
+    std::string pcm24;
+    std::string float32;
+    for (std::uint32_t k = 0; k < 2 * kRate; ++k) {
+        const auto v = static_cast<std::int32_t>(k % 1000) * 256;
+        pcm24.append(reinterpret_cast<const char*>(&v), 3);
+        const float f = static_cast<float>(k % 1000) / 32768.0f;
+        float32.append(reinterpret_cast<const char*>(&f), 4);
+    }
+    WavLayout layout24;
+    layout24.Channels = 2;
+    layout24.BitsPerSample = 24;
+    WavLayout layoutFloat;
+    layoutFloat.FormatTag = 3;
+    layoutFloat.BitsPerSample = 32;
+    dir.Write("in/deep.wav", WavFileBytes(layout24, pcm24));
+    dir.Write("in/float.wav", WavFileBytes(layoutFloat, float32));
+
+    ImportAt(2.0, 0, dir / "in/deep.wav");
+    ImportAt(6.0, 1, dir / "in/float.wav");
+
+    EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    const std::vector<Clip> clips = Clips();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].data.LengthMS, 1000);
+    EXPECT_EQ(clips[1].data.LengthMS, 2000);
+    for (const Clip& c : clips) {
+        const std::optional<WavClipFormat> f = ReadWavClipFormat(Audio() + "/" + FileName(c.data.FileN));
+        ASSERT_TRUE(f.has_value());
+        EXPECT_TRUE(f->Is16BitPcm());
+        EXPECT_EQ(f->DataSize, static_cast<std::uint32_t>(4 * kRate));
+    }
+    EXPECT_EQ(AudioFilesCreated, 2);
+}
+
 TEST_F(Import, ARefusedFileOrACancelledDialogAddsNothing) {
     WavLayout eightBit;
     eightBit.BitsPerSample = 8;
@@ -116,7 +155,9 @@ TEST_F(Import, ARefusedFileOrACancelledDialogAddsNothing) {
 
     ImportAt(2.0, 0, dir / "in/eight.wav");
 
-    ExpectOneMessage("Invalid file", ui::kProgramTitle, ui::Icon::Error);
+    ExpectOneMessage("Invalid file\r\nWAV files of 16, 24 or 32-bit integer or 32 or 64-bit floating-point samples, "
+                     "mono or stereo, can be imported.",
+                     ui::kProgramTitle, ui::Icon::Error);
     EXPECT_TRUE(Clips().empty());
     EXPECT_TRUE(SentWith(1015).empty());
     EXPECT_TRUE(SentWith(1016).empty());

@@ -84,6 +84,8 @@ TEST_F(SongMessagesTest, ARunOfTempoEditsIsOneUndoStep) {
     EXPECT_LT(views.IndexOf(Ev(midi, "UpdateTimeRule()")), views.IndexOf(Au(audio, "LoadData_From_CC(1)")));
 }
 
+// The project tempo has no undo step, but it is kept with the project: a new
+// tempo marks the project changed, the one it has (a load's own message) does not.
 TEST_F(SongMessagesTest, TheProjectTempoIsShownAndReclockedWithoutAnUndoStep) {
     SendMsg(Msg_SetTempo, 133);
     EXPECT_EQ(SongBPM, 133);
@@ -92,6 +94,9 @@ TEST_F(SongMessagesTest, TheProjectTempoIsShownAndReclockedWithoutAnUndoStep) {
     EXPECT_EQ(views.With("main.SetLengthText").size(), 1u);  // the song length, without the curve ends
     EXPECT_TRUE(views.With("pv").empty());
     EXPECT_TRUE(undo.steps.empty());
+    EXPECT_TRUE(ProjectChanged);
+    ProjectChanged = false;
+    SendMsg(Msg_SetTempo, 133);
     EXPECT_FALSE(ProjectChanged);
 }
 

@@ -199,9 +199,9 @@ TEST_F(TutorialSession, PlayOnFirstStepsRunsLumetraBesideTheProgramAndClosingItL
     const QRect caption = QRect(6, captionTop + 6, client.width() - 53 - 30, 65 - 12).translated(client.topLeft());
     const QRect next = QRect(client.width() - 49, captionTop, 49, 65).translated(client.topLeft());
 
-    // The video plays: two grabs a second apart differ.
+    // The video plays: two grabs a second apart differ (a sanitizer's slower decoding may take more tries).
     bool moved = false;
-    for (int tries = 0; tries < 5 && !moved; ++tries) {
+    for (int tries = 0; tries < 5 * kSanitizerSlowdown && !moved; ++tries) {
         const std::vector<unsigned long> before = Grab(d, video);
         QTest::qWait(1000);
         const std::vector<unsigned long> after = Grab(d, video);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RunAndRead.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "ColourVideo.h"
 #include "platform/video/FrameImage.h"
@@ -165,12 +166,14 @@ TEST(LumetraVideoLayer, PlaysOnItsClockAndTheEndStopsIt) {
     movie.SeekMedia(5.0);
     movie.PlayMedia();
     EXPECT_TRUE(movie.MediaPlaying());
-    // The position runs between the backend's steps: two reads a little apart differ.
+    // The position runs between the backend's steps: two reads a little apart differ. Under
+    // ThreadSanitizer on a busy machine the frames the window converts meanwhile can hold the test back
+    // past the video's last second: there the two reads are compared only while it still plays.
     RunEvents(150);
     const double a = movie.GetMediaPosition();
     RunEvents(30);
     const double b = movie.GetMediaPosition();
-    EXPECT_GT(b, a);
+    if (!kUnderThreadSanitizer || a < movie.GetMediaDuration()) EXPECT_GT(b, a);
     EXPECT_GE(a, 5.0);
 
     PlayToTheEnd(movie);

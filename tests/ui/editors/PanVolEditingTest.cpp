@@ -428,6 +428,39 @@ TEST_P(PanVolKindTest, RubberBandsAndClicks) {
     EXPECT_EQ(sent, (std::vector<std::string>{"1102(d:20)"}));
 }
 
+// An undo while the button is held reads the curve again, with more points than
+// the drag began with: the drag ends there, and neither the moves after it nor
+// the release move a point (nor read past the drag's own copy of the points).
+TEST_F(PanVolGuiTest, AnUndoDuringADragEndsTheDrag) {
+    Open(CurveTarget::OutputPan);
+    Seed({{10.0, 60}, {20.0, 70}, {30.0, 80}});
+    const auto seeded = Points();
+    Drag(At(9.0, 100), At(21.0, 40));  // a rubber band round 10 and 20
+    PointMenu(At(20.0, 70), 0);        // Cut
+    ASSERT_EQ(Points().size(), 3u);
+
+    ClickAt(At(30.0, 80));
+    const QPoint from = At(30.0, 80);
+    QTest::mousePress(ctrl, Qt::LeftButton, {}, from);
+    Move(from + QPoint(-20, -10), Qt::LeftButton);
+    ASSERT_TRUE(ctrl->Dragging);
+    UndoModule::Undo();  // the cut comes back while the button is held
+    EXPECT_FALSE(ctrl->Dragging);
+    EXPECT_EQ(ctrl->LastPointIndex, 4);
+    Move(from + QPoint(-40, -20), Qt::LeftButton);
+    sent.clear();
+    QTest::mouseRelease(ctrl, Qt::LeftButton, {}, from + QPoint(-40, -20));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Points(), seeded);
+    for (std::int32_t i = 0; i <= ctrl->LastPointIndex; ++i) {
+        const MapViewPoint& p = ctrl->MapViewPoints[static_cast<std::size_t>(i)];
+        EXPECT_EQ(std::make_pair(ResolveEndTime(p.TimePos), p.Value), seeded[static_cast<std::size_t>(i)]) << i;
+    }
+    // The next press drags again.
+    Drag(At(30.0, 80), At(30.0, 70));
+    EXPECT_EQ(Points()[3].second, 70);
+}
+
 // --- A random edit script against a plain list of points -------------------------------------
 
 TEST_P(PanVolKindTest, RandomEditScript) {

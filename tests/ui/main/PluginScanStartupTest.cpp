@@ -186,6 +186,62 @@ TEST_F(PluginScanStartup, NewPlugInsRunTheScannerOnceAndUnchangedOnesNoScannerAt
     main->close();
 }
 
+// A damaged list is told once at start-up, naming the file and what was wrong;
+// the entries read are kept (with the user's alias) and the plug-ins it lost
+// are scanned again. The next start finds the list whole and says nothing.
+TEST_F(PluginScanStartup, ADamagedListIsToldOnceAndRebuilt) {
+    AddPlugin("mvr_sine", "a.so");
+    AddPlugin("mvr_gain", "b.so");
+    InstallRealScanner();
+    {
+        std::unique_ptr<frmMain> main = Start();
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(Listed(), (Entries{{"a.so", -1}, {"b.so", -1}}));
+        VSTList()[0].Alias = "Mine";
+        main->close();
+        ASSERT_TRUE(main->Unloaded());
+    }
+    std::string whole;
+    ASSERT_TRUE(fs::ReadWholeFile(ListFile(), whole));
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string damage;
+        const char* alias;  // of the first entry afterwards
+    } cases[] = {
+        {"cut inside its second entry", whole.substr(0, 4 + kVSTListRecordBytes + 100),
+         "the file ends inside entry 2 of the 3 it announces", "Mine"},
+        {"a negative count", std::string("\xff\xff\xff\xff") + whole.substr(4), "its count of entries is negative (-1)",
+         ""},
+        {"shorter than its count", whole.substr(0, 3), "the file is too short to hold its count of entries", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fs::ReplaceFileAtomically(ListFile(), c.bytes));
+        sfs::remove(dir / "runs.txt");
+        ClearVSTList();
+        std::unique_ptr<frmMain> main = Start();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"The VST list " + ListFile() + " is damaged: " + c.damage +
+                                                       ".\r\nThe plug-ins missing from it are scanned again."});
+        for (const ui::Message& m : ui.messages)
+            if (m.text.rfind("The VST list", 0) == 0) EXPECT_EQ(m.icon, ui::Icon::Warning);
+        EXPECT_EQ(Listed(), (Entries{{"a.so", -1}, {"b.so", -1}}));
+        // An entry read whole keeps the user's alias.
+        EXPECT_EQ(VSTList()[0].Alias, c.alias);
+        main->close();
+        ASSERT_TRUE(main->Unloaded());
+        main.reset();
+
+        ClearVSTList();
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        main->close();
+        ASSERT_TRUE(main->Unloaded());
+    }
+}
+
 // A plug-in that ends the scanner while it is probed, or never returns from its
 // probe (the scanner ends itself after 10 s): the first run ends early, the
 // second goes past it and finishes; no question, and the plug-ins after it are listed.

@@ -56,6 +56,32 @@ TEST_F(RecordingInputsTest, DevicesThatRecord44kHz16BitAreListedAndTheFirstShows
     EXPECT_EQ(fake.maxOpenAtOnce, 1);
 }
 
+// Two cards of one model describe themselves alike: each entry shows its own
+// name beside the description (or its number, where it has no name), keeps its
+// device number, and lists its own inputs.
+TEST_F(RecordingInputsTest, DevicesOfOneDescriptionAreToldApartByTheirOwnNames) {
+    Card("USB Audio Device", {true}).name = "hw:1,0";
+    Card("Built-in Audio", {true}).name = "hw:0,0";
+    FakeRecordingSystem::Device& second = Card("USB Audio Device", {false, true});
+    second.name = "hw:2,0";
+    second.inputs[0].name = "Line";
+    second.inputs[1].name = "Mic";
+    Card("Headset", {true});
+    Card("Headset", {true});
+    AudioInputCombos combos(fake, &combo1, &combo2);
+    combos.FillAudioInputs();
+
+    EXPECT_EQ(Items(combo1), (QStringList{"USB Audio Device (hw:1,0)", "Built-in Audio", "USB Audio Device (hw:2,0)",
+                                          "Headset (device 3)", "Headset (device 4)"}));
+    for (int i = 0; i < combo1.count(); ++i) EXPECT_EQ(combo1.itemData(i).toInt(), i);
+
+    QTest::keyClick(&combo1, Qt::Key_Down);
+    QTest::keyClick(&combo1, Qt::Key_Down);
+    ASSERT_EQ(ChosenRecordingDevice(&combo1), std::optional<std::int32_t>(2));
+    EXPECT_EQ(Items(combo2), (QStringList{"Line", "Mic"}));
+    EXPECT_EQ(combo2.currentIndex(), 1);
+}
+
 TEST_F(RecordingInputsTest, ADeviceWithEveryInputOffSelectsNone) {
     Card("Quiet card", {false, false, false});
     AudioInputCombos combos(fake, &combo1, &combo2);
@@ -115,6 +141,7 @@ public:
         starts.push_back(std::to_string(Device) + " " + std::to_string(Channels));
         return 7;  // the device refuses: the command ends with its message
     }
+    void Cancel_AudioRecording(const std::string&) override { ADD_FAILURE() << "no recording started"; }
     void RecordWithPlayback(std::int32_t, double, bool, bool, std::function<void()>) override {}
     bool Create_WavSnapshot(const std::string&, const std::string&, std::int32_t, std::int32_t&) override {
         return false;

@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -36,12 +38,16 @@
 #include "base/Settings.h"
 #include "base/Utilities.h"
 #include "input/KeyMap.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/OutputChannels.h"
+#include "model/ViewInterfaces.h"
 #include "model/UndoModule.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
 #include "platform/vst/plugins/PluginAccess.h"
+#include "program/MsgManager.h"
 #include "project/ProjectState.h"
 #include "support/ProgramSession.h"
 #include "support/ProgramFolder.h"
@@ -50,9 +56,12 @@
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
+#include "ui/channels/frmChannelProperties.h"
+#include "ui/channels/frmMidiOutChannelSelect.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/support/frmContainer.h"
 #include "ui/vst/VSTPluginWindows.h"
 #include "ui/vst/vstPresetsCtrl.h"
 #include "vst/FakeVSTList.h"
@@ -216,6 +225,154 @@ TEST_F(ProgramPlugins, AnInstrumentFromTheMenuWithItsWindowPresetsListAndProject
     ASSERT_TRUE(QTest::qWaitFor([] { return !IsPlaying; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Menu("mnuVstLoadInstTop")->isEnabled(); }, 5000))
         << "\"Load\" stays disabled after the song stopped";
+}
+
+// Each change of the project that its file keeps makes closing the program (or
+// opening another project) ask "File has changed. Save changes ?": the tempo box, the tempo's "+" and "-",
+// an instrument loaded from the menu, an output bound to it and its MIDI
+// channel in the output picker, effects added to a channel's chain, moved,
+// bypassed and removed on the properties panel, the channel's own effect
+// switch, and the instrument unloaded in the picker. Before, the tempo and
+// the plug-ins were lost without the question.
+TEST_F(ProgramPlugins, EveryChangeOfTheProjectIsAskedAboutOnClose) {
+    std::string song;
+    ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song));
+    ASSERT_NO_FATAL_FAILURE(Launch("\"" + dir.Write("songs/asked.mvr", song) + "\""));
+    ui.messages.clear();
+    std::int32_t channel = Const_NoValue;
+    for (int slot = 0; slot < kUserChannelSlots && channel == Const_NoValue; ++slot) {
+        const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
+        if (ChannelSlotInUse(slot) && !IsAudioChannel(r) && r.OutputIndex != 9) channel = r.ChannelID;
+    }
+    ASSERT_NE(channel, Const_NoValue);
+    SendMsg(Msg_SelectChannel, channel);
+    auto* panel = dynamic_cast<frmChannelProperties*>(Views().ChannelProperties);
+    ASSERT_NE(panel, nullptr);
+    auto* chain = panel->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    ASSERT_NE(chain, nullptr);
+    const auto press = [panel](const char* name) {
+        auto* button = panel->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(8, 8));
+    };
+    // "Add" on the plug-in page, and the test effect chosen in its popup.
+    const auto addEffect = [&] {
+        ASSERT_NO_FATAL_FAILURE(press("wbAddVSTButton"));
+        QMenu* popup = VstListMenu::Instance().Menu();
+        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
+        QAction* gain = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->isVisible() && a->text().contains(QStringLiteral("Gain"), Qt::CaseInsensitive)) gain = a;
+        ASSERT_NE(gain, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(gain).center());
+        ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
+    };
+    // The output picker of the channel; a click in a row's column opens its popup.
+    QPointer<frmMidiOutChannelSelect> picker;
+    const auto clickCell = [&](int output, int column) {
+        auto* list = picker->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        QTreeWidgetItem* item = list->topLevelItem(output);
+        list->scrollToItem(item);
+        const QRect row = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->header()->sectionViewportPosition(column) + 5, row.center().y()));
+    };
+    const auto pickerItem = [&](QMenu* menu, const char* name) {
+        auto* item = menu->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        if (item) item->trigger();
+        menu->hide();
+    };
+    const std::vector<QMenu*> loadChain{Menu("mnuVSTInstTOP"), Menu("mnuVstLoadInstTop")};
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the tempo box",
+         [&] {
+             QLineEdit* box = main->Text1();
+             box->setFocus();
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("133"));
+             QTest::keyClick(box, Qt::Key_Return);
+             EXPECT_EQ(SongBPM, 133);
+         }},
+        {"the tempo's +", [&] { test::ClickToolButton(main->CoolToolBar4(), 0); }},
+        {"the tempo's -", [&] { test::ClickToolButton(main->CoolToolBar4(), 1); }},
+        {"an instrument loaded",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(Choose(loadChain, Item("mnuVstLoadInst_0")));
+             ASSERT_TRUE(QTest::qWaitFor([] { return LoadedVSTInstruments().size() == 1; }, 5000));
+         }},
+        {"an output bound to the instrument",
+         [&] {
+             picker = ShowMidiOutChannelSelect(channel, 3);
+             clickCell(4, 1);
+             pickerItem(picker->OutputMenu(), "mnuOutput_5");
+             EXPECT_NE(OutputChannels[4].IsVSTi, 0);
+         }},
+        {"the bound output's MIDI channel",
+         [&] {
+             clickCell(4, 2);
+             pickerItem(picker->MidiChannelMenu(), "mnuMidiChannel_6");
+             EXPECT_EQ(OutputChannels[4].VSTiMidiChannel, 6);
+             picker->close();
+         }},
+        {"an effect added to the channel's chain", [&] { addEffect(); }},
+        {"a second effect added, moved up",
+         [&] {
+             addEffect();
+             ASSERT_EQ(chain->topLevelItemCount(), 2);
+             ProjectChanged = false;  // the move alone
+             const QString second = chain->topLevelItem(1)->data(0, Qt::UserRole).toString();
+             chain->setCurrentItem(chain->topLevelItem(1));
+             press("wbButtonMove_0");
+             EXPECT_EQ(chain->topLevelItem(0)->data(0, Qt::UserRole).toString(), second);
+         }},
+        {"an effect bypassed",
+         [&] {
+             QTreeWidgetItem* item = chain->topLevelItem(0);
+             const QRect row = chain->visualItemRect(item);
+             QTest::mouseClick(chain->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+             EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+         }},
+        {"an effect removed",
+         [&] {
+             chain->setCurrentItem(chain->topLevelItem(0));
+             press("wbDeleteVst");
+             EXPECT_EQ(chain->topLevelItemCount(), 1);
+         }},
+        {"the channel's effect switch", [&] { press("CoolCheckBut3_1"); }},
+        {"the instrument unloaded",
+         [&] {
+             picker = ShowMidiOutChannelSelect(channel, 3);
+             clickCell(4, 1);
+             pickerItem(picker->OutputMenu(), "mnuOutput_1");
+             EXPECT_TRUE(LoadedVSTInstruments().empty());
+             picker->close();
+         }},
+    };
+    const std::vector<std::string> question{"File has changed. Save changes ?"};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        ProjectChanged = false;
+        c.change();
+        ASSERT_FALSE(HasFatalFailure());
+        // The question that closing the program and opening another project ask.
+        ui.messages.clear();
+        ui.answers = {ui::Answer::Cancel};
+        EXPECT_EQ(main->AskSaveChanges(), 2);
+        EXPECT_EQ(ui.Texts(), question);
+    }
+    // The close asks it itself; Cancel keeps the program and the project.
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Cancel};
+    main->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.Texts(), question);
+    EXPECT_FALSE(main->Unloaded());
 }
 
 // An instrument that calls abort() while it renders, or while it takes a note:

@@ -186,7 +186,8 @@ TEST_F(DrumEditorWindowTest, TheFileButtonsAskFirstAndAFailedLoadOrSaveKeepsEver
     TypeDrumPatternName(w, QStringLiteral("Blocked"));
     ClickDrumEditorToolbar(w, 48);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().text, "Error saving file");
+    EXPECT_EQ(ui.messages.back().text.rfind("Error saving file\r\n" + (dir / "patterns/Drums/Blocked") + "\r\n", 0), 0u)
+        << ui.messages.back().text;
     EXPECT_EQ(ui.messages.back().icon, ui::Icon::Error);
     EXPECT_EQ(names->count(), listed);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "patterns/Drums/Blocked/inside"));
