@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -762,6 +764,37 @@ TEST_F(MainWindowFixture, ThePropertiesPanelStandsBottomLeftFromTheStart) {
 // wizard, one renamed, one muted, one soloed, one given a volume, the rows
 // reordered by a drag and one channel deleted. The project saved and loaded
 // again shows the same order, names, states and colours.
+// The sub-windows the start-up places in the frame keep the titles and title
+// bars they were made with, and a title bar wide enough for their buttons.
+TEST_F(MainWindowFixture, TheStartUpSubWindowsKeepTheirTitlesAndTitleBars) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    const Qt::WindowFlags bar = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    const struct {
+        const char* name;
+        QString title;
+    } cases[] = {
+        {"frmMarks", QStringLiteral("Marks")},
+        {"frmTempo", QStringLiteral("Tempo")},
+        {"frmChannelProperties", QStringLiteral("Channel Properties")},
+        {"frmKeyboardSetupFrame", QStringLiteral("Keyboard")},
+    };
+    for (const auto& c : cases) {
+        auto* sub = main->MdiArea()->findChild<QMdiSubWindow*>(QString::fromLatin1(c.name));
+        ASSERT_NE(sub, nullptr) << c.name;
+        EXPECT_TRUE(main->MdiArea()->subWindowList().contains(sub)) << c.name;
+        EXPECT_EQ(sub->windowTitle(), c.title) << c.name;
+        EXPECT_EQ(sub->windowFlags() & bar, bar) << c.name;
+        EXPECT_GE(sub->width(), sub->minimumSizeHint().width()) << c.name;
+        EXPECT_GT(sub->widget()->y(), 0) << c.name << ": the title bar above the content";
+    }
+    // The keyboard window holds the same title as its frame.
+    auto* keyboard = main->MdiArea()->findChild<QMdiSubWindow*>(QStringLiteral("frmKeyboardSetupFrame"));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->widget()->windowTitle(), keyboard->windowTitle());
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+}
+
 TEST_F(MainWindowFixture, AListBuiltByHandComesBackFromItsProjectFile) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);

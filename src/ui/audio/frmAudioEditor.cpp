@@ -30,6 +30,7 @@
 #include "ui/program/UnloadingDialog.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/support/frmContainer.h"
+#include "ui/support/SubWindowTitle.h"
 
 namespace mvr {
 
@@ -787,8 +788,11 @@ std::unique_ptr<AudioEditorView> CreateAudioEditorWindow(QMdiArea* Frame, bool H
     // Keys released anywhere in it become the main window's hot keys; Esc ends
     // a drag.
     new KeyPreview(frame, nullptr, [editor] { editor->Form_KeyPress(27); }, true);
-    if (Frame) Frame->addSubWindow(frame);
-    frame->resize(frame->sizeHint());
+    {
+        TitleGivenLast title(frame);
+        if (Frame) Frame->addSubWindow(frame);
+        frame->resize(frame->sizeHint());
+    }
     if (Hidden) frame->hide();
     else {
         frame->show();

@@ -28,6 +28,7 @@
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/support/SubWindowTitle.h"
 #include "ui/transport/SongWindowSupport.h"
 
 namespace mvr {
@@ -490,9 +491,12 @@ bool frmChannelProperties::eventFilter(QObject* watched, QEvent* event) {
 
 frmChannelProperties* InstallChannelPropertiesWindow(QMdiArea* Frame) {
     auto* panel = new frmChannelProperties;
-    Frame->addSubWindow(panel);
-    panel->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    panel->hide();
+    {
+        TitleGivenLast title(panel);
+        Frame->addSubWindow(panel);
+        panel->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        panel->hide();
+    }
     Views().ChannelProperties = panel;
     return panel;
 }

@@ -35,6 +35,7 @@
 #include "transport/TransportCommands.h"
 #include "ui/controls/wbButton.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/support/SubWindowTitle.h"
 
 namespace mvr {
 
@@ -688,12 +689,17 @@ bool frmKeyboardSetup::eventFilter(QObject* watched, QEvent* event) {
 
 frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame) {
     auto* window = new frmKeyboardSetup();
-    QMdiSubWindow* sub = Frame->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                         Qt::WindowCloseButtonHint);
-    sub->setObjectName(QStringLiteral("frmKeyboardSetupFrame"));
-    sub->setOption(QMdiSubWindow::RubberBandResize, false);
-    sub->resize(sub->minimumSizeHint().expandedTo(window->size()));
-    sub->hide();
+    QMdiSubWindow* sub = nullptr;
+    {
+        // The sub-window takes the title of the window it holds.
+        TitleGivenLast title(window);
+        sub = Frame->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowCloseButtonHint);
+        sub->setObjectName(QStringLiteral("frmKeyboardSetupFrame"));
+        sub->setOption(QMdiSubWindow::RubberBandResize, false);
+        sub->resize(sub->minimumSizeHint().expandedTo(window->size()));
+        sub->hide();
+    }
 
     // "Keyboard setup" of the Windows menu shows and hides it.
     QMenuBar* bar = Main->menuBar();

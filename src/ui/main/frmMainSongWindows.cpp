@@ -31,6 +31,7 @@
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/support/SubWindowTitle.h"
 
 namespace mvr {
 namespace {
@@ -83,8 +84,10 @@ SongWindows::SongWindows(frmMain& main) : main_(main) {
     recorder_ = new frmRecorder(&main);
     level_ = new frmRecVUMeter(&main);
     marks_ = new frmMarks;
+    TitleGivenLast marksTitle(marks_);
     main.MdiArea()->addSubWindow(marks_);
     tempo_ = new frmTempo;
+    TitleGivenLast tempoTitle(tempo_);
     main.MdiArea()->addSubWindow(tempo_);
     marks_->hide();
     tempo_->hide();

@@ -16,6 +16,7 @@
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/support/SubWindowTitle.h"
 
 namespace mvr {
 
@@ -121,8 +122,11 @@ void frmPanVolEditor::Form_Resize() {
 
 std::unique_ptr<PanVolEditorView> CreatePanVolEditorWindow(QMdiArea* Frame) {
     auto* form = new frmPanVolEditor;
-    if (Frame) Frame->addSubWindow(form);
-    form->hide();
+    {
+        TitleGivenLast title(form);
+        if (Frame) Frame->addSubWindow(form);
+        form->hide();
+    }
     return std::unique_ptr<PanVolEditorView>(form->PV_Ctrl1());
 }
 

@@ -13,6 +13,7 @@
 #include "ui/editors/automation/frmPanVolEditor.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/support/SubWindowTitle.h"
 
 namespace mvr {
 
@@ -143,9 +144,12 @@ void frmEventsEditor::EventsEditorCtrl1_ExtChannelEventClicked(double pCurZoom, 
 
 std::unique_ptr<EventsEditorView> EditorWindowsFactory::CreateEventsEditor(bool Hidden) {
     auto* form = new frmEventsEditor;
-    if (frame_) frame_->addSubWindow(form);
-    if (Hidden) form->hide();
-    else form->show();
+    {
+        TitleGivenLast title(form);
+        if (frame_) frame_->addSubWindow(form);
+        if (Hidden) form->hide();
+    }
+    if (!Hidden) form->show();
     return std::unique_ptr<EventsEditorView>(form->EventsEditorCtrl1());
 }
 
