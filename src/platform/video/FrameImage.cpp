@@ -7,8 +7,39 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define MVR_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MVR_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(MVR_THREAD_SANITIZER)
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
+
 namespace mvr::video {
 namespace {
+
+// Copies a plane of a frame the decoder wrote on its own thread and Qt handed
+// over to this one. ThreadSanitizer cannot see that hand-off (it happens inside
+// the libraries), so it takes every such copy for a race with the decoder's
+// write: the report is suppressed, but only after the sanitizer has symbolized
+// both stacks under its global lock, which on a busy machine costs seconds a
+// frame and kept the user-interface thread painting frames for as long as a
+// video played (its timers, the script's passes among them, never ran). The
+// copy's reads are left unchecked; nothing of ours writes a frame's planes.
+void CopyHandedOver(void* to, const void* from, std::size_t bytes) {
+#if defined(MVR_THREAD_SANITIZER)
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+    std::memcpy(to, from, bytes);
+#if defined(MVR_THREAD_SANITIZER)
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
 
 // Fixed-point factors (16 fractional bits) from 8-bit Y'CbCr to R'G'B'.
 struct YuvFactors {
@@ -118,7 +149,7 @@ QImage FromYuv(const QVideoFrame& frame, const ChromaLayout& layout) {
         std::vector<uchar>& bytes = copies[plane];
         if (bytes.empty()) {
             bytes.resize(static_cast<std::size_t>(stride) * (rows - 1) + rowBytes);
-            std::memcpy(bytes.data(), bits, bytes.size());
+            CopyHandedOver(bytes.data(), bits, bytes.size());
         }
         return static_cast<const uchar*>(bytes.data());
     };
