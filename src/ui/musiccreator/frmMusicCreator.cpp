@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -545,16 +546,33 @@ void frmMusicCreator::Update_View() {
     combo3_->setCurrentIndex(MCSong.KeyMode == 0 ? 0 : 1);
     settingKeyCombos_ = false;
     // 4, 5. The grid, the part boxes (released and rebuilt), the ruler and the chord ruler.
+    // A window nobody sees (it starts minimised, and a new song is set up
+    // before it first shows) leaves its grid and rulers to its next showing.
     canvasHost_->View_UpdateTrackLayout();
-    View_UpdateGrid();
+    const bool seen = RulersSeen();
+    if (seen) View_UpdateGrid();
     canvasHost_->View_UpdateEvents();
+    if (seen) View_UpdateRulers();
+    else rulersStale_ = true;
+    // 6. The canvas shows, and the cursor stands where it stood.
+    if (!picture4_->isVisible()) picture4_->show();
+    UpdatePlayPos(lastPlayPos_, false);
+}
+
+bool frmMusicCreator::RulersSeen() const { return isVisible() && !isMinimized(); }
+
+void frmMusicCreator::View_UpdateRulers() {
+    rulersStale_ = false;
     View_UpdateRuleBar();
     View_UpdateMarks();
     View_UpdateChordBar();
     View_UpdateTempoLabels();
-    // 6. The canvas shows, and the cursor stands where it stood.
-    if (!picture4_->isVisible()) picture4_->show();
-    UpdatePlayPos(lastPlayPos_, false);
+}
+
+void frmMusicCreator::RedrawStaleRulers() {
+    if (!rulersStale_ || !RulersSeen() || !SongArraysExist()) return;
+    View_UpdateGrid();
+    View_UpdateRulers();
 }
 
 void frmMusicCreator::LoadFile_UpdateView() {
@@ -1269,6 +1287,12 @@ void frmMusicCreator::changeEvent(QEvent* Event) {
     // A window made and minimised at start-up was never laid out with the
     // settings read since (the help pane among them): it is laid out now.
     Relayout();
+    RedrawStaleRulers();
+}
+
+void frmMusicCreator::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    RedrawStaleRulers();
 }
 
 // ---- The arrays' operations ------------------------------------------------------------------

@@ -173,6 +173,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -189,6 +190,11 @@ private:
     void UpdateHScrollRange();
     std::int32_t VisibleBeats() const;
     bool SongArraysExist() const;
+    // The grid and the rulers (bar numbers, marks, chords, tempo labels) of a
+    // window shown and not minimised; a hidden window's wait for its showing.
+    bool RulersSeen() const;
+    void View_UpdateRulers();
+    void RedrawStaleRulers();
 
     // Toolbar and header.
     void CoolToolBar3_ButtonClicked(std::int32_t Index);
@@ -285,6 +291,7 @@ private:
     bool settingKeyCombos_ = false;
     bool settingScroll_ = false;
     std::int64_t lastResizeTime_ = 0;
+    bool rulersStale_ = false;
     Qt::MouseButton rulerButton_ = Qt::NoButton;
     std::int32_t rulerX_ = 0;
     std::array<Qt::MouseButton, 1> tempoLabelButton_{Qt::NoButton};

@@ -151,6 +151,36 @@ TEST_F(MusicCreatorWindowTest, MinimisedItPaintsNothingAndRestoredItPaints) {
     qApp->removeEventFilter(&counter);
 }
 
+// Started minimised, as the program starts it, the window leaves the grid and
+// the rulers of a new song to its first showing; restored, they stand as in a
+// window that was open all along.
+TEST_F(MusicCreatorWindowTest, StartedMinimisedItDrawsItsRulersWhenRestored) {
+    const auto rulers = [](const QWidget& w) {
+        QStringList seen;
+        for (const char* name : {"BeatNLabel_", "Line1_", "Label1_", "Command1_", "Label9_", "TempoLabel_", "gridLines_"})
+            for (int i = 0;; ++i) {
+                const auto* c = w.findChild<QWidget*>(QStringLiteral("%1%2").arg(name).arg(i));
+                if (c == nullptr) break;
+                if (!c->isVisibleTo(&w)) continue;
+                const auto* label = qobject_cast<const QLabel*>(c);
+                seen << QStringLiteral("%1%2 %3 %4,%5 %6x%7")
+                            .arg(name).arg(i).arg(label ? label->text() : QString())
+                            .arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height());
+            }
+        return seen;
+    };
+    frmMusicCreator late(nullptr, 96.0, 96.0);
+    late.ShowAtStartUp(1);
+    late.ShowNewSong();
+    EXPECT_EQ(late.findChild<QWidget*>("BeatNLabel_0"), nullptr);
+    EXPECT_EQ(late.findChild<QWidget*>("Label1_0"), nullptr);
+    late.ShowNormalAndFocus();
+    ASSERT_EQ(late.size(), window->size());
+    const QStringList open = rulers(*window);
+    EXPECT_FALSE(open.isEmpty());
+    EXPECT_EQ(rulers(late), open);
+}
+
 TEST_F(MusicCreatorWindowTest, AddChannelMakesLanesNamesThemAndSwitchesTheHelpPage) {
     window->LoadHelp_BasedOnChannels();
     EXPECT_EQ(window->HelpPage(), "intro.html");
