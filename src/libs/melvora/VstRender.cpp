@@ -70,7 +70,6 @@ void HandDueEvents(int index, VSTSlot& s, const RequestClock& clock, std::int64_
     SlotEventList& list = *s.eventList;
     std::int32_t handed = 0;
     std::int32_t kept = 0;
-    std::int32_t keptAtOnce = 0;
     for (std::int32_t i = 0; i < s.pending; ++i) {
         const QueuedEvent q = s.queue[i];
         std::int64_t delta = 0;
@@ -99,9 +98,9 @@ void HandDueEvents(int index, VSTSlot& s, const RequestClock& clock, std::int64_
         list.events[at] = reinterpret_cast<vst::VstEvent*>(&e);
         ++handed;
     }
-    for (std::int32_t i = 0; i < kept; ++i) keptAtOnce += s.queue[i].atOnce ? 1 : 0;
+    // An event queued at once is always handed: the events kept are all timed.
     s.pending = kept;
-    s.pendingAtOnce = keptAtOnce;
+    s.pendingAtOnce = 0;
     if (handed == 0 || SlotFaulted(index)) return;
     list.numEvents = handed;
     AEffect* e = s.effect;
