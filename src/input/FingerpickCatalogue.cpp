@@ -80,6 +80,13 @@ std::int32_t TriadQuality(std::int32_t chordType) {
     return steps.Third == 3 ? 1 : 0;
 }
 
+// The catalogue's first pattern written for a chord type.
+std::optional<std::int32_t> FirstPatternOf(std::int32_t chordType) {
+    for (const FingerpickPatternInfo& info : FingerpickPatterns)
+        if (info.ChordType == chordType) return info.PatternNumber;
+    return std::nullopt;
+}
+
 // The pattern of the chord's own type that stands in for `number`, written for
 // another type: the same-named minor pattern for a minor chord, else the
 // catalogue's first pattern of the chord's type.
@@ -90,9 +97,7 @@ std::optional<std::int32_t> OwnTypePattern(std::int32_t number, std::int32_t fil
         if (minor >= 0 && static_cast<std::size_t>(minor) < FingerpickPatterns.size())
             return FingerpickPatterns[static_cast<std::size_t>(minor)].PatternNumber;
     }
-    for (const FingerpickPatternInfo& info : FingerpickPatterns)
-        if (info.ChordType == chordType) return info.PatternNumber;
-    return std::nullopt;
+    return FirstPatternOf(chordType);
 }
 
 // The pattern of a triad quality (0 major, 1 minor) that stands in for
@@ -104,9 +109,7 @@ std::optional<std::int32_t> QualityPattern(std::int32_t number, std::int32_t qua
         for (const FingerpickPatternInfo& other : FingerpickPatterns)
             if (other.ChordType == quality && text::EqualsNoCase(other.Name, info.Name)) return other.PatternNumber;
     }
-    for (const FingerpickPatternInfo& info : FingerpickPatterns)
-        if (info.ChordType == quality) return info.PatternNumber;
-    return std::nullopt;
+    return FirstPatternOf(quality);
 }
 
 // Semitones from a pattern's root up to the chord's.
