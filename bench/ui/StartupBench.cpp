@@ -5,8 +5,8 @@
 // program that shows one main window, measured the same way in the same run.
 // An X client of our own watches the server: the time ends at the map of the
 // first normal top-level window whose _NET_WM_PID is the started process.
-// Prints the median of 5 starts of each (after one start of each that warms the
-// file cache) and their ratio; the goal is 4 or less.
+// The two start in turn; prints the median of 7 starts of each (after one start
+// of each that warms the file cache) and their ratio; the goal is 3.5 or less.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,7 +38,7 @@ using mvr::bench::Clock;
 using mvr::bench::Median;
 using mvr::bench::Ms;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kTimeoutMs = 120000;
 
 // Watches the server for the map of a process's main window.
@@ -170,20 +170,32 @@ double TimeToWindow(MapWatcher& watcher, const std::string& exe, const Env& env,
     return mapped ? ms : -1.0;
 }
 
-// The median of kRuns starts after one warm-up start; negative when a start failed.
-double MedianStart(MapWatcher& watcher, const char* what, const std::string& exe, const Env& env,
-                   const std::string& title) {
+struct Subject {
+    const char* what;
+    std::string exe;
+    std::string title;
     std::vector<double> times;
+};
+
+// The medians of kRuns starts of each subject after one warm-up start of each.
+// The subjects start in turn, so that both meet the machine in the same state
+// (a busy moment slows one start of each, not all the starts of one). False
+// when a start failed.
+bool MedianStarts(MapWatcher& watcher, const Env& env, std::vector<Subject>& subjects, std::vector<double>& medians) {
     for (int i = 0; i <= kRuns; ++i) {
-        const double ms = TimeToWindow(watcher, exe, env, title);
-        if (ms < 0) {
-            std::fprintf(stderr, "%s: no main window within %d s\n", what, kTimeoutMs / 1000);
-            return -1.0;
+        for (Subject& s : subjects) {
+            const double ms = TimeToWindow(watcher, s.exe, env, s.title);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: no main window within %d s\n", s.what, kTimeoutMs / 1000);
+                return false;
+            }
+            std::fprintf(stderr, "%s: start %d: %.1f ms%s\n", s.what, i, ms, i == 0 ? " (warm-up)" : "");
+            if (i > 0) s.times.push_back(ms);
         }
-        std::fprintf(stderr, "%s: start %d: %.1f ms%s\n", what, i, ms, i == 0 ? " (warm-up)" : "");
-        if (i > 0) times.push_back(ms);
     }
-    return Median(times);
+    medians.clear();
+    for (const Subject& s : subjects) medians.push_back(Median(s.times));
+    return true;
 }
 
 std::string GeneralMidiFont() {
@@ -234,11 +246,15 @@ int main() {
                      {"QT_QPA_PLATFORM", "xcb"},
                      {"DISPLAY", x.Name()},
                      {"PATH", "/usr/bin:/bin"}};
-    const double program = MedianStart(watcher, "Melvora2", MELVORA_PROGRAM, env, "Melvora - ");
-    const double bare = MedianStart(watcher, "bare window", MELVORA_BARE_WINDOW, env, "Bare window");
+    std::vector<Subject> subjects = {{"Melvora2", MELVORA_PROGRAM, "Melvora - ", {}},
+                                     {"bare window", MELVORA_BARE_WINDOW, "Bare window", {}}};
+    std::vector<double> medians;
+    const bool started = MedianStarts(watcher, env, subjects, medians);
     std::error_code ec;
     sfs::remove_all(home, ec);
-    if (program < 0 || bare <= 0) return 1;
+    if (!started || medians[1] <= 0) return 1;
+    const double program = medians[0];
+    const double bare = medians[1];
     std::printf("startup_to_window_ms: %.1f ms\n", program);
     std::printf("bare_qt_window_ms: %.1f ms\n", bare);
     std::printf("startup_to_window_ratio: %.2f x\n", program / bare);

@@ -11,6 +11,7 @@
 #include "app/StartupPrefetch.h"
 #include "base/TextRoutines.h"
 #include "program/Startup.h"
+#include "ui/program/ProgramStyle.h"
 #include "ui/program/QtUi.h"
 #include "ui/main/frmMain.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melvora"));
     QApplication::setQuitOnLastWindowClosed(false);
+    mvr::InstallProgramStyle();
     mvr::QtUi ui;
     mvr::ui::InstallUi(&ui);
 

@@ -9,11 +9,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 
+#include "ui/program/ProgramStyle.h"
 #include "ui/program/QtUi.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/program/frmAbout.h"
@@ -30,6 +35,28 @@
 #include "support/QtWaits.h"
 
 using namespace mvr;
+
+// The program's style makes each standard icon once and hands that one out again
+// (every MDI window asks for five as it is made); it looks as the platform
+// style's own. An icon asked for a state (an option) is made each time.
+TEST(ProgramStyle, AStandardIconIsMadeOnceAndLooksAsThePlatformStylesOwn) {
+    const QString before = QApplication::style()->name();
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(before));
+    ASSERT_NE(plain, nullptr);
+    InstallProgramStyle();
+    QStyle* style = QApplication::style();
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarNormalButton,
+          QStyle::SP_TitleBarMenuButton, QStyle::SP_MessageBoxWarning}) {
+        const QIcon first = style->standardIcon(which);
+        EXPECT_EQ(style->standardIcon(which).cacheKey(), first.cacheKey()) << which;
+        EXPECT_EQ(first.pixmap(16).toImage(), plain->standardIcon(which).pixmap(16).toImage()) << which;
+    }
+    QStyleOption option;
+    EXPECT_NE(style->standardIcon(QStyle::SP_TitleBarCloseButton, &option).cacheKey(),
+              style->standardIcon(QStyle::SP_TitleBarCloseButton, &option).cacheKey());
+    QApplication::setStyle(before);
+}
 
 TEST(Splash, ShowsTheVersionAndClosesTwoSecondsAfterItsLoadOnceEnabled) {
     auto* splash = new frmStartUp();

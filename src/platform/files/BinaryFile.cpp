@@ -76,7 +76,7 @@ void BinaryWriter::Seek(std::int64_t pos1) {
 
 void BinaryWriter::PutGrowing(const void* p, std::size_t n) {
     const auto end = static_cast<std::size_t>(pos_) + n;
-    data_.resize(std::max({end, 2 * data_.size(), std::size_t{4096}}), '\0');
+    data_.resize(std::max({end, 2 * data_.size(), std::size_t{256}}), '\0');
     std::memcpy(data_.data() + pos_, p, n);
     pos_ = static_cast<std::int64_t>(end);
     if (end > size_) size_ = end;

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <QCloseEvent>
@@ -70,24 +72,50 @@ protected:
     }
 };
 
+// The key labels are coloured again whenever a key changes: a label whose colour
+// stays is left alone (a new palette makes Qt resolve and repaint it).
 void SetTextColour(QLabel* label, std::uint32_t bgr) {
+    const QColor colour = FromBgr(bgr);
+    const QPalette& now = label->palette();
+    if (now.color(QPalette::Active, QPalette::WindowText) == colour &&
+        now.color(QPalette::Inactive, QPalette::WindowText) == colour &&
+        now.color(QPalette::Disabled, QPalette::WindowText) == colour)
+        return;
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, FromBgr(bgr));
+    p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
 }
 
 // The picture of a PC keyboard the key labels stand on: a cap for every
-// labelled key and the keys around them.
+// labelled key and the keys around them. The sixty caps come in a few widths at
+// a few quarter-column places: each kind is drawn once, with its antialiased
+// edge, and laid over every place it stands (an antialiased rounded outline is
+// slow to draw; two close caps share the pixel between them).
 QPixmap KeyboardPicture() {
-    QPixmap picture(kKeyboardPictureWidth, kKeyboardPictureHeight);
-    picture.fill(QColor(200, 200, 204));
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto cap = [&p](double column, int row, double units) {
+    const QColor back(200, 200, 204);
+    QImage picture(kKeyboardPictureWidth, kKeyboardPictureHeight, QImage::Format_RGB32);
+    picture.fill(back);
+    QPainter out(&picture);
+    std::map<std::pair<long, long>, QImage> kinds;
+    const auto cap = [&](double column, int row, double units) {
         const QRectF box(3 + column * 31, 3 + row * 31, units * 31 - 2, 29);
-        p.setPen(QColor(120, 120, 126));
-        p.setBrush(QColor(236, 236, 240));
-        p.drawRoundedRect(box, 3, 3);
+        // The pixels the outline, half a pixel either side of the box, touches.
+        const int left = static_cast<int>(std::floor(box.left() - 0.5));
+        const int top = static_cast<int>(std::floor(box.top() - 0.5));
+        const int right = static_cast<int>(std::ceil(box.right() + 0.5));
+        const int bottom = static_cast<int>(std::ceil(box.bottom() + 0.5));
+        const QRectF placed = box.translated(-left, -top);
+        QImage& kind = kinds[{std::lround(units * 4), std::lround(placed.left() * 4)}];
+        if (kind.isNull()) {
+            kind = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+            kind.fill(Qt::transparent);
+            QPainter p(&kind);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(120, 120, 126));
+            p.setBrush(QColor(236, 236, 240));
+            p.drawRoundedRect(placed, 3, 3);
+        }
+        out.drawImage(left, top, kind);
     };
     for (const KeyLabelDef& d : KeyLabelDefs()) {
         if (d.KeyN == kHiddenLabelKey) continue;
@@ -102,7 +130,8 @@ QPixmap KeyboardPicture() {
     cap(12.25, 3, 2.75);  // shift
     for (int i = 0; i < 3; ++i) cap(i * 1.25, 4, 1.25);          // ctrl, win, alt
     for (int i = 0; i < 4; ++i) cap(10 + i * 1.25, 4, 1.25);     // alt gr, win, menu, ctrl
-    return picture;
+    out.end();
+    return QPixmap::fromImage(picture);
 }
 
 }  // namespace
@@ -669,9 +698,14 @@ bool frmKeyboardSetup::eventFilter(QObject* watched, QEvent* event) {
         StopHotKeyTimer();
         return true;
     }
+    // Only the clicks on the key labels are theirs; every other event (each label
+    // is painted, polished and moved) goes on without its label being looked at.
+    if (event->type() != QEvent::MouseButtonDblClick && event->type() != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
     auto* label = qobject_cast<QLabel*>(watched);
-    if (!label || !label->property("Index").isValid()) return QWidget::eventFilter(watched, event);
-    const std::int32_t index = label->property("Index").toInt();
+    const QVariant indexProperty = label ? label->property("Index") : QVariant();
+    if (!indexProperty.isValid()) return QWidget::eventFilter(watched, event);
+    const std::int32_t index = indexProperty.toInt();
     if (event->type() == QEvent::MouseButtonDblClick) {
         KeyLabel_DblClick(index, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         return true;

@@ -267,6 +267,29 @@ TEST_F(KeyboardWindows, TheHiddenLabelIsDrawnButCannotBeClicked) {
     EXPECT_TRUE(window->Shape2(25)->isHidden());
 }
 
+// The keyboard picture has a cap under every key's labels, where the labels
+// stand: its face in the middle, its antialiased outline on its two edges (half
+// outline, half face), whichever cap it is.
+TEST_F(KeyboardWindows, EveryLabelStandsOnItsCapOfTheKeyboardPicture) {
+    auto* image = window->findChild<QLabel*>(QStringLiteral("Image1"));
+    ASSERT_NE(image, nullptr);
+    const QImage picture = image->pixmap().toImage();
+    const QColor face(236, 236, 240);
+    for (const KeyLabelDef& d : KeyLabelDefs()) {
+        if (d.KeyN == kHiddenLabelKey) continue;
+        const int left = d.Left - 3;
+        const int top = 3 + (d.Top - 4) / 31 * 31;
+        const int width = (d.KeyN == 57 ? 6 * 31 : 31) - 2;
+        const int middle = top + 14;
+        EXPECT_EQ(picture.pixelColor(left + width / 2, middle), face) << d.Caption;
+        for (const int edge : {left, left + width - 1}) {
+            const int red = picture.pixelColor(edge, middle).red();
+            EXPECT_GT(red, 150) << d.Caption << " at " << edge;
+            EXPECT_LT(red, 210) << d.Caption << " at " << edge;
+        }
+    }
+}
+
 TEST_F(KeyboardWindows, AVariableOctaveNoteKeyOpensThePianoLayoutOnItsNote) {
     KeyAssign[kKeyQ] = {-1, kKeyQ, KeyType_Note};
     KeyNotes[kKeyQ] = {140, 90, 0.0};
