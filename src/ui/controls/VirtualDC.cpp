@@ -145,8 +145,8 @@ void VirtualDC::PrintText(const std::string& textIn, std::int32_t LeftX, std::in
     if (dtFlags & dt::kExpandTabs) flags |= Qt::TextExpandTabs;
     if (!(dtFlags & dt::kNoPrefix)) flags |= Qt::TextShowMnemonic;
     QPainter p(surface_);
-    p.setFont(qfont_);
-    if (dtFlags & dt::kEndEllipsis) s = QFontMetrics(qfont_).elidedText(s, Qt::ElideRight, r.width());
+    p.setFont(DrawingFont());
+    if (dtFlags & dt::kEndEllipsis) s = QFontMetrics(DrawingFont()).elidedText(s, Qt::ElideRight, r.width());
     if (!(dtFlags & dt::kNoClip)) p.setClipRect(r);
     if (backMode_ == 2) p.fillRect(p.boundingRect(r, flags, s), PlainQColor(static_cast<std::uint32_t>(backColour_)));
     p.setPen(PlainQColor(static_cast<std::uint32_t>(textColour_)));
@@ -228,7 +228,15 @@ void VirtualDC::SetFont(const FontDescription& NewFont) {
     const std::int32_t cell = FontCellHeight(NewFont.size, dpi_);
     cellHeight_ = cell < 0 ? 0 : cell;
     fontDescription_ = d;
-    qfont_ = FontForCell(d, cellHeight_);
+    qfontStale_ = true;
+}
+
+const QFont& VirtualDC::DrawingFont() const {
+    if (qfontStale_) {
+        qfont_ = FontForCell(fontDescription_, cellHeight_);
+        qfontStale_ = false;
+    }
+    return qfont_;
 }
 
 template <typename Change>

@@ -107,7 +107,9 @@ public:
     void SetFontAttributes(bool Bold, bool Italic, bool Strikethru, bool Underline);
 
     std::int32_t Dpi() const { return dpi_; }
-    const QFont& DrawingFont() const { return qfont_; }
+    // The font text is drawn in: made at the first text after a font change (a
+    // surface that never writes loads no font).
+    const QFont& DrawingFont() const;
 
 private:
     void BlitTo(QPaintDevice* dest, std::int32_t destX, std::int32_t destY, std::int32_t srcX, std::int32_t srcY,
@@ -125,7 +127,8 @@ private:
     std::int32_t backMode_ = 2;
     FontDescription fontDescription_;
     std::int32_t cellHeight_ = 0;
-    QFont qfont_;
+    mutable QFont qfont_;
+    mutable bool qfontStale_ = false;
     LastCopy last_;
 };
 

@@ -1,6 +1,5 @@
 #include "ui/support/MainBarPictures.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -177,18 +176,20 @@ QImage RecordOptionPicture(int Index, bool On) {
 }
 
 QImage SetButtonPicture() {
+    // "Set" in letters of whole pixels, five high, clear of the picture's edges:
+    // crisp at this size, and no font of its own to load for three letters.
+    static constexpr const char* kLetters[5] = {
+        ".###......#.",
+        "#.....##.###",
+        ".##..####.#.",
+        "...#.#....#.",
+        "###...###..#",
+    };
     QImage image = Blank(14, 18);
-    QPainter p(&image);
-    QFont f = p.font();
-    f.setPixelSize(8);
-    f.setBold(true);
-    // Whatever font stands in, the word fits the picture: plain, then smaller.
-    if (QFontMetrics(f).horizontalAdvance(QStringLiteral("Set")) > image.width() - 1) f.setBold(false);
-    while (QFontMetrics(f).horizontalAdvance(QStringLiteral("Set")) > image.width() - 1 && f.pixelSize() > 6)
-        f.setPixelSize(f.pixelSize() - 1);
-    p.setFont(f);
-    p.setPen(QColor(20, 20, 20));
-    p.drawText(QRect(0, 0, 14, 18), Qt::AlignCenter, QStringLiteral("Set"));
+    const QRgb ink = qRgb(20, 20, 20);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; kLetters[row][column] != '\0'; ++column)
+            if (kLetters[row][column] == '#') image.setPixel(1 + column, 6 + row, ink);
     return image;
 }
 

@@ -197,11 +197,17 @@ QImage EventsEditorCtrl::ToolbarPicture(std::int32_t Button) {
             p.setPen(QPen(QColor(20, 60, 150), 1.2));
             p.setBrush(QColor(220, 230, 250));
             p.drawEllipse(QRectF(2.5, 2.5, 15, 15));
-            QFont f;
-            f.setPixelSize(12);
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(QRectF(2.5, 2.5, 15, 15), Qt::AlignCenter, QStringLiteral("?"));
+            // The question mark drawn as strokes: no font to load for one sign.
+            QPainterPath hook;
+            hook.moveTo(7.5, 8);
+            hook.cubicTo(7.5, 4.8, 12.5, 4.8, 12.5, 7.8);
+            hook.cubicTo(12.5, 9.6, 10, 9.8, 10, 12.2);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(20, 60, 150), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(hook);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(20, 60, 150));
+            p.drawEllipse(QPointF(10, 14.6), 1.1, 1.1);
             break;
         }
         case 12:
