@@ -146,9 +146,24 @@ void CoolToolBarModel::CenterButtonContent(std::int32_t Index) {
     const Size pic = PictureSize(Index);
     pictures_[Index].x = b.X + halfW - pic.width / 2;
     pictures_[Index].y = b.Y + halfH - pic.height / 2;
-    const Size text = CaptionSize(Index);
-    captions_[Index].x = b.X + halfW - text.width / 2;
-    captions_[Index].y = b.Y + halfH - text.height / 2;
+    captionUnplaced_[Index] = true;
+}
+
+const CoolToolBarModel::Placed& CoolToolBarModel::CaptionAt(std::int32_t i) const {
+    Placed& at = captions_.at(static_cast<std::size_t>(i));
+    if (at.visible && captionUnplaced_[static_cast<std::size_t>(i)]) {
+        const ToolBarButtonRecord& b = slots_[i];
+        const Size text = CaptionSize(i);
+        at.x = b.X + b.Width / 2 - text.width / 2;
+        at.y = b.Y + b.Height / 2 - text.height / 2;
+        // A pressed button's content stands two pixels down and right.
+        if (pressed_ && hoverIndex_ == i) {
+            at.x += 2;
+            at.y += 2;
+        }
+        captionUnplaced_[static_cast<std::size_t>(i)] = false;
+    }
+    return at;
 }
 
 void CoolToolBarModel::ShowSelectedShape(std::int32_t Index, std::int32_t BorderColor, std::int32_t FillColor) {
@@ -307,8 +322,10 @@ void CoolToolBarModel::Press() {
     overShape_.rect.y += 2;
     pictures_[i].x += 2;
     pictures_[i].y += 2;
-    captions_[i].x += 2;
-    captions_[i].y += 2;
+    if (!captionUnplaced_[i]) {
+        captions_[i].x += 2;
+        captions_[i].y += 2;
+    }
     outlines_[i].visible = false;
     overShape_.filled = true;
     pressed_ = true;

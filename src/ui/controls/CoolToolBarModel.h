@@ -154,7 +154,9 @@ public:
     const Shape& OverShape() const { return overShape_; }
     const Shape& SelectedShape() const { return selected_; }
     const Placed& PictureAt(std::int32_t i) const { return pictures_.at(i); }
-    const Placed& CaptionAt(std::int32_t i) const { return captions_.at(i); }
+    // A shown caption is placed when it is first asked for: measuring the text
+    // of every button as it is added would load the caption font with the bar.
+    const Placed& CaptionAt(std::int32_t i) const;
     // The picture slot that button i shows (its own, or its second while highlighted); -1 for none.
     std::int32_t ShownPicture(std::int32_t i) const { return shownPicture_.at(i); }
     Size CaptionSize(std::int32_t i) const;
@@ -172,7 +174,8 @@ private:
     std::array<Shape, kSlots> shadows_{};
     std::array<Shape, kSlots> faces_{};
     std::array<Placed, kSlots> pictures_{};
-    std::array<Placed, kSlots> captions_{};
+    mutable std::array<Placed, kSlots> captions_{};
+    mutable std::array<bool, kSlots> captionUnplaced_{};
     std::array<std::int32_t, kSlots> shownPicture_{};
     std::array<bool, kSlots> captionShown_{};
     std::array<bool, kSlots> disabled_{};

@@ -60,6 +60,32 @@ TEST(ToolBarModel, SlotsKeepTheirDataWhenDeleted) {
     EXPECT_EQ(m.Slot(5).Y, -32768);
 }
 
+// A caption is measured only once it shows (a bar of picture buttons loads no
+// caption font), and stands centred, two pixels on while its button is pressed,
+// whether it was placed before the press or during it.
+TEST(ToolBarModel, OnlyShownCaptionsAreMeasuredAndAPressedOneStandsTwoPixelsOn) {
+    CoolToolBarModel m;
+    int measured = 0;
+    m.SetTextMeasure([&measured](const std::string& t) {
+        ++measured;
+        return CoolToolBarModel::Size{static_cast<std::int32_t>(6 * t.size()), 15};
+    });
+    m.AddButton(0, 0, 0, 20, 20, "Tip only", 0);
+    m.AddButton(1, 40, 4, 25, 21, "Abc", 1);
+    (void)m.CaptionAt(0);
+    EXPECT_EQ(measured, 0);
+    m.HoverAt(45, 10);
+    m.Press();
+    EXPECT_EQ(m.CaptionAt(1).x, 40 + 12 - 9 + 2);
+    EXPECT_EQ(m.CaptionAt(1).y, 4 + 10 - 7 + 2);
+    EXPECT_EQ(measured, 1);
+    ASSERT_TRUE(m.Release(1, 45, 10).has_value());
+    EXPECT_EQ(m.CaptionAt(1).x, 40 + 12 - 9);
+    m.HoverAt(45, 10);
+    m.Press();
+    EXPECT_EQ(m.CaptionAt(1).y, 4 + 10 - 7 + 2);
+}
+
 TEST(ToolBarModel, PictureAndCaptionAreCentredAndStackedUnderTheOutline) {
     CoolToolBarModel m = MakeModel();
     m.SetPictureSize(0, {12, 14});
