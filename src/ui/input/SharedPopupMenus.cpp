@@ -35,26 +35,41 @@ ChordSelectionMenu::ChordSelectionMenu() {
     menu_->addSeparator();
     const char* names[12] = {"Major", "Minor",   "Diminished", "Seventh", "Minor Seventh", "Major Seventh",
                              "Suspended 2", "Suspended 4", "Fifth", "Sixth", "Ninth", "Augmented"};
+    // A hundred and forty-four roots in all: each submenu gets its twelve when it
+    // first opens (the program makes this menu as it starts).
     for (int t = 0; t < 12; ++t) {
         QMenu* sub = menu_->addMenu(QString::fromLatin1(names[t]));
         sub->setObjectName(QStringLiteral("mnuChords%1").arg(t));
         types_[static_cast<std::size_t>(t)] = sub;
-        for (int r = 0; r < 12; ++r) {
-            QAction* root = sub->addAction(QString());
-            root->setObjectName(QStringLiteral("mnuChords%1_%2").arg(t).arg(r));
-            ConnectCommand(root, &QAction::triggered, menu_, [this, t, r] {
-                mnu_SelectedChordType = t;
-                mnu_SelectedNote = r;
-                if (chosen_) chosen_();
-            });
-        }
+        ConnectCommand(sub, &QMenu::aboutToShow, sub, [this, t] { AddRoots(t); });
     }
-    SetRootCaptions();
+}
+
+QMenu* ChordSelectionMenu::TypeMenu(std::int32_t ChordType) {
+    AddRoots(ChordType);
+    return types_[static_cast<std::size_t>(ChordType)];
+}
+
+void ChordSelectionMenu::AddRoots(std::int32_t ChordType) {
+    const auto t = static_cast<std::size_t>(ChordType);
+    if (rootsAdded_[t]) return;
+    rootsAdded_[t] = true;
+    QMenu* sub = types_[t];
+    for (int r = 0; r < 12; ++r) {
+        QAction* root = sub->addAction(Q(NoteNameTable[CurrentNotation()][static_cast<std::size_t>(r)]));
+        root->setObjectName(QStringLiteral("mnuChords%1_%2").arg(ChordType).arg(r));
+        ConnectCommand(root, &QAction::triggered, menu_, [this, ChordType, r] {
+            mnu_SelectedChordType = ChordType;
+            mnu_SelectedNote = r;
+            if (chosen_) chosen_();
+        });
+    }
 }
 
 void ChordSelectionMenu::SetRootCaptions() {
-    for (QMenu* sub : types_) {
-        const QList<QAction*> roots = sub->actions();
+    for (std::size_t t = 0; t < types_.size(); ++t) {
+        if (!rootsAdded_[t]) continue;  // named as they are made
+        const QList<QAction*> roots = types_[t]->actions();
         for (int r = 0; r < roots.size() && r < 12; ++r)
             roots[r]->setText(Q(NoteNameTable[CurrentNotation()][static_cast<std::size_t>(r)]));
     }

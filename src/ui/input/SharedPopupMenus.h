@@ -32,7 +32,8 @@ public:
     ChordSelectionMenu& operator=(const ChordSelectionMenu&) = delete;
     QMenu* Menu() const { return menu_; }
     QAction* Item(std::int32_t Index) const { return items_[static_cast<std::size_t>(Index)]; }
-    QMenu* TypeMenu(std::int32_t ChordType) const { return types_[static_cast<std::size_t>(ChordType)]; }
+    // A chord type's submenu, with its twelve roots.
+    QMenu* TypeMenu(std::int32_t ChordType);
     // Names the twelve roots of every submenu in the current notation.
     void SetRootCaptions();
     std::int32_t mnu_SelectedNote = -1;
@@ -41,9 +42,12 @@ public:
 
 private:
     ChordSelectionMenu();
+    // The roots of a chord type's submenu are made as it first opens or is asked for.
+    void AddRoots(std::int32_t ChordType);
     QPointer<QMenu> menu_;
     std::array<QAction*, 7> items_{};
     std::array<QMenu*, 12> types_{};
+    std::array<bool, 12> rootsAdded_{};
     std::function<void()> chosen_;
 };
 

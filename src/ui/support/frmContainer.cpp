@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -322,7 +323,11 @@ QImage frmContainer::Image1(std::int32_t Index) const { return RecordOptionPictu
 QImage frmContainer::Image2(std::int32_t Index) const { return RecordOptionPicture(Index, true); }
 
 QImage frmContainer::NotePicture(std::int32_t Index) const {
-    return DrawNotePicture(kNoteValues[static_cast<std::size_t>(std::clamp(Index, 0, 6))]);
+    // Seven pictures, asked for by many menus and bars: each is drawn once.
+    static std::array<QImage, 7> drawn;
+    QImage& picture = drawn[static_cast<std::size_t>(std::clamp(Index, 0, 6))];
+    if (picture.isNull()) picture = DrawNotePicture(kNoteValues[static_cast<std::size_t>(std::clamp(Index, 0, 6))]);
+    return picture;
 }
 
 void frmContainer::AudPlayWav_Timer_Timer() {

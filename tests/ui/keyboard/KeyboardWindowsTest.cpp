@@ -394,6 +394,25 @@ TEST_F(KeyboardWindows, AStyleKeyOffersTheChordsOfTheSongKey) {
     EXPECT_EQ(window->Label4(26)->text(), QStringLiteral("Dm7"));
 }
 
+// The chord menu's roots are named in the notation of the moment: in every
+// submenu, whether it had opened before the notation changed or opens after.
+TEST_F(KeyboardWindows, TheChordMenusRootsFollowTheNotation) {
+    ChordSelectionMenu& menu = ChordSelectionMenu::Instance();
+    (void)menu.TypeMenu(0);  // one submenu made before the change
+    for (const std::int32_t notation : {1, 0}) {
+        Global_Notation = notation;
+        menu.SetRootCaptions();
+        for (std::int32_t type = 0; type < 12; ++type) {
+            const QList<QAction*> roots = menu.TypeMenu(type)->actions();
+            ASSERT_EQ(roots.size(), 12) << type;
+            for (std::size_t r = 0; r < 12; ++r)
+                EXPECT_EQ(roots[static_cast<qsizetype>(r)]->text().toStdString(),
+                          NoteNameTable[static_cast<std::size_t>(CurrentNotation())][r])
+                    << notation << " " << type << " " << r;
+        }
+    }
+}
+
 // ---- layouts and templates ----------------------------------------------------------------------
 
 TEST_F(KeyboardWindows, SaveWritesTheLayoutButKeepsTheChannelsLayout) {
