@@ -106,6 +106,8 @@ public:
     int deviceNumber = 0;
     std::unique_ptr<OutputDevice> device;
     std::unique_ptr<MixerChannel> root;
+    // The device thread's mixing scratch, made with the root: the device never allocates.
+    std::unique_ptr<MixScratch> deviceScratch;
     std::atomic<int> periodFrames{kDefaultPeriodFrames};
     int pendingBufferMs = -1;  // a buffer length set before Init
     int updatePeriodMs = 100;
@@ -148,6 +150,7 @@ public:
         RenderContext ctx;
         ctx.engineFrame = first;
         ctx.engineRate = rate;
+        ctx.scratch = deviceScratch.get();
         // Only the device renders the root; the try-lock is there so that it could never wait.
         if (std::unique_lock lock(root->renderLock, std::try_to_lock); lock.owns_lock()) {
             for (std::size_t done = 0; done < frames;) {
@@ -401,6 +404,7 @@ bool Init(int device, std::uint32_t rate, std::uint32_t flags) {
         e.periodFrames.store(std::clamp(static_cast<int>(static_cast<std::int64_t>(e.pendingBufferMs) * rate / 1000),
                                         kMinPeriodFrames, kMaxPeriodFrames));
     e.root = std::make_unique<MixerChannel>(rate, 2, 0);
+    if (!e.deviceScratch) e.deviceScratch = std::make_unique<MixScratch>();
     e.root->state.store(static_cast<int>(ChannelState::Playing));
 
     const char* env = std::getenv("MELVORA_AUDIO_DEVICE");

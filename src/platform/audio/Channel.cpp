@@ -319,15 +319,21 @@ void MixerChannel::ReplaceSources(std::unique_ptr<SourceList> list) {
     WaitForRenderer();
 }
 
+MixScratch::MixScratch() {
+    for (std::size_t level = 0; level < kLevels; ++level) {
+        source_[level].reset(new float[kChunkFrames * 2]());
+        resample_[level].reset(new float[(kChunkFrames + 1) * 2]());
+    }
+}
+
+MixScratch& ThreadMixScratch() {
+    thread_local std::unique_ptr<MixScratch> own;
+    if (!own) own = std::make_unique<MixScratch>();
+    return *own;
+}
+
 void MixerChannel::AddSource(Channel* c) {
     if (Holds(c)) return;
-    // The chunk buffers come with the first source: a project makes a pair of
-    // mixers for every output channel, and many of them never mix anything. They
-    // are cleared here, so that the renderer never meets a page still untouched.
-    if (!sourceBuf_) {
-        sourceBuf_.reset(new float[kChunkFrames * 2]());
-        resampleBuf_.reset(new float[(kChunkFrames + 1) * 2]());
-    }
     auto list = std::make_unique<SourceList>(Sources());
     list->push_back(c);
     // Joining starts the source's resampling and gains afresh.
@@ -390,12 +396,24 @@ std::size_t MixerChannel::RenderSource(Channel* c, float* dst, float* resample, 
 
 std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderContext& ctx) {
     const SourceList* list = sources_.load(std::memory_order_seq_cst);
+    // This mixer's level of the rendering thread's scratch; the mixers its
+    // sources hold render on the levels below it.
+    if (ctx.level >= MixScratch::kLevels) {
+        std::fill(out, out + frames * chans, 0.0f);  // deeper than any project nests its mixers
+        return frames;
+    }
+    MixScratch& scratch = ctx.scratch != nullptr ? *ctx.scratch : ThreadMixScratch();
+    float* const sourceBuf = scratch.Source(ctx.level);
+    float* const resampleBuf = scratch.Resample(ctx.level);
+    RenderContext inner = ctx;
+    inner.scratch = &scratch;
+    inner.level = ctx.level + 1;
     // A lone source at unity gain with the mixer's channel count renders straight
     // into the mix: the same samples without the copy (a chain's mixers).
     if (list != nullptr && list->size() == 1 && AtUnity(list->front()) && Active(list->front())) {
         Channel* c = list->front();
         bool mix = false;
-        const std::size_t got = RenderSource(c, out, resampleBuf_.get(), frames, ctx, mix);
+        const std::size_t got = RenderSource(c, out, resampleBuf, frames, inner, mix);
         const std::size_t kept = mix ? got : 0;
         std::fill(out + kept * chans, out + frames * chans, 0.0f);
         if (!mix) return frames;
@@ -418,7 +436,10 @@ std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderC
             Parallel& p = parallel_[i];
             p.got = 0;
             p.mix = false;
-            if (Active((*list)[i])) p.got = RenderSource((*list)[i], p.source.data(), p.resample.data(), frames, ctx, p.mix);
+            // Each pool thread's mixers below render on its own scratch.
+            RenderContext task = inner;
+            task.scratch = &ThreadMixScratch();
+            if (Active((*list)[i])) p.got = RenderSource((*list)[i], p.source.data(), p.resample.data(), frames, task, p.mix);
         });
         for (std::size_t i = 0; i < list->size(); ++i) {
             Channel* c = (*list)[i];
@@ -432,9 +453,9 @@ std::size_t MixerChannel::Generate(float* out, std::size_t frames, const RenderC
     for (Channel* c : *list) {
         if (!Active(c)) continue;
         bool mix = false;
-        const std::size_t got = RenderSource(c, sourceBuf_.get(), resampleBuf_.get(), frames, ctx, mix);
+        const std::size_t got = RenderSource(c, sourceBuf, resampleBuf, frames, inner, mix);
         if (!mix) continue;
-        MixIn(c, sourceBuf_.get(), got, out);
+        MixIn(c, sourceBuf, got, out);
         if (got < frames && (c->flags & kStreamFreeWhenDone) != 0) QueueReclaim(c);
     }
     return frames;

@@ -30,10 +30,33 @@ namespace mvr::audio::core {
 // The largest number of frames any channel renders at once.
 inline constexpr std::size_t kChunkFrames = 2048;
 
+// Room for a mixer's chunk of one source and its resampler input, for each
+// level of mixers rendering inside one another: mixers render one source at a
+// time, so a rendering thread needs one chunk a level, not one a mixer. Every
+// level is made and cleared with the scratch, so that a renderer never meets a
+// page still untouched.
+class MixScratch {
+public:
+    static constexpr std::size_t kLevels = 12;
+    MixScratch();
+    float* Source(std::size_t level) { return source_[level].get(); }
+    float* Resample(std::size_t level) { return resample_[level].get(); }
+
+private:
+    std::array<std::unique_ptr<float[]>, kLevels> source_;
+    std::array<std::unique_ptr<float[]>, kLevels> resample_;
+};
+
+// The calling thread's own scratch, made at its first use. The device's thread
+// never makes one: it renders with the engine's (RenderContext::scratch).
+MixScratch& ThreadMixScratch();
+
 // Where a chunk sits on the engine's frame clock.
 struct RenderContext {
     std::int64_t engineFrame = -1;  // engine frame of the chunk's first frame; -1: pulled offline
     std::uint32_t engineRate = 0;
+    MixScratch* scratch = nullptr;  // the rendering thread's; nullptr: ThreadMixScratch()
+    std::size_t level = 0;          // the mixers this chunk is rendered inside
     bool Realtime() const { return engineFrame >= 0; }
     RenderContext Advanced(std::size_t frames) const {
         RenderContext c = *this;
@@ -313,9 +336,6 @@ private:
     void ReplaceSources(std::unique_ptr<SourceList> list);
 
     std::atomic<const SourceList*> sources_{nullptr};
-    // Made and cleared by the first AddSource, before any list the renderer can see.
-    std::unique_ptr<float[]> sourceBuf_;    // one chunk of a source, its own channel count
-    std::unique_ptr<float[]> resampleBuf_;  // input frames of the resampler
     // Each source's chunk and resampler input while they render side by side.
     struct Parallel {
         std::vector<float> source;

@@ -227,6 +227,31 @@ TEST_F(MixerTest, SourcesRenderedSideBySideMixAsOneByOne) {
     EXPECT_TRUE(alone == shared);
 }
 
+// Mixers six deep, each mixing a source of its own (every other one resampled)
+// with the mixer below it: each level renders on a part of the thread's mixing
+// room of its own, so the whole sum comes out.
+TEST_F(MixerTest, MixersNestedSixDeepEachWithASourceOfItsOwnSumWhole) {
+    std::vector<SampleFeed> feeds;
+    feeds.reserve(6);
+    std::vector<Handle> mixers;
+    Handle below = 0;
+    for (int level = 0; level < 6; ++level) {
+        const Handle mixer = audio::CreateMixer(44100, 2, audio::kStreamDecode);
+        feeds.push_back(SampleFeed{Constant(1 << 16, 2, static_cast<std::int16_t>(1000 * (level + 1)))});
+        ASSERT_TRUE(audio::MixerAddSource(mixer, CreateFeedStream(feeds.back(), level % 2 ? 22050 : 44100)));
+        if (below != 0) ASSERT_TRUE(audio::MixerAddSource(mixer, below));
+        mixers.push_back(mixer);
+        below = mixer;
+    }
+    const std::vector<float> out = Pull(below, 4096);
+    const float sum = 1000.0f * (1 + 2 + 3 + 4 + 5 + 6) / 32768.0f;
+    for (const std::size_t frame : {std::size_t{100}, std::size_t{3000}, std::size_t{4095}}) {
+        EXPECT_NEAR(out[2 * frame], sum, 1e-4) << frame;
+        EXPECT_NEAR(out[2 * frame + 1], sum, 1e-4) << frame;
+    }
+    for (const Handle mixer : mixers) audio::FreeStream(mixer);
+}
+
 TEST_F(MixerTest, NestedMixersMovedSourcesAndLoops) {
     SampleFeed feed{Constant(1 << 16, 2)};
     const Handle src = CreateFeedStream(feed, 44100);
