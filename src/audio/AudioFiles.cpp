@@ -3,6 +3,8 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <system_error>
 #include <unordered_set>
 
 #include "base/Settings.h"
@@ -123,8 +125,11 @@ namespace {
 
 // Why a clip's file cannot be played; "" when it can.
 std::string ClipFileProblem(const std::string& path) {
-    if (!fs::IsFile(path)) return "the file is missing";
-    switch (audio::ProbeFileStream(fs::Resolve(path))) {
+    // Looked up once, without regard to case.
+    const std::optional<std::string> found = fs::FindNoCase(path);
+    std::error_code ec;
+    if (!found || !std::filesystem::is_regular_file(*found, ec)) return "the file is missing";
+    switch (audio::ProbeFileStream(*found)) {
         case audio::ErrorCode::None: return {};
         case audio::ErrorCode::FileOpen: return "the file cannot be opened";
         case audio::ErrorCode::BadFormat: return "the file's sample rate or channel count cannot be played";
@@ -141,21 +146,15 @@ std::vector<UnreadableClip> FindUnreadableClips() {
         if (!ChannelSlotInUse(slot) || !IsAudioChannel(r)) continue;
         const ChannelClass* cc = ChannelObjects[static_cast<std::size_t>(slot)].ChannelClass.get();
         if (!cc) continue;
-        // Each walk takes at most one step per slot, whatever the links say.
-        const std::int32_t slots = cc->GetEventsUpperBound() + 1;
-        std::int32_t steps = 0;
-        for (std::int32_t e = cc->FirstEventI; e >= 0 && steps < slots; e = cc->Get_NextEventI(e), ++steps) {
-            double start = 0.0;
-            std::int32_t type = -1, id = 0;
-            EventData data;
-            if (cc->ReadEvent(e, start, type, id, data) < 0 || type != EventType_AudioClip) continue;
+        cc->ForEachEventInOrder([&](std::int32_t, double start, std::int32_t type, std::int32_t, const EventData& data) {
+            if (type != EventType_AudioClip) return true;
             const auto* clip = std::get_if<const AudioClipData*>(&data);
-            if (!clip || !*clip) continue;
+            if (!clip || !*clip) return true;
             const std::string path = Get_AudioFilePath((*clip)->FileN);
-            std::string problem = ClipFileProblem(path);
-            if (problem.empty()) continue;
-            found.push_back(UnreadableClip{text::TrimBlanks(r.Name), start, path, std::move(problem)});
-        }
+            if (std::string problem = ClipFileProblem(path); !problem.empty())
+                found.push_back(UnreadableClip{text::TrimBlanks(r.Name), start, path, std::move(problem)});
+            return true;
+        });
     }
     return found;
 }

@@ -234,7 +234,7 @@ void RemoveClipFiles(std::int32_t FileN) {
 }
 
 // Copies the whole file Source to Target, put in place once complete.
-bool CopyWholeFile(const std::string& Source, const std::string& Target) {
+bool CopyIntoClipFile(const std::string& Source, const std::string& Target) {
     SourceFile in;
     TargetFile out;
     std::error_code ec;
@@ -343,7 +343,7 @@ bool Import_WavFile(const std::string& Source, std::int32_t& FileN, std::int32_t
 
     working.DisableMainWindows();
     const std::string target = Get_AudioFilePath(n);
-    if (!(convert ? ConvertWavTo16Bit(Source, *format, target) : CopyWholeFile(Source, target))) {
+    if (!(convert ? ConvertWavTo16Bit(Source, *format, target) : CopyIntoClipFile(Source, target))) {
         KillFileQuiet(Get_SnapshotPath(n));
         working.HideStatus();
         ui::ShowError(kErrorCreatingFile);

@@ -290,19 +290,6 @@ VstPageState ChannelPropertiesLogic::ReadVstPage(std::int32_t ChannelID, const s
     return page;
 }
 
-namespace {
-
-// A channel's chain as its effects' keys in order: an edit that changes it
-// changes the project (the chains are kept with it).
-std::vector<std::string> ChainKeys(ChannelFxChainHost& host, std::int32_t ChannelID) {
-    std::vector<std::string> keys;
-    if (const auto chain = host.GetChannelFxChain(ChannelID))
-        for (const ChainEffect& e : *chain) keys.push_back(e.Key);
-    return keys;
-}
-
-}  // namespace
-
 void ChannelPropertiesLogic::AddVst(std::int32_t ChannelID, std::int32_t ListIndex) {
     // A chain is rebuilt under the running song's mixer: not while it plays or records.
     if (ListIndex < 0 || IsBusy()) return;
@@ -319,21 +306,17 @@ void ChannelPropertiesLogic::AddVst(std::int32_t ChannelID, std::int32_t ListInd
 void ChannelPropertiesLogic::RemoveVst(std::int32_t ChannelID, const std::string& ItemKey) {
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
     if (!host || ItemKey.empty() || IsBusy()) return;
-    const std::vector<std::string> before = ChainKeys(*host, ChannelID);
-    host->RemoveVST(ChannelID, PluginKey(ItemKey));
-    if (ChainKeys(*host, ChannelID) != before) ProjectChanged = true;
+    // The chains are kept with the project.
+    if (host->RemoveVST(ChannelID, PluginKey(ItemKey))) ProjectChanged = true;
     Send(Msg_ChannelVSTChanged, {ChannelID});
 }
 
 void ChannelPropertiesLogic::MoveVst(std::int32_t ChannelID, const std::string& ItemKey, std::int32_t Index) {
     ChannelFxChainHost* host = ChannelFxHooks().Chains;
     if (!host || ItemKey.empty()) return;
-    const std::vector<std::string> before = ChainKeys(*host, ChannelID);
-    if (Index == 0)
-        host->MoveFX_Up(ChannelID, PluginKey(ItemKey));
-    else
-        host->MoveFX_Down(ChannelID, PluginKey(ItemKey));
-    if (ChainKeys(*host, ChannelID) != before) ProjectChanged = true;
+    const bool moved = Index == 0 ? host->MoveFX_Up(ChannelID, PluginKey(ItemKey))
+                                  : host->MoveFX_Down(ChannelID, PluginKey(ItemKey));
+    if (moved) ProjectChanged = true;
     Send(Msg_ChannelVSTChanged, {ChannelID});
 }
 

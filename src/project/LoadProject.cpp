@@ -407,7 +407,7 @@ bool LoadProject_From_File(const std::string& Path, bool AddToRecent, bool ShowS
     RemoveAbandonedProjectSaves(real);
     io::BinaryReader r;
     std::string error;
-    if (!r.LoadFile(real, &error) && error.empty()) error = "the file cannot be read";
+    r.LoadFile(real, &error);  // a file that cannot be read is refused below, with the system's reason
     return LoadProject(r, error, real, AddToRecent, ShowStatus);
 }
 

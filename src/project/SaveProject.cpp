@@ -53,10 +53,8 @@ std::vector<std::int32_t> ClipNumbers(std::int32_t id) {
 
 // False with the reason when the copy failed.
 bool CopyFileOver(const std::string& from, const std::string& to, std::string& error) {
-    std::string why;
-    if (fs::CopyWholeFile(fs::ToNative(fs::Resolve(from)), fs::ToNative(to), &why)) return true;
-    error = why;  // names the clip that could not be read or written
-    return false;
+    // The reason names the clip that could not be read or written.
+    return fs::CopyWholeFile(fs::ToNative(fs::Resolve(from)), fs::ToNative(to), &error);
 }
 
 void RemoveQuietly(const std::string& path) {

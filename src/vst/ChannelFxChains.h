@@ -29,10 +29,11 @@ public:
     // Loads VST list entry ListIndex as an effect at the end of the channel's
     // chain; returns the new effect's key ("" when nothing was loaded).
     virtual std::string AddVST(std::int32_t ChannelID, std::int32_t ListIndex) = 0;
-    virtual void RemoveVST(std::int32_t ChannelID, const std::string& Key) = 0;
+    // Each true when the chain changed (false: no such effect, or at the chain's end).
+    virtual bool RemoveVST(std::int32_t ChannelID, const std::string& Key) = 0;
     // Swap the effect with its predecessor (successor); nothing at the chain's end.
-    virtual void MoveFX_Up(std::int32_t ChannelID, const std::string& Key) = 0;
-    virtual void MoveFX_Down(std::int32_t ChannelID, const std::string& Key) = 0;
+    virtual bool MoveFX_Up(std::int32_t ChannelID, const std::string& Key) = 0;
+    virtual bool MoveFX_Down(std::int32_t ChannelID, const std::string& Key) = 0;
     // The loaded effect under Key; false when none is loaded under it.
     virtual bool SetBypass(const std::string& Key, bool Bypass) = 0;
     // The VST list's entry: its known-problem flag and its display name.

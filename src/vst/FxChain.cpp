@@ -141,11 +141,11 @@ void ChannelVSTData::Release(const FxChainEntry& e) {
     if (e.MixHandle != 0) AudioLib::StreamFree(e.MixHandle);
 }
 
-void ChannelVSTData::RemoveVST(std::int32_t VstKey) {
+bool ChannelVSTData::RemoveVST(std::int32_t VstKey) {
     std::int32_t at = -1;
     for (std::int32_t i = 0; i < count_ && at < 0; ++i)
         if (KeyNumber(entries_[static_cast<std::size_t>(i)].Key) == VstKey) at = i;
-    if (at < 0) return;
+    if (at < 0) return false;
     const FxChainEntry gone = entries_[static_cast<std::size_t>(at)];
     entries_.erase(entries_.begin() + at);
     entries_.push_back(FxChainEntry{});
@@ -153,6 +153,7 @@ void ChannelVSTData::RemoveVST(std::int32_t VstKey) {
     EmptyFrom(count_);
     Release(gone);
     CreateChain();
+    return true;
 }
 
 void ChannelVSTData::CopyFrom(const ChannelVSTData& wList) {
@@ -192,17 +193,20 @@ void ChannelVSTData::ClearList() {
         if (!e.Key.empty()) Release(e);
 }
 
-void ChannelVSTData::MoveFX_Up(const std::string& Key) {
+bool ChannelVSTData::MoveFX_Up(const std::string& Key) {
     const std::int32_t at = Find(Key);
-    if (at > 0) std::swap(entries_[static_cast<std::size_t>(at)], entries_[static_cast<std::size_t>(at - 1)]);
+    const bool moves = at > 0;
+    if (moves) std::swap(entries_[static_cast<std::size_t>(at)], entries_[static_cast<std::size_t>(at - 1)]);
     CreateChain();
+    return moves;
 }
 
-void ChannelVSTData::MoveFX_Down(const std::string& Key) {
+bool ChannelVSTData::MoveFX_Down(const std::string& Key) {
     const std::int32_t at = Find(Key);
-    if (at >= 0 && at < count_ - 1)
-        std::swap(entries_[static_cast<std::size_t>(at)], entries_[static_cast<std::size_t>(at + 1)]);
+    const bool moves = at >= 0 && at < count_ - 1;
+    if (moves) std::swap(entries_[static_cast<std::size_t>(at)], entries_[static_cast<std::size_t>(at + 1)]);
     CreateChain();
+    return moves;
 }
 
 bool ChannelVSTData::IsEqual(const ChannelVSTData& cmpObj) const {

@@ -94,7 +94,7 @@ public:
     std::string dbg_AddVSTObj(io::BinaryReader& FileNo);
     // Removes (and unloads) the effect whose key, as a number, is VstKey; a key
     // the chain does not hold changes nothing.
-    void RemoveVST(std::int32_t VstKey);
+    bool RemoveVST(std::int32_t VstKey);  // false when the chain holds no such effect
     // Refers to wList's effects from now on; the chain's own effects that no
     // other chain holds are unloaded. The mixers are not relinked.
     void CopyFrom(const ChannelVSTData& wList);
@@ -102,8 +102,9 @@ public:
     // Unloads every effect; 5 empty slots. The mixers are not relinked.
     void ClearList();
     // Swap the effect with the one before (after) it, then relink.
-    void MoveFX_Up(const std::string& Key);
-    void MoveFX_Down(const std::string& Key);
+    // Each false when nothing moved (no such effect, or at the chain's end).
+    bool MoveFX_Up(const std::string& Key);
+    bool MoveFX_Down(const std::string& Key);
     bool IsEqual(const ChannelVSTData& cmpObj) const;
     // "-" when empty, else TabString, name and CR LF per effect.
     std::string util_GetFxList_STRING(const std::string& TabString) const;

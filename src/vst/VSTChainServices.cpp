@@ -159,15 +159,18 @@ public:
         ChannelVSTData* chain = Chain(ChannelID);
         return chain ? chain->AddVST(ListIndex) : std::string();
     }
-    void RemoveVST(std::int32_t ChannelID, const std::string& Key) override {
+    bool RemoveVST(std::int32_t ChannelID, const std::string& Key) override {
         ChannelVSTData* chain = Chain(ChannelID);
-        if (const auto n = KeyNumber(Key); chain && n) chain->RemoveVST(*n);
+        const auto n = KeyNumber(Key);
+        return chain && n && chain->RemoveVST(*n);
     }
-    void MoveFX_Up(std::int32_t ChannelID, const std::string& Key) override {
-        if (ChannelVSTData* chain = Chain(ChannelID)) chain->MoveFX_Up(Key);
+    bool MoveFX_Up(std::int32_t ChannelID, const std::string& Key) override {
+        ChannelVSTData* chain = Chain(ChannelID);
+        return chain && chain->MoveFX_Up(Key);
     }
-    void MoveFX_Down(std::int32_t ChannelID, const std::string& Key) override {
-        if (ChannelVSTData* chain = Chain(ChannelID)) chain->MoveFX_Down(Key);
+    bool MoveFX_Down(std::int32_t ChannelID, const std::string& Key) override {
+        ChannelVSTData* chain = Chain(ChannelID);
+        return chain && chain->MoveFX_Down(Key);
     }
     bool SetBypass(const std::string& Key, bool Bypass) override {
         LoadedVSTClass* e = FindLoadedVSTEffect(Key);

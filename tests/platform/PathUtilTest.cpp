@@ -130,6 +130,17 @@ TEST(AtomicFile, OnlyAPlainFileIsReadWhole) {
     EXPECT_EQ(bytes, "song");
 }
 
+// A file that cannot be read at all names the system's reason.
+TEST(AtomicFile, AFailedReadNamesTheSystemsReason) {
+    TempDir dir;
+    std::string bytes;
+    std::string error;
+    EXPECT_FALSE(fs::ReadWholeFile(dir / "nothing here.mvr", bytes, &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(fs::ReadWholeFile(dir.Path(), bytes, &error));
+    EXPECT_EQ(error, "Is a directory");
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
     if (::geteuid() == 0) {
         // Root writes into read-only folders; make the rename fail instead: the

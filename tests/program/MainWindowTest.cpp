@@ -760,10 +760,6 @@ TEST_F(MainWindowFixture, ThePropertiesPanelStandsBottomLeftFromTheStart) {
     EXPECT_EQ(CurrentPropertiesChannelID(), id);
 }
 
-// As a user builds a list: channels added from the list's menu and from the
-// wizard, one renamed, one muted, one soloed, one given a volume, the rows
-// reordered by a drag and one channel deleted. The project saved and loaded
-// again shows the same order, names, states and colours.
 // The sub-windows the start-up places in the frame keep the titles and title
 // bars they were made with, and a title bar wide enough for their buttons.
 TEST_F(MainWindowFixture, TheStartUpSubWindowsKeepTheirTitlesAndTitleBars) {
@@ -795,6 +791,10 @@ TEST_F(MainWindowFixture, TheStartUpSubWindowsKeepTheirTitlesAndTitleBars) {
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
 }
 
+// As a user builds a list: channels added from the list's menu and from the
+// wizard, one renamed, one muted, one soloed, one given a volume, the rows
+// reordered by a drag and one channel deleted. The project saved and loaded
+// again shows the same order, names, states and colours.
 TEST_F(MainWindowFixture, AListBuiltByHandComesBackFromItsProjectFile) {
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);

@@ -273,16 +273,6 @@ TEST_F(RefusedFileTest, ARefusedFirstGenerationFileKeepsAnUntitledProjectsRecord
     EXPECT_EQ(Count_AudioChannels(), 1);
 }
 
-// A file that cannot be read at all names the system's reason.
-TEST_F(RefusedFileTest, AFileThatCannotBeReadNamesTheSystemsReason) {
-    std::string bytes;
-    std::string error;
-    EXPECT_FALSE(fs::ReadWholeFile(dir / "nothing here.mvr", bytes, &error));
-    EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(fs::ReadWholeFile(dir.Path(), bytes, &error));
-    EXPECT_EQ(error, "Is a directory");
-}
-
 // What a successful load leaves of the project before: nothing. Its undo steps go.
 TEST_F(RefusedFileTest, AFileThatLoadsReplacesTheProjectAndItsSteps) {
     ASSERT_TRUE(LoadProject_From_Bytes(other, dir / "other.mvr", false, false));

@@ -62,9 +62,12 @@ bool KillASaveWhileItWrites(const std::string& target, const std::function<void(
     const std::string folder = std::filesystem::path(target).parent_path().string();
     const std::string hidden = "." + std::filesystem::path(target).filename().string() + ".";
     const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
+    if (watch < 0) return false;
+    const pid_t child = ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0 ? -1 : ::fork();
+    if (child < 0) {
+        ::close(watch);
+        return false;
+    }
     if (child == 0) {
         for (;;) save();
     }
@@ -153,12 +156,7 @@ TEST_F(SaveCrashTest, TheNextSaveRemovesTheHiddenFilesOfKilledSavesAndOnlyThose)
     const std::string target = dir / "song.mvr";
     const std::int32_t slot = AddMidiChannel("Lead", 0);
     for (int i = 0; i < 2000; ++i) AddNote(Events(slot), i * 0.25, static_cast<std::uint8_t>(40 + i % 40));
-    const auto hidden = [&] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            if (e.path().filename().string().rfind(".song.mvr.", 0) == 0) ++n;
-        return n;
-    };
+    const auto hidden = [&] { return static_cast<int>(HiddenFilesOf(dir.Path(), "song.mvr").size()); };
 
     // Saves killed while their files are half-written: all of them write at
     // once (so none finds another's file abandoned) and are killed together.

@@ -6,12 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
 #include "output/midiapi.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
 #include "support/TempDir.h"
 #include "vst/VSTList.h"
@@ -261,8 +260,8 @@ TEST_F(VSTListFile, PathsAndAliasesInAnyAlphabetSurviveTheListFile) {
     EXPECT_EQ(GetVSTDisplayName(VSTList()[0]), "Бас");
     EXPECT_EQ(VSTList()[2].Alias, "Café");
 
-    std::ifstream in(std::string(MELVORA_TEST_FIXTURES) + "/text/vstlist-cp1252.dat", std::ios::binary);
-    const std::string earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string earlier;
+    ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_SOURCE_DIR) + "/tests/fixtures/text/vstlist-cp1252.dat", earlier));
     ASSERT_EQ(earlier.size(), 4u + 1313 + 22 + 10 + 1313);
     VSTListTable read;
     EXPECT_FALSE(ReadVSTListBytes(earlier, read).Damaged);

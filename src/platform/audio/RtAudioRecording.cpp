@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <new>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "platform/audio/CaptureStream.h"
@@ -31,46 +33,58 @@ struct FoundInput {
     RecordingFormats formats;
 };
 
-// The ALSA cards whose id or name is `card`, in the system's order of cards.
-std::vector<int> CardsNamed(const std::string& card) {
-    std::vector<int> out;
+struct AlsaCard {
+    int index = -1;
+    std::string name;  // the card's name, as devices of RtAudio are named after it
+    std::string id;    // the card's short id
+};
+
+// The system's ALSA cards, in its order.
+std::vector<AlsaCard> ListAlsaCards() {
+    std::vector<AlsaCard> out;
     for (int c = -1; snd_card_next(&c) == 0 && c >= 0;) {
+        AlsaCard card;
+        card.index = c;
         char* name = nullptr;
-        bool same = false;
-        if (snd_card_get_name(c, &name) == 0 && name) same = card == name;
+        if (snd_card_get_name(c, &name) == 0 && name) card.name = name;
         std::free(name);
         snd_ctl_t* ctl = nullptr;
         const std::string hw = "hw:" + std::to_string(c);
-        if (!same && snd_ctl_open(&ctl, hw.c_str(), 0) == 0) {
+        if (snd_ctl_open(&ctl, hw.c_str(), 0) == 0) {
             snd_ctl_card_info_t* info = nullptr;
             if (snd_ctl_card_info_malloc(&info) == 0) {
-                const char* id = snd_ctl_card_info(ctl, info) == 0 ? snd_ctl_card_info_get_id(info) : nullptr;
-                same = id != nullptr && card == id;
+                if (snd_ctl_card_info(ctl, info) == 0)
+                    if (const char* id = snd_ctl_card_info_get_id(info)) card.id = id;
                 snd_ctl_card_info_free(info);
             }
             snd_ctl_close(ctl);
         }
-        if (same) out.push_back(c);
+        out.push_back(std::move(card));
     }
     return out;
 }
 
 // The card of each ALSA device named "hw:<card>,<device>" and its own name
-// "hw:<number>,<device>". Cards of one model share their name: RtAudio lists
-// the cards in the system's order, so the k-th device of a name is on the k-th
-// card of that name.
+// "hw:<number>,<device>". <card> is a card's name, id or number. Cards of one
+// model share their name: RtAudio lists the cards in the system's order, so the
+// k-th device of a name is on the k-th card of that name.
 void NameCards(std::vector<FoundInput>& found) {
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        FoundInput& f = found[i];
+    std::optional<std::vector<AlsaCard>> cards;  // read at the first ALSA card device
+    std::map<std::string, std::size_t> seen;     // the devices of each name so far
+    for (FoundInput& f : found) {
         if (f.api != RtAudio::LINUX_ALSA || f.name.rfind("hw:", 0) != 0) continue;
         const std::string::size_type comma = f.name.rfind(',');
         if (comma == std::string::npos || comma <= 3) continue;
         const std::string card = f.name.substr(3, comma - 3);
-        std::size_t before = 0;
-        for (std::size_t j = 0; j < i; ++j) before += found[j].api == f.api && found[j].name == f.name ? 1 : 0;
-        const std::vector<int> cards = CardsNamed(card);
-        if (before >= cards.size()) continue;
-        f.card = cards[before];
+        const std::size_t before = seen[f.name]++;
+        if (!cards) cards = ListAlsaCards();
+        std::vector<int> named;
+        for (const AlsaCard& c : *cards)
+            if (c.name == card || c.id == card) named.push_back(c.index);
+        if (named.empty())
+            if (const int number = snd_card_get_index(card.c_str()); number >= 0) named.push_back(number);
+        if (before >= named.size()) continue;
+        f.card = named[before];
         f.ownName = "hw:" + std::to_string(f.card) + f.name.substr(comma);
     }
 }

@@ -1,6 +1,5 @@
 #include "platform/files/AtomicFile.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/PathUtil.h"
+#include "platform/text/Encoding.h"
 
 namespace mvr::fs {
 namespace {
@@ -49,16 +49,6 @@ std::string_view TempTargetName(std::string_view entry) {
         entry[entry.size() - kTempSuffixLength - 1] != '.')
         return {};
     return entry.substr(1, entry.size() - kTempSuffixLength - 2);
-}
-
-bool EndsWithNoCase(std::string_view s, std::string_view end) {
-    if (s.size() < end.size()) return false;
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        const auto a = static_cast<unsigned char>(s[s.size() - end.size() + i]);
-        const auto b = static_cast<unsigned char>(end[i]);
-        if (std::tolower(a) != std::tolower(b)) return false;
-    }
-    return true;
 }
 
 // Removes the temporary file `path` when no writer holds it: its writer keeps
@@ -116,7 +106,8 @@ void RemoveAbandonedTemps(std::string_view folder, std::string_view name) {
 
 void RemoveAbandonedTempsOfKind(std::string_view folder, std::string_view extension) {
     RemoveAbandonedTempsWhere(folder, [&](std::string_view target) {
-        return target.size() > extension.size() && EndsWithNoCase(target, extension);
+        return target.size() > extension.size() &&
+               text::EqualsNoCase(target.substr(target.size() - extension.size()), extension);
     });
 }
 

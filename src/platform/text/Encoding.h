@@ -25,8 +25,11 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // Windows-1252. Files written before, in Windows-1252, read as they always did.
 std::string ToStoredText(std::string_view utf8);
 std::string FromStoredText(std::string_view bytes);
-// The stored bytes of the longest beginning of the text, cut at a character's
-// end, that takes at most maxBytes.
+// The stored bytes of a beginning of the text, cut at a character's end, that
+// takes at most maxBytes: its first maxBytes characters when their stored form
+// fits, else the characters whose UTF-8 fits (not always the longest beginning
+// that would: a text cut inside characters Windows-1252 cannot hold is stored
+// as UTF-8).
 std::string ToStoredText(std::string_view utf8, std::size_t maxBytes);
 // Exactly n stored bytes: the text cut as above and filled up with blanks.
 std::string ToFixedStoredText(std::string_view utf8, std::size_t n);

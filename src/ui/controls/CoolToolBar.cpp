@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include <unordered_map>
-
 namespace mvr::controls {
 namespace {
 
@@ -40,15 +38,9 @@ QImage GreyPicture(const QImage& picture) {
 CoolToolBar::CoolToolBar(QWidget* parent) : QWidget(parent), font_(HostFont(this)), captionFont_(CaptionSerifFont()) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Every tool bar writes its captions in the one caption font, and the
-    // program's bars hold a hundred buttons of a few captions: each is measured once.
     model_.SetTextMeasure([this](const std::string& text) {
-        static std::unordered_map<std::string, CoolToolBarModel::Size> measured;
-        if (auto it = measured.find(text); it != measured.end()) return it->second;
         const QFontMetrics fm(captionFont_);
-        const CoolToolBarModel::Size size{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
-        measured.emplace(text, size);
-        return size;
+        return CoolToolBarModel::Size{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
     });
 }
 

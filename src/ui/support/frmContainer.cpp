@@ -325,9 +325,9 @@ QImage frmContainer::Image2(std::int32_t Index) const { return RecordOptionPictu
 QImage frmContainer::NotePicture(std::int32_t Index) const {
     // Seven pictures, asked for by many menus and bars: each is drawn once.
     static std::array<QImage, 7> drawn;
-    QImage& picture = drawn[static_cast<std::size_t>(std::clamp(Index, 0, 6))];
-    if (picture.isNull()) picture = DrawNotePicture(kNoteValues[static_cast<std::size_t>(std::clamp(Index, 0, 6))]);
-    return picture;
+    const auto value = static_cast<std::size_t>(std::clamp(Index, 0, 6));
+    if (drawn[value].isNull()) drawn[value] = DrawNotePicture(kNoteValues[value]);
+    return drawn[value];
 }
 
 void frmContainer::AudPlayWav_Timer_Timer() {

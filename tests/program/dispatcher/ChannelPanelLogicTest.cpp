@@ -285,11 +285,18 @@ public:
         calls.push_back("AddVST(" + std::to_string(id) + "," + std::to_string(index) + ")");
         return "k";
     }
-    void RemoveVST(std::int32_t id, const std::string& key) override {
+    bool RemoveVST(std::int32_t id, const std::string& key) override {
         calls.push_back("RemoveVST(" + std::to_string(id) + ",'" + key + "')");
+        return false;
     }
-    void MoveFX_Up(std::int32_t, const std::string& key) override { calls.push_back("MoveFX_Up('" + key + "')"); }
-    void MoveFX_Down(std::int32_t, const std::string& key) override { calls.push_back("MoveFX_Down('" + key + "')"); }
+    bool MoveFX_Up(std::int32_t, const std::string& key) override {
+        calls.push_back("MoveFX_Up('" + key + "')");
+        return false;
+    }
+    bool MoveFX_Down(std::int32_t, const std::string& key) override {
+        calls.push_back("MoveFX_Down('" + key + "')");
+        return false;
+    }
     bool SetBypass(const std::string& key, bool bypass) override {
         calls.push_back("SetBypass('" + key + "'," + (bypass ? "1" : "0") + ")");
         return true;

@@ -482,13 +482,20 @@ public:
         calls.push_back("AddVST " + std::to_string(index));
         return "9";
     }
-    void RemoveVST(std::int32_t, const std::string& key) override { calls.push_back("RemoveVST " + key); }
-    void MoveFX_Up(std::int32_t, const std::string& key) override {
+    bool RemoveVST(std::int32_t, const std::string& key) override {
+        calls.push_back("RemoveVST " + key);
+        return false;
+    }
+    bool MoveFX_Up(std::int32_t, const std::string& key) override {
         calls.push_back("MoveFX_Up " + key);
         for (std::size_t i = 1; i < chain.size(); ++i)
-            if (chain[i].Key == key) std::swap(chain[i], chain[i - 1]);
+            if (chain[i].Key == key) {
+                std::swap(chain[i], chain[i - 1]);
+                return true;
+            }
+        return false;
     }
-    void MoveFX_Down(std::int32_t, const std::string&) override {}
+    bool MoveFX_Down(std::int32_t, const std::string&) override { return false; }
     bool SetBypass(const std::string& key, bool bypass) override {
         calls.push_back("SetBypass " + key + (bypass ? " on" : " off"));
         return true;
