@@ -1,6 +1,7 @@
 // The drum pattern file on arbitrary bytes. A pattern read whole is written back
-// to the same bytes (titles aside, whose five unassigned Windows-1252 codes come
-// back as '?') and read again to the same pattern. Whatever was read is loaded
+// to the same bytes or fewer (a title stored as UTF-8 that Windows-1252 holds
+// is written back as single bytes; its head and hits come back byte for byte)
+// and read again to the same pattern, titles included. Whatever was read is loaded
 // into a drums player, played through and rendered with its optional groups on
 // and off: notes stay within 27..87, a note-off goes only to a note the player
 // sounds, and a released player holds nothing; a file not read whole plays as
@@ -30,7 +31,6 @@
 #include "output/GCM_Midi.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
-#include "platform/text/Encoding.h"
 
 namespace {
 
@@ -60,11 +60,7 @@ public:
     }
 };
 
-bool SameTitles(const mvr::DrumPattern& a, const mvr::DrumPattern& b) {
-    for (std::size_t g = 0; g < a.OptionalTitles.size(); ++g)
-        if (mvr::text::Utf8ToCp1252(a.OptionalTitles[g]) != mvr::text::Utf8ToCp1252(b.OptionalTitles[g])) return false;
-    return true;
-}
+bool SameTitles(const mvr::DrumPattern& a, const mvr::DrumPattern& b) { return a.OptionalTitles == b.OptionalTitles; }
 
 void CheckRoundTrip(std::string_view bytes, const mvr::DrumPattern& p) {
     const std::string written = mvr::DrumPatternBytes(p);

@@ -659,5 +659,21 @@ TEST(DrumEditorShippedPatterns, LoadedAndSavedUnchangedGiveTheSameBytes) {
     EXPECT_GT(checked, 0);
 }
 
+// Patterns whose optional titles hold the Windows-1252 codes without a
+// character (0x81, 0x90; inputs the fuzzer once stopped on): read and written
+// again unchanged they keep every byte, and read again give the same titles.
+TEST(DrumEditorShippedPatterns, TitlesWithTheCodesWithoutACharacterAreSavedAgainUnchanged) {
+    for (const char* name : {"drum-pattern-title-x81.bin", "drum-pattern-title-x90.bin"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(fs::Join(MELVORA_SOURCE_DIR, std::string("fuzz/corpus/drum_pattern/") + name), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty());
+        const DrumPatternRead read = ParseDrumPattern(bytes);
+        ASSERT_EQ(read.Status, DrumPatternStatus::Ok);
+        EXPECT_EQ(DrumPatternBytes(read.Pattern), bytes);
+        EXPECT_EQ(ParseDrumPattern(DrumPatternBytes(read.Pattern)).Pattern.OptionalTitles, read.Pattern.OptionalTitles);
+    }
+}
+
 }  // namespace
 }  // namespace mvr::test::drumeditor

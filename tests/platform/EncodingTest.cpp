@@ -4,13 +4,28 @@
 
 using namespace mvr::text;
 
-TEST(Encoding, Cp1252RoundTripsEveryAssignedByte) {
+TEST(Encoding, Cp1252RoundTripsEveryByte) {
     std::string all;
-    for (int b = 1; b < 256; ++b) {
-        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) continue;
-        all.push_back(static_cast<char>(b));
-    }
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+// The five codes without a character read as the control characters of their
+// value (as Windows reads them) and a stored text holding one is written back
+// as the same single byte: a file saved again unchanged keeps every byte.
+TEST(Encoding, TheFiveCodesWithoutACharacterComeBackAsTheSameByte) {
+    for (const unsigned char b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        const std::string stored = std::string("Crash ") + static_cast<char>(b) + "!";
+        const std::string text = FromStoredText(stored);
+        EXPECT_EQ(text, std::string("Crash ") + static_cast<char>(0xC2) + static_cast<char>(b) + "!") << int(b);
+        EXPECT_EQ(ToStoredText(text), stored) << int(b);
+        EXPECT_EQ(ToFixedStoredText(text, 10), stored + "  ") << int(b);
+    }
+    // Every single high byte between letters is stored again unchanged.
+    for (int b = 0x80; b < 0x100; ++b) {
+        const std::string stored = std::string("a") + static_cast<char>(b) + "b";
+        EXPECT_EQ(ToStoredText(FromStoredText(stored)), stored) << b;
+    }
 }
 
 TEST(Encoding, Cp1252SpecialCharacters) {

@@ -5,18 +5,21 @@
 namespace mvr::text {
 namespace {
 
-// Code points of bytes 0x80..0x9F in Windows-1252 (0 = unassigned).
+// Code points of bytes 0x80..0x9F in Windows-1252 (0 = one of the five codes
+// without a character, which stand for the control character of their own value).
 constexpr std::array<char32_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The code point of one Windows-1252 byte (U+FFFD for the five unassigned codes).
+// The code point of one Windows-1252 byte. The five codes without a character
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the control characters of the same
+// value, so that writing the text back gives the same single byte.
 char32_t Cp1252CodePoint(unsigned char b) {
     if (b < 0x80 || b >= 0xA0) return b;
     const char32_t cp = kHigh[b - 0x80];
-    return cp ? cp : 0xFFFD;
+    return cp ? cp : b;
 }
 
 char32_t FoldLower(char32_t cp) {
@@ -141,7 +144,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
             out.push_back(static_cast<char>(cp));
             continue;
         }
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || (cp >= 0x80 && cp < 0xA0 && kHigh[cp - 0x80] == 0)) {
             out.push_back(static_cast<char>(cp));
             continue;
         }

@@ -10,7 +10,8 @@
 
 namespace mvr::text {
 
-// Windows-1252 bytes to UTF-8. The five unassigned codes map to U+FFFD.
+// Windows-1252 bytes to UTF-8. The five codes without a character (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) map to U+0081, U+008D, U+008F, U+0090 and U+009D, and back.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
 // UTF-8 to Windows-1252 bytes. Characters with no single-byte form become '?';
