@@ -65,9 +65,9 @@ protected:
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string v = *e;
             const std::string name = v.substr(0, v.find('='));
-            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_DATA_HOME" &&
-                name != "XDG_RUNTIME_DIR")
-                env.push_back(v);
+            const bool ours = name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
+                              name == "XDG_DATA_HOME" || name == "XDG_RUNTIME_DIR";
+            if (!ours) env.push_back(v);
         }
         std::vector<char*> envp;
         for (std::string& v : env) envp.push_back(v.data());

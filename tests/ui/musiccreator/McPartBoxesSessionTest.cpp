@@ -397,7 +397,9 @@ TEST_F(PartBoxesSession, ADamagedDrumPatternChosenInTheBoxIsToldOnce) {
                              " hits. It plays as an empty pattern.";
 
     ASSERT_NO_FATAL_FAILURE(Start());
-    QTest::mouseClick(main->findChild<controls::wbButton*>(QStringLiteral("Command2")), Qt::LeftButton, {}, QPoint(20, 20));
+    auto* button = main->findChild<controls::wbButton*>(QStringLiteral("Command2"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 20));
     frmMusicCreator* mc = Creator();
     ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
