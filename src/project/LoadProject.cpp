@@ -431,8 +431,10 @@ bool LoadProject(io::BinaryReader& r, const std::string& readError, const std::s
     if (!readError.empty()) return RefuseUntouched(Refusal{kLoadError, readError}, Path);
     const ProjectHeader header = ReadProjectHeader(r);
     switch (header.Kind) {
-        case ProjectFileKind::InvalidFormat: return RefuseUntouched(Refusal{kInvalidFormat, {}}, Path);
-        case ProjectFileKind::VersionNotSupported: return RefuseUntouched(Refusal{kVersionNotSupported, {}}, Path);
+        // Named as every other refusal names its file: what is wrong is the reason.
+        case ProjectFileKind::InvalidFormat: return RefuseUntouched(Refusal{kLoadError, kInvalidFormat}, Path);
+        case ProjectFileKind::VersionNotSupported:
+            return RefuseUntouched(Refusal{kLoadError, kVersionNotSupported}, Path);
         case ProjectFileKind::Version1: {
             std::optional<OpenProject> open = SetOpenProjectAside();
             ClearForFile();

@@ -17,6 +17,8 @@
 #include "input/NotesStuff.h"
 #include "musiccreator/engine/DrumPatternFile.h"
 #include "musiccreator/engine/MCCtrlBlock.h"
+#include "musiccreator/engine/PatternFiles.h"
+#include "musiccreator/engine/mc_DrumsClass.h"
 #include "musiccreator/parts/CleanGuitarBoxLogic.h"
 #include "musiccreator/parts/CleanGuitarVoicing.h"
 #include "musiccreator/parts/DrumsBoxLogic.h"
@@ -431,6 +433,7 @@ TEST(CleanGuitarPart, FingerPickModeNamesThePatternTheChordPlays) {
 class DrumsPart : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetDamagedPatternNotices();
         AppPaths().Clear();
         AppPaths().LoadPaths(dir.Write("prog/paths.cfg", "patterns=" + (dir / "prog/patterns") + "\n"), true);
         Save("rock beat", SixRowPattern({0, 1, 3, 3, 7}));
@@ -586,6 +589,41 @@ TEST_F(DrumsPart, FilesThatAreNoWholePatternCountAsMissing) {
     logic.UpdateView();
     EXPECT_EQ(logic.PatternCaption(), "--");
     EXPECT_EQ(B().PatternSet(), 0);
+}
+
+// A damaged pattern chosen in the box shows as none and is told once, in the
+// drum player's words: chosen again, redrawn, or met by a player, it is not
+// told again. A file that is no pattern at all is told by neither.
+TEST_F(DrumsPart, ADamagedPatternChosenIsToldOnceInThePlayersWords) {
+    // 63 bytes before ten hits of 7: cut in half, none of the hits is whole.
+    const std::string good = DrumPatternBytes(SixRowPattern({0, 1, 0, 2, 0, 3, 0, 4, 0, 5}));
+    ASSERT_EQ(good.size(), 63u + 70u);
+    Write("cut", good.substr(0, good.size() / 2));
+    Write("foreign", "no drum pattern at all");
+    const std::vector<std::string> captions = logic.PatternMenuCaptions();
+    ASSERT_EQ(captions, (std::vector<std::string>{"Browse...", "-", "Cut", "Foreign", "Jazz-swing", "Rock Beat"}));
+    const std::string told = "The drum pattern \"" + (dir / "prog/patterns/Drums/cut") +
+                             "\" is damaged: the file holds 0 of its 10 hits. It plays as an empty pattern.";
+
+    logic.ChoosePattern(2, captions);
+    EXPECT_EQ(logic.PatternCaption(), "--");
+    EXPECT_EQ(TakeDamagedPatternNotices(), std::vector<std::string>{told});
+    const Bytes chosen = logic.Block();
+    logic.ChoosePattern(2, captions);
+    logic.UpdateView();
+    logic.LoadData(chosen);
+    logic.UpdateView();
+    MCBlockField named{};
+    MCCtrlBlock(named).SetPatternSet(-1);
+    MCCtrlBlock(named).SetPatternName("Cut");
+    mc_DrumsClass player;
+    player.LoadData(named.data());
+    EXPECT_EQ(TakeDamagedPatternNotices(), std::vector<std::string>{});
+
+    logic.ChoosePattern(3, captions);
+    EXPECT_EQ(logic.PatternCaption(), "--");
+    EXPECT_EQ(TakeDamagedPatternNotices(), std::vector<std::string>{});
+    EXPECT_EQ(reports, std::vector<std::string>(3, kUndoPattern));
 }
 
 TEST_F(DrumsPart, BrowserAnswerNamesThePatternWithItsOptionalHits) {

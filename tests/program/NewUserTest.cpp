@@ -270,7 +270,8 @@ TEST_F(NewUserFixture, TheMessageOfAFileThatIsNoProjectHasNothingUnpaintedBehind
     SeenUi seen;
     std::unique_ptr<frmMain> main(Main("\"" + bad + "\""));
     ASSERT_NE(main, nullptr);
-    ASSERT_EQ(seen.Texts(), (std::vector<std::string>{kNoKeyboard, "Invalid file format (mvr)"}));
+    ASSERT_EQ(seen.Texts(), (std::vector<std::string>{
+                                kNoKeyboard, "Error loading file\r\n" + bad + "\r\nInvalid file format (mvr)"}));
     EXPECT_EQ(seen.statusShown, 0);
     EXPECT_EQ(seen.lockedWindows, 0);
     EXPECT_TRUE(main->updatesEnabled());

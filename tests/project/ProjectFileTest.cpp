@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "ProjectTestSupport.h"
 #include "platform/files/AtomicFile.h"
@@ -198,12 +199,17 @@ protected:
     std::string other;
 };
 
+// Each refusal names the file, as the refusals of damaged files do.
 TEST_F(RefusedFileTest, FilesThatAreNoProjectLeaveTheOpenProject) {
     std::string newer = other;
     newer[5] = '2';
-    ExpectRefused(newer, "File version not supported");
-    ExpectRefused("just some text, no project", "Invalid file format (mvr)");
-    ExpectRefused("", "Invalid file format (mvr)");
+    std::mt19937 random(63);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    ExpectRefused(newer, LoadError("File version not supported"));
+    ExpectRefused(noise, LoadError("Invalid file format (mvr)"));
+    ExpectRefused("just some text, no project", LoadError("Invalid file format (mvr)"));
+    ExpectRefused("", LoadError("Invalid file format (mvr)"));
     EXPECT_EQ(CountChannels(), 2);
     EXPECT_EQ(ProjectInfo.Title, "The open one");
 }

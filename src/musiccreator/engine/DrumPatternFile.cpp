@@ -100,6 +100,12 @@ std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name) {
     return read;
 }
 
+void NoteIfDamaged(const DrumPatternRead& Read) {
+    if (Read.Status != DrumPatternStatus::Damaged) return;
+    NoteDamagedPattern("The drum pattern \"" + Read.Path + "\" is damaged: " + Read.Problem +
+                       ". It plays as an empty pattern.");
+}
+
 bool WriteDrumPatternFile(const std::string& Path, const DrumPattern& Pattern, std::string* Error) {
     return fs::ReplaceFileAtomically(Path, DrumPatternBytes(Pattern), Error);
 }

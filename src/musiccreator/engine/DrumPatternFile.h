@@ -81,6 +81,12 @@ std::string DrumPatternBytes(const DrumPattern& Pattern);
 // case), with the file's path; nothing when there is no such file. Read once
 // while a PatternFileCache lives.
 std::optional<DrumPatternRead> ReadDrumPatternFile(std::string_view Name);
+// A pattern read Damaged is told to the user once in the run (NoteDamagedPattern):
+// the file's path, what is wrong with it, and that it plays as an empty
+// pattern. The player, which plays it so, and the drums box, which shows no
+// pattern for it, tell it with the same words, so the user reads it once
+// whichever met it first. A read that is Ok or no pattern at all tells nothing.
+void NoteIfDamaged(const DrumPatternRead& Read);
 // Writes it to `Path`, replacing at once and never half-written the file there
 // (or one whose name differs only in case). False when it cannot be written,
 // with the reason in `Error` when given.

@@ -171,8 +171,7 @@ void mc_DrumsClass::LoadData(const std::uint8_t* Block, const std::optional<Drum
         return;
     }
     // A damaged file leaves the pattern empty, and the user learns why.
-    NoteDamagedPattern("The drum pattern \"" + File->Path + "\" is damaged: " + File->Problem +
-                       ". It plays as an empty pattern.");
+    NoteIfDamaged(*File);
 }
 
 void mc_DrumsClass::Extra_SetOptionalStatus(std::int32_t OptionalN, std::int16_t NewStatus) {

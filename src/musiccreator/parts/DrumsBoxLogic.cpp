@@ -31,6 +31,8 @@ std::optional<DrumPatternGroups> ReadDrumPatternHeader(std::string_view FileName
     if (!IsPatternFileName(FileName)) return std::nullopt;
     const std::optional<DrumPatternRead> read = ReadDrumPatternFile(FileName);
     if (!read) return std::nullopt;
+    // A damaged pattern shows as none, and the user learns why.
+    NoteIfDamaged(*read);
     return GroupsOfPattern(*read);
 }
 

@@ -35,7 +35,8 @@ std::optional<DrumPatternGroups> GroupsOfPattern(const DrumPatternRead& Read);
 // Pattern FileName of the patterns folder's "Drums" folder, found without
 // regard to case: nothing when the name is empty or names no ordinary file of
 // that folder, or when the file is no whole drum pattern (wrong magic or
-// version, short, or counts that run past its end).
+// version, short, or counts that run past its end). A damaged pattern is told
+// to the user once, as the drum player tells it (NoteIfDamaged).
 std::optional<DrumPatternGroups> ReadDrumPatternHeader(std::string_view FileName);
 
 struct DrumsRow {
@@ -60,7 +61,8 @@ public:
     DrumsBoxLogic();
 
     // Checks the named pattern file and shows it; a pattern that cannot be read
-    // is dropped from the box's copy (ClearPattern) without a report. No
+    // is dropped from the box's copy (ClearPattern) without reporting the
+    // block (a damaged one is told to the user once). No
     // defaults, and the initialised and recompute bytes stay as they are.
     void UpdateView() override;
     void ClearPattern();

@@ -37,11 +37,18 @@ std::string OpenFileDialog(const std::string& typeName, const std::string& exten
     request.flags = ui::kReturnLinksFlag;
     const ui::FileDialogResult r = InCurrentFolder([&] { return ui::ShowOpenDialog(request); });
     if (r.Cancelled || r.FileNames.empty()) return {};
-    std::string path = r.Path();
+    const std::string asked = r.Path();
+    std::string path = asked;
     if (r.FilterIndex == 1 && !fs::Exists(path)) path += "." + extension;
     if (fs::Exists(path)) return path;
-    ui::MsgBox("Can't open file: " + path, ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
+    // Neither is there: the message names the file the user chose, not the
+    // name tried with the extension added.
+    TellCannotOpen(asked);
     return {};
+}
+
+void TellCannotOpen(const std::string& path) {
+    ui::MsgBox("Can't open file: " + path, ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
 }
 
 std::string ShowSaveScriptDialog() {

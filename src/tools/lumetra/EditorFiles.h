@@ -8,9 +8,11 @@ namespace mvr::lumetra {
 
 // Asks for an existing file of a type ("Video Demonstration file", "videodemo")
 // with "Open File": the path, or empty when cancelled or the file is not there
-// ("Can't open file: " + path). A chosen link comes back itself, and the
-// current folder stays as the dialog left it.
+// (TellCannotOpen with the path chosen). A chosen link comes back itself, and
+// the current folder stays as the dialog left it.
 std::string OpenFileDialog(const std::string& typeName, const std::string& extension);
+// "Can't open file: " + the path the user asked for, with an error icon.
+void TellCannotOpen(const std::string& path);
 
 // Asks for a script's name with "Save File": the path, ".videodemo" added when
 // the name holds it nowhere (in any case); empty when cancelled.

@@ -1,15 +1,17 @@
 // Quillon: rebuilds a SoundFont from its package of parts. Without arguments it
-// shows its window; with a command line (the path of an XML job file) it builds
-// once without a window and ends, with exit status 0 after a successful build
-// and 1 otherwise. With no display it starts no user interface at all: its
-// messages go to standard error, each taken as answered with OK. Everything
-// that needs a window system is in the user-interface module, loaded only when
-// there is a display or no job file.
+// shows its window; with a command line (the path of an XML job file, a relative
+// one taken from the folder Quillon is started in) it builds once without a
+// window and ends, with exit status 0 after a successful build and 1 otherwise,
+// having said why on standard error. With no display it starts no user
+// interface at all: its messages go to standard error, each taken as answered
+// with OK. Everything that needs a window system is in the user-interface
+// module, loaded only when there is a display or no job file.
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/TextRoutines.h"
@@ -26,6 +28,16 @@ std::string JoinArguments(int argc, char** argv) {
         line += argv[i];
     }
     return line;
+}
+
+// The job file's path as the user meant it: a relative one from the folder the
+// program was started in, before the program makes its own folder current.
+std::string FromStartFolder(const std::string& path) {
+    if (path.empty() || mvr::fs::ToNative(path).front() == '/') return path;
+    std::error_code ec;
+    const std::filesystem::path start = std::filesystem::current_path(ec);
+    if (ec) return path;  // then it is looked for in the program's folder, and named when missing
+    return mvr::fs::Join(mvr::fs::FromPath(start), path);
 }
 
 bool HasDisplay() {
@@ -56,7 +68,7 @@ int RunWithUserInterface(int argc, char** argv, const std::string& commandLine) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string commandLine = JoinArguments(argc, argv);
+    const std::string commandLine = FromStartFolder(JoinArguments(argc, argv));
     if (!commandLine.empty() && !HasDisplay()) {
         // Unattended: the console seam (no seam installed) writes each message to
         // standard error and answers it; no window system is started.

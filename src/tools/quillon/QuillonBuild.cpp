@@ -436,8 +436,17 @@ bool QuillonBuild::BuildSoundFont() {
 }
 
 int RunJobFile(const std::string& commandLine, QuillonBuild& build) {
-    std::string job = ReadFileText(commandLine);
-    if (job.empty()) return 1;
+    // Every end but a built font says why on standard error; a failed build has
+    // said it in its own message.
+    const auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "Quillon: the job file %s %s\n", commandLine.c_str(), why.c_str());
+        return 1;
+    };
+    std::string bytes, error;
+    if (!fs::ReadWholeFile(commandLine, bytes, &error))
+        return refuse(fs::Exists(commandLine) ? "cannot be read: " + error : std::string("does not exist"));
+    std::string job = text::FromStoredText(bytes);
+    if (job.empty()) return refuse("is empty");
     StripXmlDeclaration(job);
     UTIL_XMLRead xml;
     xml.SetHasMasterTag(true);
@@ -456,7 +465,8 @@ int RunJobFile(const std::string& commandLine, QuillonBuild& build) {
     const std::string in = text(input);
     const std::string out = text(output);
     const std::string cfg = text(config);
-    if (in.empty() || out.empty()) return 1;
+    if (in.empty()) return refuse("names no Input");
+    if (out.empty()) return refuse("names no Output");
     build.InfoPath = ExpandPathVars(in);
     build.OutputPath = ExpandPathVars(out);
     if (!build.BuildSoundFont()) return 1;

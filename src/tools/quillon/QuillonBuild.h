@@ -159,7 +159,9 @@ private:
 
 // The command-line mode: `commandLine` names an XML job file with Input, Output
 // and an optional Config. Returns the exit status: 0 after a successful build, 1
-// otherwise. `build` is used for the build (the caller sets its hooks).
+// otherwise, with the reason on standard error (a job file that is missing,
+// empty or names no Input or Output is told there; a failed build tells its own
+// message). `build` is used for the build (the caller sets its hooks).
 int RunJobFile(const std::string& commandLine, QuillonBuild& build);
 
 }  // namespace mvr::quillon

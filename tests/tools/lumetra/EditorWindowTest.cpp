@@ -522,6 +522,14 @@ TEST(LumetraEditorWindow, TheVideoAreaLoadsSeeksAndPlaysTheVideoAlone) {
     EXPECT_EQ(rig.Box("Text5")->text(), "");
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_EQ(ui.fileDialogs[0].filters[0].first, "Windows media video (*.wmv)");
+    // A video that is not there, with the filter's extension or without: the
+    // message names the file chosen, and the path box is emptied.
+    ui.fileAnswers = {"/videos/nothere.mp4"};
+    rig.Box("Text5")->setText("/videos/old.wmv");
+    Click(w, "Command12");
+    EXPECT_EQ(rig.Box("Text5")->text(), "");
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Can't open file: /videos/nothere.mp4"}));
+    ui.messages.clear();
 
     // A video that cannot be opened: its message, and the length set all the same.
     rig.movie.openSucceeds = false;

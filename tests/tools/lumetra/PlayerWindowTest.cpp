@@ -205,8 +205,9 @@ TEST(LumetraDebugWindow, SetsTheLengthJumpsByTheSliderAndListsAbsoluteTimes) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-// A tutorial started with a script that is gone leaves an idle viewer without a
-// word; one whose file is damaged tells the user once what is wrong with which file.
+// A tutorial started with a script that is gone leaves an idle viewer that
+// names the file asked for; one whose file is damaged tells the user once what
+// is wrong with which file.
 TEST(LumetraPlayerWindow, AMissingOrRefusedScriptLeavesAnIdleViewer) {
     TempDir dir;
     const std::string junk = dir.Write("bad.videodemo", std::string("\x01\x00\x00\x00\x05", 5));
@@ -214,7 +215,8 @@ TEST(LumetraPlayerWindow, AMissingOrRefusedScriptLeavesAnIdleViewer) {
         std::string line;
         std::vector<std::string> told;
     } cases[] = {
-        {dir / "missing.videodemo", {}},
+        {dir / "missing.videodemo", {"Can't open file: " + (dir / "missing.videodemo")}},
+        {" \"" + (dir / "nothere.mp4") + "\" ", {"Can't open file: " + (dir / "nothere.mp4")}},
         {junk, {"The script " + junk + " cannot be opened: the file ends inside its header"}},
     };
     for (const auto& c : cases) {
@@ -329,12 +331,12 @@ TEST(LumetraPlayerWindow, OpenAsksForAScriptAndPlaysIt) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path(), ec);
 
-    ui.fileAnswers = {"", dir / "nothing", dir / "lesson one"};
+    ui.fileAnswers = {"", dir / "nothere.mp4", dir / "lesson one"};
     Click(w, "button_Open");  // cancelled: nothing happens
     EXPECT_EQ(w->windowTitle(), "Lumetra");
-    Click(w, "button_Open");  // no such file, with or without the extension
+    Click(w, "button_Open");  // no such file, with or without the extension: the file chosen is named
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Can't open file: " + (dir / "nothing.videodemo"));
+    EXPECT_EQ(ui.messages[0].text, "Can't open file: " + (dir / "nothere.mp4"));
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
     EXPECT_EQ(viewer->player->Player(), nullptr);
     Click(w, "button_Open");  // the first filter's extension is added

@@ -1,10 +1,19 @@
 // The Quillon program in its command-line mode, run as a set-up step runs it:
-// from a temporary program folder, with no display, on an XML job file.
+// from a temporary folder, the program in a folder of its own, with no display,
+// on an XML job file named relative to the folder it runs in. Every end but a
+// built font says why on standard error, with a display too.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
@@ -46,6 +55,57 @@ protected:
         return r;
     }
 
+    // The same with a display (offscreen), the job's path as one argument: the
+    // program's user interface runs the job and shows its messages in boxes,
+    // which wait for the user. The run is ended once standard error holds
+    // `told` (when given), else waited for; the status is -1 when it was ended.
+    Result RunWithDisplay(const std::string& arg, const std::string& told = {}) {
+        std::vector<std::string> env{"DISPLAY=:77", "QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + (dir / "share"),
+                                     "XDG_RUNTIME_DIR=" + (dir / "run")};
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string v = *e;
+            const std::string name = v.substr(0, v.find('='));
+            const bool ours = name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
+                              name == "XDG_DATA_HOME" || name == "XDG_RUNTIME_DIR";
+            if (!ours) env.push_back(v);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string program = dir / "prog/Quillon", argument = arg;
+        const std::string err = dir / "err.txt", folder = dir.Path();
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        sfs::remove(err);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int nullFd = ::open("/dev/null", O_WRONLY);
+            if (::chdir(folder.c_str()) != 0 || errFd < 0 || nullFd < 0) ::_exit(127);
+            ::dup2(errFd, 2);
+            ::dup2(nullFd, 1);
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        Result r;
+        if (pid < 0) return r;
+        int raw = 0;
+        bool ended = false;
+        for (int i = 0; i < 1200 && !ended; ++i) {  // a minute at most
+            ended = ::waitpid(pid, &raw, WNOHANG) == pid;
+            r.err = dir.Read("err.txt");
+            if (!ended && !told.empty() && r.err.find(told) != std::string::npos) break;
+            if (!ended) ::usleep(50000);
+        }
+        if (ended) {
+            r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        } else {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &raw, 0);
+        }
+        r.err = dir.Read("err.txt");
+        return r;
+    }
+
     std::string Font() const { return pkg.Part1() + samples + pkg.Part2(); }
 
     TempDir dir;
@@ -54,15 +114,16 @@ protected:
 };
 
 TEST_F(QuillonProgram, AJobFileBuildsTheFontAndWritesItsConfig) {
-    dir.Write("prog/job.xml",
+    dir.Write("jobs/job.xml",
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<anything>\r\n"
               "  <Input>{AppEXE}\\pkg\\info.dat</Input>\r\n"
               "  <Output>{LocalApplicationData}\\fonts\\rebuilt.sf2</Output>\r\n"
               "  <config>{LocalApplicationData}\\where.txt</config>\r\n</anything>\r\n");
     sfs::create_directories(dir / "share/fonts");
     dir.Write("share/where.txt", "old content\r\nmore\r\n");
-    // The job's path is relative to the program's folder.
-    const Result r = Run("job.xml");
+    // The job's path is relative to the folder the program runs in, the paths
+    // inside it to the program's folder.
+    const Result r = Run("jobs/job.xml");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(dir.Read("share/fonts/rebuilt.sf2") == Font());
     EXPECT_EQ(dir.Read("share/where.txt"), dir.Path() + "/share\\fonts\\rebuilt.sf2\r\n");
@@ -71,16 +132,17 @@ TEST_F(QuillonProgram, AJobFileBuildsTheFontAndWritesItsConfig) {
 
 TEST_F(QuillonProgram, ValuesAreRawTextAndTagsMatchWhole) {
     // A blank inside the tags stays: " out.sf2" is another name.
-    dir.Write("prog/job.xml", "<job><Input>pkg/info.dat</Input><Output> out.sf2</Output></job>");
+    dir.Write("job.xml", "<job><Input>pkg/info.dat</Input><Output> out.sf2</Output></job>");
     Result r = Run("job.xml");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(dir.Read("prog/ out.sf2") == Font());
     EXPECT_FALSE(sfs::exists(dir / "prog/out.sf2"));
 
     // An opening tag with more than the name is not the element: nothing is built.
-    dir.Write("prog/job2.xml", "<job><Input kind=\"a\">pkg/info.dat</Input><Output>two.sf2</Output></job>");
+    dir.Write("job2.xml", "<job><Input kind=\"a\">pkg/info.dat</Input><Output>two.sf2</Output></job>");
     r = Run("job2.xml");
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Quillon: the job file " + (dir / "job2.xml") + " names no Input\n");
     EXPECT_FALSE(sfs::exists(dir / "prog/two.sf2"));
 }
 
@@ -108,7 +170,7 @@ TEST_F(QuillonProgram, AFailedBuildLeavesConfigAndSaysWhyOnStandardError) {
         SCOPED_TRACE(c.name);
         pkg.WriteTo(dir, "prog/pkg");
         c.spoil();
-        dir.Write("prog/job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>");
+        dir.Write("job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>");
         dir.Write("prog/out.sf2", "the font that works");
         dir.Write("prog/cfg.txt", "as it was");
         const Result r = Run("job.xml");
@@ -119,29 +181,52 @@ TEST_F(QuillonProgram, AFailedBuildLeavesConfigAndSaysWhyOnStandardError) {
     }
 }
 
-TEST_F(QuillonProgram, AJobWithoutItsPartsWritesNothing) {
+TEST_F(QuillonProgram, AJobWithoutItsPartsWritesNothingAndSaysWhy) {
     struct Case {
         const char* name;
         const char* args;
         const char* job;  // nullptr: no job file
+        std::string told;
     };
     const Case cases[] = {
-        {"missing job file", "nothing.xml", nullptr},
-        {"empty job file", "job.xml", ""},
-        {"empty Input", "job.xml", "<job><Input></Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>"},
-        {"no Output", "job.xml", "<job><Input>pkg/info.dat</Input><Config>cfg.txt</Config></job>"},
+        {"missing job file", "nothing.xml", nullptr, (dir / "nothing.xml") + " does not exist"},
+        // Where the program is, it is not looked for.
+        {"job beside the program only", "job.xml", nullptr, (dir / "job.xml") + " does not exist"},
+        {"empty job file", "job.xml", "", (dir / "job.xml") + " is empty"},
+        {"empty Input", "job.xml", "<job><Input></Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>",
+         (dir / "job.xml") + " names no Input"},
+        {"no Output", "job.xml", "<job><Input>pkg/info.dat</Input><Config>cfg.txt</Config></job>",
+         (dir / "job.xml") + " names no Output"},
+        {"absolute path", nullptr, "<job><Output>out.sf2</Output></job>", (dir / "job.xml") + " names no Input"},
     };
+    dir.Write("prog/job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output></job>");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sfs::remove(dir / "prog/job.xml");
-        if (c.job != nullptr) dir.Write("prog/job.xml", c.job);
+        sfs::remove(dir / "job.xml");
+        if (c.job != nullptr) dir.Write("job.xml", c.job);
+        const std::string arg = c.args != nullptr ? c.args : dir / "job.xml";
         const auto before = std::distance(sfs::directory_iterator(dir / "prog"), sfs::directory_iterator());
-        const Result r = Run(c.args);
+        const Result r = Run("'" + arg + "'");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "Quillon: the job file " + c.told + "\n");
         EXPECT_EQ(std::distance(sfs::directory_iterator(dir / "prog"), sfs::directory_iterator()), before);
         EXPECT_FALSE(sfs::exists(dir / "prog/cfg.txt"));
+        EXPECT_FALSE(sfs::exists(dir / "prog/out.sf2"));
+        // With a display the same, and no box waits.
+        const Result shown = RunWithDisplay(arg);
+        EXPECT_EQ(shown.status, 1);
+        EXPECT_NE(shown.err.find("Quillon: the job file " + c.told + "\n"), std::string::npos) << shown.err;
     }
+}
+
+// With a display, a failed build shows its message in a box that waits for
+// the user; standard error has it already.
+TEST_F(QuillonProgram, WithADisplayAFailedBuildsMessageReachesStandardErrorToo) {
+    sfs::remove(dir / "prog/pkg/part2.bin");
+    dir.Write("job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output></job>");
+    const Result r = RunWithDisplay("job.xml", "Quillon: Invalid file:pkg/part2.bin\n");
+    EXPECT_NE(r.err.find("Quillon: Invalid file:pkg/part2.bin\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(sfs::exists(dir / "prog/out.sf2"));
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "musiccreator/engine/MCArranger.h"
 #include "musiccreator/engine/MCLanes.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "musiccreator/engine/PatternFiles.h"
 #include "musiccreator/parts/CleanGuitarBoxLogic.h"
 #include "musiccreator/parts/DrumsBoxLogic.h"
 #include "musiccreator/parts/GuitarDistBoxLogic.h"
@@ -377,6 +378,56 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
 
 
 constexpr int kKeyQ = 16;  // the key map's entry of the Q key
+
+// The shipped "Pop - Ballad" cut to half its size and chosen in the drums box's
+// menu: the box shows no pattern, and the user is told once which file is
+// damaged and how, as the drum player tells it. Chosen again, or the box
+// redrawn, it is not told again.
+TEST_F(PartBoxesSession, ADamagedDrumPatternChosenInTheBoxIsToldOnce) {
+    ResetDamagedPatternNotices();
+    std::string shipped;
+    ASSERT_TRUE(fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/patterns/Drums/Pop - Ballad", shipped));
+    const DrumPatternRead whole = ParseDrumPattern(shipped);
+    ASSERT_EQ(whole.Status, DrumPatternStatus::Ok);
+    const std::size_t hits = whole.Pattern.Hits.size(), head = shipped.size() - hits * 7, cut = shipped.size() / 2;
+    ASSERT_GT(cut, head) << "half the file ends in its hits";
+    const std::string file = dir.Write("prog/patterns/Drums/Pop - Ballad", shipped.substr(0, cut));
+    const std::string told = "The drum pattern \"" + file + "\" is damaged: the file holds " +
+                             std::to_string((cut - head) / 7) + " of its " + std::to_string(hits) +
+                             " hits. It plays as an empty pattern.";
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto* button = main->findChild<controls::wbButton*>(QStringLiteral("Command2"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 20));
+    frmMusicCreator* mc = Creator();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
+    ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, kDrums));
+    ASSERT_GE(arranger::AddMCEvent(LaneOfStyle(kDrums), 0.0f, 4.0f), 0);
+    mc->Update_View();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mc->CanvasHost()->EventBoxesLast == 0; }, 5000));
+    const auto warnings = [&] {
+        std::vector<std::string> out;
+        for (const ui::Message& m : ui.messages)
+            if (m.icon == ui::Icon::Warning) out.push_back(m.text);
+        return out;
+    };
+    const auto caption = [&] { return static_cast<const DrumsBoxLogic&>(BoxOf(kDrums)->Logic()).PatternCaption(); };
+
+    ClickItem(kDrums, DrumsBoxLogic::kPatternButton);
+    ASSERT_NO_FATAL_FAILURE(Pick(QStringLiteral("Pop - Ballad")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings().empty(); }, 5000)) << testing::PrintToString(ui.Texts());
+    EXPECT_EQ(warnings(), std::vector<std::string>{told});
+    EXPECT_EQ(caption(), "--");
+
+    ClickItem(kDrums, DrumsBoxLogic::kPatternButton);
+    ASSERT_NO_FATAL_FAILURE(Pick(QStringLiteral("Pop - Ballad")));
+    mc->Update_View();
+    QTest::qWait(1000);  // the main window tells what was noted every 250 ms
+    EXPECT_EQ(warnings(), std::vector<std::string>{told});
+    EXPECT_EQ(caption(), "--");
+}
 
 EventsEditorCtrl* EditorOf(std::int32_t slot) {
     return dynamic_cast<EventsEditorCtrl*>(ChannelObjects[static_cast<std::size_t>(slot)].EventsEditor.get());

@@ -6,6 +6,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
+#include "tools/lumetra/EditorFiles.h"
 #include "tools/lumetra/windows/ClockedTimer.h"
 
 namespace mvr::lumetra {
@@ -68,7 +69,11 @@ std::unique_ptr<Viewer> ViewerMain(const std::string& commandLine) {
     if (viewer->editMode || trimmed.empty()) return viewer;
 
     const std::string path = ReplaceAll(trimmed, "\"", "");
-    if (!fs::Exists(path)) return viewer;
+    if (!fs::Exists(path)) {
+        // Asked for a script that is not there: the viewer stays idle, and says why.
+        TellCannotOpen(path);
+        return viewer;
+    }
     if (!LoadVideoDemo(path, viewer->state.Script, viewer->editor.get())) return viewer;
     viewer->player->setWindowTitle(frmEdit_Lumetra::CaptionFor(path));
     viewer->player->button_UpdateVideo_Click();
