@@ -199,7 +199,7 @@ bool Import_ProjectV1(io::BinaryReader& FileNo, const std::string& VersionText) 
     for (int i = 0; i < kUserChannelSlots; ++i) {
         if (!ChannelSlotInUse(i)) continue;
         const ChannelRecord& rec = ChannelTable[static_cast<std::size_t>(i)];
-        if (ProjectHooks().SendSetChannelPan) ProjectHooks().SendSetChannelPan(rec.ChannelID, rec.Pan);
+        SetImportedChannelPan(rec.ChannelID, rec.Pan);
     }
     return true;
 }

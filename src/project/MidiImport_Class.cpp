@@ -438,6 +438,9 @@ bool MidiImport_Class::BuildChannels() {
             editor->Update_View();
         }
         if (Views().ChannelsList) Views().ChannelsList->AddNew_Channel(ID, true);
+        // The output's pan curve, which playback and exports send, starts at the
+        // file's pan as the record does.
+        SetImportedChannelPan(ID, r.Pan);
         added_.push_back(c);
         progress += step;
         exporting::SetStatusLabel2(std::to_string(progress) + " %");

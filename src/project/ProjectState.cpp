@@ -1,5 +1,7 @@
 #include "project/ProjectState.h"
 
+#include "model/GlobalChannelsManager.h"
+
 namespace mvr {
 
 bool ProjectIDBorrowed = false;
@@ -16,6 +18,13 @@ ProjectServices g_services;
 }
 
 ProjectServices& ProjectHooks() { return g_services; }
+
+void SetImportedChannelPan(std::int32_t ChannelID, std::int32_t Pan) {
+    if (g_services.SendSetChannelPan)
+        g_services.SendSetChannelPan(ChannelID, Pan);
+    else
+        SetChannelPan(ChannelID, Pan, true);
+}
 
 void ResetProjectState() {
     ProjectID = 0;

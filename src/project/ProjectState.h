@@ -76,4 +76,10 @@ inline constexpr auto kProjectServiceHooks = hooks::List(
 static_assert(hooks::ListsEveryMember<ProjectServices>(kProjectServiceHooks), "list every member of ProjectServices");
 ProjectServices& ProjectHooks();
 
+// Sets a channel's pan as the channel properties panel does: the record of every
+// channel on its output and the start of the output's pan curve, which playback
+// and exports send. Through the dispatcher's message where the program is wired
+// (the panel and the Music Creator follow it), else straight in the model.
+void SetImportedChannelPan(std::int32_t ChannelID, std::int32_t Pan);
+
 }  // namespace mvr

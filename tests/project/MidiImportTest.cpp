@@ -291,6 +291,8 @@ TEST_F(MidiImportTest, EachChannelTakesItsFirstSettings) {
         EXPECT_EQ(r.Patch, e.patch) << e.name;
         EXPECT_EQ(r.Intensity, e.intensity) << e.name;
         EXPECT_EQ(r.Pan, e.pan) << e.name;
+        // Playback and exports send the output's pan curve: it starts where the record shows.
+        EXPECT_EQ(OutputPanMaps[e.output].Play_GetValue_At_TimePos(0.0), e.pan) << e.name;
         EXPECT_EQ(text::TrimBlanks(r.Name), e.name);
         EXPECT_EQ(r.ChannelID, ChannelObjects[static_cast<std::size_t>(e.slot)].ChannelClass->ChannelID);
     }

@@ -1,7 +1,10 @@
 // A sine instrument: one voice that follows the last note-on (key -> frequency,
 // velocity -> level) and stops at its note-off (or a note-on with velocity 0,
-// or controller 120). Each message takes effect at its own frame of the next
-// processing call (its deltaFrames), as a real instrument's do. It declares two
+// or controller 120). In the two-output build the voice follows the pan
+// (controller 10) of its note's MIDI channel, as a synthesizer's voices do: 64
+// leaves both sides whole, 0 silences the right and 127 the left. Each message
+// takes effect at its own frame of the next processing call (its deltaFrames),
+// as a real instrument's do. It declares two
 // inputs and adds them to its output, so a host that hands it no input buffers
 // makes it fault. It records every MIDI message it takes and the frame count of
 // every processing call.
@@ -9,6 +12,7 @@
 // Built three times: with 2 outputs (left and right), 1 output, and 4 outputs
 // (output i carries the voice plus i / 8, so tests tell the outputs apart).
 
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -80,9 +84,11 @@ public:
                 phase += 2.0 * M_PI * frequency / rate;
                 if (phase > 2.0 * M_PI) phase -= 2.0 * M_PI;
             }
-            v += inputs[0][f] + inputs[1][f];
+            const float in = inputs[0][f] + inputs[1][f];
             for (int o = 0; o < MVR_SINE_OUTPUTS; ++o)
-                outputs[o][f] = MVR_SINE_OUTPUTS == 4 ? v + static_cast<float>(o) / 8.0f : v;
+                outputs[o][f] = MVR_SINE_OUTPUTS == 4   ? v + in + static_cast<float>(o) / 8.0f
+                                : MVR_SINE_OUTPUTS == 2 ? v * SideGain(o) + in
+                                                        : v + in;
         }
         // Messages placed beyond the block take effect at its end.
         for (; next < block.size(); ++next) Apply(block[next]);
@@ -94,15 +100,25 @@ public:
         unsigned char status = 0, key = 0, velocity = 0;
     };
 
+    // The voice's share on output `side` (0 left, 1 right) at its channel's pan.
+    float SideGain(int side) const {
+        const int pan = pans[static_cast<std::size_t>(voiceChannel)];
+        if (side == 0) return pan <= 64 ? 1.0f : static_cast<float>(127 - pan) / 63.0f;
+        return pan >= 64 ? 1.0f : static_cast<float>(pan) / 64.0f;
+    }
+
     void Apply(const Message& m) {
         if ((m.status & 0xF0) == 0x90 && m.velocity > 0) {
             note = m.key;
+            voiceChannel = m.status & 0x0F;
             frequency = 440.0 * std::pow(2.0, (m.key - 69) / 12.0);
             level = m.velocity / 127.0f * 0.5f;
         } else if (((m.status & 0xF0) == 0x90 || (m.status & 0xF0) == 0x80) && m.key == note) {
             level = 0.0f;
         } else if ((m.status & 0xF0) == 0xB0 && m.key == 120) {
             level = 0.0f;
+        } else if ((m.status & 0xF0) == 0xB0 && m.key == 10) {
+            pans[m.status & 0x0F] = m.velocity;
         }
     }
 
@@ -130,6 +146,12 @@ public:
     double frequency = 440.0;
     float level = 0.0f;
     int note = -1;
+    int voiceChannel = 0;
+    std::array<int, 16> pans = [] {
+        std::array<int, 16> centre;
+        centre.fill(64);
+        return centre;
+    }();
     float fixedOutput = NAN;  // a number: every sample is that number
     std::vector<Message> block;  // the messages for the next processing call, in order
 
