@@ -96,12 +96,12 @@ TEST_F(RunWindowsTest, TheDisplaySaysHowItsRunEnds) {
         const QLabel* label = window->StopText();
         EXPECT_TRUE(label->isVisible());
         EXPECT_TRUE(ShowsWholeText(label));
-        return label->text();
+        return label->text().toStdString();
     };
 
     ASSERT_TRUE(Recorder().StartRecording(0.0, 1.0f, 1000, kRecordMerge, false, false));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Piano layout (Rec)"));
-    EXPECT_EQ(stopText(), QStringLiteral("Press ESC to stop recording."));
+    EXPECT_EQ(stopText(), "Press ESC to stop recording.");
     Press(kKeyEsc);
     for (int i = 0; i < 10 && recorder->Is_Recording; ++i) Step(1);
     Release(kKeyEsc);
@@ -109,7 +109,7 @@ TEST_F(RunWindowsTest, TheDisplaySaysHowItsRunEnds) {
 
     ASSERT_TRUE(StartPractice());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Practice"));
-    EXPECT_EQ(stopText(), QStringLiteral("Press ESC to end the practice."));
+    EXPECT_EQ(stopText(), "Press ESC to end the practice.");
     Press(kKeyEsc);
     for (int i = 0; i < 10 && PracticeRecorderRecording(); ++i) Drive(5);
     Release(kKeyEsc);
@@ -121,7 +121,7 @@ TEST_F(RunWindowsTest, TheDisplaySaysHowItsRunEnds) {
     scratch.ChannelID = kTestChannelID;
     ASSERT_TRUE(Recorder(true).StartRecording(0.0, 1.0f, kTestChannelID, kRecordMerge, false, false));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Test"));
-    EXPECT_EQ(stopText(), QStringLiteral("Press ESC to end the test."));
+    EXPECT_EQ(stopText(), "Press ESC to end the test.");
     EXPECT_TRUE(window->grab().save(
         WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR), QStringLiteral("frmREC_PianoLayout-test"))));
 

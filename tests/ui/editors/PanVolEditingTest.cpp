@@ -559,6 +559,7 @@ TEST_P(PanVolKindTest, RandomEditScript) {
         fresh.pv = curve;
         fresh.WMode = ctrl->WMode;
         fresh.SetControlColors(ctrl->WMode);
+        fresh.ExtraControlsWidth = ctrl->ExtraControlsWidth;  // as the window sets it
         fresh.Resize(ctrl->ControlWidth);
         fresh.LoadData_From_Class();
         for (std::int32_t k = 0; k <= fresh.LastPointIndex; ++k)
@@ -669,12 +670,12 @@ TEST_F(PanVolGuiTest, TheTopRowShowsItsTextsWhole) {
     EXPECT_LT(ctrl->RuleWidth, ctrl->wbButton5()->x());
     // The readouts over the curve's point at the centre (bold) and beside it.
     for (const int y : {63, 40}) {
-        QTest::mouseMove(ctrl, QPoint(100, PanVolEditorModel::kAreaTop + y));
+        Move(QPoint(100, PanVolEditorModel::kAreaTop + y), Qt::NoButton);
         ASSERT_FALSE(ctrl->Label5()->text().isEmpty());
         EXPECT_TRUE(ShowsWholeText(ctrl->Label4()));
         EXPECT_TRUE(ShowsWholeText(ctrl->Label5()));
     }
-    QTest::mouseMove(ctrl, QPoint(100, PanVolEditorModel::kAreaTop + 63));
+    Move(QPoint(100, PanVolEditorModel::kAreaTop + 63), Qt::NoButton);
     EXPECT_EQ(ctrl->Label5()->text(), "Center");
     EXPECT_TRUE(window->grab().save(
         WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR), QStringLiteral("frmPanVolEditor"))));
