@@ -118,11 +118,12 @@ void NHScrollbar::paintEvent(QPaintEvent*) {
     if (placed) p.fillRect(barLeft_, 0, pan::kBarWidth, H, ToQColor(static_cast<std::uint32_t>(barColor_)));
     if (readoutShown_ && !readout_.isEmpty()) {
         // The read-out lies over the middle, where the bar stands at the centre:
-        // it keeps a room of the ground's colour, a pixel wider each side than the
-        // text, so that neither the bar nor the fill hides any of its letters.
+        // it keeps a room of the ground's colour, the control's height and a pixel
+        // wider each side than the text, so that neither the bar nor the fill
+        // hides any of its letters.
         const QFont font = DefaultControlFont();
         const QRect text = QFontMetrics(font).boundingRect(rect(), Qt::AlignCenter, readout_);
-        p.fillRect(text.adjusted(-1, 0, 1, 0), ToQColor(static_cast<std::uint32_t>(backColor_)));
+        p.fillRect(QRect(text.left() - 1, 0, text.width() + 2, H), ToQColor(static_cast<std::uint32_t>(backColor_)));
         p.setFont(font);
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, readout_);

@@ -419,11 +419,17 @@ TEST_F(MusicCreatorWindowTest, TheToolbarShowsEachButtonWhole) {
 }
 
 // A lane's pan read-out lies over the middle of its bar, where the bar stands
-// at the centre: each of its texts is whole, neither the bar nor the fill over it.
+// at the centre: each of its texts is whole, neither the bar nor the fill over
+// it; and "Patch:" runs under no patch button.
 TEST_F(MusicCreatorWindowTest, ALanesPanReadOutIsWholeWhereverTheBarStands) {
     AddThroughDialog(3);
     auto* pan = Child<controls::NHScrollbar>("NHScrollbar1_0");
     ASSERT_NE(pan, nullptr);
+    // The captions before the bars are whole too; the patch button keeps the
+    // design's right end, the bars their places.
+    for (const char* name : {"Label6_0", "Label5_0", "Label2_0"}) EXPECT_TRUE(ShowsWholeText(Child(name)));
+    EXPECT_EQ(Child("wbButton3_0")->geometry().right(), 161);
+    EXPECT_EQ(Child("NHScrollbar1_0")->geometry(), QRect(40, Child("Label2_0")->y(), 122, 15));
     for (const std::int32_t value : {64, 0, 127, 70, 58}) {
         SCOPED_TRACE(value);
         SendMsg(Msg_SetChannelPan, ChannelOfLane(0).ChannelID, value);
