@@ -195,16 +195,21 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
 
     // The recording keyboard display.
     if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) {
+        // Its caption, and how the run ends: only a recording records.
         std::string caption = "Piano layout (Rec)";
+        std::string stopText = "Press ESC to stop recording.";
         if (PracticeMode) {
-            if (ChannelID == kPracticeChannelID)
+            stopText = "Press ESC to end the practice.";
+            if (ChannelID == kPracticeChannelID) {
                 caption = "Practice";
-            else if (ChannelID == kTestChannelID)
+            } else if (ChannelID == kTestChannelID) {
                 caption = "Test";
-            else
+                stopText = "Press ESC to end the test.";
+            } else {
                 caption = "Practice [" + text::TrimBlanks(Record(kPracticeSlot).Name) + "]";
+            }
         }
-        keys->ShowFor(caption, true);
+        keys->ShowFor(caption, true, stopText);
         ui::DoEvents();
     }
 

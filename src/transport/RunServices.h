@@ -45,9 +45,10 @@ class RecordingKeyboardView {
 public:
     virtual ~RecordingKeyboardView() = default;
     // Shows the window modeless over the main window with its caption; RecMode
-    // says whether it serves a run (it then takes the focus and shows "Press ESC
-    // to stop recording.") or only shows a playback.
-    virtual void ShowFor(const std::string& Caption, bool RecMode) = 0;
+    // says whether it serves a run (it then takes the focus and shows StopText,
+    // how the run ends: "Press ESC to stop recording." for a recording) or only
+    // shows a playback (no such text).
+    virtual void ShowFor(const std::string& Caption, bool RecMode, const std::string& StopText) = 0;
     // Closes it as the program does (not as the user's close).
     virtual void Unload() = 0;
     virtual void ShowNote(std::int32_t NoteN) = 0;

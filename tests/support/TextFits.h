@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace mvr::test {
@@ -85,6 +91,102 @@ inline ::testing::AssertionResult ShowsWholeText(const QWidget* w, QString text 
                                                      << sibling->objectName().toStdString();
         }
     }
+    return ::testing::AssertionSuccess();
+}
+
+// Drawn texts and pictures, checked on the painted image (pixels of the
+// control's own coordinates).
+
+// What a control paints in `room` is what it paints there when that part is
+// drawn alone (`alone`, the same control with nothing else on it): no other
+// part lies over or under it.
+inline ::testing::AssertionResult PaintedAlike(const QImage& shown, const QImage& alone, const QRect& room) {
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = alone.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    QPoint first;
+    for (int y = room.top(); y <= room.bottom(); ++y)
+        for (int x = room.left(); x <= room.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels of the room (" << room.x() << ", " << room.y() << ", "
+                                         << room.width() << " x " << room.height()
+                                         << ") are painted otherwise than alone, the first at (" << first.x() << ", "
+                                         << first.y() << ")";
+}
+
+// A drawn text (or sign) whole inside its room: the pixels where the control
+// painted with the text (`with`) differs from it painted without (`without`)
+// are the text's; all `ink` of them show (nothing drawn over the text hides
+// any; -1: any number), they lie inside `room` (the inside of its outline or
+// field, clear of its edges, so that none was cut there), and they stand at
+// least `minHeight` pixels high (a text made smaller to fit stays legible).
+inline ::testing::AssertionResult InkInside(const QImage& with, const QImage& without, const QRect& room, int ink,
+                                           int minHeight = 0) {
+    const QImage a = with.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = without.convertToFormat(QImage::Format_ARGB32);
+    int shown = 0;
+    QRect used;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++shown;
+                used |= QRect(x, y, 1, 1);
+            }
+    if (shown == 0) return ::testing::AssertionFailure() << "no text shows";
+    if (ink >= 0 && shown != ink)
+        return ::testing::AssertionFailure() << shown << " of the text's " << ink << " pixels show";
+    if (used.height() < minHeight)
+        return ::testing::AssertionFailure() << "the text is " << used.height() << " pixels high, under " << minHeight;
+    if (!room.contains(used))
+        return ::testing::AssertionFailure() << "the text (" << used.x() << ", " << used.y() << ", " << used.width()
+                                             << " x " << used.height() << ") leaves its room (" << room.x() << ", "
+                                             << room.y() << ", " << room.width() << " x " << room.height() << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A text a control draws itself, placed by `align` in `area` of its painted
+// image: the text's own room lies inside the area (no part of it is cut), and
+// there the control paints just what the text alone paints on the control's
+// ground `back` (nothing else lies over or under it).
+inline ::testing::AssertionResult DrawnTextUncovered(const QImage& painted, const QRect& area, int align,
+                                                    const QString& text, const QFont& font, const QColor& ink,
+                                                    const QColor& back) {
+    const QRect room = QFontMetrics(font).boundingRect(area, align, text);
+    if (!area.contains(room))
+        return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" (" << room.width() << " x "
+                                             << room.height() << ") does not fit in " << area.width() << " x "
+                                             << area.height();
+    QImage alone(painted.size(), painted.format());
+    alone.fill(back);
+    {
+        QPainter p(&alone);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(area, align, text);
+    }
+    ::testing::AssertionResult same = PaintedAlike(painted, alone, room);
+    if (!same) return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\": " << same.message();
+    return same;
+}
+
+// An item view's cell shown whole: the room its column gives the cell holds what
+// the cell needs (its check box, its text and the style's margins), and the
+// column lies within the view's visible width.
+inline ::testing::AssertionResult ShowsWholeCell(const QTreeWidget* view, const QTreeWidgetItem* item, int column) {
+    const QModelIndex index = view->indexFromItem(item, column);
+    QStyleOptionViewItem opt;
+    opt.initFrom(view->viewport());
+    opt.font = view->font();
+    opt.fontMetrics = view->fontMetrics();
+    const int needed = view->itemDelegateForIndex(index)->sizeHint(opt, index).width();
+    const QRect cell = view->visualRect(index);
+    const std::string what = view->objectName().toStdString() + " \"" + item->text(column).toStdString() + "\"";
+    if (needed > cell.width())
+        return ::testing::AssertionFailure() << what << ": " << needed << " pixels needed in a cell of " << cell.width();
+    if (cell.right() >= view->viewport()->width() || cell.left() < 0)
+        return ::testing::AssertionFailure() << what << ": the cell (" << cell.left() << " to " << cell.right()
+                                             << ") lies outside the view's " << view->viewport()->width() << " pixels";
     return ::testing::AssertionSuccess();
 }
 

@@ -220,7 +220,7 @@ TEST_F(PlaybackTest, RecordWhilePracticeRunsIsRefused) {
 // The recording keyboard display as playback shows it, logged.
 struct LoggedKeyboardDisplay final : RecordingKeyboardView {
     Log log;
-    void ShowFor(const std::string& Caption, bool RecMode) override {
+    void ShowFor(const std::string& Caption, bool RecMode, const std::string&) override {
         log.push_back("show " + Caption + " " + Num(RecMode));
     }
     void Unload() override { log.push_back("unload"); }

@@ -1,6 +1,7 @@
 // The windows of the runs, offscreen: the recording keyboard display (its keys
 // without the keyboard library, a focus lost while a key is held, its close box,
-// its staff and key colours) and the timer that drives a run's passes.
+// its staff and key colours, the text that says how its run ends) and the
+// timer that drives a run's passes.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include "RunTestSupport.h"
+
+#include "support/TextFits.h"
+#include "support/WindowPictures.h"
 
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/transport/RunTimer.h"
@@ -84,10 +88,53 @@ TEST_F(RunWindowsTest, ClosingTheDisplayStopsTheRunAsEscWould) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// The display tells how the run ends, and only a recording says it records: the
+// keyboard's practice and the new-channel wizard's test record nothing.
+TEST_F(RunWindowsTest, TheDisplaySaysHowItsRunEnds) {
+    MidiChannel(0, 3);
+    const auto stopText = [&] {
+        const QLabel* label = window->StopText();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(ShowsWholeText(label));
+        return label->text().toStdString();
+    };
+
+    ASSERT_TRUE(Recorder().StartRecording(0.0, 1.0f, 1000, kRecordMerge, false, false));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Piano layout (Rec)"));
+    EXPECT_EQ(stopText(), "Press ESC to stop recording.");
+    Press(kKeyEsc);
+    for (int i = 0; i < 10 && recorder->Is_Recording; ++i) Step(1);
+    Release(kKeyEsc);
+    ASSERT_FALSE(recorder->Is_Recording);
+
+    ASSERT_TRUE(StartPractice());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Practice"));
+    EXPECT_EQ(stopText(), "Press ESC to end the practice.");
+    Press(kKeyEsc);
+    for (int i = 0; i < 10 && PracticeRecorderRecording(); ++i) Drive(5);
+    Release(kKeyEsc);
+    ASSERT_FALSE(PracticeRecorderRecording());
+
+    // The wizard's test plays its template on the scratch channel.
+    ChannelRecord& scratch = ChannelTable[kScratchSlot_TestChannel];
+    scratch = ChannelTable[0];
+    scratch.ChannelID = kTestChannelID;
+    ASSERT_TRUE(Recorder(true).StartRecording(0.0, 1.0f, kTestChannelID, kRecordMerge, false, false));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Test"));
+    EXPECT_EQ(stopText(), "Press ESC to end the test.");
+    EXPECT_TRUE(window->grab().save(
+        WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR), QStringLiteral("frmREC_PianoLayout-test"))));
+
+    // A playback's display shows no such text.
+    window->Unload();
+    window->ShowFor("Piano Layout (Bass)", false, {});
+    EXPECT_FALSE(window->StopText()->isVisible());
+}
+
 TEST_F(RunWindowsTest, ClosingAPlaybackDisplayUnticksItsOption) {
     SendMsg(Msg_SetShowPianoLayout, 1);
     ASSERT_TRUE(RecordingOptions().ViewPianoLayout);
-    window->ShowFor("Piano Layout (Bass)", false);
+    window->ShowFor("Piano Layout (Bass)", false, {});
     EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("Label1"))->isVisible());
     QTest::keyClick(window, Qt::Key_Q);  // keys pass untouched
     EXPECT_EQ(KeyboardReader().GetKeyState(kKeyQ), 0);
@@ -97,7 +144,7 @@ TEST_F(RunWindowsTest, ClosingAPlaybackDisplayUnticksItsOption) {
 
 TEST_F(RunWindowsTest, TheStaffAndTheKeyColoursAsDrawn) {
     Global_PianoLayout_ShowStaff = 0;
-    window->ShowFor("Piano layout (Rec)", true);
+    window->ShowFor("Piano layout (Rec)", true, "Press ESC to stop recording.");
     QCheckBox* staff = window->ViewStaff();
     EXPECT_FALSE(window->Staff()->isVisible());
     QTest::mouseClick(staff, Qt::LeftButton);

@@ -143,6 +143,10 @@ public:
     std::int32_t ControlWidth = 540;
     std::int32_t AreaWidth = 540;  // Picture1
     std::int32_t RuleWidth = 280;  // Picture2
+    // The room the controls right of the rule need beyond the design's 260
+    // pixels where the window's font is wider than the design's (the window sets
+    // it): the rule gives it up.
+    std::int32_t ExtraControlsWidth = 0;
 
     // The scroll bar.
     bool HScrollEnabled = true;

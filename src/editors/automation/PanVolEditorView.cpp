@@ -109,7 +109,7 @@ void PanVolEditorModel::Update_HScrollBar() {
 void PanVolEditorModel::Resize(std::int32_t Width) {
     ControlWidth = Width;
     AreaWidth = std::max(Width, 100);
-    RuleWidth = std::max(Width - 260, 50);
+    RuleWidth = std::max(Width - 260 - ExtraControlsWidth, 50);
     Update_HScrollBar();
     UpdateView();
 }

@@ -15,7 +15,7 @@ constexpr std::size_t kInitMark = 86;  // -1 counts as initialised
 GuitarDistBoxLogic::GuitarDistBoxLogic()
     : PartBoxLogic({{kRootButton, 7, 4, 41, 17},
                     {kPlayButton, 4, 96, 25, 17},
-                    {kRiffSelector, 16, 40, 54, 17},
+                    {kRiffSelector, 16, 40, kRiffSelectorWidth, 17},
                     {kOctaveSelector, 16, 76, 54, 17}},
                    46) {}
 

@@ -18,6 +18,10 @@ public:
     static constexpr std::int32_t kRiffSelector = 2;
     static constexpr std::int32_t kPlayButton = 3;
     static constexpr std::int32_t kOctaveSelector = 4;
+    // The riff selector reaches to 8 pixels short of the box's right edge, as the
+    // clean guitar's pattern selector does: riff names are words, which the
+    // design's 54 pixels cut at the fonts that stand in for its own.
+    static constexpr std::int32_t kRiffSelectorWidth = 73;
 
     GuitarDistBoxLogic();
 

@@ -1,5 +1,6 @@
 #include "ui/controls/NHScrollbar.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -115,8 +116,15 @@ void NHScrollbar::paintEvent(QPaintEvent*) {
     const int c = pan::CenterMark(W);
     p.drawLine(c, 0, c, H);
     if (placed) p.fillRect(barLeft_, 0, pan::kBarWidth, H, ToQColor(static_cast<std::uint32_t>(barColor_)));
-    if (readoutShown_) {
-        p.setFont(DefaultControlFont());
+    if (readoutShown_ && !readout_.isEmpty()) {
+        // The read-out lies over the middle, where the bar stands at the centre:
+        // it keeps a room of the ground's colour, the control's height and a pixel
+        // wider each side than the text, so that neither the bar nor the fill
+        // hides any of its letters.
+        const QFont font = DefaultControlFont();
+        const QRect text = QFontMetrics(font).boundingRect(rect(), Qt::AlignCenter, readout_);
+        p.fillRect(QRect(text.left() - 1, 0, text.width() + 2, H), ToQColor(static_cast<std::uint32_t>(backColor_)));
+        p.setFont(font);
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, readout_);
     }

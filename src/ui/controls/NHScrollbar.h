@@ -1,7 +1,8 @@
 #pragma once
 // A drawn horizontal slider for pan settings: a dotted mark shows the centre, a
 // 5-pixel bar the value, an optional fill runs from the mark to the bar, and an
-// optional read-out prints the position ("Center", "57% R"). The left button drags
+// optional read-out prints the position ("Center", "57% R") on a room of its own
+// that the bar and the fill do not cover. The left button drags
 // the bar; the control reports the start of a drag, every new value and right clicks.
 
 #include <QWidget>

@@ -173,11 +173,13 @@ void frmREC_PianoLayout::Check1_Click() {
     Global_PianoLayout_ShowStaff = on ? 1 : 0;
 }
 
-void frmREC_PianoLayout::ShowFor(const std::string& Caption, bool recMode) {
+void frmREC_PianoLayout::ShowFor(const std::string& Caption, bool recMode, const std::string& StopText) {
     // Loading the window again draws every key in its own colour.
     logic_.RedrawNormal();
     setWindowTitle(QString::fromStdString(Caption));
     RecMode = recMode;
+    label1_->setText(QString::fromStdString(StopText));
+    label1_->adjustSize();
     label1_->setVisible(recMode);
     unloading_ = false;
     show();

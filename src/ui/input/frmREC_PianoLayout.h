@@ -27,7 +27,7 @@ public:
     bool RecMode = false;
 
     // RecordingKeyboardView
-    void ShowFor(const std::string& Caption, bool RecMode) override;
+    void ShowFor(const std::string& Caption, bool RecMode, const std::string& StopText) override;
     void Unload() override;
     void ShowNote(std::int32_t NoteN) override;
     void HideNote(std::int32_t NoteN) override;
@@ -36,6 +36,7 @@ public:
     QWidget* Piano() const { return piano_; }
     QWidget* Staff() const { return staff_; }
     QCheckBox* ViewStaff() const { return check1_; }
+    QLabel* StopText() const { return label1_; }
 
     // The Windows virtual-key code of a Qt key as the fallback table knows the
     // keys (Esc, F1..F12, digits, letters); 0 for any other.

@@ -261,10 +261,12 @@ void frmMain::CreateTopBar() {
     });
 
     // The song key, and its menu's "Set" (the Music Creator's, off until it exists).
+    // The button is two pixels wider than the design's 14, the least that keeps
+    // the drawn word a pixel clear of the outline on each side.
     NewLabel(p, QStringLiteral("LabelKey"), QStringLiteral("Key:"), 463, 35);
     label13_ = NewLabel(p, QStringLiteral("Label13"), QStringLiteral("C Major"), 488, 35, 52);
-    coolToolBar5_ = NewToolBar(p, QStringLiteral("CoolToolBar5"), QRect(540, 32, 19, 21));
-    coolToolBar5_->AddButton(0, 2, 1, 14, 18, "Set", 0);
+    coolToolBar5_ = NewToolBar(p, QStringLiteral("CoolToolBar5"), QRect(540, 32, 21, 21));
+    coolToolBar5_->AddButton(0, 2, 1, 16, 18, "Set", 0);
     coolToolBar5_->SetzImg(0, SetButtonPicture());
     ConnectCommand(coolToolBar5_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { CoolToolBar5_ButtonClicked(Index); });

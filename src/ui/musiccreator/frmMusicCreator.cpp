@@ -97,7 +97,9 @@ QFrame* NewBar(QWidget* Parent, const QString& Name, std::uint32_t Bgr) {
     return f;
 }
 
-// The toolbar: index, tooltip, x, initially enabled.
+// The toolbar: index, tooltip, x, initially enabled. The buttons are 22 pixels
+// wide, each 2 pixels after the one before: "Set up" follows "Delete" (at 174
+// it lay over half of it).
 struct ToolbarPlace {
     std::int32_t Index;
     const char* Tip;
@@ -106,7 +108,7 @@ struct ToolbarPlace {
 };
 constexpr ToolbarPlace kToolbar[] = {
     {0, "Undo", 32, true},   {1, "Redo", 56, true},     {2, "Show help", 210, true},
-    {3, "Set up", 174, true}, {4, "Add new channel", 0, true}, {5, "Delete", 162, false},
+    {3, "Set up", 186, true}, {4, "Add new channel", 0, true}, {5, "Delete", 162, false},
     {6, "Play", 90, true},    {7, "Play from", 114, true},   {8, "Stop", 139, true}};
 
 // A toolbar button's picture: the one the other windows show for the same command.

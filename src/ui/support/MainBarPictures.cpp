@@ -176,8 +176,9 @@ QImage RecordOptionPicture(int Index, bool On) {
 }
 
 QImage SetButtonPicture() {
-    // "Set" in letters of whole pixels, five high, clear of the picture's edges:
-    // crisp at this size, and no font of its own to load for three letters.
+    // "Set" in letters of whole pixels, five high: crisp at this size, and no
+    // font of its own to load for three letters. The word keeps two pixels from
+    // each side edge, so that it stands a pixel clear of the button's outline.
     static constexpr const char* kLetters[5] = {
         ".###......#.",
         "#.....##.###",
@@ -185,11 +186,11 @@ QImage SetButtonPicture() {
         "...#.#....#.",
         "###...###..#",
     };
-    QImage image = Blank(14, 18);
+    QImage image = Blank(16, 18);
     const QRgb ink = qRgb(20, 20, 20);
     for (int row = 0; row < 5; ++row)
         for (int column = 0; kLetters[row][column] != '\0'; ++column)
-            if (kLetters[row][column] == '#') image.setPixel(1 + column, 6 + row, ink);
+            if (kLetters[row][column] == '#') image.setPixel(2 + column, 6 + row, ink);
     return image;
 }
 

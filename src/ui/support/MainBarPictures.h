@@ -10,7 +10,7 @@ QImage MainToolbarPicture(int Index);
 // Recording option Index (0 metronome, 1 overwrite, 2 piano layout, 3 editor
 // scrolling): off 22 x 22, on 20 x 20 (framed and lit).
 QImage RecordOptionPicture(int Index, bool On);
-// The song key's "Set" button, 14 x 18.
+// The song key's "Set" button, 16 x 18.
 QImage SetButtonPicture();
 // The Music Creator button, 40 x 40.
 QImage MusicCreatorButtonPicture();

@@ -125,6 +125,13 @@ void frmVSTListSetup::Fill() {
         item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
     }
     filling_ = false;
+    FitTypeColumn();
+}
+
+void frmVSTListSetup::FitTypeColumn() {
+    const int before = ListView1_->columnWidth(1);
+    ListView1_->resizeColumnToContents(1);
+    ListView1_->setColumnWidth(1, std::max(before, ListView1_->columnWidth(1)));
 }
 
 void frmVSTListSetup::CheckAll() {
@@ -156,6 +163,7 @@ void frmVSTListSetup::ProbeAgain() {
     const std::string text = VSTListSetupLogic::ProbeAgainText();
     item->setText(1, QString::fromStdString(text));
     for (int c = 0; c < 3; ++c) item->setToolTip(c, RowTip(text, true));
+    FitTypeColumn();
 }
 
 void frmVSTListSetup::SortListView(int Column) {

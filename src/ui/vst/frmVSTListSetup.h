@@ -56,6 +56,8 @@ protected:
 
 private:
     void Fill();
+    // The "Type" column, which names why a file could not be loaded, as wide as its widest text.
+    void FitTypeColumn();
     void CheckAll();
     void InvertSelection();
     void ProbeAgain();

@@ -27,6 +27,8 @@
 #include "input/KeyAccessTable.h"
 #include "program/HotKeyRunner.h"
 #include "support/RecordingUi.h"
+#include "support/TextFits.h"
+#include "support/WindowPictures.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmSetVol.h"
 #include "ui/channels/frmMidiOutChannelSelect.h"
@@ -36,6 +38,7 @@
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/CoolCheckBut.h"
 #include "ui/controls/CoolHBar.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolTab.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
@@ -269,6 +272,26 @@ TEST_F(ChannelPanelWindowTest, NotificationsSetTheShownChannelsControlsOnly) {
     panel->VolumeChanged(id, 64);
     EXPECT_EQ(volume->Value(), 50);
     EXPECT_TRUE(sent.empty());  // notifications send nothing back
+}
+
+// The pan read-out lies over the middle of the slider, where the bar stands at
+// the centre: each of its texts is whole, neither the bar nor the fill over it.
+TEST_F(ChannelPanelWindowTest, ThePanReadOutIsWholeWhereverTheBarStands) {
+    const std::int32_t id = Selected();
+    auto* pan = C<controls::NHScrollbar>("NHScrollbar1");
+    for (const std::int32_t value : {64, 0, 127, 70, 58}) {
+        SCOPED_TRACE(value);
+        panel->PanChanged(id, value);
+        ASSERT_TRUE(pan->ReadoutShown());
+        ASSERT_FALSE(pan->ReadoutText().isEmpty());
+        EXPECT_TRUE(DrawnTextUncovered(pan->grab().toImage(), pan->rect(), Qt::AlignCenter, pan->ReadoutText(),
+                                       controls::DefaultControlFont(), pan->palette().color(QPalette::WindowText),
+                                       controls::ToQColor(static_cast<std::uint32_t>(pan->BackColor()))));
+    }
+    panel->PanChanged(id, 64);
+    EXPECT_EQ(pan->ReadoutText(), "Center");
+    EXPECT_TRUE(panel->grab().save(WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR),
+                                                     QStringLiteral("frmChannelProperties"))));
 }
 
 TEST_F(ChannelPanelWindowTest, TheUsersActsSendTheirMessages) {

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
@@ -31,6 +33,8 @@
 #include "platform/numeric/Rounding.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
 #include "support/RecordingUi.h"
+#include "support/TextFits.h"
+#include "support/WindowPictures.h"
 #include "ui/controls/LongScrollbar.h"
 #include "ui/editors/automation/PanVolCtrl.h"
 #include "ui/editors/automation/frmPanVolEditor.h"
@@ -555,6 +559,7 @@ TEST_P(PanVolKindTest, RandomEditScript) {
         fresh.pv = curve;
         fresh.WMode = ctrl->WMode;
         fresh.SetControlColors(ctrl->WMode);
+        fresh.ExtraControlsWidth = ctrl->ExtraControlsWidth;  // as the window sets it
         fresh.Resize(ctrl->ControlWidth);
         fresh.LoadData_From_Class();
         for (std::int32_t k = 0; k <= fresh.LastPointIndex; ++k)
@@ -643,6 +648,37 @@ TEST_F(PanVolGuiTest, TheCloseBoxHidesAndReopeningShowsTheSameState) {
     // The project cleared: the slot releases the control and the window goes.
     OutputPanEditors[kOutput].Editor.reset();
     EXPECT_TRUE(w.isNull());
+}
+
+// The top row's texts whole at the font in use: the zoom box shows each of its
+// entries (the design's 57 pixels cut "100 %" to "100 9"), and the readouts of
+// the position and the value under the pointer are covered by no box ("Center"
+// in bold ran under the marks box). The boxes grow and move right of the
+// design's places as much as that needs, the rule giving the room up; the zoom
+// box keeps the design's right end.
+TEST_F(PanVolGuiTest, TheTopRowShowsItsTextsWhole) {
+    Open(CurveTarget::OutputPan);
+    QComboBox* zoom = ctrl->Combo1();
+    ASSERT_EQ(zoom->count(), 12);
+    EXPECT_EQ(zoom->currentText(), "100 %");
+    for (int i = 0; i < zoom->count(); ++i) EXPECT_TRUE(ShowsWholeText(zoom, zoom->itemText(i)));
+    EXPECT_GE(zoom->width(), 57);
+    EXPECT_EQ(zoom->geometry().right(), ctrl->width());  // where the design ends it
+    EXPECT_EQ(ctrl->Label5()->x(), ctrl->RuleWidth + 10 + 76);
+    EXPECT_GE(ctrl->Combo2()->x(), ctrl->RuleWidth + 10 + 106);
+    EXPECT_LT(ctrl->Combo2()->geometry().right(), zoom->x());
+    EXPECT_LT(ctrl->RuleWidth, ctrl->wbButton5()->x());
+    // The readouts over the curve's point at the centre (bold) and beside it.
+    for (const int y : {63, 40}) {
+        Move(QPoint(100, PanVolEditorModel::kAreaTop + y), Qt::NoButton);
+        ASSERT_FALSE(ctrl->Label5()->text().isEmpty());
+        EXPECT_TRUE(ShowsWholeText(ctrl->Label4()));
+        EXPECT_TRUE(ShowsWholeText(ctrl->Label5()));
+    }
+    Move(QPoint(100, PanVolEditorModel::kAreaTop + 63), Qt::NoButton);
+    EXPECT_EQ(ctrl->Label5()->text(), "Center");
+    EXPECT_TRUE(window->grab().save(
+        WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR), QStringLiteral("frmPanVolEditor"))));
 }
 
 TEST_F(PanVolGuiTest, TheInnerHeightNeverExceedsTheControl) {

@@ -52,6 +52,7 @@
 #include "support/Xvfb.h"
 #include "support/TempDir.h"
 #include "support/TextFits.h"
+#include "support/WindowPictures.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
@@ -177,7 +178,7 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
         {"Picture4", {644, 5, 113, 21}},      {"Command2", {764, 4, 53, 49}},      {"LabelCPU", {824, 40, -1, -1}},
         {"Combo2", {204, 32, 69, 21}},        {"Label14", {276, 32, 17, 19}},
         {"CoolHBar3", {296, 40, 44, 11}},     {"Label15", {296, 28, -1, -1}},      {"Text1", {388, 33, 33, 19}},
-        {"CoolToolBar4", {420, 32, 39, 22}},  {"Label13", {488, 35, -1, -1}},      {"CoolToolBar5", {540, 32, 19, 21}},
+        {"CoolToolBar4", {420, 32, 39, 22}},  {"Label13", {488, 35, -1, -1}},      {"CoolToolBar5", {540, 32, 21, 21}},
         {"CoolHBar1", {570, 40, 70, 13}},     {"CoolHBar2", {646, 40, 70, 13}},
     };
     for (const Place& p : top) {
@@ -194,9 +195,10 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_GE(devices->x(), 64);
     EXPECT_EQ(devices->geometry(), QRect(devices->x(), 32, 64 + 137 - devices->x(), 21));
     EXPECT_TRUE(test::ShowsWholeText(TopChild<QLabel>("LabelAudioInput")));
-    // The song key's "Set" is drawn whole in its 14-pixel picture: no ink on its edges.
+    // The song key's "Set" is drawn whole in its picture (two pixels wider than
+    // the design's 14 for it): no ink on its edges.
     const QImage set = TopChild<controls::CoolToolBar>("CoolToolBar5")->zImg(0);
-    ASSERT_EQ(set.width(), 14);
+    ASSERT_EQ(set.width(), 16);
     int first = set.width(), last = -1;
     for (int x = 0; x < set.width(); ++x)
         for (int y = 0; y < set.height(); ++y)
@@ -207,6 +209,28 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_GT(first, 0);
     EXPECT_LT(last, set.width() - 1);
     EXPECT_GE(last - first, 7) << "the word is drawn";
+    // On the bar, every letter shows and stands clear of the button's outline:
+    // the bar painted with the word and without it differs in the word's pixels
+    // alone, all a pixel or more inside the outline.
+    {
+        auto* bar = TopChild<controls::CoolToolBar>("CoolToolBar5");
+        int ink = 0;
+        for (int x = 0; x < set.width(); ++x)
+            for (int y = 0; y < set.height(); ++y) ink += set.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+        std::int32_t x = 0, y = 0, w = 0, h = 0, special = 0;
+        std::string caption;
+        bar->GetButtonData(0, x, y, w, h, caption, special);
+        const QImage with = bar->grab().toImage();
+        QImage blank(set.size(), QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        bar->SetzImg(0, blank);
+        const QImage without = bar->grab().toImage();
+        bar->SetzImg(0, set);
+        // Inside the outline (its lines on the button's edge pixels), a pixel clear of it.
+        EXPECT_TRUE(test::InkInside(with, without, QRect(x, y, w, h).adjusted(2, 2, -2, -2), ink));
+        EXPECT_TRUE(Top()->grab().save(test::WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR),
+                                                                QStringLiteral("frmMain-top-bar"))));
+    }
 
     const Place left[] = {
         {"CoolToolBar1", {92, 2, 133, 23}},  {"CoolToolBar2", {92, 30, 133, 23}},
@@ -272,7 +296,7 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_EQ(QRect(x, y, w, h), QRect(20, 2, 16, 16));
     EXPECT_EQ(caption, "-");
     main->CoolToolBar5()->GetButtonData(0, x, y, w, h, caption, special);
-    EXPECT_EQ(QSize(w, h), QSize(14, 18));
+    EXPECT_EQ(QSize(w, h), QSize(16, 18));
     EXPECT_EQ(caption, "Set");
 
     // Texts and tooltips.

@@ -2,13 +2,16 @@
 // (`File > Export to > Wave (WAV) file...`) leads through the main window's
 // menu bar to an item, and every key it writes in backticks (`Ctrl+R`, `Enter`,
 // `F1`) is a shortcut of the window or one of the default hot keys. A menu path
-// written outside backticks would escape the check, so none may be; and the
+// written outside backticks would escape the check, so none may be. Every window
+// it names with the item that shows it bears the caption it names; and the
 // menus the shipped help page of the main window lists are those of the bar.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -21,7 +24,11 @@
 #include <vector>
 
 #include "input/KeyAccessTable.h"
+#include "model/GlobalChannelsManager.h"
+#include "model/ModelGlobals.h"
+#include "program/MsgManager.h"
 #include "support/OffscreenProgram.h"
+#include "ui/channels/ChannelsList.h"
 
 using namespace mvr;
 
@@ -32,6 +39,30 @@ std::vector<std::string> Lines(const std::string& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The README as one text, its code blocks (fenced or indented by four blanks)
+// blanked out whole, and where each of its lines starts in that text: a
+// backticked span may run on to the next line.
+struct ReadmeText {
+    std::string text;
+    std::vector<std::size_t> lineStarts;
+    // The 1-based line of a place in the text.
+    std::size_t LineOf(std::size_t at) const {
+        return static_cast<std::size_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) - lineStarts.begin());
+    }
+};
+
+ReadmeText ReadReadme() {
+    ReadmeText r;
+    bool fenced = false;
+    for (const std::string& line : Lines(std::string(MELVORA_SOURCE_DIR) + "/README.md")) {
+        r.lineStarts.push_back(r.text.size());
+        if (line.rfind("```", 0) == 0) fenced = !fenced;
+        r.text += fenced || line.rfind("    ", 0) == 0 ? std::string(line.size(), ' ') : line;
+        r.text += '\n';
+    }
+    return r;
 }
 
 // A caption as the user reads it: without the "&" that marks its access key.
@@ -59,23 +90,43 @@ struct ReadmeTest : test::OffscreenProgram {
     }
 
     // The item at the end of the path, each menu on the way opened as a user
-    // opens it (the items it makes as it shows are there); otherwise an empty
-    // text saying where the path leaves the menus.
-    std::string FindPath(const std::vector<QString>& path) const {
+    // opens it (the items it makes as it shows are there); otherwise none, and
+    // `missing` says where the path leaves the menus.
+    QAction* ItemAt(const std::vector<QString>& path, std::string& missing) const {
         QList<QAction*> items = main->menuBar()->actions();
         QString walked = QStringLiteral("the menu bar");
+        missing = "an empty path";
         for (std::size_t i = 0; i < path.size(); ++i) {
             QAction* found = nullptr;
             for (QAction* a : items)
                 if (!a->isSeparator() && Shown(a) == path[i]) found = a;
-            if (!found) return "no \"" + path[i].toStdString() + "\" in " + walked.toStdString();
-            if (i + 1 == path.size()) return {};
-            if (!found->menu()) return "\"" + path[i].toStdString() + "\" opens no menu";
+            if (!found) {
+                missing = "no \"" + path[i].toStdString() + "\" in " + walked.toStdString();
+                return nullptr;
+            }
+            if (i + 1 == path.size()) {
+                missing.clear();
+                return found;
+            }
+            if (!found->menu()) {
+                missing = "\"" + path[i].toStdString() + "\" opens no menu";
+                return nullptr;
+            }
             Q_EMIT found->menu()->aboutToShow();
             items = found->menu()->actions();
             walked = "\"" + path[i] + "\"";
         }
-        return "an empty path";
+        return nullptr;
+    }
+    std::string FindPath(const std::vector<QString>& path) const {
+        std::string missing;
+        ItemAt(path, missing);
+        return missing;
+    }
+    static std::vector<QString> PathOf(const std::string& span) {
+        std::vector<QString> path;
+        for (const QString& part : QString::fromStdString(span).split(QStringLiteral(" > "))) path.push_back(part.trimmed());
+        return path;
     }
 
     // The keys the window answers: its actions' and shortcuts' key sequences,
@@ -100,27 +151,12 @@ struct ReadmeTest : test::OffscreenProgram {
 };
 
 TEST_F(ReadmeTest, EveryBacktickedMenuPathAndKeyIsInTheProgram) {
-    const std::string readme = std::string(MELVORA_SOURCE_DIR) + "/README.md";
-    const std::vector<std::string> lines = Lines(readme);
-    ASSERT_FALSE(lines.empty()) << readme;
+    const ReadmeText readme = ReadReadme();
+    ASSERT_FALSE(readme.text.empty());
+    const std::string& text = readme.text;
     const std::set<std::string> keys = Keys();
     ASSERT_TRUE(keys.count("Ctrl+R") && keys.count("Enter")) << "the hot keys were not read";
-
-    // A backticked span may run on to the next line: the text is read as one,
-    // each span remembered with the line it starts on.
-    std::string text;
-    std::vector<std::size_t> lineStarts;
-    bool fenced = false;
-    for (const std::string& line : lines) {
-        lineStarts.push_back(text.size());
-        if (line.rfind("```", 0) == 0) fenced = !fenced;
-        // Code blocks (fenced or indented by four blanks) are left out whole.
-        text += fenced || line.rfind("    ", 0) == 0 ? std::string(line.size(), ' ') : line;
-        text += '\n';
-    }
-    const auto lineOf = [&](std::size_t at) {
-        return std::upper_bound(lineStarts.begin(), lineStarts.end(), at) - lineStarts.begin();
-    };
+    const auto lineOf = [&](std::size_t at) { return readme.LineOf(at); };
     int paths = 0, keysNamed = 0;
     // Without backticks a menu path would not be checked: there is none.
     const auto noPathBetween = [&](std::size_t begin, std::size_t end) {
@@ -137,10 +173,7 @@ TEST_F(ReadmeTest, EveryBacktickedMenuPathAndKeyIsInTheProgram) {
         from = close + 1;
         const std::string where = "README.md:" + std::to_string(lineOf(open)) + ": `" + span + "`: ";
         if (span.find(" > ") != std::string::npos) {
-            std::vector<QString> path;
-            for (const QString& part : QString::fromStdString(span).split(QStringLiteral(" > ")))
-                path.push_back(part.trimmed());
-            const std::string missing = FindPath(path);
+            const std::string missing = FindPath(PathOf(span));
             EXPECT_EQ(missing, "") << where << missing;
             ++paths;
         } else if (IsKeyText(span)) {
@@ -152,6 +185,64 @@ TEST_F(ReadmeTest, EveryBacktickedMenuPathAndKeyIsInTheProgram) {
     // The README leads through the menus and names the keys of playing and recording.
     EXPECT_GE(paths, 20);
     EXPECT_GE(keysNamed, 8);
+}
+
+// Every window the README names as `the "Caption" window (`Menu > Item`)` is the
+// window that item shows or hides, and it bears that caption: a caption with
+// "<channel>" while a channel of that name is selected, and the one the README
+// adds as `; "Other" while no channel is selected` once none is.
+TEST_F(ReadmeTest, EveryWindowItNamesBearsItsCaptionAndComesFromItsItem) {
+    const ReadmeText readme = ReadReadme();
+    const std::regex named(R"re("([^"]+)"\s+window\s+\(`([^`]+)`(?:;\s+"([^"]+)"\s+while\s+no\s+channel\s+is\s+selected)?)re");
+    // A text as read: a line break inside it is a blank.
+    const auto oneLine = [](const std::string& t) { return std::regex_replace(t, std::regex(R"( *\n *)"), " "); };
+    // The windows shown now: top-level windows and the frame's child windows.
+    const auto shownWindows = [] {
+        std::set<QWidget*> shown;
+        for (QWidget* w : QApplication::allWidgets())
+            if ((w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) && w->isVisible()) shown.insert(w);
+        return shown;
+    };
+    std::int32_t channel = Const_NoValue;
+    int windows = 0;
+    for (std::sregex_iterator it(readme.text.begin(), readme.text.end(), named), end; it != end; ++it) {
+        ++windows;
+        const std::smatch& m = *it;
+        const std::string where = "README.md:" + std::to_string(readme.LineOf(static_cast<std::size_t>(m.position(0)))) +
+                                  ": \"" + oneLine(m[1].str()) + "\": ";
+        std::string missing;
+        QAction* item = ItemAt(PathOf(oneLine(m[2].str())), missing);
+        ASSERT_NE(item, nullptr) << where << missing;
+        // The window the item shows or hides, left shown.
+        QWidget* window = nullptr;
+        for (int turn = 0; turn < 2 && window == nullptr; ++turn) {
+            const std::set<QWidget*> before = shownWindows();
+            item->trigger();
+            QApplication::processEvents();
+            for (QWidget* w : shownWindows())
+                if (!before.count(w)) window = w;
+        }
+        ASSERT_NE(window, nullptr) << where << "the item shows no window";
+        QString caption = QString::fromStdString(oneLine(m[1].str()));
+        if (caption.contains(QStringLiteral("<channel>"))) {
+            if (channel == Const_NoValue) {
+                channel = GetFreeChannelID();
+                AddChannel(channel, false, -1, true, "Piano");
+                main->ChannelsList1().AddNew_Channel(channel, true);
+            }
+            SendMsg(Msg_SelectChannel, channel);
+            caption.replace(QStringLiteral("<channel>"), QStringLiteral("Piano"));
+        }
+        EXPECT_EQ(window->windowTitle().toStdString(), caption.toStdString()) << where;
+        if (m[3].matched) {
+            ASSERT_NE(channel, Const_NoValue) << where << "a caption without a channel, but none with one";
+            SendMsg(Msg_DeleteChannel, channel);
+            channel = Const_NoValue;
+            EXPECT_EQ(window->windowTitle().toStdString(), oneLine(m[3].str())) << where;
+        }
+    }
+    // The keyboard, marks, tempo and transport windows.
+    EXPECT_GE(windows, 4);
 }
 
 TEST_F(ReadmeTest, TheHelpPageOfTheMainWindowListsTheMenusOfTheBar) {

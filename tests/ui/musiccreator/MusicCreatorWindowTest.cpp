@@ -36,6 +36,7 @@
 #include "support/TextFits.h"
 #include "support/UserClicks.h"
 #include "support/WindowControls.h"
+#include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/NHScrollbar.h"
@@ -380,6 +381,65 @@ TEST_F(MusicCreatorWindowTest, TheToolbarsDeleteIsDisabled) {
     EXPECT_NE(bar->grab().toImage(), greyed);
     ClickToolButton(bar, 5);
     EXPECT_EQ(clicks, 1);
+}
+
+// Each toolbar button is drawn whole: none lies over another ("Set up" once
+// covered half of "Delete"), and the bar paints each as it paints it alone.
+TEST_F(MusicCreatorWindowTest, TheToolbarShowsEachButtonWhole) {
+    auto* bar = Child<controls::CoolToolBar>("CoolToolBar3");
+    ASSERT_NE(bar, nullptr);
+    const auto place = [](const controls::CoolToolBar& b, std::int32_t i) {
+        std::int32_t x = 0, y = 0, w = 0, h = 0, special = 0;
+        std::string caption;
+        b.GetButtonData(i, x, y, w, h, caption, special);
+        return QRect(x, y, w, h);
+    };
+    const QImage shown = bar->grab().toImage();
+    int buttons = 0;
+    for (std::int32_t i = 0; i <= controls::CoolToolBar::Const_Max_Buttons; ++i) {
+        if (!bar->ButtonIsUsed(i)) continue;
+        ++buttons;
+        SCOPED_TRACE(i);
+        const QRect room = place(*bar, i);
+        EXPECT_TRUE(bar->rect().contains(room));
+        for (std::int32_t j = 0; j <= controls::CoolToolBar::Const_Max_Buttons; ++j)
+            if (j != i && bar->ButtonIsUsed(j)) EXPECT_FALSE(room.intersects(place(*bar, j))) << "button " << j;
+        controls::CoolToolBar alone;
+        alone.InitProperties();
+        alone.resize(bar->size());
+        std::int32_t x = 0, y = 0, w = 0, h = 0, special = 0;
+        std::string caption;
+        bar->GetButtonData(i, x, y, w, h, caption, special);
+        alone.AddButton(i, x, y, w, h, caption, special);
+        alone.SetzImg(i, bar->zImg(i));
+        alone.SetButtonEnabled(i, bar->ButtonEnabled(i));
+        EXPECT_TRUE(PaintedAlike(shown, alone.grab().toImage(), room));
+    }
+    EXPECT_EQ(buttons, 9);
+}
+
+// A lane's pan read-out lies over the middle of its bar, where the bar stands
+// at the centre: each of its texts is whole, neither the bar nor the fill over
+// it; and "Patch:" runs under no patch button.
+TEST_F(MusicCreatorWindowTest, ALanesPanReadOutIsWholeWhereverTheBarStands) {
+    AddThroughDialog(3);
+    auto* pan = Child<controls::NHScrollbar>("NHScrollbar1_0");
+    ASSERT_NE(pan, nullptr);
+    // The captions before the bars are whole too; the patch button keeps the
+    // design's right end, the bars their places.
+    for (const char* name : {"Label6_0", "Label5_0", "Label2_0"}) EXPECT_TRUE(ShowsWholeText(Child(name)));
+    EXPECT_EQ(Child("wbButton3_0")->geometry().right(), 161);
+    EXPECT_EQ(Child("NHScrollbar1_0")->geometry(), QRect(40, Child("Label2_0")->y(), 122, 15));
+    for (const std::int32_t value : {64, 0, 127, 70, 58}) {
+        SCOPED_TRACE(value);
+        SendMsg(Msg_SetChannelPan, ChannelOfLane(0).ChannelID, value);
+        ASSERT_NEAR(pan->Value(), value, 1);
+        ASSERT_TRUE(pan->ReadoutShown());
+        ASSERT_FALSE(pan->ReadoutText().isEmpty());
+        EXPECT_TRUE(DrawnTextUncovered(pan->grab().toImage(), pan->rect(), Qt::AlignCenter, pan->ReadoutText(),
+                                       controls::DefaultControlFont(), pan->palette().color(QPalette::WindowText),
+                                       controls::ToQColor(static_cast<std::uint32_t>(pan->BackColor()))));
+    }
 }
 
 TEST_F(MusicCreatorWindowTest, PlayFromAMarkStartsJustBeforeIt) {

@@ -20,6 +20,7 @@
 
 #include "support/WindowControls.h"
 #include "support/TextFits.h"
+#include "support/WindowPictures.h"
 #include "ui/vst/frmVSTListSetup.h"
 #include "vst/VSTList.h"
 
@@ -332,6 +333,9 @@ TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAg
         frmVSTListSetup* w = Open();
         EXPECT_EQ(Column(w, 1), QStringList({"Dsp", "crashed while loading", "did not answer in 10 s",
                                              "no plug-in entry point"}));
+        // Why, whole in its column, without a scroll (the dialog keeps its size).
+        for (int i = 0; i < List(w)->topLevelItemCount(); ++i)
+            EXPECT_TRUE(ShowsWholeCell(List(w), List(w)->topLevelItem(i), 1));
         QTreeWidgetItem* hang = Row(w, "hang");
         ASSERT_NE(hang, nullptr);
         EXPECT_EQ(hang->foreground(0).color(), w->palette().color(QPalette::Disabled, QPalette::Text));
@@ -346,6 +350,7 @@ TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAg
         EXPECT_EQ(w->ProbeAgainItem()->text(), "Try again at the next start");
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(w->ProbeAgainItem()).center());
         EXPECT_EQ(hang->text(1), "probed again at the next start");
+        EXPECT_TRUE(ShowsWholeCell(List(w), hang, 1));
         EXPECT_EQ(rightClick(w, "hang"), nullptr) << "marked already";
         EXPECT_EQ(VSTList()[2].LoadProblem, kLoadProblemNoAnswer) << "the entry changes only on OK";
         Click(w, ok ? "OKButton" : "CancelButton");
@@ -359,6 +364,8 @@ TEST_F(VSTListSetupTest, AFileThatCouldNotBeLoadedIsGreyedWithWhyAndCanBeTriedAg
     // Opened again, it says the file will be probed.
     frmVSTListSetup* w = Open();
     EXPECT_EQ(Row(w, "hang")->text(1), "probed again at the next start");
+    EXPECT_TRUE(ShowsWholeCell(List(w), Row(w, "hang"), 1));
+    EXPECT_TRUE(w->grab().save(WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR), QStringLiteral("frmVSTListSetup"))));
     EXPECT_EQ(rightClick(w, "hang"), nullptr);
 }
 

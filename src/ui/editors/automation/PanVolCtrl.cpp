@@ -1,6 +1,7 @@
 #include "ui/editors/automation/PanVolCtrl.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,8 +198,23 @@ PanVolCtrl::PanVolCtrl(QWidget* parent) : QWidget(parent) {
     combo2_->resize(81, 21);
     combo1_ = new QComboBox(this);
     combo1_->setObjectName(QStringLiteral("Combo1"));
-    combo1_->resize(57, 21);
     for (const PanVolZoomEntry& z : ZoomTable) combo1_->addItem(QString::fromStdString(z.ZoomText));
+    // The texts of the top row whole at the font in use: the value readout (in
+    // bold over a point) ends before the marks box, which starts 2 pixels after
+    // it, and the zoom box shows its widest entry. Where that needs more than
+    // the design's places and 57 pixels, the rule gives up the difference.
+    QFont bold = label5_->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    for (const std::int32_t mode : {0, 1})
+        for (const std::int32_t value : {0, 1, 64, 127})
+            readoutWidth_ = std::max(readoutWidth_,
+                                     boldMetrics.horizontalAdvance(QString::fromStdString(ValueReadout(mode, value))));
+    boxesShift_ = std::max(0, 76 + readoutWidth_ + 2 - 106);
+    int zoomWidth = 57;
+    for (int i = 0; i < combo1_->count(); ++i) zoomWidth = std::max(zoomWidth, WidthForText(combo1_, combo1_->itemText(i)));
+    combo1_->resize(zoomWidth, 21);
+    ExtraControlsWidth = boxesShift_ + zoomWidth - 57;
     hscroll_ = new controls::LongScrollbar(this);
     hscroll_->setObjectName(QStringLiteral("HScroll1"));
     hscroll_->SetSmallChange(kSmallChange);
@@ -310,9 +326,9 @@ void PanVolCtrl::PlaceControls() {
     label4_->move(u + 7, 5);
     label4_->resize(68, 16);
     label5_->move(u + 76, 5);
-    label5_->resize(40, 16);
-    combo2_->move(u + 106, 1);
-    combo1_->move(u + 194, 1);
+    label5_->resize(readoutWidth_, 16);
+    combo2_->move(u + 106 + boxesShift_, 1);
+    combo1_->move(u + 194 + boxesShift_, 1);
     hscroll_->setGeometry(0, kScrollTop, AreaWidth, kScrollHeight);
 }
 

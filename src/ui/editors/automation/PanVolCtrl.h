@@ -92,6 +92,11 @@ private:
     QMenu* pointMenu_ = nullptr;
     QMenu* areaMenu_ = nullptr;
     QTimer scrollTimer_;
+    // Where the font in use needs more room than the design's: the value
+    // readout's width, and how far the marks and zoom boxes move right of the
+    // design's places to leave it whole.
+    int readoutWidth_ = 40;
+    int boxesShift_ = 0;
     bool realTimers_ = true;
     bool mirroring_ = false;
     bool built_ = false;

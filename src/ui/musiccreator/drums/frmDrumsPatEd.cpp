@@ -30,6 +30,9 @@ namespace {
 
 constexpr std::uint32_t kWindowBackColor = 0xDFD2D0;
 constexpr std::uint32_t kGridBackColor = 0xF0F0F0;
+constexpr int kWindowWidth = 483;
+constexpr int kWindowHeight = 189;
+constexpr int kNameWidth = 40;  // the rows' name boxes
 constexpr int kRowY[kDrumRows] = {44, 65, 86, 106, 126, 147};
 constexpr int kGroupY[kDrumOptionalGroups] = {48, 72, 96, 120, 144};
 
@@ -105,7 +108,6 @@ frmDrumsPatEd::frmDrumsPatEd(QWidget* Owner, DrumPatternEditorLogic::Clock Clock
       logic_(grid_->Model(), std::move(Clock), std::move(Send)) {
     setObjectName(QStringLiteral("frmDrumsPatEd"));
     setWindowTitle(QStringLiteral("Pattern Editor"));
-    setFixedSize(483, 189);
     SetBack(this, kWindowBackColor);
     BuildControls();
 
@@ -141,10 +143,15 @@ void frmDrumsPatEd::BuildControls() {
     ConnectCommand(toolbar_, &controls::CoolToolBar::ButtonClicked, this,
                    [this](std::int32_t Index) { ToolbarClicked(Index); });
 
-    MakeLabel(this, "Label3", QStringLiteral("BPM:"), 320, 4);
+    QLabel* bpm = MakeLabel(this, "Label3", QStringLiteral("BPM:"), 320, 4);
     Text3_ = new QLineEdit(QString::fromStdString(logic_.TempoText), this);
     Text3_->setObjectName(QStringLiteral("Text3"));
-    Text3_->setGeometry(352, 2, 25, 19);
+    // The tempo box holds the widest tempo whole, after its whole label; the
+    // "+" and "-" move right by what it grows.
+    const int tempoLeft = std::max(352, bpm->geometry().right() + 2);
+    const int tempoWidth = std::max(25, WidthForText(Text3_, QString::number(kHighestPreviewTempo)));
+    Text3_->setGeometry(tempoLeft, 2, tempoWidth, 19);
+    const int tempoGrow = tempoLeft + tempoWidth - (352 + 25);
     ConnectCommand(Text3_, &QLineEdit::textChanged, this, [this](const QString& Text) {
         if (!showing_) logic_.TempoText = Text.toStdString();
     });
@@ -152,7 +159,7 @@ void frmDrumsPatEd::BuildControls() {
         auto* b = new controls::wbButton(this);
         b->setObjectName(QStringLiteral("wbButton1_%1").arg(i));
         b->SetCaption(i == 0 ? QStringLiteral("+") : QStringLiteral("-"));
-        b->setGeometry(i == 0 ? 380 : 400, 3, 17, 17);
+        b->setGeometry((i == 0 ? 380 : 400) + tempoGrow, 3, 17, 17);
         ConnectCommand(b, &controls::wbButton::Click, this, [this, i] {
             if (i == 0) logic_.TempoUp();
             else logic_.TempoDown();
@@ -164,7 +171,6 @@ void frmDrumsPatEd::BuildControls() {
     // A grey line under the top bar; short black lines between the row buttons.
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("Line1"));
-    top->setGeometry(0, 24, 483, 1);
     SetBack(top, 0x808080);
     for (int r = 0; r < kDrumRows; ++r) {
         const std::size_t i = static_cast<std::size_t>(r);
@@ -177,7 +183,7 @@ void frmDrumsPatEd::BuildControls() {
 
         auto* name = new QLineEdit(this);
         name->setObjectName(QStringLiteral("Text2_%1").arg(r));
-        name->setGeometry(24, kRowY[r], 40, 20);
+        name->setGeometry(24, kRowY[r], kNameWidth, 20);
         name->setReadOnly(true);
         name->setFrame(false);
         name->setAlignment(Qt::AlignCenter);
@@ -193,18 +199,28 @@ void frmDrumsPatEd::BuildControls() {
         }
     }
 
+    // The name boxes hold the widest name a row can take, in the font in use;
+    // wider names push the grid and the optional groups to the right, and the
+    // window grows by as much.
+    int nameWidth = kNameWidth;
+    for (std::int32_t note = kLowestDrumRowNote; note <= kHighestDrumRowNote; ++note)
+        nameWidth = std::max(nameWidth, WidthForText(Text2_[0], QString::fromStdString(DrumSoundName(note))));
+    const int grow = nameWidth - kNameWidth;
+    for (QLineEdit* name : Text2_) name->resize(nameWidth, name->height());
+    setFixedSize(kWindowWidth + grow, kWindowHeight);
+    top->setGeometry(0, 24, width(), 1);
     grid_->setObjectName(QStringLiteral("DrumsEdCtrl1"));
-    grid_->setGeometry(64, 24, kDrumGridWidth, kDrumGridHeight);
+    grid_->setGeometry(64 + grow, 24, kDrumGridWidth, kDrumGridHeight);
     grid_->ReadProperties(kGridBackColor, 0x000000, true);
 
-    MakeLabel(this, "Label1", QStringLiteral("Optional hits:"), 392, 28, true);
+    MakeLabel(this, "Label1", QStringLiteral("Optional hits:"), 392 + grow, 28, true);
     for (int g = 0; g < kDrumOptionalGroups; ++g) {
         const std::size_t i = static_cast<std::size_t>(g);
         const std::string labelName = "Label4_" + std::to_string(g);
-        MakeLabel(this, labelName.c_str(), QStringLiteral("%1-").arg(g + 1), 392, kGroupY[g] + 4);
+        MakeLabel(this, labelName.c_str(), QStringLiteral("%1-").arg(g + 1), 392 + grow, kGroupY[g] + 4);
         auto* title = new QLineEdit(this);
         title->setObjectName(QStringLiteral("Text4_%1").arg(g));
-        title->setGeometry(404, kGroupY[g], 61, 19);
+        title->setGeometry(404 + grow, kGroupY[g], 61, 19);
         ConnectCommand(title, &QLineEdit::textChanged, this, [this, i](const QString& Text) {
             if (!showing_) logic_.TitleTexts[i] = Text.toStdString();
         });
@@ -213,14 +229,17 @@ void frmDrumsPatEd::BuildControls() {
         check->setObjectName(QStringLiteral("Check1_%1").arg(g));
         // At least as large as the style draws its box, and inside the window.
         const QSize box = check->sizeHint().expandedTo(QSize(13, 13));
-        check->setGeometry(std::min(468, width() - box.width()), kGroupY[g] + 4, box.width(), box.height());
+        check->setGeometry(std::min(468 + grow, width() - box.width()), kGroupY[g] + 4, box.width(), box.height());
         ConnectCommand(check, &QCheckBox::toggled, this, [this, i](bool On) {
             if (!showing_) logic_.GroupChecked[i] = On;
         });
         Check1_[i] = check;
     }
 
-    MakeLabel(this, "Label2", QStringLiteral("Align:"), 4, 171, true);
+    // Each option at its place, or after the whole "Align:" label or the option
+    // before it where the font in use makes them wider.
+    QLabel* align = MakeLabel(this, "Label2", QStringLiteral("Align:"), 4, 171, true);
+    int nextLeft = align->geometry().right() + 3;
     const struct {
         int Index;
         const char* Caption;
@@ -229,8 +248,9 @@ void frmDrumsPatEd::BuildControls() {
     for (const auto& o : options) {
         auto* option = new QRadioButton(QString::fromLatin1(o.Caption), this);
         option->setObjectName(QStringLiteral("Option1_%1").arg(o.Index));
-        option->move(o.X, 172);
         option->adjustSize();
+        option->move(std::max(o.X, nextLeft), 172);
+        nextLeft = option->geometry().right() + 3;
         const int index = o.Index;
         ConnectCommand(option, &QRadioButton::toggled, this, [this, index](bool On) {
             if (On && !showing_) logic_.ChooseAlign(index);

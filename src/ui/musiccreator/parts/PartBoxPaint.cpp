@@ -1,5 +1,6 @@
 #include "ui/musiccreator/parts/PartBoxPaint.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -138,6 +139,27 @@ std::unordered_map<TextKey, Kept, TextHash, TextEqual>& KeptTexts() {
     return kept;
 }
 
+// Not an alignment of Qt's: the text is fitted into the room (DrawFittedText).
+constexpr int kFitted = 1 << 30;
+
+// The font that shows Text whole in Room pixels: blanks narrowed to a pixel
+// first, then the size lowered a quarter point at a time.
+QFont FittedFont(QFont Font, const QString& Text, int Room) {
+    const auto width = [&] { return QFontMetrics(Font).horizontalAdvance(Text); };
+    if (width() <= Room) return Font;
+    if (Text.contains(QLatin1Char(' '))) {
+        Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
+        if (width() <= Room) return Font;
+    }
+    while (Font.pointSizeF() > 1.0 && width() > Room) {
+        Font.setPointSizeF(Font.pointSizeF() - 0.25);
+        // The blanks stay a pixel wide at each size.
+        if (Text.contains(QLatin1Char(' ')))
+            Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
+    }
+    return Font;
+}
+
 Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Which, const QColor& Colour,
                qreal Ratio) {
     QImage image((QSizeF(Size) * Ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -146,10 +168,16 @@ Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Whic
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        p.setFont(Font(Which));
+        QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+        QFont font = Font(Which);
+        if (Align & kFitted) {
+            text = text.trimmed();
+            font = FittedFont(font, text, Size.width() - 2);
+            Align = Qt::AlignCenter;
+        }
+        p.setFont(font);
         p.setPen(Colour);
-        p.drawText(QRect(QPoint(0, 0), Size), Align,
-                   QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+        p.drawText(QRect(QPoint(0, 0), Size), Align, text);
     }
     return Trimmed(image, Ratio);
 }
@@ -208,6 +236,10 @@ void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view 
                  .first;
     }
     DrawKeptPicture(Painter, Rect.topLeft(), it->second);
+}
+
+void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour) {
+    DrawText(Painter, Rect, Qt::AlignCenter | kFitted, Text, Which, Colour);
 }
 
 void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&)) {

@@ -405,7 +405,7 @@ void PartBoxWidget::PaintSelector(QPainter& p, PaintLayer Layer, std::int32_t Co
         p.drawLine(Look.Field.left(), Look.Outline.top(), Look.Field.left(), Look.Outline.bottom());
         p.fillRect(field, pressed || hovered ? QColor(255, 255, 255) : kFieldRest);
     }
-    if (!still) partpaint::DrawText(p, field, Qt::AlignCenter, Value, partpaint::BoxFont::Caption, QColor(0, 0, 0));
+    if (!still) partpaint::DrawFittedText(p, field, Value, partpaint::BoxFont::Caption, QColor(0, 0, 0));
 }
 
 void PartBoxWidget::PaintLabel(QPainter& p, PaintLayer Layer, const QPoint& At, const QString& Text,

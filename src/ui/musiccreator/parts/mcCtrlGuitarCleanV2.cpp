@@ -74,8 +74,7 @@ void mcCtrlGuitarCleanV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
     PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
     if (still) return;
 
-    partpaint::DrawText(Painter, kPatternLook.Field, Qt::AlignCenter, k.PatternField(), partpaint::BoxFont::Caption,
-                        Qt::black);
+    partpaint::DrawFittedText(Painter, kPatternLook.Field, k.PatternField(), partpaint::BoxFont::Caption, Qt::black);
     partpaint::DrawText(Painter, kSpeedValue, Qt::AlignCenter, k.SpeedCaption(), partpaint::BoxFont::Serif, Qt::black);
     if (k.RepeatShown())
         partpaint::DrawKept(Painter, kRepeatMark.topLeft(), kRepeatMarkPicture, kRepeatMark.size(), [](QPainter& p) {

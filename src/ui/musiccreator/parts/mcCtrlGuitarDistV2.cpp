@@ -10,7 +10,8 @@ const QColor kBody(172, 198, 181);
 const QColor kBorder(0, 64, 0);
 
 const SelectorLook& RiffLook() {
-    static const SelectorLook look = PartBoxWidget::SelectorAt(16, 40, 54, kBorder, kBorder, QColor(64, 64, 64));
+    static const SelectorLook look = PartBoxWidget::SelectorAt(16, 40, GuitarDistBoxLogic::kRiffSelectorWidth, kBorder,
+                                                               kBorder, QColor(64, 64, 64));
     return look;
 }
 

@@ -3,11 +3,13 @@
 #include <QFont>
 #include <QPalette>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/NHScrollbar.h"
 #include "ui/controls/wbButton.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr {
 
@@ -86,6 +88,7 @@ TrackPanelRow::TrackPanelRow(QWidget* Panel, std::int32_t Index) {
     wbButton2 = NewButton(Panel, "wbButton2", Index, QStringLiteral("\u25B2"));
     wbButton4 = NewButton(Panel, "wbButton4", Index, QStringLiteral("\u25BC"));
     wbButton1 = NewButton(Panel, "wbButton1", Index, QStringLiteral("Options"));
+    labelWidth_ = std::max(labelWidth_, WidthForText(Label6, Label6->text()));
     Label10 = NewLabel(Panel, "Label10", Index, QStringLiteral("Auto"));
     Label10->setToolTip(
         QStringLiteral("Determines if a event is created/updated when a chord is selected for a bar"));
@@ -102,8 +105,9 @@ void TrackPanelRow::MoveTo(std::int32_t Top) {
     at(Label7, {6, 1, 116, 16});
     at(SoloLabel, {124, 4, 13, 14});
     at(MuteLabel, {140, 4, 13, 14});
-    at(Label6, {8, 22, 32, 15});
-    at(wbButton3, {40, 22, 122, 15});
+    const int grow = labelWidth_ - 32;
+    at(Label6, {8, 22, labelWidth_, 15});
+    at(wbButton3, {40 + grow, 22, 122 - grow, 15});
     at(Label5, {8, 41, 32, 15});
     at(CoolHBar1, {40, 40, 122, 15});
     at(Label2, {8, 58, 32, 15});

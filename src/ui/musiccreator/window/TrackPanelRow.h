@@ -53,6 +53,11 @@ public:
 
 private:
     std::int32_t top_ = -1;
+    // The caption "Patch:" whole at the font in use: the design's 32 pixels, or
+    // as many more as it needs, by which the patch button starts further right
+    // (its right end stays; "Vol:" and "Pan:" fit, and their bars keep their
+    // travel).
+    int labelWidth_ = 32;
     bool visible_ = false;
 };
 

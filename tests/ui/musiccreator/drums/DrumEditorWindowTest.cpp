@@ -35,6 +35,7 @@
 #include "platform/files/PathUtil.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
 #include "support/WindowControls.h"
 #include "DrumWindowHost.h"
 #include "ui/controls/CoolToolBar.h"
@@ -96,18 +97,27 @@ protected:
 TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
     frmDrumsPatEd* w = Open();
     EXPECT_EQ(w->windowTitle(), "Pattern Editor");
-    EXPECT_EQ(w->size(), QSize(483, 189));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // The rows' name boxes hold every name a row can take in the font in use:
+    // the design's 40 pixels, or as much more as the widest name needs, which
+    // moves the grid and the optional groups right and widens the window.
+    const int grow = Child<QWidget>(w, "Text2_0")->width() - 40;
+    EXPECT_GE(grow, 0);
+    for (int r = 0; r < kDrumRows; ++r) {
+        auto* name = Child<QLineEdit>(w, ("Text2_" + std::to_string(r)).c_str());
+        for (std::int32_t note = kLowestDrumRowNote; note <= kHighestDrumRowNote; ++note)
+            EXPECT_TRUE(ShowsWholeText(name, QString::fromStdString(DrumSoundName(note))));
+    }
+    EXPECT_EQ(w->size(), QSize(483 + grow, 189));
     const struct {
         const char* name;
         QRect place;
     } places[] = {{"Combo1", {0, 0, 165, 21}},        {"CoolToolBar1", {168, 0, 149, 23}},
-                  {"Text3", {352, 2, 25, 19}},        {"wbButton1_0", {380, 3, 17, 17}},
-                  {"wbButton1_1", {400, 3, 17, 17}},  {"Command1_0", {0, 44, 24, 20}},
-                  {"Command1_5", {0, 147, 24, 20}},   {"Text2_3", {24, 106, 40, 20}},
-                  {"DrumsEdCtrl1", {64, 24, 323, 142}}, {"Text4_0", {404, 48, 61, 19}},
-                  {"Text4_4", {404, 144, 61, 19}}};
+                  {"Command1_0", {0, 44, 24, 20}},
+                  {"Command1_5", {0, 147, 24, 20}},   {"Text2_3", {24, 106, 40 + grow, 20}},
+                  {"DrumsEdCtrl1", {64 + grow, 24, 323, 142}}, {"Text4_0", {404 + grow, 48, 61, 19}},
+                  {"Text4_4", {404 + grow, 144, 61, 19}}, {"Line1", {0, 24, 483 + grow, 1}}};
     for (const auto& p : places) {
         SCOPED_TRACE(p.name);
         EXPECT_EQ(Child<QWidget>(w, p.name)->geometry(), p.place);
@@ -121,12 +131,30 @@ TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
         EXPECT_TRUE(w->rect().contains(check->geometry()));
         EXPECT_GT(check->x(), Child<QWidget>(w, ("Text4_" + std::to_string(g)).c_str())->geometry().right());
     }
-    EXPECT_EQ(Child<QWidget>(w, "Check1_4")->pos(), QPoint(468, 148));
-    EXPECT_EQ(Child<QWidget>(w, "Option1_1")->pos(), QPoint(128, 172));
-    EXPECT_EQ(Child<QLineEdit>(w, "Text3")->text(), "120");
+    EXPECT_EQ(Child<QWidget>(w, "Check1_4")->pos(), QPoint(468 + grow, 148));
+    EXPECT_EQ(Child<QWidget>(w, "Label1")->pos(), QPoint(392 + grow, 28));
+    // The tempo box at the design's place and size, or as much wider as the
+    // highest tempo needs, "+" and "-" moving right by as much.
+    auto* tempo = Child<QLineEdit>(w, "Text3");
+    EXPECT_EQ(tempo->text(), "120");
+    EXPECT_EQ(tempo->geometry().topLeft(), QPoint(352, 2));
+    EXPECT_GE(tempo->width(), 25);
+    EXPECT_TRUE(ShowsWholeText(tempo, QStringLiteral("250")));
+    const int tempoGrow = tempo->width() - 25;
+    EXPECT_EQ(Child<QWidget>(w, "wbButton1_0")->geometry(), QRect(380 + tempoGrow, 3, 17, 17));
+    EXPECT_EQ(Child<QWidget>(w, "wbButton1_1")->geometry(), QRect(400 + tempoGrow, 3, 17, 17));
+    // The align options at their places, or after the whole label before them.
+    EXPECT_GE(Child<QWidget>(w, "Option1_0")->x(), 36);
+    EXPECT_GE(Child<QWidget>(w, "Option1_4")->x(), 88);
+    EXPECT_GE(Child<QWidget>(w, "Option1_1")->x(), 128);
+    EXPECT_EQ(Child<QWidget>(w, "Option1_1")->y(), 172);
+    EXPECT_LT(Child<QWidget>(w, "Option1_0")->geometry().right(), Child<QWidget>(w, "Option1_4")->x());
+    EXPECT_LT(Child<QWidget>(w, "Option1_4")->geometry().right(), Child<QWidget>(w, "Option1_1")->x());
+    EXPECT_LT(Child<QWidget>(w, "Option1_1")->geometry().right(), w->width());
+    for (const char* name : {"Label1", "Label2", "Label3"}) EXPECT_TRUE(ShowsWholeText(Child<QWidget>(w, name)));
     EXPECT_TRUE(Child<QRadioButton>(w, "Option1_1")->isChecked());
     EXPECT_EQ(w->Grid()->Model().AlignMode, 1);
-    EXPECT_EQ(w->grab().toImage().pixelColor(470, 30), QColor(0xD0, 0xD2, 0xDF));
+    EXPECT_EQ(w->grab().toImage().pixelColor(470 + grow, 30), QColor(0xD0, 0xD2, 0xDF));
 }
 
 TEST_F(DrumEditorWindowTest, NewThenSaveFromTheToolbarWritesTheNewPattern) {
@@ -325,7 +353,7 @@ TEST_F(DrumEditorWindowTest, PictureOfTheEditor) {
     w->Grid()->Refresh();
     const QImage picture = w->grab().toImage();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(483, 189));
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), w->size());
     EXPECT_TRUE(picture.save(folder + "/frmDrumsPatEd.png"));
 }
 

@@ -34,6 +34,7 @@
 #include "ui/musiccreator/window/MCSharedMenus.h"
 #include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
 #include "support/QtWaits.h"
+#include "support/TextFits.h"
 
 namespace mvr::test::mc_clean {
 namespace {
@@ -263,6 +264,27 @@ QString PicturePath(const QString& name) {
     const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
     QDir().mkpath(dir);
     return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
+}
+
+// The pattern field shows each pattern whole, the longest of nine strings too,
+// and the finger-pick patterns' names: a text wider than the field at the font
+// that stands in for the design's has its blanks narrowed and, if need be, is
+// drawn smaller; each pixel of it lies inside the field.
+TEST_F(McCleanBoxesTest, CleanGuitarPatternsShowWholeInTheField) {
+    auto* box = Make<mcCtrlGuitarCleanV2>(122);
+    const auto shownWith = [&](const std::string& pattern) {
+        box->Kind().ChoosePattern(0, pattern, CleanGuitarBoxLogic::kFingerPickGroup, 1);
+        box->update();
+        return box->grab().toImage();
+    };
+    const QImage without = shownWith("");
+    const QRect field(25, 25, 56, 15);  // right of the divider at x 24
+    for (const char* pattern : {"1 2 3 4", "1 2 3 4 5 6 5 4 ", "6 5 4 3 2 1 2 3 4 ", "Travis"}) {
+        SCOPED_TRACE(pattern);
+        EXPECT_TRUE(InkInside(shownWith(pattern), without, field.adjusted(1, 0, -1, 0), -1, 6));
+    }
+    EXPECT_TRUE(InkInside(shownWith("--"), without, field.adjusted(1, 0, -1, 0), -1));
+    EXPECT_TRUE(shownWith("1 2 3 4 5 6 5 4 ").save(PicturePath("mc-part-guitarclean-pattern")));
 }
 
 TEST_F(McCleanBoxesTest, PicturesOfBothKindsInEachLook) {

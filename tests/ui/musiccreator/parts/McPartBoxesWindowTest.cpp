@@ -27,6 +27,7 @@
 #include "support/RecordingUi.h"
 #include "support/RerunOnXvfb.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/parts/mcCtrlBassV2.h"
@@ -387,6 +388,28 @@ QString PicturePath(const QString& name) {
     const QString dir = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
     QDir().mkpath(dir);
     return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
+}
+
+// The riff names the box ships with show whole in the riff field (its selector
+// reaches to 8 pixels short of the box's right edge, and a name wider than the
+// field is drawn smaller), each pixel of the text inside the field.
+TEST_F(McPartBoxesTest, GuitarDistRiffNamesShowWholeInTheirField) {
+    auto* box = Make<mcCtrlGuitarDistV2>(120);
+    box->LoadData(MCCtrlBlock{});
+    box->UpdateView();
+    const auto shownWith = [&](const std::string& riff) {
+        box->Kind().ChooseRiff(0, {riff});
+        box->update();
+        return box->grab().toImage();
+    };
+    const QImage without = shownWith("");
+    // The field of the selector at (16, 40), right of its arrow square.
+    const QRect field(16 + 16, 41, GuitarDistBoxLogic::kRiffSelectorWidth - 17, 15);
+    for (const char* riff : {"1", "Breakdown", "Chug", "Climb", "Gallop", "Harmonics"}) {
+        SCOPED_TRACE(riff);
+        EXPECT_TRUE(InkInside(shownWith(riff), without, field.adjusted(1, 0, -1, 0), -1, 6));
+    }
+    EXPECT_TRUE(shownWith("Harmonics").save(PicturePath("mc-part-guitardist-riff")));
 }
 
 TEST_F(McPartBoxesTest, PicturesOfEachKindInEachLook) {
