@@ -11,6 +11,7 @@
 #include "musiccreator/engine/MCCtrlBlock.h"
 #include "musiccreator/engine/MCStyles.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
+#include "output/GCM_Midi.h"
 #include "output/PartPlayers.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -232,6 +233,14 @@ bool StylePreview::Start(std::int32_t Mode, const StylePanelValues& Panel, std::
 
     // The part still sounding is silenced before it goes, so that no note of it stays on.
     Stop();
+    // The part sounds in the channel's patch, whatever its output holds now: a
+    // channel's patch reaches its output when it is changed or a run starts, and
+    // a new channel, another channel on the output or a patch tried out since
+    // may have left another one there.
+    if (ChannelSlot >= 0 && ChannelSlot < kChannelTableSlots && ChannelSlotInUse(ChannelSlot)) {
+        const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(ChannelSlot)];
+        if (!IsAudioChannel(r)) Channel_SetPatch(ChannelSlot, r.Patch);
+    }
     if (PartPlayers().NewMCPart) player_ = PartPlayers().NewMCPart();
     if (player_) {
         player_->AutoAddPreLength = true;

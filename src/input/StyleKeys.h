@@ -104,15 +104,16 @@ void GenerateStyleKeyData(std::int32_t Mode, const StylePanelValues& Panel);
 std::array<std::pair<std::int32_t, std::int32_t>, 7> ChordsInKey(std::int32_t KeyNote, std::int32_t KeyMode);
 
 // The preview of the current style: a style part of 4 beats on the first free
-// key, played on the current channel from a clock of its own.
+// key, played on the current channel, in its patch, from a clock of its own.
 class StylePreview {
 public:
     // `now` feeds the clock (by default the program's millisecond clock).
     explicit StylePreview(VGetTickCount::MsSource now = {});
     ~StylePreview();
 
-    // Starts a preview of style `Mode` on channel slot `ChannelSlot`. A preview
-    // still sounding is silenced first. False when no part player exists to
+    // Starts a preview of style `Mode` on channel slot `ChannelSlot`, whose
+    // patch is sent to its output first. A preview still sounding is silenced
+    // before that. False when no part player exists to
     // play it (the preview ends at once).
     bool Start(std::int32_t Mode, const StylePanelValues& Panel, std::int32_t ChannelSlot);
     // One tick of the preview timer; false once the part has ended (its notes

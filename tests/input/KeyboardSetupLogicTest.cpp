@@ -10,8 +10,14 @@
 #include "model/GlobalChannelsManager.h"
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "musiccreator/engine/PickingPatterns.h"
+#include "model/OutputChannels.h"
+#include "model/PatchLists.h"
+#include "output/GCM_Midi.h"
 #include "output/PartPlayers.h"
+#include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
+#include "platform/midi/LoopbackMidi.h"
+#include "support/LoopbackSent.h"
 #include "../model/SoundModelFakes.h"
 
 using namespace mvr;
@@ -503,6 +509,53 @@ TEST_F(KeyboardSetupLogic, APreviewBorrowsTheFirstFreeKeyAndSilencesTheOneBefore
     PartPlayers().NewMCPart = nullptr;
     EXPECT_FALSE(preview.Start(1, v, 4));
     EXPECT_FALSE(preview.Tick());
+}
+
+// The preview on a loopback MIDI device: a channel on output 5 and two patches.
+class StylePreviewSound : public KeyboardSetupLogic {
+protected:
+    void SetUp() override {
+        KeyboardSetupLogic::SetUp();
+        ResetOutputDevices();
+        InitOutputChannels();
+        ResetGlobalChannels();
+        CreatePatchLists();
+        ResetGCMMidi();
+        OpenOutputDevice(0, true);
+        ASSERT_NE(MidiOutHandle, 0u);
+        MelodicPatchList[7] = PatchEntry{"Distortion Guitar", 30, 0, 0};
+        MelodicPatchList[8] = PatchEntry{"Bass", 33, 1, 0};
+        ASSERT_EQ(AddChannel(700, false, 4, true, ""), 4);
+        ChannelTable[4].OutputIndex = 5;
+        PartPlayers().NewMCPart = [this] { return std::make_unique<CountedPart>(log, 1, 3); };
+        test::TakeSentMessages(device);
+    }
+    void TearDown() override {
+        ResetOutputDevices();
+        ResetGCMMidi();
+        ResetGlobalChannels();
+        KeyboardSetupLogic::TearDown();
+    }
+
+    midi::LoopbackMidi device{1, 0};
+    midi::ScopedBackend use{device};
+    Log log;
+};
+
+// The part plays in the channel's patch, sent before it starts and at every
+// preview: a new channel's patch, or one that another channel on the output
+// put there, is on the output only from then on.
+TEST_F(StylePreviewSound, APreviewSoundsInTheChannelsPatch) {
+    ChannelTable[4].Patch = 7;
+    StylePreview preview;
+    ASSERT_TRUE(preview.Start(kPanelGuitarDist, StylePanelValues{}, 4));
+    EXPECT_EQ(test::TakeSentMessages(device), (std::vector<std::string>{"B5 00 00", "C5 1E 00"}));
+    // The output has held another patch since: the next preview sends the channel's again.
+    Midi_SetPatch(5, 0, 0, 0);
+    ChannelTable[4].Patch = 8;
+    test::TakeSentMessages(device);
+    ASSERT_TRUE(preview.Start(kPanelBass, StylePanelValues{}, 4));
+    EXPECT_EQ(test::TakeSentMessages(device), (std::vector<std::string>{"B5 00 01", "C5 21 00"}));
 }
 
 // ---- the picking-pattern file ---------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "program/Wiring.h"
 #include "support/ProgramFolder.h"
 #include "support/SoundOutputState.h"
+#include "support/SystemSoundFonts.h"
 #include "transport/ExportServices.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
@@ -87,7 +88,7 @@ void AccompanimentProgram::Stop() {
     TempoMap.Clear();
     ResetDLSList();
     AppPaths().Clear();
-    SetSystemDir("");
+    test::UseTestSystemSoundFonts();
     SetSongTempoMap(nullptr);
 }
 

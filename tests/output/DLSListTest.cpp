@@ -17,6 +17,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/text/Encoding.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 
 namespace mvr::test {
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override {
         ResetDLSList();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
         AppPaths().Clear();
         SoundOutputTest::TearDown();
     }
@@ -203,6 +204,27 @@ TEST_F(SoundFontLists, TheDefaultListFileAndItsFallback) {
     EXPECT_FALSE(DLSList().Load_DefaultList(false, false));
 }
 
+// Every test starts with the tests' own system SoundFont folder, whatever the
+// test before it left there.
+TEST(TestSystemSoundFonts, EachTestStartsWithTheTestsOwnFolder) {
+    ASSERT_FALSE(TestSystemSoundFontFolder().empty());
+    EXPECT_EQ(GetSystemDir(), TestSystemSoundFontFolder());
+    EXPECT_NE(GetSystemDir(), "/usr/share/sounds/sf2/");
+    SetSystemDir("/nowhere/");  // left for the next test
+}
+
+// The folder's font is a General MIDI one: 128 programs and a drum kit.
+TEST_F(SoundFontLists, TheTestsOwnSystemFontIsAGeneralMidiFont) {
+    UseTestSystemSoundFonts();
+    const std::string folder = TestSystemSoundFontFolder();
+    ASSERT_TRUE(DLSList().Load_DefaultList(false, false));
+    EXPECT_EQ(DLSList().DefaultList(), std::vector<std::string>{folder + "default-GM.sf2"});
+    EXPECT_EQ(Entries(MelodicPatchList).size(), 128u);
+    EXPECT_EQ(FindMelodicPatch(24, 0), 24);
+    EXPECT_EQ(Entries(DrumPatchList), std::vector<std::string>{"Standard 0:0"});
+}
+
+// The one test of the machine's own folder.
 TEST_F(SoundFontLists, TheSystemFallbackIsDebiansGeneralMidiFont) {
     SetSystemDir("");
     ASSERT_TRUE(std::filesystem::exists("/usr/share/sounds/sf2/default-GM.sf2")) << "scripts/install-deps.sh installs it";

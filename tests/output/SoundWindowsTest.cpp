@@ -50,6 +50,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SoundOutputState.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "../platform/audio/SoundFontBuilder.h"
@@ -144,7 +145,7 @@ struct SoundWindows : ::testing::Test {
         InstallUndoPushTarget(previousUndo_);
         ProjectChanged = false;
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
     void OpenSynth() {
         OpenOutputDevice(DirectXDeviceID, true);

@@ -42,6 +42,7 @@
 #include "ui/program/frmStartUp.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "transport/RunServices.h"
 #include "ui/main/frmMain.h"
@@ -173,7 +174,7 @@ struct ProgramWindows : ::testing::Test {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
     // The modal window a menu entry opened.
     template <class T>

@@ -16,6 +16,7 @@
 #include "base/Utilities.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "transport/RunServices.h"
 #include "ui/main/VideoListPane.h"
@@ -43,7 +44,7 @@ struct MainWindowPanesFixture : ::testing::Test {
     void TearDown() override {
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
         delete frmStartUp::Instance();
     }
 };

@@ -51,6 +51,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/Sanitizers.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "transport/ExportServices.h"
 #include "output/GCM_Midi.h"
@@ -115,7 +116,7 @@ struct MainWindowFixture : ::testing::Test {
     void TearDown() override {
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
     // A piano channel made and shown in the main window's channel list.
     static void AddListedPiano(frmMain& main) {

@@ -32,6 +32,7 @@
 #include "project/ProjectState.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "input/KeyAccessTable.h"
 #include "ui/main/frmMain.h"
@@ -78,7 +79,7 @@ struct NewUserFixture : ::testing::Test {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
     void CopyShippedTemplates() {
         for (const char* name : {"default.mvr", "Simple song.mvr"})

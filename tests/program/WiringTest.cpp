@@ -23,6 +23,7 @@
 #include "program/Startup.h"
 #include "program/Wiring.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "base/TempoMapReader.h"
 #include "app/Main.h"
@@ -112,7 +113,7 @@ struct WiringThroughTheMainWindow : ::testing::Test {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
 };
 

@@ -36,6 +36,7 @@
 #include "project/NewProject.h"
 #include "project/ProjectState.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "model/ChannelsListModel.h"
 #include "vst/VSTProjectSections.h"
@@ -79,7 +80,7 @@ protected:
         ResetAll();
         ResetViews();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
 
     static void ResetAll() {

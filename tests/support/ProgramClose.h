@@ -1,7 +1,8 @@
 #pragma once
 // Closing the program a test started in process: its main window closed with
 // the project marked saved (no question asked), then what the run left behind
-// forgotten: the start-up window, the undo steps, the paths and the system folder.
+// forgotten: the start-up window, the undo steps and the paths; the system's
+// SoundFont folder is the tests' own again.
 
 #include <QApplication>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include "base/Utilities.h"
 #include "model/UndoModule.h"
 #include "project/ProjectState.h"
+#include "support/SystemSoundFonts.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
 
@@ -27,7 +29,7 @@ inline void CloseProgram(std::unique_ptr<frmMain>& main) {
     if (frmStartUp* s = frmStartUp::Instance()) delete s;
     UndoModule::ResetUndoModule();
     AppPaths().Clear();
-    SetSystemDir("");
+    test::UseTestSystemSoundFonts();
 }
 
 }  // namespace mvr::test

@@ -49,6 +49,7 @@
 #include "support/RerunOnXvfb.h"
 #include "support/RunAndRead.h"
 #include "support/Sanitizers.h"
+#include "support/SystemSoundFonts.h"
 #include "support/Xvfb.h"
 #include "support/TempDir.h"
 #include "support/TextFits.h"
@@ -115,7 +116,7 @@ struct MainBarsTest : ::testing::Test {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
 
     QWidget* Top() { return main->Picture2(); }

@@ -28,6 +28,7 @@
 #include "platform/registry/Registry.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "ui/support/frmContainer.h"
 #include "ui/main/frmMain.h"
@@ -63,7 +64,7 @@ struct PluginScanStartup : ::testing::Test {
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
         ClearVSTList();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
 
     std::string AddPlugin(const char* built, const std::string& name) {

@@ -36,6 +36,7 @@
 #include "project/SaveProject.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmTestChannelClass.h"
@@ -84,7 +85,7 @@ struct StartupShutdown : ::testing::Test {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
         MouseStatusShown = false;
     }
     // The messages shown but the one a machine without the keyboard device gets.

@@ -26,6 +26,7 @@
 #include "project/ProjectState.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "ui/setup/frmSetup.h"
@@ -77,7 +78,7 @@ struct SetupDialog : ::testing::Test {
         ActiveOutDevice = -1;
         ResetOutputDevices();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
         ResetSettings();
     }
 };

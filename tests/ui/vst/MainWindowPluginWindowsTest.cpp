@@ -22,6 +22,7 @@
 #include "platform/vst/plugins/PluginAccess.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "ui/main/frmMain.h"
 #include "ui/program/frmStartUp.h"
@@ -59,7 +60,7 @@ struct MainWindowPluginWindows : ::testing::Test {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
-        SetSystemDir("");
+        test::UseTestSystemSoundFonts();
     }
 
     std::int32_t AddEntry(const std::string& plugin) {
