@@ -49,7 +49,13 @@ inline constexpr int kKeyNames = 256;
 // The virtual-key codes of the keys that only modify others, and of Escape.
 inline constexpr std::int32_t kVK_Shift = 16;
 inline constexpr std::int32_t kVK_Control = 17;
+inline constexpr std::int32_t kVK_Alt = 18;
 inline constexpr std::int32_t kVK_Escape = 27;
+
+// Shift, Ctrl or Alt: the keys the modifier mask counts.
+constexpr bool IsModifierKey(std::int32_t VirtualKey) {
+    return VirtualKey == kVK_Shift || VirtualKey == kVK_Control || VirtualKey == kVK_Alt;
+}
 
 // The modifier masks.
 inline constexpr std::uint8_t kShiftMask_Shift = 1;

@@ -1,7 +1,10 @@
-// The run shortcuts as a user presses them: Melvora2 started on a private X
-// server, Ctrl+R held down for a moment as a hand holds it, three notes played
-// on the PC keyboard, Esc. The letter of the shortcut is still down when the
-// recording takes the keyboard, and must not be recorded.
+// The run shortcuts and the hot keys as a user presses them: Melvora2 started
+// on a private X server, keys pressed and let go through XTest with the timings
+// hands type with.
+// - Ctrl+R held down for a moment, three notes played on the PC keyboard, Esc:
+//   the letter of the shortcut is still down when the recording takes the
+//   keyboard, and must not be recorded.
+// - A Ctrl hot key runs once, however quickly Ctrl follows its letter up.
 
 #include <gtest/gtest.h>
 
@@ -12,20 +15,39 @@
 
 #include <X11/keysym.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "input/KeyboardClass.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
+#include "model/UndoModule.h"
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "support/ProgramSession.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelWizard.h"
+#include "ui/output/frmMetronomeSetup.h"
 
 namespace mvr::test {
 namespace {
+
+// How a hand plays Ctrl and a letter: Ctrl down, the letter down 50 ms later
+// and held HoldMs, Ctrl up CtrlAfterMs after the letter (0: both let go at
+// once, as `xdotool key` does).
+struct CtrlWalk {
+    int HoldMs;
+    int CtrlAfterMs;
+};
+const CtrlWalk kCtrlWalks[] = {{80, 20}, {80, 60}, {80, 200}, {80, 0}, {400, 20}};
+
+std::string Describe(const CtrlWalk& w) {
+    return "letter held " + std::to_string(w.HoldMs) + " ms, Ctrl up " + std::to_string(w.CtrlAfterMs) +
+           " ms after it";
+}
 
 class RunShortcutsSession : public ProgramSession {
 protected:
@@ -54,6 +76,34 @@ protected:
         ProgramX()->Key(keysym, true);
         QTest::qWait(ms);
         ProgramX()->Key(keysym, false);
+    }
+    static void CtrlWith(unsigned long letter, const CtrlWalk& w) {
+        ProgramX()->Key(XK_Control_L, true);
+        QTest::qWait(50);
+        Hold(letter, w.HoldMs);
+        if (w.CtrlAfterMs > 0) QTest::qWait(w.CtrlAfterMs);
+        ProgramX()->Key(XK_Control_L, false);
+    }
+    // The windows of a kind that the main window shows now.
+    template <class Window>
+    int Shown() const {
+        int n = 0;
+        for (Window* w : main->findChildren<Window*>())
+            if (w->isVisible()) ++n;
+        return n;
+    }
+    // Waits a moment for the windows of a kind to open (and for a second one
+    // that should not), tells how many did and closes them; then waits out the
+    // second after a dialog in which the hot keys rest.
+    template <class Window>
+    int CountAndClose() {
+        QTest::qWaitFor([this] { return Shown<Window>() > 0; }, 1000);
+        QTest::qWait(300);
+        const int n = Shown<Window>();
+        for (Window* w : main->findChildren<Window*>())
+            if (w->isVisible()) w->close();
+        QTest::qWait(1100);
+        return n;
     }
     // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take.
     void TakeWithCtrlR(int holdMs) {
@@ -112,6 +162,68 @@ TEST_F(RunShortcutsSession, CtrlRRecordsOnlyTheNotesPlayedAfterItHeldShortOrLong
         ASSERT_NO_FATAL_FAILURE(TakeWithCtrlR(150));
         const std::vector<std::int32_t> notes = Notes(id);
         EXPECT_EQ(notes.size(), 3u + 3u * take) << testing::PrintToString(notes);
+    }
+}
+
+// The keyboard repeating as a desktop's does, the first repeat 250 ms after the
+// press, for as long as this lives.
+class DesktopKeyRepeat {
+public:
+    DesktopKeyRepeat() {
+        saved_ = ProgramX()->KeyRepeat(delay_, interval_);
+        EXPECT_TRUE(ProgramX()->SetKeyRepeat(250, 30));
+    }
+    ~DesktopKeyRepeat() {
+        if (saved_) ProgramX()->SetKeyRepeat(delay_, interval_);
+    }
+    DesktopKeyRepeat(const DesktopKeyRepeat&) = delete;
+    DesktopKeyRepeat& operator=(const DesktopKeyRepeat&) = delete;
+
+private:
+    bool saved_ = false;
+    unsigned delay_ = 0, interval_ = 0;
+};
+
+// Ctrl with M, Insert and Z in the keyboard pane, at the timings of the walks,
+// on a desktop with a window manager and a key repeat of 250 ms (the letter
+// held 400 ms repeats): each hot key runs once.
+TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceHoweverQuicklyCtrlFollowsItsLetterUp) {
+    std::unique_ptr<XWindowManager> wm;
+    if (XWindowManager::Available()) wm = std::make_unique<XWindowManager>(*ProgramX());
+    const DesktopKeyRepeat repeat;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::int32_t id = AddPiano();
+    ASSERT_NE(id, Const_NoValue);
+    const auto inPane = [this] {
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        main->KeyboardPane()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
+    };
+
+    // Ctrl+M: "Setup Metronome" opens the metronome set-up window.
+    for (const CtrlWalk& w : kCtrlWalks) {
+        SCOPED_TRACE("Ctrl+M, " + Describe(w));
+        ASSERT_NO_FATAL_FAILURE(inPane());
+        CtrlWith(XK_m, w);
+        EXPECT_EQ(CountAndClose<frmMetronomeSetup>(), 1);
+    }
+    // Ctrl+Insert: "Add new channel" opens the add-channel window.
+    for (const CtrlWalk& w : kCtrlWalks) {
+        SCOPED_TRACE("Ctrl+Insert, " + Describe(w));
+        ASSERT_NO_FATAL_FAILURE(inPane());
+        CtrlWith(XK_Insert, w);
+        EXPECT_EQ(CountAndClose<frmChannelWizard>(), 1);
+    }
+    // Ctrl+Z: "Undo last action" takes back one volume change of several.
+    for (int volume = 10; volume <= 90; volume += 10) SendMsg(Msg_SetChannelVolume, id, volume);
+    for (const CtrlWalk& w : kCtrlWalks) {
+        SCOPED_TRACE("Ctrl+Z, " + Describe(w));
+        ASSERT_NO_FATAL_FAILURE(inPane());
+        const std::int32_t before = UndoModule::UndoCount();
+        CtrlWith(XK_z, w);
+        QTest::qWaitFor([before] { return UndoModule::UndoCount() < before; }, 1000);
+        QTest::qWait(300);
+        EXPECT_EQ(UndoModule::UndoCount(), before - 1);
     }
 }
 

@@ -564,6 +564,8 @@ void EventsEditorCtrl::RunMainHotKey() {
 void EventsEditorCtrl::keyPressEvent(QKeyEvent* e) {
     bool used = false;
     RunGuarded(QStringLiteral("the events editor"), [&] {
+        if (RepeatsItsRelease(e))
+            Control_KeyRepeated(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0));
         const std::int32_t shift = controls::ShiftCode(e->modifiers());
         used = Drag_KeyDown(controls::KeyCodeOf(e->key()), shift);
         const QString text = e->text();
