@@ -376,6 +376,44 @@ TEST_F(KeyAccessWindowTest, TheLetterOfAShortcutPostsNothing) {
     EXPECT_EQ(KeyAccessRequest.Shift, 2);
 }
 
+// The release of a key that played in a run posts nothing, during the run or
+// after it; the key is found by where it is on the keyboard, whatever letter
+// the layout gives it. The hot key pressed during the run that played nothing
+// still runs when the run ends.
+TEST_F(KeyAccessWindowTest, TheKeysThatPlayedInARunPostNothing) {
+    int undone = 0;
+    HotKeyHooks().mnuEdit_Click = [&undone](std::int32_t i) { undone += i == 0 ? 1 : 0; };
+    pane->setFocus();
+    MainRecorder() = std::make_unique<RecorderClass>();
+    MainRecorder()->Is_Recording = true;
+    PlayedKeys_RunStarted();
+    // Ctrl+Z during the run waits for its end.
+    Deliver(main, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 3000);
+    Deliver(main, QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, 3050);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, 3130);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 3150);
+    EXPECT_TRUE(hotKeyTimer.isActive());
+    // The key at Q's place (X key code 24), which a French layout names A,
+    // plays its note: its release takes nothing's place.
+    Deliver(main, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 3200, 24);
+    MarkKeyPlayed(16);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 3300, 24);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 90);
+    // W (X key code 25) plays and is held past the end of the run.
+    Deliver(main, QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, 3400, 25);
+    MarkKeyPlayed(17);
+    MainRecorder()->Is_Recording = false;
+    PlayedKeys_RunEnded();
+    EXPECT_TRUE(QTest::qWaitFor([&undone] { return undone == 1; }, 3000));
+    Deliver(main, QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, 3900, 25);
+    EXPECT_FALSE(hotKeyTimer.isActive());
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
+    // Pressed again after the run, W is a key like others.
+    Deliver(main, QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, 5000, 25);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, 5080, 25);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 87);
+}
+
 // A picture of the window for a look by eye:
 //   MELVORA_SCREENSHOT_DIR=/tmp/shots key_access_window_tests --gtest_filter='*Picture*'
 // (offscreen, or under Xvfb with QT_QPA_PLATFORM=xcb).

@@ -27,6 +27,7 @@
 
 #include "ui/program/ControlKeys.h"
 #include "ui/program/frmHTMLView.h"
+#include "input/InputHandler.h"
 #include "input/KeyAccessTable.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
@@ -113,7 +114,8 @@ KeyTime gPosted;
 // - the key repeat that the window system sends as a release and a press with
 //   one time, which the toolkit does not always mark as a repeat: that release
 //   is not the key's, so its pending request is withdrawn (the real release
-//   posts it again).
+//   posts it again), and that press is not a new one;
+// - a new press of a key, which ends the mark of a key that played in a run.
 class HotKeyKeys final : public QObject {
 public:
     using QObject::QObject;
@@ -142,9 +144,12 @@ protected:
             return false;
         }
         down_.insert(key->key());
-        if (Repeats(key) && gHotKeyTimer && gHotKeyTimer->isActive() && gPosted.Key == key->key() &&
-            gPosted.Time == key->timestamp() && KeyAccessRequest.EntryI == -1)
+        if (!Repeats(key)) {
+            KeyPressedAgain(KeyCodeOfKey(key->nativeScanCode(), VirtualKeyOf(*key)));
+        } else if (gHotKeyTimer && gHotKeyTimer->isActive() && gPosted.Key == key->key() &&
+                   gPosted.Time == key->timestamp() && KeyAccessRequest.EntryI == -1) {
             gHotKeyTimer->stop();
+        }
         return false;
     }
 
@@ -218,14 +223,19 @@ void MarkDialogClosed() {
     KeyAccessRequest.DialogClosedTime = clock::TickCount32();
 }
 
+bool KeyPlayedInRun(const QKeyEvent* event) {
+    return event != nullptr && KeyPlayed(KeyCodeOfKey(event->nativeScanCode(), VirtualKeyOf(*event)));
+}
+
 bool RepeatsItsRelease(const QKeyEvent* press) {
     return press != nullptr && !press->isAutoRepeat() && gHotKeyKeys && gHotKeyKeys->Repeats(press);
 }
 
 void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at) {
     if (event == nullptr || event->isAutoRepeat()) return;
-    // The letter of a window shortcut is the shortcut's.
+    // The letter of a window shortcut, and a key that played in a run, are theirs.
     if (gHotKeyKeys && gHotKeyKeys->PressNotDelivered(event)) return;
+    if (KeyPlayedInRun(event)) return;
     if (KeyTakenByControl(event, at)) {
         StopHotKeyTimer();
         return;

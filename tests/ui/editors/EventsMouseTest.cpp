@@ -489,6 +489,27 @@ TEST_F(EventsMouseTest, AKeyStillHeldRunsNoShortcutUntilLetGo) {
     ResetKeyAccessTable();
 }
 
+// The release of a key that played in a run, let go after the run, runs
+// neither the editor's shortcut nor a hot key; pressed again, the key is a key
+// like others.
+TEST_F(EventsMouseTest, AKeyThatPlayedInARunRunsNoShortcut) {
+    EventsEditorCtrl* c = OpenForKeys();
+    PlayedKeys_RunStarted();
+    Deliver(c, QEvent::KeyPress, Qt::Key_R, 1000);
+    MarkKeyPlayed(19);  // R's key code: the run played its note
+    PlayedKeys_RunEnded();
+    Deliver(c, QEvent::KeyRelease, Qt::Key_R, 1200);
+    EXPECT_FALSE(c->KeyPressTimer.Enabled);
+    Advance(c, 50);
+    EXPECT_EQ(c->MainHotKeyRuns, 0);
+    Deliver(c, QEvent::KeyPress, Qt::Key_R, 2000);
+    Deliver(c, QEvent::KeyRelease, Qt::Key_R, 2080);
+    Advance(c, 50);
+    EXPECT_EQ(c->MainHotKeyRuns, 1);
+    ResetHotKeyRunner();
+    ResetKeyAccessTable();
+}
+
 TEST_F(EventsMouseTest, ANoteAuditionSoundsAtItsVelocityNotLiveAndEndsAfter1500ms) {
     const std::int32_t id = NewChannel();
     const std::int32_t first = AddNote(id, 2.0, 60, 1.0, 90), second = AddNote(id, 4.0, 64, 1.0, 70);

@@ -5,6 +5,8 @@
 //   the letter of the shortcut is still down when the recording takes the
 //   keyboard, and must not be recorded.
 // - A Ctrl hot key runs once, however quickly Ctrl follows its letter up.
+// - The keys that play during a recording run no hot key when it ends; a hot
+//   key that played nothing still does.
 
 #include <gtest/gtest.h>
 
@@ -15,14 +17,17 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "input/KeyboardClass.h"
+#include "input/KeyMap.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoModule.h"
+#include "model/ViewInterfaces.h"
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "support/ProgramSession.h"
@@ -31,6 +36,7 @@
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/output/frmMetronomeSetup.h"
+#include "ui/program/frmList.h"
 
 namespace mvr::test {
 namespace {
@@ -225,6 +231,73 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceHoweverQuicklyCtrlFollowsItsLette
         QTest::qWait(300);
         EXPECT_EQ(UndoModule::UndoCount(), before - 1);
     }
+}
+
+// A take of the note row, Q to P, some of whose keys have hot keys of their own
+// (R pans right, T opens the mark list, P the patch window): when it ends, the
+// channel's pan, volume, mute and solo, the selected channel and the marks are
+// as they were, and no window opened. The hot key pressed during the take
+// before the notes, "+" of the number pad, plays nothing and runs once the take
+// has ended.
+TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPlayedNothingDoes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::int32_t id = AddPiano();
+    ASSERT_NE(id, Const_NoValue);
+    ASSERT_NO_FATAL_FAILURE(SetOverwrite(true));
+    const unsigned long row[] = {XK_q, XK_w, XK_e, XK_r, XK_t, XK_y, XK_u, XK_i, XK_o, XK_p};
+    // The row plays notes; the number pad's "+" (key code 78) plays nothing.
+    for (std::int32_t key = 16; key <= 25; ++key)
+        ASSERT_EQ(KeyAssign[static_cast<std::size_t>(key)].Assigned, -1) << key;
+    ASSERT_NE(KeyAssign[78].Assigned, -1);
+
+    SendMsg(Msg_SetChannelPan, id, std::int32_t{0});  // "100% L"
+    SendMsg(Msg_SetChannelVolume, id, std::int32_t{64});
+    const std::int32_t slot = GetChannelIndex(id);
+    const ChannelRecord& channel = ChannelTable[static_cast<std::size_t>(slot)];
+    const std::int32_t volume = GetChannelVolume(id);
+    const std::int16_t mute = channel.Mute, solo = channel.Solo;
+    const double recStart = RecStartPos, recEnd = RecEndPos;
+    const std::int32_t selected = CurrentPropertiesChannelID();
+    ASSERT_EQ(selected, id);
+
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    ProgramX()->Key(XK_Control_L, true);
+    Hold(XK_r, 100);
+    ProgramX()->Key(XK_Control_L, false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
+    ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    // The main window active again, as after a click on it (or where a window
+    // manager keeps the recording keyboard from taking the focus): the keys'
+    // releases come to its keyboard pane.
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    main->KeyboardPane()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
+    ASSERT_TRUE(Recording());
+    Hold(XK_KP_Add, 120);
+    QTest::qWait(100);
+    for (unsigned long key : row) {
+        Hold(key, 120);
+        QTest::qWait(60);
+    }
+    Hold(XK_Escape, 100);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
+    // "+" runs at the hot-key timer's next tick.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetChannelVolume(id) == std::min(volume + 10, 100); }, 3000))
+        << GetChannelVolume(id);
+    QTest::qWait(500);
+
+    EXPECT_EQ(Notes(id).size(), std::size(row));
+    EXPECT_EQ(channel.Pan, 0);
+    EXPECT_EQ(GetChannelVolume(id), std::min(volume + 10, 100));
+    EXPECT_EQ(channel.Mute, mute);
+    EXPECT_EQ(channel.Solo, solo);
+    EXPECT_EQ(CurrentPropertiesChannelID(), selected);
+    EXPECT_EQ(RecStartPos, recStart);
+    EXPECT_EQ(RecEndPos, recEnd);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w != main.get() && w->isModal()) << w->objectName().toStdString();
+    EXPECT_EQ(main->findChild<frmList*>(), nullptr);
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
 }
 
 }  // namespace

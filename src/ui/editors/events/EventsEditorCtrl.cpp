@@ -580,6 +580,8 @@ void EventsEditorCtrl::keyReleaseEvent(QKeyEvent* e) {
     RunGuarded(QStringLiteral("the events editor"), [&] {
         const std::int32_t shift = controls::ShiftCode(e->modifiers());
         used = Drag_KeyUp(controls::KeyCodeOf(e->key()), shift);
+        // A key that played in a run is the performance's: no shortcut, no hot key.
+        if (!used && KeyPlayedInRun(e)) used = true;
         if (!used && !e->isAutoRepeat()) {
             Control_KeyUp(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), shift);
             used = true;
