@@ -1,6 +1,7 @@
 #include "input/InputHandler.h"
 
 #include "base/Settings.h"
+#include "libs/mvrDInput/KeyCodeTable.h"
 #include "output/MidiIn_Module.h"
 #include "platform/ui/Ui.h"
 
@@ -95,6 +96,13 @@ std::int32_t FallbackKeyCode(std::int32_t VirtualKey) {
     if (std::int32_t code = inRow(kTopRow, 16)) return code;
     if (std::int32_t code = inRow(kMiddleRow, 30)) return code;
     return inRow(kBottomRow, 44);
+}
+
+std::int32_t KeyCodeOfKey(std::uint32_t NativeKeyCode, std::int32_t VirtualKey) {
+    if (NativeKeyCode > 0 && NativeKeyCode < 256)
+        if (const std::uint8_t code = dinput::ScanCodeOfEvdevKeyCode(static_cast<std::uint8_t>(NativeKeyCode)))
+            return code;
+    return FallbackKeyCode(VirtualKey);
 }
 
 void Input_FallbackKey(std::int32_t VirtualKey, bool Down) {

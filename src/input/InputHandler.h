@@ -59,6 +59,12 @@ void Input_CloseDevice();
 // virtual-key code among the keys the recording display passes on (Esc, F1..F12,
 // the digits and the letters), 0 for any other key.
 std::int32_t FallbackKeyCode(std::int32_t VirtualKey);
+// The key code of a key the window system reported: by its X key code (the
+// evdev driver's numbering, which the keyboard library also knows), so that the
+// same key has the same code whatever the keyboard layout; without one (0, or a
+// code the table does not know), by the virtual-key code as the fallback reads
+// it. 0 when neither tells.
+std::int32_t KeyCodeOfKey(std::uint32_t NativeKeyCode, std::int32_t VirtualKey);
 // A key-down or key-up of the recording display: sets the key's state when the
 // library is not in use and the key is one of the fallback keys.
 void Input_FallbackKey(std::int32_t VirtualKey, bool Down);

@@ -1,5 +1,6 @@
 #include "input/KeyAccessTable.h"
 
+#include "input/KeyMap.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
 #include "platform/files/PathUtil.h"
@@ -13,6 +14,10 @@ namespace {
 
 std::array<KeyAccessEntry, kKeyAccessEntries> gTable;
 std::array<std::string, kKeyNames> gKeyNames;
+std::array<bool, kPCKeys> gPlayed{};
+bool gRunGoing = false;
+
+bool PCKey(std::int32_t KeyCode) { return KeyCode >= 0 && KeyCode < kPCKeys; }
 
 struct BuiltInFunction {
     const char* Name;
@@ -159,10 +164,29 @@ bool Save_KeyAccessTable(const std::string& Path, std::string* error) {
     return fs::ReplaceFileAtomically(Path, KeyAccessFileBytes(), error);
 }
 
+void PlayedKeys_RunStarted() {
+    gPlayed = {};
+    gRunGoing = true;
+}
+
+void PlayedKeys_RunEnded() { gRunGoing = false; }
+
+void MarkKeyPlayed(std::int32_t KeyCode) {
+    if (PCKey(KeyCode)) gPlayed[static_cast<std::size_t>(KeyCode)] = true;
+}
+
+bool KeyPlayed(std::int32_t KeyCode) { return PCKey(KeyCode) && gPlayed[static_cast<std::size_t>(KeyCode)]; }
+
+void KeyPressedAgain(std::int32_t KeyCode) {
+    if (!gRunGoing && PCKey(KeyCode)) gPlayed[static_cast<std::size_t>(KeyCode)] = false;
+}
+
 void ResetKeyAccessTable() {
     gTable = {};
     gKeyNames = {};
     KeyAccessRequest = KeyAccessRequestRecord{};
+    gPlayed = {};
+    gRunGoing = false;
 }
 
 }  // namespace mvr

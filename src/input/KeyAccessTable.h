@@ -49,7 +49,13 @@ inline constexpr int kKeyNames = 256;
 // The virtual-key codes of the keys that only modify others, and of Escape.
 inline constexpr std::int32_t kVK_Shift = 16;
 inline constexpr std::int32_t kVK_Control = 17;
+inline constexpr std::int32_t kVK_Alt = 18;
 inline constexpr std::int32_t kVK_Escape = 27;
+
+// Shift, Ctrl or Alt: the keys the modifier mask counts.
+constexpr bool IsModifierKey(std::int32_t VirtualKey) {
+    return VirtualKey == kVK_Shift || VirtualKey == kVK_Control || VirtualKey == kVK_Alt;
+}
 
 // The modifier masks.
 inline constexpr std::uint8_t kShiftMask_Shift = 1;
@@ -85,7 +91,8 @@ std::string KeyAccessFileBytes();
 // write leaves the old file). False, and `error` says why, when it cannot.
 bool Save_KeyAccessTable(const std::string& Path, std::string* error = nullptr);
 
-// Empties the table and the key names, as before Init_KeyAccessTable (for tests).
+// Empties the table, the key names, the request and the marks of played keys, as
+// before Init_KeyAccessTable (for tests).
 void ResetKeyAccessTable();
 
 // The pending hot-key request: a window stores the released key here and starts
@@ -99,5 +106,18 @@ struct KeyAccessRequestRecord {
     std::int32_t DialogClosedTime = 0;
 };
 extern KeyAccessRequestRecord KeyAccessRequest;
+
+// The PC keys (key codes 0..255, as the key map numbers them) whose press played
+// a note, a QChord or a style part in a recording, practice or test run. Their
+// release belongs to the performance and posts no hot-key request, also when it
+// comes after the run has ended. A mark lasts until the key is pressed again
+// outside a run, or until the next run starts.
+void PlayedKeys_RunStarted();  // forgets the marks of earlier runs
+void PlayedKeys_RunEnded();
+void MarkKeyPlayed(std::int32_t KeyCode);
+bool KeyPlayed(std::int32_t KeyCode);
+// A new press of the key in a window: outside a run, its mark ends (during a run
+// the run marks what it plays).
+void KeyPressedAgain(std::int32_t KeyCode);
 
 }  // namespace mvr

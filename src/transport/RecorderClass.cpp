@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "base/VGetTickCount.h"
 #include "input/InputHandler.h"
+#include "input/KeyAccessTable.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
@@ -246,6 +247,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
     // Running, or waiting for the first key before the clock starts.
     EndRecording = false;
     Is_Recording = true;
+    PlayedKeys_RunStarted();
     if (!PracticeMode && Global_Rec_WaitForKey) {
         phase_ = Phase::WaitingForKey;
         return true;
@@ -397,6 +399,7 @@ void RecorderClass::StopSequence(int fromStep) {
     channelPlayers_.clear();
     if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard) keys->Unload();
     Is_Recording = false;
+    PlayedKeys_RunEnded();
     if (RecStopped) RecStopped();
 }
 
@@ -420,6 +423,7 @@ void RecorderClass::KeyPressed(std::int32_t Key) {
             held.Down = true;
             held.Type = KeyType_Note;
             NoteKey_Pressed(Key, note);
+            MarkKeyPlayed(Key);  // its release is the note's, not a hot key
             return;
         }
         case KeyType_QChord:
@@ -427,12 +431,14 @@ void RecorderClass::KeyPressed(std::int32_t Key) {
             held.Down = true;
             held.Type = KeyType_QChord;
             QChordKey_Pressed(Key);
+            MarkKeyPlayed(Key);
             return;
         case KeyType_Style:
             if (!validEntry) return;
             held.Down = true;
             held.Type = KeyType_Style;
             StyleKey_Pressed(Key);
+            MarkKeyPlayed(Key);
             return;
         case KeyType_Special:
             held.Down = true;

@@ -24,6 +24,7 @@
 #include "ui/input/frmKeyAccess.h"
 #include "platform/time/Clock.h"
 #include "program/HotKeyRunner.h"
+#include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 #include "support/RecordingUi.h"
 #include "support/WindowControls.h"
@@ -254,10 +255,18 @@ TEST_F(KeyAccessWindowTest, RunningAFunctionFromTheWindowAndFromThePane) {
     EXPECT_TRUE(QTest::qWaitFor([] { return NotesOctave == 3; }, 3000));
     QTest::keyRelease(pane, Qt::Key_F1);
     EXPECT_FALSE(hotKeyTimer.isActive());
-    // Ctrl released before the tick replaces the request: nothing runs.
-    QTest::keyClick(pane, Qt::Key_F2, Qt::ControlModifier);
+    // Ctrl let go after its key, before the tick, leaves the key's request:
+    // Ctrl+Z undoes once. Ctrl pressed and let go alone runs nothing.
+    int undone = 0;
+    HotKeyHooks().mnuEdit_Click = [&undone](std::int32_t i) { undone += i == 0 ? 1 : 0; };
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 90);
+    EXPECT_EQ(KeyAccessRequest.Shift, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&undone] { return undone == 1; }, 3000));
+    QTest::keyClick(pane, Qt::Key_Control);
     EXPECT_EQ(KeyAccessRequest.KeyCode, 17);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !hotKeyTimer.isActive(); }, 3000));
+    EXPECT_EQ(undone, 1);
     EXPECT_EQ(NotesOctave, 3);
 
     // A key that a menu item's shortcut took is not released as a hot key.
@@ -279,11 +288,7 @@ TEST_F(KeyAccessWindowTest, RunningAFunctionFromTheWindowAndFromThePane) {
     // Ctrl+R records from the deferred-function timer, after the tick.
     int recorded = 0;
     HotKeyHooks().Button_Rec = [&recorded] { ++recorded; };
-    // (Ctrl stays down until the timer has run: its own release would replace the request.)
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::ControlModifier);
-    QApplication::sendEvent(pane, &press);
-    QApplication::sendEvent(pane, &release);
+    QTest::keyClick(pane, Qt::Key_R, Qt::ControlModifier);
     ASSERT_NE(KeyPressRunFuncTimerObject(), nullptr);
     EXPECT_EQ(KeyPressRunFuncTimerObject()->interval(), 10);
     EXPECT_TRUE(QTest::qWaitFor([&recorded] { return recorded == 1; }, 3000));
@@ -315,6 +320,98 @@ TEST_F(KeyAccessWindowTest, AKeyReleasedDuringARunRunsWhenTheRunEnds) {
         EXPECT_FALSE(hotKeyTimer.isActive());
         EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
     }
+}
+
+// As the window system delivers a key event: to the window (the toolkit marks
+// nothing as a repeat), which hands it to its control with the focus.
+void Deliver(QWidget& window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, quint64 time,
+             quint32 nativeKeyCode = 0) {
+    QKeyEvent e(type, key, modifiers, nativeKeyCode, 0, 0);
+    e.setTimestamp(time);
+    QApplication::sendEvent(window.windowHandle(), &e);
+}
+
+// A key held until it repeats: the window system's repeat may come as a release
+// and a press with one time, which the toolkit does not mark as a repeat. The
+// hot key runs neither then nor twice, but once, when the key is let go.
+TEST_F(KeyAccessWindowTest, AHotKeyHeldUntilItRepeatsRunsOnceWhenLetGo) {
+    int undone = 0;
+    HotKeyHooks().mnuEdit_Click = [&undone](std::int32_t i) { undone += i == 0 ? 1 : 0; };
+    pane->setFocus();
+    const auto ctrlZ = [this](quint64 at, int holdMs, bool repeats) {
+        Deliver(main, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, at);
+        Deliver(main, QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, at + 50);
+        if (repeats) {
+            Deliver(main, QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, at + 300);
+            Deliver(main, QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, at + 300);
+            QTest::qWait(250);
+        }
+        Deliver(main, QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, at + 50 + holdMs);
+        Deliver(main, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, at + 70 + holdMs);
+    };
+    ctrlZ(10000, 500, true);
+    EXPECT_TRUE(QTest::qWaitFor([&undone] { return undone >= 1; }, 3000));
+    QTest::qWait(250);
+    EXPECT_EQ(undone, 1);
+    // Pressed again, a new press: it runs again, once.
+    ctrlZ(20000, 80, false);
+    EXPECT_TRUE(QTest::qWaitFor([&undone] { return undone >= 2; }, 3000));
+    QTest::qWait(250);
+    EXPECT_EQ(undone, 2);
+}
+
+// The release of a key whose press no window received (a window shortcut, such
+// as the main window's Ctrl+R, took it) posts nothing, in the tool windows too.
+TEST_F(KeyAccessWindowTest, TheLetterOfAShortcutPostsNothing) {
+    QWidget tool;
+    new KeyPreview(&tool);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    Deliver(tool, QEvent::KeyRelease, Qt::Key_R, Qt::ControlModifier, 1000);
+    EXPECT_FALSE(hotKeyTimer.isActive());
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
+    Deliver(tool, QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier, 2000);
+    Deliver(tool, QEvent::KeyRelease, Qt::Key_R, Qt::ControlModifier, 2080);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 82);
+    EXPECT_EQ(KeyAccessRequest.Shift, 2);
+}
+
+// The release of a key that played in a run posts nothing, during the run or
+// after it; the key is found by where it is on the keyboard, whatever letter
+// the layout gives it. The hot key pressed during the run that played nothing
+// still runs when the run ends.
+TEST_F(KeyAccessWindowTest, TheKeysThatPlayedInARunPostNothing) {
+    int undone = 0;
+    HotKeyHooks().mnuEdit_Click = [&undone](std::int32_t i) { undone += i == 0 ? 1 : 0; };
+    pane->setFocus();
+    MainRecorder() = std::make_unique<RecorderClass>();
+    MainRecorder()->Is_Recording = true;
+    PlayedKeys_RunStarted();
+    // Ctrl+Z during the run waits for its end.
+    Deliver(main, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 3000);
+    Deliver(main, QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, 3050);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, 3130);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 3150);
+    EXPECT_TRUE(hotKeyTimer.isActive());
+    // The key at Q's place (X key code 24), which a French layout names A,
+    // plays its note: its release takes nothing's place.
+    Deliver(main, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 3200, 24);
+    MarkKeyPlayed(16);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 3300, 24);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 90);
+    // W (X key code 25) plays and is held past the end of the run.
+    Deliver(main, QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, 3400, 25);
+    MarkKeyPlayed(17);
+    MainRecorder()->Is_Recording = false;
+    PlayedKeys_RunEnded();
+    EXPECT_TRUE(QTest::qWaitFor([&undone] { return undone == 1; }, 3000));
+    Deliver(main, QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, 3900, 25);
+    EXPECT_FALSE(hotKeyTimer.isActive());
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
+    // Pressed again after the run, W is a key like others.
+    Deliver(main, QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, 5000, 25);
+    Deliver(main, QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, 5080, 25);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 87);
 }
 
 // A picture of the window for a look by eye:

@@ -122,9 +122,8 @@ TEST_F(HotKeyRunnerTest, AKeyReleasedDuringARecordingRunsWhenItEndsAndOnlyTheLas
 
 TEST_F(HotKeyRunnerTest, ModifiersAloneAndKeysRightAfterADialogRunNothing) {
     LogHooks();
-    // Ctrl+Z runs "Undo last action"; Ctrl released before the tick replaces it.
-    Post(90, 2);
-    Post(17, 2);
+    // A request for Ctrl or Shift alone runs nothing.
+    Post(17, 0);
     EXPECT_FALSE(Tick());
     Post(16, 1);
     EXPECT_FALSE(Tick());

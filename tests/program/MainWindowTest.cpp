@@ -325,13 +325,10 @@ TEST_F(MainWindowFixture, TheHotKeysAreReadRunAndWrittenBack) {
 
     KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
     NotesOctave = 0;
+    // QTest lets Shift go after the key, as a hand does: the key's request stays.
     QTest::keyClick(main->KeyboardPane(), Qt::Key_F9, Qt::ShiftModifier);
-    // (QTest lets Shift go after the key: that release replaces the request.)
-    EXPECT_EQ(KeyAccessRequest.KeyCode, 16);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::ShiftModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F9, Qt::ShiftModifier);
-    QApplication::sendEvent(main->KeyboardPane(), &press);
-    QApplication::sendEvent(main->KeyboardPane(), &release);
+    EXPECT_EQ(KeyAccessRequest.KeyCode, 0x78);
+    EXPECT_EQ(KeyAccessRequest.Shift, 1);
     EXPECT_TRUE(QTest::qWaitFor([] { return NotesOctave == 2; }, 3000));
 
     QAction* keyboardAccess = nullptr;

@@ -1,5 +1,6 @@
 #include "support/PrivateXServer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -39,6 +40,16 @@ bool PrivateXServer::Key(unsigned long keysym, bool down) {
     const int code = KeyCodeOf(keysym);
     if (code == 0) return false;
     XTestFakeKeyEvent(display_, static_cast<unsigned>(code), down ? True : False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool PrivateXServer::KeyRepeat(unsigned& DelayMs, unsigned& IntervalMs) const {
+    return display_ != nullptr && XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &DelayMs, &IntervalMs);
+}
+
+bool PrivateXServer::SetKeyRepeat(unsigned DelayMs, unsigned IntervalMs) {
+    if (display_ == nullptr || !XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, DelayMs, IntervalMs)) return false;
     XSync(display_, False);
     return true;
 }

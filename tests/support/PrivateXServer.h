@@ -31,6 +31,10 @@ public:
     // Presses or releases the key that carries `keysym` (an X keysym such as
     // XK_a), and waits until the server has it.
     bool Key(unsigned long keysym, bool down);
+    // The keyboard's repeat: the first repeat of a held key after DelayMs, then
+    // one every IntervalMs.
+    bool KeyRepeat(unsigned& DelayMs, unsigned& IntervalMs) const;
+    bool SetKeyRepeat(unsigned DelayMs, unsigned IntervalMs);
     // Moves the pointer to x, y of the screen and clicks its left button there,
     // as a mouse would; waits until the server has it.
     bool Click(int x, int y);

@@ -137,8 +137,6 @@ struct LiveSoundTest : ::testing::Test {
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         // P is a note key too: it is up again before practice first reads the keys.
-        // Ctrl is held until the hot key has run: a Ctrl released first would take
-        // the place of P's release as the pending hot key.
         gX->Key(XK_Control_L, true);
         gX->Key(XK_p, true);
         gX->Key(XK_p, false);

@@ -656,6 +656,9 @@ public:
     // Keys: a release not used by a drag waits 50 ms, then runs its shortcut or
     // goes to the main window's hot keys.
     void Control_KeyUp(std::int32_t KeyCode, std::int32_t Shift);
+    // The window system's key repeat came as a release and a press: the key never
+    // went up, so the release it seemed to be waits no more (the real one will).
+    void Control_KeyRepeated(std::int32_t KeyCode);
     void KeyPressTimer_Tick();
     void HandleShortcutKey(std::int32_t KeyCode, std::int32_t Shift);
     std::int32_t PendingKeyCode = 0, PendingShift = 0;

@@ -233,6 +233,10 @@ void EventsEditorModel::Control_KeyUp(std::int32_t KeyCode, std::int32_t Shift) 
     StopMainHotKeyTimer();
 }
 
+void EventsEditorModel::Control_KeyRepeated(std::int32_t KeyCode) {
+    if (KeyPressTimer.Enabled && PendingKeyCode == KeyCode) StopTimer(KeyPressTimer);
+}
+
 void EventsEditorModel::KeyPressTimer_Tick() {
     StopTimer(KeyPressTimer);
     HandleShortcutKey(PendingKeyCode, PendingShift);

@@ -118,9 +118,9 @@ void frmMain::CreateMenus() {
     CreateHelpMenu();
 
     // Recording and practice from the keyboard as the welcome words give them:
-    // the window takes Ctrl+R and Ctrl+P whatever has the focus, so that the
-    // Ctrl released after the letter cannot take the letter's place as the
-    // pending hot key. Enter ("Play song") is the keyboard pane's hot key.
+    // the window takes Ctrl+R and Ctrl+P whatever has the focus (a box or a list
+    // too), as soon as they are pressed; the letter's release then runs no hot
+    // key. Enter ("Play song") is the keyboard pane's hot key.
     const struct {
         const char* name;
         QKeySequence keys;

@@ -38,9 +38,19 @@ void MarkDialogClosed();
 // A key released in a window becomes the pending hot-key request (its virtual-key
 // code, its modifier mask, entry -1: looked up by key) and starts the main
 // window's hot-key timer, which runs it on its next tick. A key that an input
-// control took (ControlKeys.h) stops the timer instead. At: the widget whose
-// handler has the release.
+// control took (ControlKeys.h) stops the timer instead. Nothing is posted for
+// the release of a key whose press a window shortcut took, of a key that played
+// in a run, or of Shift, Ctrl or Alt while another key's request is pending (so
+// a modifier let go a moment after its key leaves that key's request). At: the
+// widget whose handler has the release.
 void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at = nullptr);
+// Whether the key of this release played a note, a QChord or a style part in a
+// run (input/KeyAccessTable.h): its release is the performance's.
+bool KeyPlayedInRun(const QKeyEvent* event);
+// Whether this press is the window system's key repeat of the key's last release,
+// sent as a release and a press with one time and not marked as a repeat: the
+// key never went up.
+bool RepeatsItsRelease(const QKeyEvent* press);
 // A key released in a text or combo box: the pending request does not run.
 void StopHotKeyTimer();
 // Starts the main window's hot-key timer, which runs the pending request.

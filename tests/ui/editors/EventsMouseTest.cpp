@@ -32,6 +32,7 @@
 #include "ui/controls/LongScrollbar.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/events/frmEventsEditor.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr::test {
 namespace {
@@ -130,6 +131,22 @@ protected:
     void Advance(EventsEditorCtrl* c, int by) {
         ms += by;
         c->RunDueTimers();
+    }
+    // An editor with the focus, for keys as the window system delivers them.
+    EventsEditorCtrl* OpenForKeys() {
+        Init_KeyAccessTable();
+        RegisterMainWindow(nullptr, nullptr, nullptr);  // the program's watch of the window system's keys
+        KeyAccessRequest = KeyAccessRequestRecord{};
+        KeyAccessRequest.DialogClosedTime = clock::TickCount32() - 5000;
+        EventsEditorCtrl* c = Open(NewChannel());
+        c->setFocus();
+        return c;
+    }
+    // A key event as the window system delivers it: to the window, at a time of its own.
+    static void Deliver(EventsEditorCtrl* c, QEvent::Type type, Qt::Key key, quint64 time) {
+        QKeyEvent e(type, key, Qt::NoModifier, 0, 0, 0);
+        e.setTimestamp(time);
+        QApplication::sendEvent(c->window()->windowHandle(), &e);
     }
     void DoubleClick(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = {}) {
         QTest::mouseClick(w, Qt::LeftButton, mods, at);
@@ -451,6 +468,44 @@ TEST_F(EventsMouseTest, TheShortcutKeysRunTheirCommandsAndHandTheRestToTheMainWi
     EXPECT_EQ(SentWith(Msg_SetPlayPos), Strings{"1102(d:0)"});
     EXPECT_EQ(PlayPos, 0.0);
     FinishRunsNow();
+    ResetHotKeyRunner();
+    ResetKeyAccessTable();
+}
+
+// A key held until the window system's repeat comes as a release and a press
+// (one time, not marked as a repeat): the editor's shortcut waits for the real
+// release, and runs once.
+TEST_F(EventsMouseTest, AKeyStillHeldRunsNoShortcutUntilLetGo) {
+    EventsEditorCtrl* c = OpenForKeys();
+    Deliver(c, QEvent::KeyPress, Qt::Key_R, 2000);
+    Deliver(c, QEvent::KeyRelease, Qt::Key_R, 2300);
+    Deliver(c, QEvent::KeyPress, Qt::Key_R, 2300);
+    Advance(c, 50);
+    EXPECT_EQ(c->MainHotKeyRuns, 0);
+    Deliver(c, QEvent::KeyRelease, Qt::Key_R, 2600);
+    Advance(c, 50);
+    EXPECT_EQ(c->MainHotKeyRuns, 1);
+    ResetHotKeyRunner();
+    ResetKeyAccessTable();
+}
+
+// The release of a key that played in a run, let go after the run, runs
+// neither the editor's shortcut nor a hot key; pressed again, the key is a key
+// like others.
+TEST_F(EventsMouseTest, AKeyThatPlayedInARunRunsNoShortcut) {
+    EventsEditorCtrl* c = OpenForKeys();
+    PlayedKeys_RunStarted();
+    Deliver(c, QEvent::KeyPress, Qt::Key_R, 1000);
+    MarkKeyPlayed(19);  // R's key code: the run played its note
+    PlayedKeys_RunEnded();
+    Deliver(c, QEvent::KeyRelease, Qt::Key_R, 1200);
+    EXPECT_FALSE(c->KeyPressTimer.Enabled);
+    Advance(c, 50);
+    EXPECT_EQ(c->MainHotKeyRuns, 0);
+    Deliver(c, QEvent::KeyPress, Qt::Key_R, 2000);
+    Deliver(c, QEvent::KeyRelease, Qt::Key_R, 2080);
+    Advance(c, 50);
+    EXPECT_EQ(c->MainHotKeyRuns, 1);
     ResetHotKeyRunner();
     ResetKeyAccessTable();
 }

@@ -564,6 +564,8 @@ void EventsEditorCtrl::RunMainHotKey() {
 void EventsEditorCtrl::keyPressEvent(QKeyEvent* e) {
     bool used = false;
     RunGuarded(QStringLiteral("the events editor"), [&] {
+        if (RepeatsItsRelease(e))
+            Control_KeyRepeated(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0));
         const std::int32_t shift = controls::ShiftCode(e->modifiers());
         used = Drag_KeyDown(controls::KeyCodeOf(e->key()), shift);
         const QString text = e->text();
@@ -578,6 +580,8 @@ void EventsEditorCtrl::keyReleaseEvent(QKeyEvent* e) {
     RunGuarded(QStringLiteral("the events editor"), [&] {
         const std::int32_t shift = controls::ShiftCode(e->modifiers());
         used = Drag_KeyUp(controls::KeyCodeOf(e->key()), shift);
+        // A key that played in a run is the performance's: no shortcut, no hot key.
+        if (!used && KeyPlayedInRun(e)) used = true;
         if (!used && !e->isAutoRepeat()) {
             Control_KeyUp(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), shift);
             used = true;
