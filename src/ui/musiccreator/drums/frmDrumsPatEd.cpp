@@ -21,6 +21,7 @@
 #include "ui/musiccreator/drums/DrumsEdCtrl.h"
 #include "ui/musiccreator/drums/frmDrumsSoundSelection.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/transport/SongWindowSupport.h"
 
@@ -145,6 +146,7 @@ void frmDrumsPatEd::BuildControls() {
     Text3_ = new QLineEdit(QString::fromStdString(logic_.TempoText), this);
     Text3_->setObjectName(QStringLiteral("Text3"));
     Text3_->setGeometry(352, 2, 25, 19);
+    TakeDigitsOnly(Text3_);
     ConnectCommand(Text3_, &QLineEdit::textChanged, this, [this](const QString& Text) {
         if (!showing_) logic_.TempoText = Text.toStdString();
     });
