@@ -2,16 +2,20 @@
 // a user types: the box clicked, the keys pressed one by one. A tempo box takes
 // digits, a tempo out of its range or none is refused and the box shows the
 // tempo it had; a zoom box takes the percentage of one of its entries; a marks
-// box takes no typing. No key typed into any of them runs a hot key.
+// box takes no typing. No key typed into any of them runs a hot key. And the
+// drawn buttons show their state: the Fx (VST) tab's Add and Remove, disabled
+// while a recording runs, are drawn greyed then.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +35,14 @@
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
+#include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "ui/audio/frmAudioEditor.h"
+#include "ui/channels/frmChannelProperties.h"
+#include "ui/controls/CoolTab.h"
+#include "ui/controls/CoolToolBar.h"
+#include "ui/controls/wbButton.h"
 #include "ui/editors/automation/PanVolCtrl.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/main/frmMain.h"
@@ -311,6 +321,47 @@ TEST_F(BoxesAndButtonsTest, MarksBoxesTakeNoTyping) {
     EXPECT_EQ(RecordingOptions().UseMetronome, metronome);
     EXPECT_EQ(Pan(), pan);
     EXPECT_FALSE(IsBusy());
+}
+
+// The darkest pixel of a picture, as a grey level: a caption's ink.
+int Darkest(const QImage& Picture) {
+    int darkest = 255;
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x) darkest = std::min(darkest, qGray(Picture.pixel(x, y)));
+    return darkest;
+}
+
+// The Fx (VST) tab's Add and Remove look disabled while a recording runs, and
+// as before once it ends.
+TEST_F(BoxesAndButtonsTest, TheFxTabsAddAndRemoveLookDisabledDuringARun) {
+    auto* panel = main->findChild<frmChannelProperties*>();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    auto* tabs = panel->findChild<controls::CoolTab*>("CoolTab1");
+    for (int x = 2; x < tabs->width() && panel->CurrentTab() != 2; x += 3)
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(x, tabs->height() / 2));
+    ASSERT_EQ(panel->CurrentTab(), 2);
+    std::map<std::string, QImage> before;
+    for (const char* name : {"wbAddVSTButton", "wbDeleteVst"}) {
+        auto* button = panel->findChild<controls::wbButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        before[name] = button->grab().toImage();
+    }
+    test::ClickToolButton(main->CoolToolBar3(), 3);  // Rec
+    MVR_WAIT_TRUE(MainRecorder() && MainRecorder()->Is_Recording);
+    for (const auto& [name, image] : before) {
+        auto* button = panel->findChild<controls::wbButton*>(QString::fromStdString(name));
+        EXPECT_FALSE(button->isEnabled()) << name;
+        const QImage during = button->grab().toImage();
+        EXPECT_NE(during, image) << name;
+        // The caption's ink is grey: much lighter than the enabled one's.
+        EXPECT_GT(Darkest(during), Darkest(image) + 60) << name;
+    }
+    test::ClickToolButton(main->CoolToolBar3(), 5);  // Stop
+    MVR_WAIT_TRUE(!(MainRecorder() && MainRecorder()->Is_Recording) && !IsBusy());
+    for (const auto& [name, image] : before)
+        EXPECT_EQ(panel->findChild<controls::wbButton*>(QString::fromStdString(name))->grab().toImage(), image) << name;
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ TEST_F(MainBarsTest, TheVideoPanelSitsOnTheLeftPanesBottomEdgeAndTheListFillsThe
 
 // --- The tempo box --------------------------------------------------------------------------------
 
-// (What the box takes and refuses, as every tempo box: TypedBoxesTest.)
+// (What the box takes and refuses, as every tempo box: BoxesAndButtonsTest.)
 TEST_F(MainBarsTest, TheTempoBoxSendsOnlyANewTempoAndLeavingItActsAsEnter) {
     TypeTempo(QStringLiteral("122"));
     EXPECT_EQ(SongBPM, 122);
@@ -377,7 +377,7 @@ TEST_F(MainBarsTest, TheTempoBoxSendsOnlyANewTempoAndLeavingItActsAsEnter) {
     QTest::mouseClick(main->Text1(), Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), main->Text1());
     main->Text1()->selectAll();
-    QTest::keyClicks(main->Text1(), "300");
+    QTest::keyClicks(main->Text1(), "250");
     QTest::mouseClick(Top(), Qt::LeftButton, {}, QPoint(740, 30));
     EXPECT_EQ(QApplication::focusWidget(), Top());
     EXPECT_EQ(main->Text1()->text(), "250");

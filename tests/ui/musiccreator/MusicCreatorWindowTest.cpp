@@ -416,7 +416,7 @@ TEST_F(MusicCreatorWindowTest, ATempoLabelsRightClickOpensTheSharedTempoMenuOnIt
     popup->close();
 }
 
-// (What the box takes and refuses, as every tempo box: TypedBoxesTest.)
+// (What the box takes and refuses, as every tempo box: BoxesAndButtonsTest.)
 TEST_F(MusicCreatorWindowTest, TheTempoBoxAndItsButtonsHoldTheTempoWithin30And250) {
     auto* box = Child<QLineEdit>("Text1");
     struct Case {
