@@ -125,6 +125,19 @@ double LeadingNumber(const std::string& text) {
     return ParseDecimal(num).value_or(0.0);
 }
 
+std::optional<std::int32_t> TypedWholeNumber(std::string_view text, std::int32_t lowest, std::int32_t highest) {
+    const std::string digits = text::TrimBlanks(text);
+    if (digits.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > highest) return std::nullopt;  // also keeps a long run of digits from overflowing
+    }
+    if (value < lowest) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
 std::string FormatDecimals(double value, int minDecimals, int maxDecimals) {
     if (!std::isfinite(value)) return "0";
     // Work on the value's 15 significant digits, so 1.15 rounds as the user reads

@@ -3,6 +3,7 @@
 // minutes:seconds:tenths texts, a few number and text routines, and file routines.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 // skipped, an optional sign, digits with one ".", an optional exponent; 0 when
 // the text starts with no number.
 double LeadingNumber(const std::string& text);
+
+// A whole number typed into a box that takes digits only (a tempo, a zoom
+// percentage): the text, blanks at its ends aside, is nothing but digits and its
+// value lies within lowest .. highest. Nothing for an empty text, a sign, a point,
+// any other character or a value out of range: the box keeps the value it had.
+std::optional<std::int32_t> TypedWholeNumber(std::string_view text, std::int32_t lowest, std::int32_t highest);
 
 // Formats a value with at least `minDecimals` and at most `maxDecimals` decimals,
 // rounding halves away from zero on the value's shortest decimal form.

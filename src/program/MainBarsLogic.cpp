@@ -1,51 +1,12 @@
 #include "program/MainBarsLogic.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <charconv>
 #include <string>
 
 #include "program/MsgManager.h"
 
 namespace mvr::mainbars {
-
-namespace {
-
-// The decimal number at the start of Text (after its blanks): sign, digits,
-// a point and more digits; 0 when it starts with none.
-double LeadingNumber(const std::string& Text) {
-    std::size_t i = 0;
-    while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
-    double sign = 1.0;
-    if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) sign = Text[i++] == '-' ? -1.0 : 1.0;
-    const std::size_t start = i;
-    bool digits = false;
-    bool wholeAboveZero = false;
-    while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) {
-        wholeAboveZero = wholeAboveZero || Text[i] != '0';
-        ++i, digits = true;
-    }
-    if (i < Text.size() && Text[i] == '.') {
-        ++i;
-        while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i, digits = true;
-    }
-    if (!digits) return 0.0;
-    // Read without the locale; beyond a double's range the number is as large as
-    // can be (or as small: then 0).
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(Text.data() + start, Text.data() + i, value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) value = wholeAboveZero ? HUGE_VAL : 0.0;
-    return sign * value;
-}
-
-}  // namespace
-
-std::int32_t TempoFromText(const std::string& Text) {
-    const double value = std::nearbyint(LeadingNumber(Text));
-    return static_cast<std::int32_t>(std::clamp(value, 30.0, 250.0));
-}
 
 double AmplificationGain(std::int32_t BarValue) {
     if (BarValue > 50) return 1.0 + (2.0 / 50.0) * (BarValue - 50);

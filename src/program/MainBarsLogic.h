@@ -1,19 +1,15 @@
 #pragma once
-// What the main window's top bar decides: the tempo typed into the tempo box,
-// the amplification, master-volume and recording-speed bars, the recording
-// options' toggles and which main-toolbar buttons act during a run. Plain
-// values; the window shows them and sends the messages.
+// What the main window's top bar decides: the amplification, master-volume
+// and recording-speed bars, the recording options' toggles and which
+// main-toolbar buttons act during a run. Plain values; the window shows them
+// and sends the messages. (The tempo typed into its tempo box is read as the
+// tempo window reads one: TempoFromText, transport/SongListsLogic.h.)
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 namespace mvr::mainbars {
-
-// The tempo of the tempo box's text: its leading decimal number (0 when there
-// is none) to the nearest integer, a half to the even neighbour, held within
-// 30 .. 250.
-std::int32_t TempoFromText(const std::string& Text);
 
 // The amplification bar (0 .. 100, 50 in the middle): the recording gain
 // 0.5 .. 3.0, and the label that shows it ("Vol: 1.0").

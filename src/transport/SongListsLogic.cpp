@@ -1,12 +1,10 @@
 #include "transport/SongListsLogic.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "base/TextRoutines.h"
 #include "model/ModelGlobals.h"
-#include "platform/text/Encoding.h"
 
 namespace mvr {
 namespace {
@@ -15,18 +13,6 @@ namespace {
 constexpr double kListedBeatLimit = 99000000.0;
 constexpr double kMinScrollPixels = 10.0;
 constexpr double kPlayLeadIn = 0.1;
-
-// A text that starts (after blanks) with a number: a sign, then a digit or a
-// point followed by a digit.
-bool StartsWithNumber(const std::string& text) {
-    std::string s;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s.push_back(c);
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) return true;
-    return i + 1 < s.size() && s[i] == '.' && std::isdigit(static_cast<unsigned char>(s[i + 1]));
-}
 
 }  // namespace
 
@@ -69,12 +55,7 @@ std::optional<std::int32_t> TempoStep(std::int32_t BPM, std::int32_t Delta) {
 }
 
 std::optional<std::int32_t> TempoFromText(const std::string& Text) {
-    const std::string t = text::TrimBlanks(Text);
-    if (!StartsWithNumber(t)) return std::nullopt;
-    const double value = std::nearbyint(LeadingNumber(t));
-    if (!std::isfinite(value)) return std::nullopt;
-    return static_cast<std::int32_t>(
-        std::clamp(value, static_cast<double>(kTempoWindowMinBPM), static_cast<double>(kTempoWindowMaxBPM)));
+    return TypedWholeNumber(Text, kTempoWindowMinBPM, kTempoWindowMaxBPM);
 }
 
 std::optional<double> TempoChangePosition(const TempoChangeClass& Map, const std::string& Text,

@@ -47,8 +47,10 @@ inline constexpr const char* kInvalidValueMessage = "Invalid Value";
 // "+" (Delta 5) and "-" (Delta -5): the new tempo within 30..250, or nullopt
 // when it would stay as it is.
 std::optional<std::int32_t> TempoStep(std::int32_t BPM, std::int32_t Delta);
-// A typed tempo: its number to the nearest integer (halves to even), limited to
-// 30..250; nullopt for a text that does not start with a number.
+// A typed tempo, as every tempo box of the song takes one (this window's, the
+// main window's and the Music Creator's): digits only, within 30..250; nullopt
+// for an empty text, anything but digits or a value out of range, which the box
+// refuses.
 std::optional<std::int32_t> TempoFromText(const std::string& Text);
 // A typed position ("bar:beat", or plain beats) where a tempo change may lie:
 // valid, 0 or more, within the beats the list shows, and not the beat of

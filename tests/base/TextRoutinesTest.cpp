@@ -99,6 +99,21 @@ TEST(TextRoutines, NumbersAndTexts) {
     EXPECT_EQ(SquashBlanks("  a   b  c "), " a b c ");
 }
 
+// A box that takes digits only takes a whole number within its range, or nothing.
+TEST(TextRoutines, ATypedWholeNumberIsDigitsOnlyWithinItsRange) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"80", 80},         {" 120 ", 120},     {"030", 30},        {"250", 250},          {"30", 30},
+        {"29", std::nullopt}, {"251", std::nullopt}, {"", std::nullopt}, {"   ", std::nullopt},
+        {"8mll0", std::nullopt}, {"80bpm", std::nullopt}, {"+80", std::nullopt}, {"-80", std::nullopt},
+        {"80.0", std::nullopt},  {"8 0", std::nullopt},   {"\t80", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TypedWholeNumber(c.text, 30, 250), c.value) << '"' << c.text << '"';
+}
+
 TEST(TextRoutines, LinesEndAtCrLfCrOrLf) {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(SplitLines(""), Lines{});

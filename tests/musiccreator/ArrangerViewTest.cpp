@@ -149,19 +149,14 @@ TEST(ArrangerMarks, TheListByStartAndThePreviousMark) {
     EXPECT_EQ(PreviousMarkCaption(marks, -1), "Set end of previous mark: --");
 }
 
-TEST(ArrangerTempo, TypedAndAnsweredTemposAreHeldWithin30And250) {
-    struct Case {
-        const char* Text;
-        std::int32_t Bpm;
-    };
-    for (const Case& c : {Case{"300", 250}, Case{"word", 30}, Case{" 120 ", 120}, Case{"99.5", 100},
-                          Case{"100.5", 100}, Case{"10", 30}, Case{"140bpm", 140}})
-        EXPECT_EQ(BpmBoxValue(c.Text), c.Bpm) << c.Text;
-    EXPECT_EQ(TempoStepValue("248", 0), 250);
-    EXPECT_EQ(TempoStepValue("250", 0), 250);
-    EXPECT_EQ(TempoStepValue("30", 1), 30);
-    EXPECT_EQ(TempoStepValue("x", 1), 30);
-    EXPECT_EQ(TempoStepValue("100", 1), 96);
+TEST(ArrangerTempo, TheTempoStepsAndTheRulerMenusAnswerAreHeldWithin30And250) {
+    // "+" and "-" step from the box's tempo, or from the song's when the box holds none.
+    EXPECT_EQ(TempoStepValue("248", 120, 0), 250);
+    EXPECT_EQ(TempoStepValue("250", 120, 0), 250);
+    EXPECT_EQ(TempoStepValue("30", 120, 1), 30);
+    EXPECT_EQ(TempoStepValue("100", 120, 1), 96);
+    EXPECT_EQ(TempoStepValue("", 120, 1), 116);
+    EXPECT_EQ(TempoStepValue("300", 120, 0), 124);
     // The ruler menu: 300 -> 250, 10 -> 30, blanks -> 30; empty or cancelled: nothing.
     EXPECT_EQ(RulerTempoAnswer(std::string("300")), 250);
     EXPECT_EQ(RulerTempoAnswer(std::string("10")), 30);

@@ -301,14 +301,15 @@ TEST_F(PatternEditor, DeleteAsksAndTheListIsInProperCaseSortedWithoutCase) {
 
 // ------------------------------------------------------ tempo, align, rows ---
 
+// In order: a box that holds no tempo within 20..250 shows the one taken last again.
 TEST_F(PatternEditor, TempoIsLimitedTo20Through250) {
     struct Case {
         const char* typed;
         char action;  // '+', '-' or 'P' (Play)
         const char* shown;
     };
-    const Case cases[] = {{"300", 'P', "250"}, {"245", '+', "250"}, {"25", '-', "20"}, {"abc", 'P', "20"},
-                          {" 99.6 ", 'P', "100"}, {"abc", '+', "20"}, {"120", '-', "110"}};
+    const Case cases[] = {{"300", 'P', "120"}, {"245", '+', "250"}, {"25", '-', "20"}, {"", 'P', "20"},
+                          {" 99 ", 'P', "99"},  {"", '+', "109"},    {"120", '-', "110"}, {"19", 'P', "110"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + c.action);
         editor.TempoText = c.typed;

@@ -150,16 +150,17 @@ TEST(McDrumPatternNames, ListsOnlyTheDrumsFolderFilesSortedWithoutCase) {
     AppPaths().Clear();
 }
 
+// The box's tempo moved by the step, or the tempo listened to (120 here) when the box holds none.
 TEST(McDrumPatternNames, ListeningTempoFromTheBox) {
     struct Case {
         const char* text;
         std::int32_t delta;
         std::int32_t bpm;
     } cases[] = {
-        {"248", 5, 250}, {"120", -5, 115}, {"abc", 0, 30}, {"", 5, 30},  {"32", -5, 30},
-        {"100.5", 0, 100}, {"101.5", 0, 102}, {" 90 bpm", 5, 95}, {"1e9", 5, 250}, {"-1e9", 0, 30},
+        {"248", 5, 250}, {"120", -5, 115}, {"32", -5, 30}, {"90", 0, 90},
+        {"", 5, 125},    {"300", 0, 120},  {"10", 0, 120},
     };
-    for (const Case& c : cases) EXPECT_EQ(PreviewBPMFromText(c.text, c.delta), c.bpm) << c.text << " " << c.delta;
+    for (const Case& c : cases) EXPECT_EQ(PreviewBPMFromText(c.text, 120, c.delta), c.bpm) << c.text << " " << c.delta;
 }
 
 // --- Chords ------------------------------------------------------------------------

@@ -9,19 +9,6 @@
 using namespace mvr;
 using namespace mvr::mainbars;
 
-TEST(MainBarsLogic, TheTempoBoxTakesTheLeadingNumberRoundedHalfEvenWithin30To250) {
-    const struct {
-        std::string text;
-        std::int32_t tempo;
-    } cases[] = {
-        {"", 30},          {"abc", 30},       {"   ", 30},       {"300", 250},     {"99999999999", 250},
-        {"120.5", 120},    {"121.5", 122},    {"  140 bpm", 140}, {"90abc", 90},    {"29.5", 30},
-        {"250.4", 250},    {"-12", 30},       {".5", 30},         {"1e400", 30},   {"31.49", 31},
-        {"120", 120},      {"+75", 75},       {"1" + std::string(400, '0'), 250},
-    };
-    for (const auto& c : cases) EXPECT_EQ(TempoFromText(c.text), c.tempo) << '"' << c.text << '"';
-}
-
 TEST(MainBarsLogic, AmplificationGainsAndTheirLabels) {
     const struct {
         std::int32_t bar;

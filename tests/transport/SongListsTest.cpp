@@ -61,17 +61,12 @@ TEST(TempoList, PlusAndMinusStepByFiveWithinThirtyAndTwoHundredFifty) {
     }
 }
 
-TEST(TempoList, ATypedTempoIsLimitedAndAnythingButANumberIsRefused) {
-    EXPECT_EQ(TempoFromText("300"), 250);
-    EXPECT_EQ(TempoFromText("10"), 30);
+// Every tempo box of the song takes a whole tempo within 30..250 and refuses the rest.
+TEST(TempoList, ATypedTempoIsDigitsWithin30To250AndAnythingElseIsRefused) {
     EXPECT_EQ(TempoFromText(" 120 "), 120);
-    EXPECT_EQ(TempoFromText("120.5"), 120);  // halves to even
-    EXPECT_EQ(TempoFromText("121.5"), 122);
-    EXPECT_EQ(TempoFromText("90bpm"), 90);   // the number it starts with
-    EXPECT_EQ(TempoFromText("0"), 30);
-    EXPECT_EQ(TempoFromText("-40"), 30);
-    EXPECT_EQ(TempoFromText(".5e3"), 250);
-    for (const char* text : {"", "   ", "fast", "bpm 90", "-", ".", "+x"})
+    EXPECT_EQ(TempoFromText("30"), 30);
+    EXPECT_EQ(TempoFromText("250"), 250);
+    for (const char* text : {"", "   ", "300", "29", "120.5", "90bpm", "8mll0", "-40", ".5e3", "fast"})
         EXPECT_EQ(TempoFromText(text), std::nullopt) << '"' << text << '"';
 }
 

@@ -691,20 +691,17 @@ TEST_F(TempoWindowTest, TheStepButtonsAndTheTempoBoxKeepThirtyToTwoFifty) {
     ClickToolButton(Bar(0), 1);
     EXPECT_EQ(CurMsgCode, Msg_UpdateSongLength);
 
-    // Typed tempos are limited; 10 is sent as 30 even at 30.
+    // A typed tempo out of range is refused, on Enter or when the box is left,
+    // and the old tempo shown again.
     TypeInto(Tempo(0), "10");
     QTest::keyClick(Tempo(0), Qt::Key_Return);
-    EXPECT_EQ(CurMsgCode, Msg_SetTempoChangeBPM);
-    EXPECT_EQ(Changes()[0].second, 30);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid Value"});
+    EXPECT_EQ(Tempo(0)->text(), "30");
     TypeInto(Tempo(0), "300");
     LoseFocus(Tempo(0));
-    EXPECT_EQ(Changes()[0].second, 250);
-    // Text that is not a number is refused and the old tempo shown again.
-    TypeInto(Tempo(0), "fast");
-    QTest::keyClick(Tempo(0), Qt::Key_Return);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid Value"});
-    EXPECT_EQ(Tempo(0)->text(), "250");
-    EXPECT_EQ(Changes()[0].second, 250);
+    EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Invalid Value", "Invalid Value"}));
+    EXPECT_EQ(Tempo(0)->text(), "30");
+    EXPECT_EQ(Changes()[0].second, 30);
 }
 
 TEST_F(TempoWindowTest, AddAsksForAPositionAndDeleteEmptiesTheList) {

@@ -204,15 +204,14 @@ void DrumPatternEditorLogic::PlayRowSound(std::int32_t Row) const {
 }
 
 void DrumPatternEditorLogic::StepTempo(std::int32_t By) {
-    const double v = std::round(LeadingNumber(text::TrimBlanks(TempoText))) + By;
-    TempoText = std::to_string(
-        static_cast<std::int32_t>(Clamp_Double(v, kLowestPreviewTempo, kHighestPreviewTempo)));
+    tempo_ = std::clamp(TakeTempo() + By, kLowestPreviewTempo, kHighestPreviewTempo);
+    TempoText = std::to_string(tempo_);
 }
 
 std::int32_t DrumPatternEditorLogic::TakeTempo() {
-    const std::int32_t tempo = TypedNumber(TempoText, kLowestPreviewTempo, kHighestPreviewTempo);
-    TempoText = std::to_string(tempo);
-    return tempo;
+    tempo_ = TypedWholeNumber(TempoText, kLowestPreviewTempo, kHighestPreviewTempo).value_or(tempo_);
+    TempoText = std::to_string(tempo_);
+    return tempo_;
 }
 
 void DrumPatternEditorLogic::ChooseAlign(std::int32_t Index) {

@@ -92,7 +92,9 @@ public:
     // "+" and "-": the tempo box's value moved by 10, limited to 20..250.
     void TempoUp() { StepTempo(kTempoButtonStep); }
     void TempoDown() { StepTempo(-kTempoButtonStep); }
-    // The tempo box's value limited to 20..250 and written back.
+    // The tempo box's value, digits only within 20..250, and written back; a box
+    // that holds none (empty, out of range) is refused and shows the tempo it
+    // held last again, which is taken (and which "+" and "-" then move).
     std::int32_t TakeTempo();
     // Chooses align option `Index` (0, 1 or 4): the grid's AlignMode.
     void ChooseAlign(std::int32_t Index);
@@ -129,6 +131,8 @@ private:
 
     // The preview, fixed at its start.
     bool previewing_ = false;
+    // The tempo the box held last: the one kept when it holds none.
+    std::int32_t tempo_ = 120;
     float barMs_ = 0;
     std::array<std::int32_t, kDrumRows> previewNotes_{};
     std::vector<DrumHit> previewHits_;

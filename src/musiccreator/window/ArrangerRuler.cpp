@@ -5,6 +5,7 @@
 
 #include "base/TextRoutines.h"
 #include "platform/numeric/Rounding.h"
+#include "transport/SongListsLogic.h"
 
 namespace mvr::arranger {
 
@@ -142,20 +143,16 @@ std::string PreviousMarkCaption(const std::array<MarkRecord, kMarksSlots>& Marks
     return "Set end of previous mark: " + Marks[static_cast<std::size_t>(MarkIndex)].Name;
 }
 
-std::int32_t BpmBoxValue(const std::string& Text) {
-    return ClampTempo(ClampToLong(RoundHalfEven(LeadingNumber(Trimmed(Text)))));
-}
-
-std::int32_t TempoStepValue(const std::string& Text, std::int32_t Index) {
-    std::int32_t t = ClampToLong(RoundHalfEven(LeadingNumber(Trimmed(Text))));
-    if (Index == 0) t = t > 2147483643 ? t : t + 4;
-    else if (Index == 1) t = t < -2147483644 ? t : t - 4;
+std::int32_t TempoStepValue(const std::string& Text, std::int32_t SongBpm, std::int32_t Index) {
+    std::int32_t t = TempoFromText(Text).value_or(ClampTempo(SongBpm));
+    if (Index == 0) t += 4;
+    else if (Index == 1) t -= 4;
     return ClampTempo(t);
 }
 
 std::optional<std::int32_t> RulerTempoAnswer(const std::optional<std::string>& Answer) {
     if (!Answer || Answer->empty()) return std::nullopt;
-    return BpmBoxValue(*Answer);
+    return ClampTempo(ClampToLong(RoundHalfEven(LeadingNumber(Trimmed(*Answer)))));
 }
 
 std::optional<std::string> RulerMarkAnswer(const std::optional<std::string>& Answer) {

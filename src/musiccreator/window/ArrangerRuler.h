@@ -133,11 +133,11 @@ std::vector<TempoLabelPlace> TempoLabelPlaces(const TempoMapT& Map, std::int32_t
 
 // ---- Tempo typed in ----
 
-// The BPM box on Enter: the leading number (0 without one), halves to even,
-// held within 30..250.
-std::int32_t BpmBoxValue(const std::string& Text);
-// "+" (Index 0) or "-" (Index 1): the box's number, 4 more or less, within 30..250.
-std::int32_t TempoStepValue(const std::string& Text, std::int32_t Index);
+// (The BPM box takes a tempo on Enter or when it is left as every tempo box of
+// the song does: TempoFromText, transport/SongListsLogic.h.)
+// "+" (Index 0) or "-" (Index 1): 4 more or less than the tempo the box holds
+// (the song's, SongBpm, while it holds none), within 30..250.
+std::int32_t TempoStepValue(const std::string& Text, std::int32_t SongBpm, std::int32_t Index);
 // "Add new tempo change..." of the ruler menu: nothing for a cancelled or empty
 // answer; else the leading number (0 without one), halves to even, within 30..250.
 std::optional<std::int32_t> RulerTempoAnswer(const std::optional<std::string>& Answer);

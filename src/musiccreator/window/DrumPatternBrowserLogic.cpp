@@ -91,10 +91,9 @@ std::vector<std::string> DrumPatternFileNames() {
     return names;
 }
 
-std::int32_t PreviewBPMFromText(const std::string& Text, std::int32_t Delta) {
-    const double typed = LeadingNumber(Text);
-    const double limited = std::clamp(std::nearbyint(typed), -1.0e6, 1.0e6);
-    return std::clamp(static_cast<std::int32_t>(limited) + Delta, kBrowserMinBPM, kBrowserMaxBPM);
+std::int32_t PreviewBPMFromText(const std::string& Text, std::int32_t Current, std::int32_t Delta) {
+    const std::int32_t from = TypedWholeNumber(Text, kBrowserMinBPM, kBrowserMaxBPM).value_or(Current);
+    return std::clamp(from + Delta, kBrowserMinBPM, kBrowserMaxBPM);
 }
 
 DrumPatternListening::DrumPatternListening(Clock Now)

@@ -64,9 +64,11 @@ public:
 // sorted without regard to case; empty when the folder is missing.
 std::vector<std::string> DrumPatternFileNames();
 
-// The tempo box's text as a number taken to the nearest integer, moved by
-// Delta and limited to 30..250 (a text that is no number counts as 0).
-std::int32_t PreviewBPMFromText(const std::string& Text, std::int32_t Delta);
+// The listening tempo after Enter in the tempo box (Delta 0) or "+" and "-"
+// (Delta ±5): the tempo the box holds, digits only within 30..250, moved by
+// Delta and held within 30..250. A box that holds none (empty, out of range)
+// is refused: the tempo listened to now, Current, is moved instead.
+std::int32_t PreviewBPMFromText(const std::string& Text, std::int32_t Current, std::int32_t Delta);
 
 // Listening to one bar of a pattern.
 class DrumPatternListening {

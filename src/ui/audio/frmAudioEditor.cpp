@@ -27,6 +27,7 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/UnloadingDialog.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/support/frmContainer.h"
@@ -239,7 +240,7 @@ void frmAudioEditor::BuildControls() {
     combo3_ = new QComboBox(this);
     combo3_->setObjectName(QStringLiteral("Combo3"));
     combo3_->setEditable(true);
-    combo3_->setInsertPolicy(QComboBox::NoInsert);
+    MakeMarksBox(combo3_);
     combo3_->setGeometry(428, 0, 81, kComboHeight);
     combo3_->setEditText(QStringLiteral("Marks"));
 
@@ -250,7 +251,7 @@ void frmAudioEditor::BuildControls() {
     combo1_ = new QComboBox(this);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->setEditable(true);
-    combo1_->setInsertPolicy(QComboBox::NoInsert);
+    MakeZoomBox(combo1_);
     combo1_->setGeometry(564, 0, 53, kComboHeight);
     combo1_->setEditText(QStringLiteral("100 %"));
 
@@ -261,7 +262,7 @@ void frmAudioEditor::BuildControls() {
     combo2_ = new QComboBox(this);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->setEditable(true);
-    combo2_->setInsertPolicy(QComboBox::NoInsert);
+    MakeZoomBox(combo2_);
     combo2_->setGeometry(672, 0, 53, kComboHeight);
     combo2_->setEditText(QStringLiteral("100 %"));
     // A font wider than the design's: each label keeps its whole caption and

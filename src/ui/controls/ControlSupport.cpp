@@ -132,6 +132,26 @@ ControlPicture PictureFromDesign(const DesignPicture& stored) {
     return p;
 }
 
+void DrawControlPicture(QPainter& painter, const QPoint& at, const QImage& picture, bool enabled) {
+    if (enabled) {
+        painter.drawImage(at, picture);
+        return;
+    }
+    constexpr double kDisabledOpacity = 0.45;
+    QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * kDisabledOpacity);
+    painter.drawImage(at, grey);
+    painter.setOpacity(opacity);
+}
+
 ControlPicture PictureFromImage(const QImage& image) {
     ControlPicture p;
     p.image = image;

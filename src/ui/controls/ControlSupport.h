@@ -60,6 +60,10 @@ private:
 ControlPicture PictureFromDesign(const DesignPicture& stored);
 ControlPicture PictureFromImage(const QImage& image);
 
+// Draws a control's picture with its top-left corner at `at`; a disabled
+// control's picture in grey, drawn faint, as every drawn control shows one.
+void DrawControlPicture(QPainter& painter, const QPoint& at, const QImage& picture, bool enabled);
+
 // Draws a shape kind in the element's rectangle: a one-pixel outline covering the
 // rectangle's pixels, filled inside when `fill` is valid.
 void DrawShape(QPainter& painter, std::int32_t kind, const Rect& element, const QColor& border, const QColor& fill);

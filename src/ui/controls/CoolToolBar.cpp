@@ -18,21 +18,6 @@ constexpr const char* kSlotPrefixes[7] = {"ButtonsDataA", "ButtonsDataB", "Butto
 std::string SlotKey(int prefix, std::int32_t index) { return kSlotPrefixes[prefix] + std::to_string(index); }
 std::string PictureKey(std::int32_t index) { return "zImg" + std::to_string(index); }
 
-// A disabled button's picture: its own in grey, drawn faint.
-constexpr double kDisabledOpacity = 0.45;
-QImage GreyPicture(const QImage& picture) {
-    QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < grey.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
-        for (int x = 0; x < grey.width(); ++x) {
-            const int g = qGray(line[x]);
-            line[x] = qRgba(g, g, g, qAlpha(line[x]));
-        }
-    }
-    return grey;
-}
-
-
 }  // namespace
 
 CoolToolBar::CoolToolBar(QWidget* parent) : QWidget(parent), font_(HostFont(this)), captionFont_(CaptionSerifFont()) {
@@ -284,13 +269,7 @@ void CoolToolBar::paintEvent(QPaintEvent*) {
                 const auto& at = model_.PictureAt(e.index);
                 const std::int32_t shown = model_.ShownPicture(e.index);
                 if (at.visible && shown >= 0 && !pictures_[shown].IsNull()) {
-                    if (model_.ButtonEnabled(e.index)) {
-                        p.drawImage(at.x, at.y, pictures_[shown].image);
-                    } else {
-                        p.setOpacity(kDisabledOpacity);
-                        p.drawImage(at.x, at.y, GreyPicture(pictures_[shown].image));
-                        p.setOpacity(1.0);
-                    }
+                    DrawControlPicture(p, QPoint(at.x, at.y), pictures_[shown].image, model_.ButtonEnabled(e.index));
                 }
                 break;
             }

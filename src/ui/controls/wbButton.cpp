@@ -139,17 +139,36 @@ void wbButton::resizeEvent(QResizeEvent*) { Layout(); }
 void wbButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int W = width(), H = height();
+    // A disabled button is greyed as the other drawn controls are: its border,
+    // lines, caption and picture in grey (the face keeps its colour).
+    const bool enabled = isEnabled();
+    const QColor grey = ToQColor(static_cast<std::uint32_t>(kSysGrayText));
     if (backStyle_ == 1) p.fillRect(0, 0, W, H, ToQColor(static_cast<std::uint32_t>(faceColor_)));
-    DrawShape(p, kShapeRectangle, {0, 0, W, H}, ToQColor(static_cast<std::uint32_t>(currentBorder_)), QColor());
-    for (const Rect& r : extraRects_) DrawShape(p, kShapeRectangle, r, Qt::black, QColor());
-    p.setPen(Qt::black);
+    DrawShape(p, kShapeRectangle, {0, 0, W, H}, enabled ? ToQColor(static_cast<std::uint32_t>(currentBorder_)) : grey,
+              QColor());
+    const QColor lines = enabled ? QColor(Qt::black) : grey;
+    for (const Rect& r : extraRects_) DrawShape(p, kShapeRectangle, r, lines, QColor());
+    p.setPen(lines);
     for (const Line& l : extraLines_) {
         for (const Pixel& px : LinePixels(l.x1, l.y1, l.x2, l.y2)) p.drawPoint(px.x, px.y);
     }
-    if (!picture_.IsNull()) p.drawImage(picturePos_, picture_.image);
+    if (!picture_.IsNull()) DrawControlPicture(p, picturePos_, picture_.image, enabled);
     p.setFont(captionFont_);
-    p.setPen(ToQColor(static_cast<std::uint32_t>(captionColor_)));
+    p.setPen(enabled ? ToQColor(static_cast<std::uint32_t>(captionColor_)) : grey);
     p.drawText(QRect(captionLeft_, captionTop_, captionWidth_, 13), Qt::AlignHCenter | Qt::AlignTop, caption_);
+}
+
+void wbButton::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange) return;
+    // Disabled while hovered or held down, it rests: the pointer and the space
+    // bar reach it no more, and nothing else would end either look.
+    if (!isEnabled()) {
+        EndHover();
+        spaceHeld_ = false;
+        faceColor_ = backColor_;
+    }
+    update();
 }
 
 // ---- mouse --------------------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // The program's push button: a caption centred on a coloured face inside a
 // one-pixel border, optionally with a picture. Hovering recolours the caption and
 // border, pressing (left button, right when allowed, or the space bar) lights the
-// face, and a release over the button raises Click. Style 0 shows a standard push
-// button over the whole control instead of the drawn face.
+// face, and a release over the button raises Click. A disabled button takes no
+// input and is drawn greyed. Style 0 shows a standard push button over the whole
+// control instead of the drawn face.
 
 #include <QFont>
 #include <QImage>
@@ -95,6 +96,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

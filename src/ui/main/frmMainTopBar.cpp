@@ -20,6 +20,7 @@
 #include "program/MainBarsLogic.h"
 #include "program/MsgManager.h"
 #include "transport/RunServices.h"
+#include "transport/SongListsLogic.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/DrawnLogic.h"
@@ -30,6 +31,7 @@
 #include "ui/support/MainBarPictures.h"
 #include "ui/main/MainPaneEvents.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -251,6 +253,7 @@ void frmMain::CreateTopBar() {
     text1_->setAlignment(Qt::AlignCenter);
     text1_->setToolTip(QStringLiteral("This sets the speed of the song, a higher value means a faster beat"));
     new TypingKeys(text1_, [this] { Text1_Commit(); });
+    TakeDigitsOnly(text1_);
     // "+" and "-": the Music Creator's tempo steps, only while the bar is enabled.
     coolToolBar4_ = NewToolBar(p, QStringLiteral("CoolToolBar4"), QRect(420, 32, 39, 22));
     coolToolBar4_->AddButton(0, 2, 2, 16, 16, "+", 1);
@@ -308,9 +311,10 @@ void frmMain::CoolToolBar6_ButtonClicked(int Index) {
 }
 
 void frmMain::Text1_Commit() {
-    const std::int32_t tempo = mainbars::TempoFromText(text1_->text().toStdString());
-    text1_->setText(QString::number(tempo));
-    if (tempo != SongBPM) SendMsg(Msg_SetTempo, tempo);
+    // An empty box or a tempo out of range is refused: the box shows the song's again.
+    const std::optional<std::int32_t> tempo = TempoFromText(text1_->text().toStdString());
+    text1_->setText(QString::number(tempo.value_or(SongBPM)));
+    if (tempo && *tempo != SongBPM) SendMsg(Msg_SetTempo, *tempo);
 }
 
 void frmMain::CoolHBar1_ChangedMouseUp(std::int32_t NewValue) {

@@ -27,6 +27,7 @@
 #include "model/ModelGlobals.h"
 #include "model/MsgTypes.h"
 #include "model/TempoChangeClass.h"
+#include "transport/SongListsLogic.h"
 #include "model/UndoModule.h"
 #include "model/UndoPush.h"
 #include "musiccreator/engine/MCLanes.h"
@@ -59,6 +60,7 @@
 #include "ui/support/MainBarPictures.h"
 #include "ui/support/frmContainer.h"
 #include "ui/transport/SongWindowSupport.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -265,6 +267,7 @@ void frmMusicCreator::BuildControls() {
     text1_->setGeometry(282, 7, 33, 21);
     text1_->setAlignment(Qt::AlignCenter);
     text1_->installEventFilter(this);
+    TakeDigitsOnly(text1_);
     ConnectCommand(text1_, &QLineEdit::returnPressed, this, [this] { Text1_Commit(); });
     ConnectCommand(text1_, &QLineEdit::editingFinished, this, [this] {
         if (!text1_->hasFocus()) Text1_Commit();
@@ -288,7 +291,7 @@ void frmMusicCreator::BuildControls() {
 
     combo2_ = NewList(this, "Combo2", 0, 36, 169);
     combo2_->setEditable(true);
-    combo2_->setInsertPolicy(QComboBox::NoInsert);
+    MakeMarksBox(combo2_);
     combo2_->setEditText(QStringLiteral("Marks"));
     ConnectCommand(combo2_, qOverload<int>(&QComboBox::activated), this, [this](int i) { Combo2_Click(i); });
 
@@ -409,7 +412,7 @@ void frmMusicCreator::LoadWindow() {
     const arranger::StartZoom zoom = arranger::StartZoomFor(zoomLevels_, dpiX_);
     pixelsPerBeat_ = zoom.PixelsPerBeat;
     combo4_->setEditable(true);
-    combo4_->setInsertPolicy(QComboBox::NoInsert);
+    MakeZoomBox(combo4_);
     combo4_->setEditText(QString::fromStdString(zoom.Text));
     text1_->setText(QString::number(SongBPM));
     FitHeader();
@@ -925,13 +928,14 @@ void frmMusicCreator::ShowPlayFromPopup() {
 void frmMusicCreator::SetTempoText(const std::string& Text) { text1_->setText(QString::fromStdString(Text)); }
 
 void frmMusicCreator::Text1_Commit() {
-    const std::int32_t bpm = arranger::BpmBoxValue(text1_->text().toStdString());
-    text1_->setText(QString::number(bpm));
-    if (bpm != SongBPM) SendMsg(Msg_SetTempo, bpm);
+    // An empty box or a tempo out of range is refused: the box shows the song's again.
+    const std::optional<std::int32_t> bpm = TempoFromText(text1_->text().toStdString());
+    text1_->setText(QString::number(bpm.value_or(SongBPM)));
+    if (bpm && *bpm != SongBPM) SendMsg(Msg_SetTempo, *bpm);
 }
 
 void frmMusicCreator::Command4_Click(std::int32_t Index) {
-    const std::int32_t t = arranger::TempoStepValue(text1_->text().toStdString(), Index);
+    const std::int32_t t = arranger::TempoStepValue(text1_->text().toStdString(), SongBPM, Index);
     text1_->setText(QString::number(t));
     if (t != SongBPM) SendMsg(Msg_SetTempo, t);
 }

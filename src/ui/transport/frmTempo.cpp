@@ -18,6 +18,7 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/controls/wbButton.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/TypedBoxes.h"
 
 namespace mvr {
 namespace {
@@ -75,6 +76,7 @@ void frmTempo::CreateRow(std::int32_t r) {
     row.Label1 = new QLabel(QStringLiteral("Bpm:"), Picture1());
     row.Label1->setObjectName(QStringLiteral("Label1_") + n);
     row.Text2 = box("Text2_");
+    TakeDigitsOnly(row.Text2);
     row.CoolToolBar1 = NewRowToolBar(r);
     // Buttons 0, 1 and 3; 2 is not shown.
     row.CoolToolBar1->SetzImg(0, ButtonPicture(ButtonGlyph::Plus, 12));

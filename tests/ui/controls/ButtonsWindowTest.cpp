@@ -150,6 +150,58 @@ TEST(wbButtonWindow, HoverColoursAndCaptionPlaces) {
     EXPECT_FALSE(b.Hovering());
 }
 
+// A disabled button is drawn greyed: its caption's ink lighter, its border and
+// picture grey; it takes no click, a hover it had ends, and enabled again it
+// looks as before.
+TEST(wbButtonWindow, ADisabledButtonIsDrawnGreyed) {
+    ShownButton t;
+    wbButton& b = *t.button;
+    b.SetCaption("Play");
+    b.SetBorderColor(0x400000);
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(QColor(220, 0, 0));
+    b.SetPicture(picture);
+    b.SetImageLEFT(2);
+    b.SetImageTOP(2);
+    b.HMouseover = true;
+    b.SetHBorderColor(0x00FFFF);
+    const QImage enabled = b.grab().toImage();
+    test::MoveTo(b, QPoint(40, 5));
+    ASSERT_TRUE(b.Hovering());
+
+    b.SetEnabled(false);
+    EXPECT_FALSE(b.Hovering());
+    const QImage disabled = b.grab().toImage();
+    EXPECT_NE(disabled, enabled);
+    // The caption: its darkest ink much lighter.
+    const auto darkest = [&b](const QImage& image) {
+        int least = 255;
+        const QRect caption = b.CaptionBox().intersected(image.rect());
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left() + 12; x <= caption.right(); ++x) least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    EXPECT_LT(darkest(enabled), 80);
+    EXPECT_GT(darkest(disabled), darkest(enabled) + 60);
+    // The border grey, the picture's red without its colour and lighter.
+    const QColor border = disabled.pixelColor(0, 12);
+    EXPECT_EQ(border.red(), border.green());
+    EXPECT_EQ(border.green(), border.blue());
+    EXPECT_NE(test::ToValue(border), 0x400000);
+    const QColor red = enabled.pixelColor(5, 5), grey = disabled.pixelColor(5, 5);
+    EXPECT_GT(red.hsvSaturation(), 200);
+    EXPECT_LT(grey.hsvSaturation(), red.hsvSaturation() / 3);  // what is left is the face's through it
+    EXPECT_LT(std::abs(grey.red() - grey.green()), 10);
+    EXPECT_GT(qGray(grey.rgb()), qGray(red.rgb()));
+
+    QSignalSpy clicks(&b, &wbButton::Click);
+    QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, QPoint(40, 12));
+    EXPECT_EQ(clicks.count(), 0);
+    test::SendLeave(b);
+    b.SetEnabled(true);
+    EXPECT_EQ(b.grab().toImage(), enabled);
+}
+
 TEST(wbButtonWindow, DesignDefaultsAreNotWritten) {
     wbButton b;
     DesignStore s;

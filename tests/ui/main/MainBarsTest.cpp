@@ -382,19 +382,13 @@ TEST_F(MainBarsTest, TheVideoPanelSitsOnTheLeftPanesBottomEdgeAndTheListFillsThe
 
 // --- The tempo box --------------------------------------------------------------------------------
 
-TEST_F(MainBarsTest, TheTempoBoxTakesANumberWithin30To250AndLeavingItActsAsEnter) {
-    const struct {
-        const char* typed;
-        int tempo;
-    } cases[] = {{"", 30}, {"abc", 30}, {"300", 250}, {"99999999999", 250}, {"120.5", 120}, {"121.5", 122}};
-    for (const auto& c : cases) {
-        TypeTempo(QString::fromLatin1(c.typed));
-        EXPECT_EQ(main->Text1()->text(), QString::number(c.tempo)) << c.typed;
-        EXPECT_EQ(SongBPM, c.tempo) << c.typed;
-    }
+// (What the box takes and refuses, as every tempo box: BoxesAndButtonsTest.)
+TEST_F(MainBarsTest, TheTempoBoxSendsOnlyANewTempoAndLeavingItActsAsEnter) {
+    TypeTempo(QStringLiteral("122"));
+    EXPECT_EQ(SongBPM, 122);
     // The current tempo is only rewritten: no tempo message.
     TempoChanged = false;
-    TypeTempo(QStringLiteral(" 122.2"));
+    TypeTempo(QStringLiteral("0122"));
     EXPECT_EQ(main->Text1()->text(), "122");
     EXPECT_FALSE(TempoChanged);
     TypeTempo(QStringLiteral("90"));
@@ -408,7 +402,7 @@ TEST_F(MainBarsTest, TheTempoBoxTakesANumberWithin30To250AndLeavingItActsAsEnter
     QTest::mouseClick(main->Text1(), Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), main->Text1());
     main->Text1()->selectAll();
-    QTest::keyClicks(main->Text1(), "300");
+    QTest::keyClicks(main->Text1(), "250");
     QTest::mouseClick(Top(), Qt::LeftButton, {}, QPoint(740, 30));
     EXPECT_EQ(QApplication::focusWidget(), Top());
     EXPECT_EQ(main->Text1()->text(), "250");

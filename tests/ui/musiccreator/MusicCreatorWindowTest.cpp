@@ -476,13 +476,15 @@ TEST_F(MusicCreatorWindowTest, ATempoLabelsRightClickOpensTheSharedTempoMenuOnIt
     popup->close();
 }
 
+// (What the box takes and refuses, as every tempo box: BoxesAndButtonsTest.)
 TEST_F(MusicCreatorWindowTest, TheTempoBoxAndItsButtonsHoldTheTempoWithin30And250) {
     auto* box = Child<QLineEdit>("Text1");
     struct Case {
         const char* Typed;
         std::int32_t Bpm;
     };
-    for (const Case& c : {Case{"300", 250}, Case{"word", 30}, Case{"100", 100}}) {
+    // A tempo out of range and a word are refused: the box keeps the song's tempo.
+    for (const Case& c : {Case{"100", 100}, Case{"300", 100}, Case{"word", 100}}) {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, c.Typed);

@@ -12,6 +12,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "ui/controls/LongScrollbar.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -195,6 +196,7 @@ PanVolCtrl::PanVolCtrl(QWidget* parent) : QWidget(parent) {
     combo2_ = new QComboBox(this);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->setEditable(true);
+    MakeMarksBox(combo2_);
     combo2_->resize(81, 21);
     combo1_ = new QComboBox(this);
     combo1_->setObjectName(QStringLiteral("Combo1"));

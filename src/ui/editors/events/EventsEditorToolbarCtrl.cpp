@@ -18,6 +18,7 @@
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/events/frmEvEd_TimePosProperties.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/UnloadingDialog.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/support/frmContainer.h"
@@ -277,6 +278,8 @@ void EventsEditorCtrl::ReadyBoxes() {
         QComboBox* box = i == 0 ? combo1_ : combo2_;
         const QSignalBlocker quiet(box);
         box->setEditable(true);
+        if (i == 0) MakeZoomBox(box);
+        else MakeMarksBox(box);
         box->setEditText(i == 0 ? QStringLiteral("Zoom") : QStringLiteral("Marks"));
         if (box->lineEdit() && boxKeys_[i]) box->lineEdit()->installEventFilter(boxKeys_[i]);
     }
@@ -288,8 +291,7 @@ void EventsEditorCtrl::MirrorBoxes() {
     // The box is filled again only when its list differs from the logic's. What
     // was written last is kept, so that the many calls that change neither list
     // (one or two per added event) compare strings of the logic's own and convert
-    // nothing; a box whose count changed behind it (the user's Enter adds the
-    // typed text) is compared item by item.
+    // nothing; a box whose count changed behind it is compared item by item.
     const auto fill = [](QComboBox* box, BoxMirror& last, const std::vector<std::string>& items,
                          const std::string& text) {
         if (!last.Valid || last.Count != box->count() || last.Items != items) {

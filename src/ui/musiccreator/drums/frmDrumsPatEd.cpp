@@ -21,6 +21,7 @@
 #include "ui/musiccreator/drums/DrumsEdCtrl.h"
 #include "ui/musiccreator/drums/frmDrumsSoundSelection.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/transport/SongWindowSupport.h"
 
@@ -152,6 +153,7 @@ void frmDrumsPatEd::BuildControls() {
     const int tempoWidth = std::max(25, WidthForText(Text3_, QString::number(kHighestPreviewTempo)));
     Text3_->setGeometry(tempoLeft, 2, tempoWidth, 19);
     const int tempoGrow = tempoLeft + tempoWidth - (352 + 25);
+    TakeDigitsOnly(Text3_);
     ConnectCommand(Text3_, &QLineEdit::textChanged, this, [this](const QString& Text) {
         if (!showing_) logic_.TempoText = Text.toStdString();
     });

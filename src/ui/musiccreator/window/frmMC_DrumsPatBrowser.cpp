@@ -14,6 +14,7 @@
 #include "program/MsgManager.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
+#include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -67,6 +68,7 @@ frmMC_DrumsPatBrowser::frmMC_DrumsPatBrowser(QWidget* owner, DrumPatternListenin
     Text1_->setObjectName(QStringLiteral("Text1"));
     Text1_->setGeometry(360, 114, 53, 23);
     Text1_->setAlignment(Qt::AlignCenter);
+    TakeDigitsOnly(Text1_);
     QPushButton* plus = button(QStringLiteral("+"), "Command4_0", QRect(416, 114, 21, 23));
 
     auto* frame = new QGroupBox(QStringLiteral("Optional hits"), this);
@@ -185,7 +187,7 @@ bool frmMC_DrumsPatBrowser::OptionalChecked(std::int32_t i) const {
 }
 
 void frmMC_DrumsPatBrowser::TakeTempo(std::int32_t Delta) {
-    const std::int32_t bpm = PreviewBPMFromText(Text1_->text().toStdString(), Delta);
+    const std::int32_t bpm = PreviewBPMFromText(Text1_->text().toStdString(), listening_.PreviewBPM(), Delta);
     Text1_->setText(QString::number(bpm));
     listening_.SetPreviewBPM(bpm, OptionalStates());
 }
