@@ -493,10 +493,19 @@ TEST_F(MusicCreatorSession, AfterSetInTheSoundPickerTheToolWindowsStayAboveTheMa
     other.setGeometry(frame.center().x(), frame.y(), frame.width() / 2, frame.height());
     other.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(other.winId()) > x.StackPlace(main->winId()); }, 5000));
-    // Where the frame's window area is bare: its lower left corner.
+    // Where the frame's window area is bare: a point of it that no other window
+    // covers (the window manager places the tool windows where it finds room).
     QWidget* area = main->centralWidget();
-    const QPoint bare = area->mapToGlobal(QPoint(10, area->height() - 10));
-    ASSERT_FALSE(mc->frameGeometry().contains(bare));
+    const auto covered = [&](const QPoint& at) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main.get() && w->isVisible() && w->frameGeometry().contains(at)) return true;
+        return false;
+    };
+    QPoint bare(-1, -1);
+    for (int y = area->height() - 10; y > 10 && bare.x() < 0; y -= 20)
+        for (int x = 10; x < area->width() - 10 && bare.x() < 0; x += 20)
+            if (!covered(area->mapToGlobal(QPoint(x, y)))) bare = area->mapToGlobal(QPoint(x, y));
+    ASSERT_GE(bare.x(), 0) << "other windows cover the whole main window";
     ASSERT_TRUE(x.Click(bare.x(), bare.y()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(main->winId()) > x.StackPlace(other.winId()); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontOfMain(editor) && inFrontOfMain(mc); }, 5000));

@@ -481,8 +481,11 @@ TEST_F(McBrowserTest, TheTempoBoxStepsTypesAndLimits) {
         int key;            // 0 "+", 1 "-", 2 Enter, 3 Esc
         const char* shown;
     } cases[] = {
-        {"248", 0, "250"}, {nullptr, 0, "250"}, {"abc", 2, "30"}, {nullptr, 1, "30"},
-        {"120", 3, "115"}, {" 99.5 ", 2, "100"}, {"300", 2, "250"},
+        // Only digits enter: letters leave the box empty, " 99.5 " is 995; an
+        // empty box and a tempo out of 30..250 are refused, the tempo kept.
+        {"248", 0, "250"}, {nullptr, 0, "250"}, {"abc", 2, "250"}, {nullptr, 1, "245"},
+        {"120", 3, "115"}, {" 99.5 ", 2, "115"}, {"300", 2, "115"}, {"29", 2, "115"},
+        {"99", 2, "99"},   {"30", 2, "30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed ? c.typed : "-") + " " + std::to_string(c.key));
