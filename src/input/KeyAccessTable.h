@@ -108,7 +108,8 @@ struct KeyAccessRequestRecord {
 extern KeyAccessRequestRecord KeyAccessRequest;
 
 // The PC keys (key codes 0..255, as the key map numbers them) whose press played
-// a note, a QChord or a style part in a recording, practice or test run. Their
+// a note, a QChord or a style part in a recording, practice or test run, or was
+// one of the run's own keys (an octave key, Esc that ends it). Their
 // release belongs to the performance and posts no hot-key request, also when it
 // comes after the run has ended. A mark lasts until the key is pressed again
 // outside a run, or until the next run starts.

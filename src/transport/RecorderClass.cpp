@@ -641,6 +641,9 @@ void RecorderClass::SpecialKey_Pressed(std::int32_t Key) {
         run::QChordsOctaveButton(Key - 83);
     else if (Key == kKeyEsc)
         EndRecording = true;
+    else
+        return;
+    MarkKeyPlayed(Key);  // the run's key: its release runs no hot key
 }
 
 // --- The program's two recorders ---------------------------------------------------------

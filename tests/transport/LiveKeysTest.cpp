@@ -6,6 +6,7 @@
 
 #include "RunTestSupport.h"
 
+#include "input/KeyAccessTable.h"
 #include "input/KeyboardLayouts.h"
 #include "input/QChordClass.h"
 #include "support/FreeChord.h"
@@ -292,6 +293,11 @@ TEST_F(LiveKeysTest, TheFunctionKeysChooseTheOctavesAndEscStops) {
     EXPECT_TRUE(recorder->EndRecording);
     EXPECT_FALSE(Step(1));
     EXPECT_EQ(TakeNotes(), std::vector<std::string>{"83 3C 64"});
+    // The keys the run took are its own: their releases, after it too, run no
+    // hot key (Esc's would take the place of one pressed during the run); the
+    // free key's still does.
+    for (const int key : {kKeyF7, kKeyF11, kKeyF12, kKeyA, kKeyEsc}) EXPECT_TRUE(KeyPlayed(key)) << key;
+    EXPECT_FALSE(KeyPlayed(kKeyS));
 }
 
 }  // namespace
