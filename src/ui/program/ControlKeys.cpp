@@ -15,6 +15,8 @@
 #include <QWindow>
 
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace mvr {
 namespace {
@@ -62,6 +64,14 @@ public:
     const QWidget* ReceiverOf(const QKeyEvent* Release) const {
         return Release == release_ && Release->key() == releaseKey_ ? releaseReceiver_.data() : nullptr;
     }
+    bool ReleaseWithoutItsPress(const QKeyEvent* Release) const {
+        return Release == lastRelease_.Event && Release->key() == lastRelease_.Key &&
+               Release->timestamp() == lastRelease_.Time && !lastRelease_.PressSeen;
+    }
+    bool RepeatsLastRelease(const QKeyEvent* Press) const {
+        return lastRelease_.Time != 0 && Press->key() == lastRelease_.Key && Press->timestamp() == lastRelease_.Time;
+    }
+    std::function<void(const QKeyEvent&)> PressObserver;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -74,9 +84,13 @@ protected:
             release_ = event;
             releaseKey_ = key->key();
             releaseReceiver_ = receiver;
+            if (!key->isAutoRepeat())
+                lastRelease_ = {event, key->key(), key->timestamp(), down_.erase(key->key()) > 0};
         } else if (!key->isAutoRepeat()) {
             pressTaken_[key->key()] =
                 QApplication::activePopupWidget() != nullptr || ControlTakesKey(receiver, key->key());
+            down_.insert(key->key());
+            if (PressObserver) PressObserver(*key);
         }
         return false;
     }
@@ -86,6 +100,16 @@ private:
     int releaseKey_ = 0;
     QPointer<QWidget> releaseReceiver_;
     std::unordered_map<int, bool> pressTaken_;
+    // The keys whose press a window received and that have not been let go, and
+    // the last release not marked as a repeat: its key, the window system's
+    // time of it, and whether a window had received its press.
+    std::unordered_set<int> down_;
+    struct {
+        const QEvent* Event = nullptr;
+        int Key = 0;
+        quint64 Time = 0;
+        bool PressSeen = false;
+    } lastRelease_;
 };
 
 QPointer<KeyWatch> gWatch;
@@ -111,6 +135,16 @@ void WatchKeysTakenByControls() {
     if (gWatch || qApp == nullptr) return;
     gWatch = new KeyWatch(qApp);
     qApp->installEventFilter(gWatch);
+}
+
+bool ReleaseWithoutItsPress(const QKeyEvent* Release) {
+    return Release != nullptr && gWatch && gWatch->ReleaseWithoutItsPress(Release);
+}
+
+bool RepeatsLastRelease(const QKeyEvent* Press) { return Press != nullptr && gWatch && gWatch->RepeatsLastRelease(Press); }
+
+void WatchKeyPresses(std::function<void(const QKeyEvent&)> Observer) {
+    if (gWatch) gWatch->PressObserver = std::move(Observer);
 }
 
 bool KeyTakenByControl(const QKeyEvent* Release, const QWidget* At) {

@@ -3,7 +3,11 @@
 // a list, a combo or spin box or a text field belongs to that control, in every
 // window: it never also becomes the main window's hot key. Whether a key was
 // taken is decided where it arrived: its press may go into a control (or an
-// open menu) and its release land elsewhere, after the focus moved on.
+// open menu) and its release land elsewhere, after the focus moved on. The same
+// watch of the keys the window system delivers tells the hot keys which presses
+// a window received and which release and press were only the key's repeat.
+
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -28,5 +32,17 @@ void WatchKeysTakenByControls();
 // release the program sent itself went to `At` (the widget whose handler has
 // it) or to a control inside it: the one with the focus, when it is inside.
 bool KeyTakenByControl(const QKeyEvent* Release, const QWidget* At = nullptr);
+
+// Whether the window system delivered this release, the last one it delivered,
+// to a window without delivering its press there (a window shortcut took it).
+bool ReleaseWithoutItsPress(const QKeyEvent* Release);
+// Whether this press is the window system's key repeat of the key's last
+// release, sent as a release and a press with one time and not always marked as
+// a repeat: the key never went up.
+bool RepeatsLastRelease(const QKeyEvent* Press);
+// Observer is called with every press the window system delivers that is not
+// marked as a repeat, once the watch has taken it in (WatchKeysTakenByControls
+// starts the watch). A later call replaces it.
+void WatchKeyPresses(std::function<void(const QKeyEvent&)> Observer);
 
 }  // namespace mvr

@@ -22,7 +22,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "ui/program/ControlKeys.h"
@@ -107,59 +106,18 @@ struct KeyTime {
 // The release that the pending hot-key request came from.
 KeyTime gPosted;
 
-// Sees each key event the window system delivers once, as it reaches the window
-// (before the control that has the focus):
-// - which keys a window received the press of, so that a release whose press a
-//   window shortcut took (Ctrl+R, Ctrl+P) runs no hot key as well;
-// - the key repeat that the window system sends as a release and a press with
-//   one time, which the toolkit does not always mark as a repeat: that release
-//   is not the key's, so its pending request is withdrawn (the real release
-//   posts it again), and that press is not a new one;
-// - a new press of a key, which ends the mark of a key that played in a run.
-class HotKeyKeys final : public QObject {
-public:
-    using QObject::QObject;
-
-    // Whether the window system delivered this release to a window without its press.
-    bool PressNotDelivered(const QKeyEvent* Release) const {
-        return Release == release_ && Release->key() == lastRelease_.Key &&
-               Release->timestamp() == lastRelease_.Time && !releasePressSeen_;
+// A press a window received: a new press of a key ends the mark of a key that
+// played in a run; the window system's key repeat, sent as a release and a
+// press with one time, withdraws the request its release posted (the key never
+// went up: the real release posts it again).
+void HotKeyPress(const QKeyEvent& key) {
+    if (!RepeatsLastRelease(&key)) {
+        KeyPressedAgain(KeyCodeOfKey(key.nativeScanCode(), VirtualKeyOf(key)));
+    } else if (gHotKeyTimer && gHotKeyTimer->isActive() && gPosted.Key == key.key() &&
+               gPosted.Time == key.timestamp() && KeyAccessRequest.EntryI == -1) {
+        gHotKeyTimer->stop();
     }
-    // Whether this press repeats the key's last release.
-    bool Repeats(const QKeyEvent* Press) const {
-        return lastRelease_.Time != 0 && Press->key() == lastRelease_.Key && Press->timestamp() == lastRelease_.Time;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || qobject_cast<QWindow*>(watched) == nullptr)
-            return false;
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->isAutoRepeat()) return false;
-        if (type == QEvent::KeyRelease) {
-            release_ = event;
-            releasePressSeen_ = down_.erase(key->key()) > 0;
-            lastRelease_ = {key->key(), key->timestamp()};
-            return false;
-        }
-        down_.insert(key->key());
-        if (!Repeats(key)) {
-            KeyPressedAgain(KeyCodeOfKey(key->nativeScanCode(), VirtualKeyOf(*key)));
-        } else if (gHotKeyTimer && gHotKeyTimer->isActive() && gPosted.Key == key->key() &&
-                   gPosted.Time == key->timestamp() && KeyAccessRequest.EntryI == -1) {
-            gHotKeyTimer->stop();
-        }
-        return false;
-    }
-
-private:
-    const QEvent* release_ = nullptr;
-    bool releasePressSeen_ = false;
-    KeyTime lastRelease_;  // the last release delivered
-    std::set<int> down_;
-};
-QPointer<HotKeyKeys> gHotKeyKeys;
+}
 
 }  // namespace
 
@@ -168,10 +126,7 @@ void RegisterMainWindow(QWidget* mainWindow, QWidget* keyboardPane, QTimer* hotK
     gKeyboardPane = keyboardPane;
     gHotKeyTimer = hotKeyTimer;
     WatchKeysTakenByControls();
-    if (!gHotKeyKeys && qApp) {
-        gHotKeyKeys = new HotKeyKeys(qApp);
-        qApp->installEventFilter(gHotKeyKeys);
-    }
+    WatchKeyPresses(HotKeyPress);
     if (!gOwnedWindows && qApp) {
         gOwnedWindows = new OwnedWindows(qApp);
         qApp->installEventFilter(gOwnedWindows);
@@ -228,13 +183,13 @@ bool KeyPlayedInRun(const QKeyEvent* event) {
 }
 
 bool RepeatsItsRelease(const QKeyEvent* press) {
-    return press != nullptr && !press->isAutoRepeat() && gHotKeyKeys && gHotKeyKeys->Repeats(press);
+    return press != nullptr && !press->isAutoRepeat() && RepeatsLastRelease(press);
 }
 
 void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at) {
     if (event == nullptr || event->isAutoRepeat()) return;
     // The letter of a window shortcut, and a key that played in a run, are theirs.
-    if (gHotKeyKeys && gHotKeyKeys->PressNotDelivered(event)) return;
+    if (ReleaseWithoutItsPress(event)) return;
     if (KeyPlayedInRun(event)) return;
     if (KeyTakenByControl(event, at)) {
         StopHotKeyTimer();

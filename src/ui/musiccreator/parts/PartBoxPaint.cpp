@@ -143,19 +143,19 @@ std::unordered_map<TextKey, Kept, TextHash, TextEqual>& KeptTexts() {
 constexpr int kFitted = 1 << 30;
 
 // The font that shows Text whole in Room pixels: blanks narrowed to a pixel
-// first, then the size lowered a quarter point at a time.
+// first, then the size lowered a quarter point at a time (the blanks kept a
+// pixel wide at each size).
 QFont FittedFont(QFont Font, const QString& Text, int Room) {
-    const auto width = [&] { return QFontMetrics(Font).horizontalAdvance(Text); };
-    if (width() <= Room) return Font;
-    if (Text.contains(QLatin1Char(' '))) {
-        Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
-        if (width() <= Room) return Font;
-    }
-    while (Font.pointSizeF() > 1.0 && width() > Room) {
+    const bool blanks = Text.contains(QLatin1Char(' '));
+    const auto fits = [&] { return QFontMetrics(Font).horizontalAdvance(Text) <= Room; };
+    const auto narrowBlanks = [&] {
+        if (blanks) Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
+    };
+    if (fits()) return Font;
+    narrowBlanks();
+    while (!fits() && Font.pointSizeF() > 1.0) {
         Font.setPointSizeF(Font.pointSizeF() - 0.25);
-        // The blanks stay a pixel wide at each size.
-        if (Text.contains(QLatin1Char(' ')))
-            Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
+        narrowBlanks();
     }
     return Font;
 }
