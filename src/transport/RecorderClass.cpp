@@ -210,7 +210,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
                 caption = "Practice [" + text::TrimBlanks(Record(kPracticeSlot).Name) + "]";
             }
         }
-        keys->ShowFor(caption, true, stopText);
+        keys->ShowFor(caption, stopText);
         ui::DoEvents();
     }
 

@@ -44,11 +44,11 @@ RecordingOptionState& RecordingOptions();
 class RecordingKeyboardView {
 public:
     virtual ~RecordingKeyboardView() = default;
-    // Shows the window modeless over the main window with its caption; RecMode
-    // says whether it serves a run (it then takes the focus and shows StopText,
-    // how the run ends: "Press ESC to stop recording." for a recording) or only
-    // shows a playback (no such text).
-    virtual void ShowFor(const std::string& Caption, bool RecMode, const std::string& StopText) = 0;
+    // Shows the window modeless over the main window with its caption. StopText
+    // says how the run it serves ends ("Press ESC to stop recording." for a
+    // recording): the window then takes the focus and shows it. Empty, it only
+    // shows a playback.
+    virtual void ShowFor(const std::string& Caption, const std::string& StopText) = 0;
     // Closes it as the program does (not as the user's close).
     virtual void Unload() = 0;
     virtual void ShowNote(std::int32_t NoteN) = 0;

@@ -192,7 +192,7 @@ void Transport_Play(bool ShowPianoLayout) {
         if (RecordingKeyboardView* keys = RunViews().RecordingKeyboard; keys && slot >= 0) {
             const ChannelRecord& r = ChannelTable[static_cast<std::size_t>(slot)];
             ShownOutChannelI = ChannelOutputNumber(slot);
-            keys->ShowFor("Piano Layout (" + text::TrimBlanks(r.Name) + ")", false, {});
+            keys->ShowFor("Piano Layout (" + text::TrimBlanks(r.Name) + ")", {});
             showLayout = true;
         }
     }

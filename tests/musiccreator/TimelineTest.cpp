@@ -825,7 +825,7 @@ TEST_F(RealPlayersTest, NoPartPlayerHoldsANoteAfterARun) {
 
 class KeyboardView final : public RecordingKeyboardView {
 public:
-    void ShowFor(const std::string&, bool, const std::string&) override {}
+    void ShowFor(const std::string&, const std::string&) override {}
     void Unload() override {}
     void ShowNote(std::int32_t n) override { shown.push_back(n); }
     void HideNote(std::int32_t n) override { shown.push_back(-n); }

@@ -22,7 +22,7 @@ constexpr int kKeyF3 = 61, kKeyF7 = 65, kKeyF11 = 87, kKeyF12 = 88;
 // The recording display's note marks, counted per note.
 struct CountingDisplay final : RecordingKeyboardView {
     std::array<int, 128> shown{};
-    void ShowFor(const std::string&, bool, const std::string&) override {}
+    void ShowFor(const std::string&, const std::string&) override {}
     void Unload() override {}
     void ShowNote(std::int32_t n) override { ++shown[static_cast<std::size_t>(n)]; }
     void HideNote(std::int32_t n) override { --shown[static_cast<std::size_t>(n)]; }

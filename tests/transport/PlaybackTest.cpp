@@ -220,8 +220,8 @@ TEST_F(PlaybackTest, RecordWhilePracticeRunsIsRefused) {
 // The recording keyboard display as playback shows it, logged.
 struct LoggedKeyboardDisplay final : RecordingKeyboardView {
     Log log;
-    void ShowFor(const std::string& Caption, bool RecMode, const std::string&) override {
-        log.push_back("show " + Caption + " " + Num(RecMode));
+    void ShowFor(const std::string& Caption, const std::string& StopText) override {
+        log.push_back("show " + Caption + " " + Num(!StopText.empty()));
     }
     void Unload() override { log.push_back("unload"); }
     void ShowNote(std::int32_t) override {}

@@ -127,14 +127,14 @@ TEST_F(RunWindowsTest, TheDisplaySaysHowItsRunEnds) {
 
     // A playback's display shows no such text.
     window->Unload();
-    window->ShowFor("Piano Layout (Bass)", false, {});
+    window->ShowFor("Piano Layout (Bass)", {});
     EXPECT_FALSE(window->StopText()->isVisible());
 }
 
 TEST_F(RunWindowsTest, ClosingAPlaybackDisplayUnticksItsOption) {
     SendMsg(Msg_SetShowPianoLayout, 1);
     ASSERT_TRUE(RecordingOptions().ViewPianoLayout);
-    window->ShowFor("Piano Layout (Bass)", false, {});
+    window->ShowFor("Piano Layout (Bass)", {});
     EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("Label1"))->isVisible());
     QTest::keyClick(window, Qt::Key_Q);  // keys pass untouched
     EXPECT_EQ(KeyboardReader().GetKeyState(kKeyQ), 0);
@@ -144,7 +144,7 @@ TEST_F(RunWindowsTest, ClosingAPlaybackDisplayUnticksItsOption) {
 
 TEST_F(RunWindowsTest, TheStaffAndTheKeyColoursAsDrawn) {
     Global_PianoLayout_ShowStaff = 0;
-    window->ShowFor("Piano layout (Rec)", true, "Press ESC to stop recording.");
+    window->ShowFor("Piano layout (Rec)", "Press ESC to stop recording.");
     QCheckBox* staff = window->ViewStaff();
     EXPECT_FALSE(window->Staff()->isVisible());
     QTest::mouseClick(staff, Qt::LeftButton);

@@ -173,20 +173,20 @@ void frmREC_PianoLayout::Check1_Click() {
     Global_PianoLayout_ShowStaff = on ? 1 : 0;
 }
 
-void frmREC_PianoLayout::ShowFor(const std::string& Caption, bool recMode, const std::string& StopText) {
+void frmREC_PianoLayout::ShowFor(const std::string& Caption, const std::string& StopText) {
     // Loading the window again draws every key in its own colour.
     logic_.RedrawNormal();
     setWindowTitle(QString::fromStdString(Caption));
-    RecMode = recMode;
+    RecMode = !StopText.empty();
     label1_->setText(QString::fromStdString(StopText));
     label1_->adjustSize();
-    label1_->setVisible(recMode);
+    label1_->setVisible(RecMode);
     unloading_ = false;
     show();
     raise();
     piano_->update();
     staff_->update();
-    if (recMode) {
+    if (RecMode) {
         activateWindow();
         setFocus();
     }

@@ -27,7 +27,7 @@ public:
     bool RecMode = false;
 
     // RecordingKeyboardView
-    void ShowFor(const std::string& Caption, bool RecMode, const std::string& StopText) override;
+    void ShowFor(const std::string& Caption, const std::string& StopText) override;
     void Unload() override;
     void ShowNote(std::int32_t NoteN) override;
     void HideNote(std::int32_t NoteN) override;
