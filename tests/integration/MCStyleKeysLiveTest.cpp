@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <X11/keysym.h>
@@ -133,9 +134,16 @@ protected:
         AppPaths().Clear();
     }
 
+    // The time since the sink's recording started, on the clock the heard spans
+    // are measured by (a wait of the test's may run late on a loaded machine).
+    static QElapsedTimer& SinceRecordingStarted() {
+        static QElapsedTimer since;
+        return since;
+    }
     // Records the sink while `act` runs and for `afterMs` more.
     static std::vector<std::int16_t> Record(const std::function<void()>& act, int afterMs) {
         EXPECT_TRUE(gPulse->StartRecording());
+        SinceRecordingStarted().start();
         QTest::qWait(300);
         act();
         QTest::qWait(afterMs);
@@ -229,18 +237,20 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     const bool practising = QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 5000);
     gX->Key(XK_Control_L, false);
     ASSERT_TRUE(practising) << "Ctrl+P started no practice";
+    double letGoMs = 0;
     const Span practice = Hear(
-        [] {
+        [&letGoMs] {
             gX->Key(XK_q, true);
             QTest::qWait(1500);
             gX->Key(XK_q, false);
+            letGoMs = static_cast<double>(SinceRecordingStarted().elapsed());
         },
         800);
     Tap(XK_Escape);
     EXPECT_TRUE(QTest::qWaitFor([] { return !PracticeRecorderRecording(); }, 5000));
     ASSERT_GE(practice.firstMs, 0.0) << "the key sounded nothing in practice";
     EXPECT_GE(practice.firstMs, 300.0);
-    EXPECT_LT(practice.lastMs, 300.0 + 1500.0 + 300.0) << "the part sounds on after its key was let go";
+    EXPECT_LT(practice.lastMs, letGoMs + 300.0) << "the part sounds on after its key was let go";
 
     // Recording: the key pressed at once leaves a Music Creator event in the channel.
     main->activateWindow();
