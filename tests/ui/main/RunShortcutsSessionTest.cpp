@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 
 #include <X11/keysym.h>
 
@@ -35,6 +37,7 @@
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "ui/input/frmREC_PianoLayout.h"
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/frmList.h"
 
@@ -73,10 +76,14 @@ protected:
         SendMsg(Msg_SelectChannel, id);
         return id;
     }
-    // The main window active again, as after a click on it.
+    // The main window active again, as after a click on it. It must hold the
+    // focus itself: a window counts as active while a window it owns has it.
     void Activate() {
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main.get()); }, 5000));
+    }
+    static bool HasFocus(const QWidget* window) {
+        return window->windowHandle() != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
     }
     static void Hold(unsigned long keysym, int ms) {
         ProgramX()->Key(keysym, true);
@@ -266,6 +273,10 @@ TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPl
     ProgramX()->Key(XK_Control_L, false);
     ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
     ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    // The recording keyboard takes the focus once the X server has mapped it,
+    // which on a slow run comes after the take started: it has it before the
+    // main window takes it back, or it takes it again from under the keys.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main->RecPianoLayout()); }, 10000));
     // The main window active again, as after a click on it (or where a window
     // manager keeps the recording keyboard from taking the focus): the keys'
     // releases come to its keyboard pane.
