@@ -69,7 +69,8 @@ public:
                Release->timestamp() == lastRelease_.Time && !lastRelease_.PressSeen;
     }
     bool RepeatsLastRelease(const QKeyEvent* Press) const {
-        return lastRelease_.Time != 0 && Press->key() == lastRelease_.Key && Press->timestamp() == lastRelease_.Time;
+        return !Press->isAutoRepeat() && lastRelease_.Time != 0 && Press->key() == lastRelease_.Key &&
+               Press->timestamp() == lastRelease_.Time;
     }
     std::function<void(const QKeyEvent&)> PressObserver;
 

@@ -36,9 +36,9 @@ bool KeyTakenByControl(const QKeyEvent* Release, const QWidget* At = nullptr);
 // Whether the window system delivered this release, the last one it delivered,
 // to a window without delivering its press there (a window shortcut took it).
 bool ReleaseWithoutItsPress(const QKeyEvent* Release);
-// Whether this press is the window system's key repeat of the key's last
-// release, sent as a release and a press with one time and not always marked as
-// a repeat: the key never went up.
+// Whether this press, not marked as a repeat, is the window system's key repeat
+// of the key's last release, sent as a release and a press with one time: the
+// key never went up.
 bool RepeatsLastRelease(const QKeyEvent* Press);
 // Observer is called with every press the window system delivers that is not
 // marked as a repeat, once the watch has taken it in (WatchKeysTakenByControls

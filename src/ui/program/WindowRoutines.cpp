@@ -182,10 +182,6 @@ bool KeyPlayedInRun(const QKeyEvent* event) {
     return event != nullptr && KeyPlayed(KeyCodeOfKey(event->nativeScanCode(), VirtualKeyOf(*event)));
 }
 
-bool RepeatsItsRelease(const QKeyEvent* press) {
-    return press != nullptr && !press->isAutoRepeat() && RepeatsLastRelease(press);
-}
-
 void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at) {
     if (event == nullptr || event->isAutoRepeat()) return;
     // The letter of a window shortcut, and a key that played in a run, are theirs.

@@ -47,10 +47,6 @@ void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at = nullptr);
 // Whether the key of this release played a note, a QChord or a style part in a
 // run (input/KeyAccessTable.h): its release is the performance's.
 bool KeyPlayedInRun(const QKeyEvent* event);
-// Whether this press is the window system's key repeat of the key's last release,
-// sent as a release and a press with one time and not marked as a repeat: the
-// key never went up.
-bool RepeatsItsRelease(const QKeyEvent* press);
 // A key released in a text or combo box: the pending request does not run.
 void StopHotKeyTimer();
 // Starts the main window's hot-key timer, which runs the pending request.

@@ -17,6 +17,7 @@
 #include "ui/controls/LongScrollbar.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/ControlKeys.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -564,7 +565,7 @@ void EventsEditorCtrl::RunMainHotKey() {
 void EventsEditorCtrl::keyPressEvent(QKeyEvent* e) {
     bool used = false;
     RunGuarded(QStringLiteral("the events editor"), [&] {
-        if (RepeatsItsRelease(e))
+        if (RepeatsLastRelease(e))
             Control_KeyRepeated(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0));
         const std::int32_t shift = controls::ShiftCode(e->modifiers());
         used = Drag_KeyDown(controls::KeyCodeOf(e->key()), shift);
