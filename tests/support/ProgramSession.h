@@ -71,6 +71,16 @@ protected:
     // File > New, a click on the dialog's first template, then its OK button.
     void NewFromFirstTemplate();
 
+    // A piano channel ("Piano style (default)") added from the channel list's
+    // menu, and selected; its ID (Const_NoValue, and a failure, without it).
+    std::int32_t AddPianoChannel();
+    // Presses the key of an X keysym on the program's X server, holds it Ms
+    // (events run meanwhile) and lets it go.
+    static void HoldKey(unsigned long keysym, int Ms);
+    // Whether the window holds the keyboard focus itself (a window counts as
+    // active while a window it owns has the focus).
+    static bool HasFocus(const QWidget* window);
+
     // The menu bar's item of this object name.
     QAction* Item(const char* name) const;
     // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.

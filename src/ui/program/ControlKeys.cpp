@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/ui/VirtualKeys.h"
+
 namespace mvr {
 namespace {
 
@@ -40,6 +42,25 @@ bool IsSliderStep(int key) {
         case Qt::Key_End: return true;
         default: return false;
     }
+}
+
+// The modifier mask (1 Shift, 2 Ctrl, 4 Alt) of a key event's modifiers.
+std::int32_t MaskOf(const QKeyEvent& key) { return ui::ShiftMaskFromQtModifiers(static_cast<int>(key.modifiers())); }
+
+// The mask bit of Shift, Ctrl or Alt themselves; 0 for any other key.
+std::int32_t ModifierBit(int Key) {
+    switch (Key) {
+        case Qt::Key_Shift: return 1;
+        case Qt::Key_Control: return 2;
+        case Qt::Key_Alt: return 4;
+        default: return 0;
+    }
+}
+
+// One physical key: its key code where the window system gives one (a digit
+// with Shift and without is the same key), else its Qt key.
+quint64 PhysicalKey(const QKeyEvent& key) {
+    return key.nativeScanCode() != 0 ? key.nativeScanCode() : (quint64{1} << 32) | static_cast<quint32>(key.key());
 }
 
 // Where the window system delivers a key: the open menu or list, else the
@@ -72,6 +93,13 @@ public:
         return !Press->isAutoRepeat() && lastRelease_.Time != 0 && Press->key() == lastRelease_.Key &&
                Press->timestamp() == lastRelease_.Time;
     }
+    // The modifiers held while the key of this release was down, when it is the
+    // last release delivered; -1 for another.
+    std::int32_t HeldModifiers(const QKeyEvent* Release) const {
+        return Release == release_ && Release->key() == releaseKey_ && Release->timestamp() == releaseTime_
+                   ? releaseMask_
+                   : -1;
+    }
     std::function<void(const QKeyEvent&)> PressObserver;
 
 protected:
@@ -81,9 +109,11 @@ protected:
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         QWidget* receiver = DeliveryTarget();
+        TrackModifiers(*key);
         if (type == QEvent::KeyRelease) {
             release_ = event;
             releaseKey_ = key->key();
+            releaseTime_ = key->timestamp();
             releaseReceiver_ = receiver;
             if (!key->isAutoRepeat())
                 lastRelease_ = {event, key->key(), key->timestamp(), down_.erase(key->key()) > 0};
@@ -97,8 +127,33 @@ protected:
     }
 
 private:
+    // Every modifier held while a key is down goes with it: those its press
+    // came with, Shift, Ctrl or Alt pressed or let go while it is down (held
+    // until that moment), and those its release comes with. The key repeat
+    // (a release and a press with one time, or events marked as repeats)
+    // continues the key's hold; a new press starts it again.
+    void TrackModifiers(const QKeyEvent& key) {
+        const quint64 id = PhysicalKey(key);
+        const bool press = key.type() == QEvent::KeyPress;
+        std::int32_t now = MaskOf(key);
+        if (press && !key.isAutoRepeat() && !RepeatsLastRelease(&key))
+            held_[id] = now;
+        else
+            held_[id] |= now;
+        if (!press) releaseMask_ = held_[id];
+        if (!press && !key.isAutoRepeat())
+            heldDown_.erase(id);
+        else if (press)
+            heldDown_.insert(id);
+        // Shift, Ctrl or Alt themselves: held now, or until now.
+        now |= ModifierBit(key.key());
+        for (const quint64 other : heldDown_)
+            if (other != id) held_[other] |= now;
+    }
+
     const QEvent* release_ = nullptr;
     int releaseKey_ = 0;
+    quint64 releaseTime_ = 0;
     QPointer<QWidget> releaseReceiver_;
     std::unordered_map<int, bool> pressTaken_;
     // The keys whose press a window received and that have not been let go, and
@@ -111,6 +166,11 @@ private:
         quint64 Time = 0;
         bool PressSeen = false;
     } lastRelease_;
+    // The modifiers each physical key went with in its present or last hold,
+    // the keys held now, and the modifiers of the last release.
+    std::unordered_map<quint64, std::int32_t> held_;
+    std::unordered_set<quint64> heldDown_;
+    std::int32_t releaseMask_ = 0;
 };
 
 QPointer<KeyWatch> gWatch;
@@ -143,6 +203,12 @@ bool ReleaseWithoutItsPress(const QKeyEvent* Release) {
 }
 
 bool RepeatsLastRelease(const QKeyEvent* Press) { return Press != nullptr && gWatch && gWatch->RepeatsLastRelease(Press); }
+
+std::int32_t ModifiersHeldWith(const QKeyEvent* Release) {
+    if (Release == nullptr) return 0;
+    const std::int32_t held = gWatch ? gWatch->HeldModifiers(Release) : -1;
+    return held >= 0 ? held | MaskOf(*Release) : MaskOf(*Release);
+}
 
 void WatchKeyPresses(std::function<void(const QKeyEvent&)> Observer) {
     if (gWatch) gWatch->PressObserver = std::move(Observer);
