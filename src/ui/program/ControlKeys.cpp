@@ -18,6 +18,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "input/InputHandler.h"
+#include "input/KeyAccessTable.h"
+#include "input/KeyboardClass.h"
 #include "platform/ui/VirtualKeys.h"
 
 namespace mvr {
@@ -71,7 +74,8 @@ QWidget* DeliveryTarget() {
 }
 
 // Sees every key the window system delivers, once, at the window that hands it
-// on to its control (keys the program sends to a control itself pass by it).
+// on to its control (keys the program sends to a control itself pass by it),
+// and stops there the events that belong to the press that ended a run.
 class KeyWatch final : public QObject {
 public:
     using QObject::QObject;
@@ -108,6 +112,16 @@ protected:
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || qobject_cast<QWindow*>(watched) == nullptr)
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
+        const std::int32_t code = KeyCodeOf(*key);
+        if (PartOfRunEndingPress(*key, code)) {
+            // No window sees it; the key is up once it is let go.
+            if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                down_.erase(key->key());
+                heldDown_.erase(PhysicalKey(*key));
+                codesDown_.erase(code);
+            }
+            return true;
+        }
         QWidget* receiver = DeliveryTarget();
         TrackModifiers(*key);
         if (type == QEvent::KeyRelease) {
@@ -115,18 +129,58 @@ protected:
             releaseKey_ = key->key();
             releaseTime_ = key->timestamp();
             releaseReceiver_ = receiver;
-            if (!key->isAutoRepeat())
+            if (!key->isAutoRepeat()) {
                 lastRelease_ = {event, key->key(), key->timestamp(), down_.erase(key->key()) > 0};
+                codesDown_.erase(code);
+            }
         } else if (!key->isAutoRepeat()) {
             pressTaken_[key->key()] =
                 QApplication::activePopupWidget() != nullptr || ControlTakesKey(receiver, key->key());
             down_.insert(key->key());
+            codesDown_.insert(code);
             if (PressObserver) PressObserver(*key);
         }
         return false;
     }
 
 private:
+    static std::int32_t KeyCodeOf(const QKeyEvent& key) {
+        return KeyCodeOfKey(key.nativeScanCode(),
+                            ui::VirtualKeyFromQtKey(key.key(), (key.modifiers() & Qt::KeypadModifier) != 0));
+    }
+
+    // Whether this event is part of the press that ended a run, which the run
+    // took: its press when it comes after the run ended, the key repeat (events
+    // marked as repeats, or a release and a press with one time) and the release.
+    // The first press after that release is a new one: the mark ends there.
+    bool PartOfRunEndingPress(const QKeyEvent& key, std::int32_t code) {
+        const RunEndingKeyMark mark = RunEndingKey();
+        if (mark.KeyCode < 0 || code != mark.KeyCode) return false;
+        if (mark.Number != ending_.Number) {
+            // The key is down: its next event is its release, or its press when
+            // the run read the keyboard before this press came here. Without
+            // the keyboard library the run read the key from the events that
+            // came here: one that is not down any more was let go before the
+            // run saw it, and its next press is a new one.
+            ending_ = {mark.Number, false, false, 0};
+            if (!DirectInputReady && codesDown_.count(code) == 0) {
+                ForgetRunEndingKey();
+                return false;
+            }
+        }
+        if (key.isAutoRepeat()) return true;
+        if (key.type() == QEvent::KeyRelease) {
+            ending_.PressSeen = true;
+            ending_.Released = true;
+            ending_.ReleaseTime = key.timestamp();
+            return true;
+        }
+        const bool partOfIt = ending_.Released ? key.timestamp() == ending_.ReleaseTime : !ending_.PressSeen;
+        ending_.PressSeen = true;
+        if (!partOfIt) ForgetRunEndingKey();
+        return partOfIt;
+    }
+
     // Every modifier held while a key is down goes with it: those its press
     // came with, Shift, Ctrl or Alt pressed or let go while it is down (held
     // until that moment), and those its release comes with. The key repeat
@@ -156,10 +210,12 @@ private:
     quint64 releaseTime_ = 0;
     QPointer<QWidget> releaseReceiver_;
     std::unordered_map<int, bool> pressTaken_;
-    // The keys whose press a window received and that have not been let go, and
-    // the last release not marked as a repeat: its key, the window system's
-    // time of it, and whether a window had received its press.
+    // The keys whose press a window received and that have not been let go (by
+    // Qt key, and by the key code a run reads), and the last release not marked
+    // as a repeat: its key, the window system's time of it, and whether a window
+    // had received its press.
     std::unordered_set<int> down_;
+    std::unordered_set<std::int32_t> codesDown_;
     struct {
         const QEvent* Event = nullptr;
         int Key = 0;
@@ -171,6 +227,15 @@ private:
     std::unordered_map<quint64, std::int32_t> held_;
     std::unordered_set<quint64> heldDown_;
     std::int32_t releaseMask_ = 0;
+    // The press that ended a run, as far as its events came: the mark it
+    // belongs to, whether its press and its release have come, and the time
+    // of its (last) release.
+    struct {
+        std::uint32_t Number = 0;
+        bool PressSeen = false;
+        bool Released = false;
+        quint64 ReleaseTime = 0;
+    } ending_;
 };
 
 QPointer<KeyWatch> gWatch;

@@ -6,7 +6,8 @@
 // open menu) and its release land elsewhere, after the focus moved on. The same
 // watch of the keys the window system delivers tells the hot keys which presses
 // a window received, which release and press were only the key's repeat, and
-// which modifiers went with a key.
+// which modifiers went with a key; and it keeps the rest of the press that ended
+// a run (input/KeyAccessTable.h) from every window.
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,9 @@ namespace mvr {
 bool ControlTakesKey(const QWidget* Control, int Key);
 
 // From now on the key presses and releases the window system delivers are
-// watched, so that KeyTakenByControl knows where each one arrived. Once per
+// watched, so that KeyTakenByControl knows where each one arrived, and the key
+// that ended a run reaches no window until it is pressed anew: Esc that ends a
+// test neither cancels the dialog under it, nor does its key repeat. Once per
 // application; later calls do nothing.
 void WatchKeysTakenByControls();
 
