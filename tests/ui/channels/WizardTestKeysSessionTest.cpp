@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -27,6 +26,7 @@
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "program/ChannelTemplate.h"
+#include "support/KeysReachingWindows.h"
 #include "support/ProgramFolder.h"
 #include "support/ProgramSession.h"
 #include "support/WindowControls.h"
@@ -39,27 +39,6 @@ namespace {
 // How long Esc is held: quick taps, presses of 120 ms, and holds that the key
 // repeat (first repeat after 250 ms) repeats.
 const int kEscHolds[] = {40, 40, 40, 40, 120, 120, 120, 700, 1000};
-
-// Counts the Esc presses and releases that reach a control of any window while
-// the wizard's test does not run.
-class EscReachingWindows final : public QObject {
-public:
-    explicit EscReachingWindows(frmChannelWizard* wizard) : wizard_(wizard) { qApp->installEventFilter(this); }
-    ~EscReachingWindows() override { qApp->removeEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && qobject_cast<QWidget*>(watched) != nullptr &&
-            (!wizard_ || !wizard_->TestRunning()))
-            ++Count;
-        return false;
-    }
-
-private:
-    QPointer<frmChannelWizard> wizard_;
-};
 
 // What the user chose in the wizard, as it shows it and as it keeps it.
 struct Choices {
@@ -169,7 +148,8 @@ protected:
         ASSERT_EQ(chosen.Name, "Left hand");
         ASSERT_EQ(chosen.PanValue, 100);
         ASSERT_EQ(chosen.VolumeValue, 35);
-        EscReachingWindows esc(wizard);
+        // Esc that reaches a window while the test does not run.
+        KeysReachingWindows esc(Qt::Key_Escape, [&] { return wizard.isNull() || !wizard->TestRunning(); });
         for (int holdMs : kEscHolds) {
             SCOPED_TRACE("Esc held " + std::to_string(holdMs) + " ms");
             ASSERT_TRUE(QTest::qWaitFor([&] { return HasFocus(wizard); }, 5000));

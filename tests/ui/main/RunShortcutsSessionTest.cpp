@@ -6,6 +6,7 @@
 //   keyboard, and must not be recorded.
 // - A Ctrl hot key runs once, whichever of its keys is let go first, also in
 //   the events editor.
+// - Esc that ends a take reaches no window, however long it is held.
 // - The keys that play during a recording run no hot key when it ends; a hot
 //   key that played nothing still does.
 
@@ -37,6 +38,7 @@
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "support/ChannelRows.h"
+#include "support/KeysReachingWindows.h"
 #include "support/ProgramSession.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RunServices.h"
@@ -289,6 +291,37 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
         ASSERT_NO_FATAL_FAILURE(inEditor());
         ASSERT_NO_FATAL_FAILURE(undoesOne(w));
     }
+}
+
+// Esc held briefly, or a second with a desktop's key repeat, ends a take: the
+// run took the key, and neither its repeats nor its release reach a window
+// once the take has ended (no window takes the run's Esc for its own). A new
+// press of Esc does reach the main window.
+TEST_F(RunShortcutsSession, EscThatEndsATakeReachesNoWindowUntilItIsPressedAgain) {
+    std::unique_ptr<XWindowManager> wm;
+    if (XWindowManager::Available()) wm = std::make_unique<XWindowManager>(*ProgramX());
+    const DesktopKeyRepeat repeat(*ProgramX());
+    EXPECT_TRUE(repeat.Set());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NE(AddPianoChannel(), Const_NoValue);
+    for (int holdMs : {100, 1000}) {
+        SCOPED_TRACE("Esc held " + std::to_string(holdMs) + " ms");
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        ProgramX()->Key(XK_Control_L, true);
+        HoldKey(XK_r, 100);
+        ProgramX()->Key(XK_Control_L, false);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
+        ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+        const KeysReachingWindows esc(Qt::Key_Escape, [] { return !Recording(); });
+        HoldKey(XK_Escape, holdMs);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
+        QTest::qWait(500);
+        EXPECT_EQ(esc.Count, 0) << "Esc presses and releases that reached a window after the take ended";
+    }
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    const KeysReachingWindows esc(Qt::Key_Escape, [] { return true; });
+    HoldKey(XK_Escape, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return esc.Count >= 2; }, 5000)) << esc.Count;
 }
 
 // A take of the note row, Q to P, some of whose keys have hot keys of their own
