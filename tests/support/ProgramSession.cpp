@@ -78,6 +78,8 @@ void ProgramSession::TearDown() {
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     }
     CloseProgram(main);
+    keyRepeat_.reset();
+    windowManager_.reset();
 }
 
 void ProgramSession::CopyShipped(const std::string& path) {
@@ -97,6 +99,13 @@ void ProgramSession::Start() {
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     ui.messages.clear();
+}
+
+void ProgramSession::StartOnDesktop() {
+    if (XWindowManager::Available()) windowManager_ = std::make_unique<XWindowManager>(*gX);
+    keyRepeat_ = std::make_unique<DesktopKeyRepeat>(*gX);
+    EXPECT_TRUE(keyRepeat_->Set());
+    ASSERT_NO_FATAL_FAILURE(Start());
 }
 
 void ProgramSession::SaveWith(const char* item, const std::string& path) {

@@ -60,6 +60,9 @@ protected:
     void Launch(const std::string& commandLine);
     // Runs the program, shows its main window and forgets the start-up's messages.
     void Start();
+    // The same on a desktop: a window manager (where openbox is installed) and
+    // a desktop's key repeat (DesktopKeyRepeat) for the rest of the test.
+    void StartOnDesktop();
 
     // File > the save item of this object name, answered with the path (its
     // folder made first); waits until the file is there and the project saved.
@@ -85,6 +88,10 @@ protected:
     QAction* Item(const char* name) const;
     // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
     void Choose(const std::vector<QMenu*>& chain, QAction* item);
+
+private:
+    std::unique_ptr<XWindowManager> windowManager_;
+    std::unique_ptr<DesktopKeyRepeat> keyRepeat_;
 };
 
 }  // namespace mvr::test

@@ -63,17 +63,7 @@ protected:
         dir.Write("sf2/default-GM.sf2", SineFont("GM", {{"Piano", 0, 0, {SfZone{0}}},
                                                         {"Organ", 0, 16, {SfZone{0}}},
                                                         {"Bass", 0, 33, {SfZone{0}}}}));
-        if (XWindowManager::Available()) {
-            wm_ = std::make_unique<XWindowManager>(*ProgramX());
-        }
-        repeat_ = std::make_unique<DesktopKeyRepeat>(*ProgramX());
-        EXPECT_TRUE(repeat_->Set());
-        ASSERT_NO_FATAL_FAILURE(Start());
-    }
-    void TearDown() override {
-        ProgramSession::TearDown();
-        repeat_.reset();
-        wm_.reset();
+        ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     }
 
     // Edit > the item of this object name, which opens the wizard; the wizard, active.
@@ -165,10 +155,6 @@ protected:
         HoldKey(XK_Escape, 60);
         EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull() || !wizard->isVisible(); }, 5000));
     }
-
-private:
-    std::unique_ptr<XWindowManager> wm_;
-    std::unique_ptr<DesktopKeyRepeat> repeat_;
 };
 
 TEST_F(WizardTestKeysSession, EscThatEndsTheTestLeavesTheNewChannelWizardAsTheUserLeftIt) {

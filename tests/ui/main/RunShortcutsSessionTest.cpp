@@ -135,14 +135,19 @@ protected:
         QTest::qWait(1100);
         return n;
     }
-    // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take.
-    void TakeWithCtrlR(int holdMs) {
+    // The main window active, Ctrl+R with R held HoldMs: the take runs and
+    // reads the X server's keyboard.
+    void StartTakeWithCtrlR(int holdMs) {
         ASSERT_NO_FATAL_FAILURE(Activate());
         ProgramX()->Key(XK_Control_L, true);
         HoldKey(XK_r, holdMs);
         ProgramX()->Key(XK_Control_L, false);
         ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
         ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    }
+    // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take.
+    void TakeWithCtrlR(int holdMs) {
+        ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(holdMs));
         for (unsigned long key : {XK_q, XK_w, XK_e}) {
             HoldKey(key, 150);
             QTest::qWait(100);
@@ -202,11 +207,7 @@ TEST_F(RunShortcutsSession, CtrlRRecordsOnlyTheNotesPlayedAfterItHeldShortOrLong
 // Shift and Alt go with a letter alike. The events editor hands the keys it
 // does not use to the same hot keys.
 TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
-    std::unique_ptr<XWindowManager> wm;
-    if (XWindowManager::Available()) wm = std::make_unique<XWindowManager>(*ProgramX());
-    const DesktopKeyRepeat repeat(*ProgramX());
-    EXPECT_TRUE(repeat.Set());
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     const std::int32_t id = AddPianoChannel();
     ASSERT_NE(id, Const_NoValue);
     const auto inPane = [this] {
@@ -217,13 +218,16 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
 
     // Ctrl+M: "Setup Metronome" opens the metronome set-up window; M alone
     // would switch the metronome.
-    for (const CtrlWalk& w : kCtrlWalks) {
-        SCOPED_TRACE("Ctrl+M, " + Describe(w));
-        ASSERT_NO_FATAL_FAILURE(inPane());
+    const auto setsUpTheMetronome = [this](const CtrlWalk& w) {
         const bool metronome = RecordingOptions().UseMetronome;
         ASSERT_NO_FATAL_FAILURE(CtrlWith(kM, w));
         EXPECT_EQ(CountAndClose<frmMetronomeSetup>(), 1);
-        EXPECT_EQ(RecordingOptions().UseMetronome, metronome);
+        EXPECT_EQ(RecordingOptions().UseMetronome, metronome) << "M alone switched the metronome";
+    };
+    for (const CtrlWalk& w : kCtrlWalks) {
+        SCOPED_TRACE("Ctrl+M, " + Describe(w));
+        ASSERT_NO_FATAL_FAILURE(inPane());
+        ASSERT_NO_FATAL_FAILURE(setsUpTheMetronome(w));
     }
     // Ctrl+Insert: "Add new channel" opens the add-channel window.
     for (const CtrlWalk& w : kCtrlWalks) {
@@ -284,10 +288,7 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
     for (const CtrlWalk& w : {kCtrlWalks[0], kCtrlWalks[1], kCtrlWalks[2]}) {
         SCOPED_TRACE("in the events editor, " + Describe(w));
         ASSERT_NO_FATAL_FAILURE(inEditor());
-        const bool metronome = RecordingOptions().UseMetronome;
-        ASSERT_NO_FATAL_FAILURE(CtrlWith(kM, w));
-        EXPECT_EQ(CountAndClose<frmMetronomeSetup>(), 1);
-        EXPECT_EQ(RecordingOptions().UseMetronome, metronome);
+        ASSERT_NO_FATAL_FAILURE(setsUpTheMetronome(w));
         ASSERT_NO_FATAL_FAILURE(inEditor());
         ASSERT_NO_FATAL_FAILURE(undoesOne(w));
     }
@@ -298,20 +299,11 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
 // once the take has ended (no window takes the run's Esc for its own). A new
 // press of Esc does reach the main window.
 TEST_F(RunShortcutsSession, EscThatEndsATakeReachesNoWindowUntilItIsPressedAgain) {
-    std::unique_ptr<XWindowManager> wm;
-    if (XWindowManager::Available()) wm = std::make_unique<XWindowManager>(*ProgramX());
-    const DesktopKeyRepeat repeat(*ProgramX());
-    EXPECT_TRUE(repeat.Set());
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     ASSERT_NE(AddPianoChannel(), Const_NoValue);
     for (int holdMs : {100, 1000}) {
         SCOPED_TRACE("Esc held " + std::to_string(holdMs) + " ms");
-        ASSERT_NO_FATAL_FAILURE(Activate());
-        ProgramX()->Key(XK_Control_L, true);
-        HoldKey(XK_r, 100);
-        ProgramX()->Key(XK_Control_L, false);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
-        ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+        ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(100));
         const KeysReachingWindows esc(Qt::Key_Escape, [] { return !Recording(); });
         HoldKey(XK_Escape, holdMs);
         ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
@@ -351,12 +343,7 @@ TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPl
     const std::int32_t selected = CurrentPropertiesChannelID();
     ASSERT_EQ(selected, id);
 
-    ASSERT_NO_FATAL_FAILURE(Activate());
-    ProgramX()->Key(XK_Control_L, true);
-    HoldKey(XK_r, 100);
-    ProgramX()->Key(XK_Control_L, false);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
-    ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(100));
     // The recording keyboard takes the focus once the X server has mapped it,
     // which on a slow run comes after the take started: it has it before the
     // main window takes it back, or it takes it again from under the keys.
