@@ -159,6 +159,14 @@ void ProgramSession::HoldKey(unsigned long keysym, int Ms) {
     gX->Key(keysym, false);
 }
 
+bool ProgramSession::HoldKeyUntil(unsigned long keysym, int Ms, const std::function<bool()>& Done) {
+    for (int tries = 0; tries < 5 && !Done(); ++tries) {
+        HoldKey(keysym, Ms);
+        (void)QTest::qWaitFor(Done, 2000);
+    }
+    return Done();
+}
+
 bool ProgramSession::HasFocus(const QWidget* window) {
     return window->windowHandle() != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ protected:
     // Presses the key of an X keysym on the program's X server, holds it Ms
     // (events run meanwhile) and lets it go.
     static void HoldKey(unsigned long keysym, int Ms);
+    // HoldKey until Done holds, at most five times, waiting two seconds for Done
+    // after each: a short press that a run's poll of the keyboard missed (on a
+    // slow run, or before its first poll) is pressed again. Whether Done holds.
+    static bool HoldKeyUntil(unsigned long keysym, int Ms, const std::function<bool()>& Done);
     // Whether the window holds the keyboard focus itself (a window counts as
     // active while a window it owns has the focus).
     static bool HasFocus(const QWidget* window);

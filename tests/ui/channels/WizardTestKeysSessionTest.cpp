@@ -112,20 +112,16 @@ protected:
                 LoadedChannelTemplate.Vol};
     }
 
-    // Test, then Esc held HoldMs ends the run; a press the keyboard's poll
-    // missed (a tap on a slow run) ended nothing, and Esc is tapped again.
-    // Whatever of the key is still on its way has arrived on return.
+    // Test, then Esc held HoldMs ends the run (pressed again where the run's
+    // poll missed it). Whatever of the key is still on its way has arrived on
+    // return.
     void TestEndedWithEsc(frmChannelWizard* wizard, int HoldMs) {
         QTest::mouseClick(Child<QPushButton>(wizard, "Command3"), Qt::LeftButton);
         ASSERT_TRUE(wizard->TestRunning());
         ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
         // The wizard keeps the keyboard during its run, as after it.
         ASSERT_TRUE(QTest::qWaitFor([&] { return HasFocus(wizard); }, 5000));
-        for (int tries = 0; tries < 5 && wizard->TestRunning(); ++tries) {
-            HoldKey(XK_Escape, HoldMs);
-            (void)QTest::qWaitFor([&] { return !wizard->TestRunning(); }, 2000);
-        }
-        ASSERT_FALSE(wizard->TestRunning());
+        ASSERT_TRUE(HoldKeyUntil(XK_Escape, HoldMs, [&] { return !wizard->TestRunning(); }));
         QTest::qWait(500);
     }
 

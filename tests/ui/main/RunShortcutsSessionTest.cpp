@@ -305,8 +305,7 @@ TEST_F(RunShortcutsSession, EscThatEndsATakeReachesNoWindowUntilItIsPressedAgain
         SCOPED_TRACE("Esc held " + std::to_string(holdMs) + " ms");
         ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(100));
         const KeysReachingWindows esc(Qt::Key_Escape, [] { return !Recording(); });
-        HoldKey(XK_Escape, holdMs);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
+        ASSERT_TRUE(HoldKeyUntil(XK_Escape, holdMs, [] { return !Recording() && !IsBusy(); }));
         QTest::qWait(500);
         EXPECT_EQ(esc.Count, 0) << "Esc presses and releases that reached a window after the take ended";
     }
