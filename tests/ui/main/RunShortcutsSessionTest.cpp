@@ -15,7 +15,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -45,6 +48,8 @@
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/input/HotKeyWindows.h"
+#include "ui/input/frmKeyAccess.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/frmList.h"
@@ -292,6 +297,48 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
         ASSERT_NO_FATAL_FAILURE(inEditor());
         ASSERT_NO_FATAL_FAILURE(undoesOne(w));
     }
+}
+
+// "Keyboard Access" gives a function the key and the modifiers held with it,
+// whichever of the two is let go first: Ctrl+J typed by `xdotool key ctrl+j`
+// or by a hand that lets Ctrl go first is Ctrl+J, not J.
+TEST_F(RunShortcutsSession, KeyboardAccessAssignsTheCtrlHeldWithTheKeyWhicheverIsLetGoFirst) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    const CtrlLetter kJ{XK_j, "j"};
+    std::int32_t entry = -1;
+    for (std::int32_t i = 0; i < kKeyAccessEntries; ++i)
+        if (KeyAccessTable()[static_cast<std::size_t>(i)].FunctionName == "Center channel Pan") entry = i;
+    ASSERT_GE(entry, 0);
+    const KeyAccessEntry original = KeyAccessTable()[static_cast<std::size_t>(entry)];
+    for (const CtrlWalk& w : {kCtrlWalks[0], kCtrlWalks[1], kCtrlWalks[2]}) {
+        SCOPED_TRACE("Ctrl+J, " + Describe(w));
+        KeyAccessEntry& e = KeyAccessTable()[static_cast<std::size_t>(entry)];
+        e.KeyCode = original.KeyCode;
+        e.Shift = original.Shift;
+        auto* window = qobject_cast<frmKeyAccess*>(ShowKeyAccessWindow());
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return HasFocus(window); }, 5000));
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
+        auto* assign = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        ASSERT_TRUE(list && assign);
+        const std::int32_t row = window->Logic().RowOfEntry(entry);
+        ASSERT_GE(row, 0);
+        list->setCurrentRow(row);
+        QTest::mouseClick(assign, Qt::LeftButton);
+        ASSERT_TRUE(window->Logic().Assigning());
+        const std::size_t shown = ui.messages.size();
+        ASSERT_NO_FATAL_FAILURE(CtrlWith(kJ, w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.messages.size() > shown; }, 5000));
+        EXPECT_EQ(ui.messages.back().text, "Key assigned");
+        EXPECT_EQ(e.KeyCode, 'J');
+        EXPECT_EQ(e.Shift, kShiftMask_Ctrl) << "the key was given without the Ctrl held with it";
+        const QPointer<frmKeyAccess> closing(window);
+        window->close();
+        ASSERT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }, 5000));
+    }
+    KeyAccessTable()[static_cast<std::size_t>(entry)].KeyCode = original.KeyCode;
+    KeyAccessTable()[static_cast<std::size_t>(entry)].Shift = original.Shift;
 }
 
 // Esc held briefly, or a second with a desktop's key repeat, ends a take: the
