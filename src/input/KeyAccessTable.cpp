@@ -16,6 +16,7 @@ std::array<KeyAccessEntry, kKeyAccessEntries> gTable;
 std::array<std::string, kKeyNames> gKeyNames;
 std::array<bool, kPCKeys> gPlayed{};
 bool gRunGoing = false;
+RunEndingKeyMark gRunEndingKey;
 
 bool PCKey(std::int32_t KeyCode) { return KeyCode >= 0 && KeyCode < kPCKeys; }
 
@@ -181,12 +182,23 @@ void KeyPressedAgain(std::int32_t KeyCode) {
     if (!gRunGoing && PCKey(KeyCode)) gPlayed[static_cast<std::size_t>(KeyCode)] = false;
 }
 
+void MarkRunEndingKey(std::int32_t KeyCode) {
+    if (!PCKey(KeyCode)) return;
+    gRunEndingKey.KeyCode = KeyCode;
+    ++gRunEndingKey.Number;
+}
+
+RunEndingKeyMark RunEndingKey() { return gRunEndingKey; }
+
+void ForgetRunEndingKey() { gRunEndingKey.KeyCode = -1; }
+
 void ResetKeyAccessTable() {
     gTable = {};
     gKeyNames = {};
     KeyAccessRequest = KeyAccessRequestRecord{};
     gPlayed = {};
     gRunGoing = false;
+    gRunEndingKey.KeyCode = -1;  // the numbers go on: a mark is never taken for an earlier one
 }
 
 }  // namespace mvr

@@ -91,8 +91,8 @@ std::string KeyAccessFileBytes();
 // write leaves the old file). False, and `error` says why, when it cannot.
 bool Save_KeyAccessTable(const std::string& Path, std::string* error = nullptr);
 
-// Empties the table, the key names, the request and the marks of played keys, as
-// before Init_KeyAccessTable (for tests).
+// Empties the table, the key names, the request, the marks of played keys and
+// that of the key that ended a run, as before Init_KeyAccessTable (for tests).
 void ResetKeyAccessTable();
 
 // The pending hot-key request: a window stores the released key here and starts
@@ -120,5 +120,19 @@ bool KeyPlayed(std::int32_t KeyCode);
 // A new press of the key in a window: outside a run, its mark ends (during a run
 // the run marks what it plays).
 void KeyPressedAgain(std::int32_t KeyCode);
+
+// The key whose press ended a run (Esc), as the run marks it: the rest of that
+// press (its press event when the window system delivers it after the run
+// ended, the key's repeats and its release) is the run's and reaches no window,
+// which would otherwise take Esc for its own Cancel; a new press after its
+// release ends the mark. Each mark has a number of its own, so that the same
+// key ending one run after another is told apart; KeyCode -1 for none.
+struct RunEndingKeyMark {
+    std::int32_t KeyCode = -1;
+    std::uint32_t Number = 0;
+};
+void MarkRunEndingKey(std::int32_t KeyCode);
+RunEndingKeyMark RunEndingKey();
+void ForgetRunEndingKey();
 
 }  // namespace mvr

@@ -639,9 +639,10 @@ void RecorderClass::SpecialKey_Pressed(std::int32_t Key) {
         run::QChordsOctaveButton(Key - (kKeyF1 + 6));
     else if (Key == kKeyF11 || Key == kKeyF12)
         run::QChordsOctaveButton(Key - 83);
-    else if (Key == kKeyEsc)
+    else if (Key == kKeyEsc) {
         EndRecording = true;
-    else
+        MarkRunEndingKey(Key);
+    } else
         return;
     MarkKeyPlayed(Key);  // the run's key: its release runs no hot key
 }

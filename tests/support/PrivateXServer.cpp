@@ -54,6 +54,15 @@ bool PrivateXServer::SetKeyRepeat(unsigned DelayMs, unsigned IntervalMs) {
     return true;
 }
 
+DesktopKeyRepeat::DesktopKeyRepeat(PrivateXServer& server) : server_(server) {
+    saved_ = server_.KeyRepeat(delay_, interval_);
+    set_ = server_.SetKeyRepeat(250, 30);
+}
+
+DesktopKeyRepeat::~DesktopKeyRepeat() {
+    if (saved_) server_.SetKeyRepeat(delay_, interval_);
+}
+
 bool PrivateXServer::Click(int x, int y) {
     if (display_ == nullptr) return false;
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);

@@ -55,6 +55,26 @@ private:
     Display* display_ = nullptr;
 };
 
+// The keyboard repeating as a desktop's does, the first repeat 250 ms after the
+// press and one every 30 ms, for as long as this lives; then the server's own
+// repeat again.
+class DesktopKeyRepeat {
+public:
+    explicit DesktopKeyRepeat(PrivateXServer& server);
+    ~DesktopKeyRepeat();
+    DesktopKeyRepeat(const DesktopKeyRepeat&) = delete;
+    DesktopKeyRepeat& operator=(const DesktopKeyRepeat&) = delete;
+
+    // Whether the repeat was set.
+    bool Set() const { return set_; }
+
+private:
+    PrivateXServer& server_;
+    bool saved_ = false;
+    bool set_ = false;
+    unsigned delay_ = 0, interval_ = 0;
+};
+
 // A window manager (openbox) on a private server for as long as this lives,
 // so that windows are framed, stacked and focused as on a desktop: it raises
 // the window it activates, and keeps a window above the window it belongs to.

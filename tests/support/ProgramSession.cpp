@@ -1,6 +1,7 @@
 #include "support/ProgramSession.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -14,15 +15,19 @@
 #include "base/Settings.h"
 #include "base/Utilities.h"
 #include "input/KeyMap.h"
+#include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/vst/Melvora.h"
+#include "program/ChannelsListLogic.h"
+#include "program/MsgManager.h"
 #include "project/ProjectState.h"
 #include "support/ProgramClose.h"
 #include "support/WindowControls.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
+#include "ui/channels/ChannelsList.h"
 #include "ui/controls/CoolToolBar.h"
 #include "ui/project/frmNewFile.h"
 
@@ -73,6 +78,8 @@ void ProgramSession::TearDown() {
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     }
     CloseProgram(main);
+    keyRepeat_.reset();
+    windowManager_.reset();
 }
 
 void ProgramSession::CopyShipped(const std::string& path) {
@@ -92,6 +99,13 @@ void ProgramSession::Start() {
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     ui.messages.clear();
+}
+
+void ProgramSession::StartOnDesktop() {
+    if (XWindowManager::Available()) windowManager_ = std::make_unique<XWindowManager>(*gX);
+    keyRepeat_ = std::make_unique<DesktopKeyRepeat>(*gX);
+    EXPECT_TRUE(keyRepeat_->Set());
+    ASSERT_NO_FATAL_FAILURE(Start());
 }
 
 void ProgramSession::SaveWith(const char* item, const std::string& path) {
@@ -120,6 +134,41 @@ void ProgramSession::NewFromFirstTemplate() {
     ASSERT_GT(templates->count(), 0);
     QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, templates->visualItemRect(templates->item(0)).center());
     QTest::mouseClick(newFile->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+}
+
+std::int32_t ProgramSession::AddPianoChannel() {
+    ChannelsList* pane = main->ChannelsPane();
+    QTest::mouseClick(pane, Qt::RightButton, {}, QPoint(15, 30));
+    QMenu* sub = pane->AddNewChannelSubmenu();
+    EXPECT_NE(sub, nullptr);
+    if (!sub) return Const_NoValue;
+    for (QAction* a : sub->actions())
+        if (a->text() == QString::fromUtf8(AddMenuText(2))) a->trigger();  // "Piano style (default)"
+    pane->AddChannelMenu()->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(ChannelCount, 1);
+    if (ChannelCount < 1) return Const_NoValue;
+    const std::int32_t id = ChannelTable[0].ChannelID;
+    SendMsg(Msg_SelectChannel, id);
+    return id;
+}
+
+void ProgramSession::HoldKey(unsigned long keysym, int Ms) {
+    gX->Key(keysym, true);
+    QTest::qWait(Ms);
+    gX->Key(keysym, false);
+}
+
+bool ProgramSession::HoldKeyUntil(unsigned long keysym, int Ms, const std::function<bool()>& Done) {
+    for (int tries = 0; tries < 5 && !Done(); ++tries) {
+        HoldKey(keysym, Ms);
+        (void)QTest::qWaitFor(Done, 2000);
+    }
+    return Done();
+}
+
+bool ProgramSession::HasFocus(const QWidget* window) {
+    return window->windowHandle() != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
 }
 
 QAction* ProgramSession::Item(const char* name) const {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ protected:
     void Launch(const std::string& commandLine);
     // Runs the program, shows its main window and forgets the start-up's messages.
     void Start();
+    // The same on a desktop: a window manager (where openbox is installed) and
+    // a desktop's key repeat (DesktopKeyRepeat) for the rest of the test.
+    void StartOnDesktop();
 
     // File > the save item of this object name, answered with the path (its
     // folder made first); waits until the file is there and the project saved.
@@ -71,10 +75,28 @@ protected:
     // File > New, a click on the dialog's first template, then its OK button.
     void NewFromFirstTemplate();
 
+    // A piano channel ("Piano style (default)") added from the channel list's
+    // menu, and selected; its ID (Const_NoValue, and a failure, without it).
+    std::int32_t AddPianoChannel();
+    // Presses the key of an X keysym on the program's X server, holds it Ms
+    // (events run meanwhile) and lets it go.
+    static void HoldKey(unsigned long keysym, int Ms);
+    // HoldKey until Done holds, at most five times, waiting two seconds for Done
+    // after each: a short press that a run's poll of the keyboard missed (on a
+    // slow run, or before its first poll) is pressed again. Whether Done holds.
+    static bool HoldKeyUntil(unsigned long keysym, int Ms, const std::function<bool()>& Done);
+    // Whether the window holds the keyboard focus itself (a window counts as
+    // active while a window it owns has the focus).
+    static bool HasFocus(const QWidget* window);
+
     // The menu bar's item of this object name.
     QAction* Item(const char* name) const;
     // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.
     void Choose(const std::vector<QMenu*>& chain, QAction* item);
+
+private:
+    std::unique_ptr<XWindowManager> windowManager_;
+    std::unique_ptr<DesktopKeyRepeat> keyRepeat_;
 };
 
 }  // namespace mvr::test

@@ -12,6 +12,7 @@
 #include "ui/input/HotKeyWindows.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/VirtualKeys.h"
+#include "ui/program/ControlKeys.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/program/CommandGuard.h"
 
@@ -159,7 +160,8 @@ bool frmKeyAccess::KeyUp(QKeyEvent* event) {
     // is not the user's choice.
     if (event->isAutoRepeat() || pressedKeys_.erase(event->key()) == 0) return true;
     const std::int32_t code = ui::VirtualKeyFromQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
-    const std::int32_t mask = ui::ShiftMaskFromQtModifiers(static_cast<int>(event->modifiers()));
+    // The modifiers held while the key was down, also one let go just before it.
+    const std::int32_t mask = ModifiersHeldWith(event);
     using Result = KeyAccessWindowLogic::ReleaseResult;
     Result result = logic_.KeyReleased(code, mask);
     if (result == Result::AskReplace) {

@@ -18,6 +18,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "input/InputHandler.h"
+#include "input/KeyAccessTable.h"
+#include "input/KeyboardClass.h"
+#include "platform/ui/VirtualKeys.h"
+
 namespace mvr {
 namespace {
 
@@ -42,6 +47,25 @@ bool IsSliderStep(int key) {
     }
 }
 
+// The modifier mask (1 Shift, 2 Ctrl, 4 Alt) of a key event's modifiers.
+std::int32_t MaskOf(const QKeyEvent& key) { return ui::ShiftMaskFromQtModifiers(static_cast<int>(key.modifiers())); }
+
+// The mask bit of Shift, Ctrl or Alt themselves; 0 for any other key.
+std::int32_t ModifierBit(int Key) {
+    switch (Key) {
+        case Qt::Key_Shift: return 1;
+        case Qt::Key_Control: return 2;
+        case Qt::Key_Alt: return 4;
+        default: return 0;
+    }
+}
+
+// One physical key: its key code where the window system gives one (a digit
+// with Shift and without is the same key), else its Qt key.
+quint64 PhysicalKey(const QKeyEvent& key) {
+    return key.nativeScanCode() != 0 ? key.nativeScanCode() : (quint64{1} << 32) | static_cast<quint32>(key.key());
+}
+
 // Where the window system delivers a key: the open menu or list, else the
 // control that has the focus.
 QWidget* DeliveryTarget() {
@@ -50,7 +74,8 @@ QWidget* DeliveryTarget() {
 }
 
 // Sees every key the window system delivers, once, at the window that hands it
-// on to its control (keys the program sends to a control itself pass by it).
+// on to its control (keys the program sends to a control itself pass by it),
+// and stops there the events that belong to the press that ended a run.
 class KeyWatch final : public QObject {
 public:
     using QObject::QObject;
@@ -72,6 +97,13 @@ public:
         return !Press->isAutoRepeat() && lastRelease_.Time != 0 && Press->key() == lastRelease_.Key &&
                Press->timestamp() == lastRelease_.Time;
     }
+    // The modifiers held while the key of this release was down, when it is the
+    // last release delivered; -1 for another.
+    std::int32_t HeldModifiers(const QKeyEvent* Release) const {
+        return Release == release_ && Release->key() == releaseKey_ && Release->timestamp() == releaseTime_
+                   ? releaseMask_
+                   : -1;
+    }
     std::function<void(const QKeyEvent&)> PressObserver;
 
 protected:
@@ -80,37 +112,130 @@ protected:
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || qobject_cast<QWindow*>(watched) == nullptr)
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
+        const std::int32_t code = KeyCodeOf(*key);
+        if (PartOfRunEndingPress(*key, code)) {
+            // No window sees it; the key is up once it is let go.
+            if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                down_.erase(key->key());
+                heldDown_.erase(PhysicalKey(*key));
+                codesDown_.erase(code);
+            }
+            return true;
+        }
         QWidget* receiver = DeliveryTarget();
+        TrackModifiers(*key);
         if (type == QEvent::KeyRelease) {
             release_ = event;
             releaseKey_ = key->key();
+            releaseTime_ = key->timestamp();
             releaseReceiver_ = receiver;
-            if (!key->isAutoRepeat())
+            if (!key->isAutoRepeat()) {
                 lastRelease_ = {event, key->key(), key->timestamp(), down_.erase(key->key()) > 0};
+                codesDown_.erase(code);
+            }
         } else if (!key->isAutoRepeat()) {
             pressTaken_[key->key()] =
                 QApplication::activePopupWidget() != nullptr || ControlTakesKey(receiver, key->key());
             down_.insert(key->key());
+            codesDown_.insert(code);
             if (PressObserver) PressObserver(*key);
         }
         return false;
     }
 
 private:
+    static std::int32_t KeyCodeOf(const QKeyEvent& key) {
+        return KeyCodeOfKey(key.nativeScanCode(),
+                            ui::VirtualKeyFromQtKey(key.key(), (key.modifiers() & Qt::KeypadModifier) != 0));
+    }
+
+    // Whether this event is part of the press that ended a run, which the run
+    // took: its press when it comes after the run ended, the key repeat (events
+    // marked as repeats, or a release and a press with one time) and the release.
+    // The first press after that release is a new one: the mark ends there.
+    bool PartOfRunEndingPress(const QKeyEvent& key, std::int32_t code) {
+        const RunEndingKeyMark mark = RunEndingKey();
+        if (mark.KeyCode < 0 || code != mark.KeyCode) return false;
+        if (mark.Number != ending_.Number) {
+            // The key is down: its next event is its release, or its press when
+            // the run read the keyboard before this press came here. Without
+            // the keyboard library the run read the key from the events that
+            // came here: one that is not down any more was let go before the
+            // run saw it, and its next press is a new one.
+            ending_ = {mark.Number, false, false, 0};
+            if (!DirectInputReady && codesDown_.count(code) == 0) {
+                ForgetRunEndingKey();
+                return false;
+            }
+        }
+        if (key.isAutoRepeat()) return true;
+        if (key.type() == QEvent::KeyRelease) {
+            ending_.PressSeen = true;
+            ending_.Released = true;
+            ending_.ReleaseTime = key.timestamp();
+            return true;
+        }
+        const bool partOfIt = ending_.Released ? key.timestamp() == ending_.ReleaseTime : !ending_.PressSeen;
+        ending_.PressSeen = true;
+        if (!partOfIt) ForgetRunEndingKey();
+        return partOfIt;
+    }
+
+    // Every modifier held while a key is down goes with it: those its press
+    // came with, Shift, Ctrl or Alt pressed or let go while it is down (held
+    // until that moment), and those its release comes with. The key repeat
+    // (a release and a press with one time, or events marked as repeats)
+    // continues the key's hold; a new press starts it again.
+    void TrackModifiers(const QKeyEvent& key) {
+        const quint64 id = PhysicalKey(key);
+        const bool press = key.type() == QEvent::KeyPress;
+        std::int32_t now = MaskOf(key);
+        if (press && !key.isAutoRepeat() && !RepeatsLastRelease(&key))
+            held_[id] = now;
+        else
+            held_[id] |= now;
+        if (!press) releaseMask_ = held_[id];
+        if (!press && !key.isAutoRepeat())
+            heldDown_.erase(id);
+        else if (press)
+            heldDown_.insert(id);
+        // Shift, Ctrl or Alt themselves: held now, or until now.
+        now |= ModifierBit(key.key());
+        for (const quint64 other : heldDown_)
+            if (other != id) held_[other] |= now;
+    }
+
     const QEvent* release_ = nullptr;
     int releaseKey_ = 0;
+    quint64 releaseTime_ = 0;
     QPointer<QWidget> releaseReceiver_;
     std::unordered_map<int, bool> pressTaken_;
-    // The keys whose press a window received and that have not been let go, and
-    // the last release not marked as a repeat: its key, the window system's
-    // time of it, and whether a window had received its press.
+    // The keys whose press a window received and that have not been let go (by
+    // Qt key, and by the key code a run reads), and the last release not marked
+    // as a repeat: its key, the window system's time of it, and whether a window
+    // had received its press.
     std::unordered_set<int> down_;
+    std::unordered_set<std::int32_t> codesDown_;
     struct {
         const QEvent* Event = nullptr;
         int Key = 0;
         quint64 Time = 0;
         bool PressSeen = false;
     } lastRelease_;
+    // The modifiers each physical key went with in its present or last hold,
+    // the keys held now, and the modifiers of the last release.
+    std::unordered_map<quint64, std::int32_t> held_;
+    std::unordered_set<quint64> heldDown_;
+    std::int32_t releaseMask_ = 0;
+    // The press that ended a run, as far as its events came: the mark it
+    // belongs to, whether its press and its release have come, and the time
+    // of its (last) release.
+    struct {
+        std::uint32_t Number = 0;
+        bool PressSeen = false;
+        bool Released = false;
+        quint64 ReleaseTime = 0;
+    } ending_;
 };
 
 QPointer<KeyWatch> gWatch;
@@ -143,6 +268,12 @@ bool ReleaseWithoutItsPress(const QKeyEvent* Release) {
 }
 
 bool RepeatsLastRelease(const QKeyEvent* Press) { return Press != nullptr && gWatch && gWatch->RepeatsLastRelease(Press); }
+
+std::int32_t ModifiersHeldWith(const QKeyEvent* Release) {
+    if (Release == nullptr) return 0;
+    const std::int32_t held = gWatch ? gWatch->HeldModifiers(Release) : -1;
+    return held >= 0 ? held | MaskOf(*Release) : MaskOf(*Release);
+}
 
 void WatchKeyPresses(std::function<void(const QKeyEvent&)> Observer) {
     if (gWatch) gWatch->PressObserver = std::move(Observer);

@@ -5,8 +5,11 @@
 // taken is decided where it arrived: its press may go into a control (or an
 // open menu) and its release land elsewhere, after the focus moved on. The same
 // watch of the keys the window system delivers tells the hot keys which presses
-// a window received and which release and press were only the key's repeat.
+// a window received, which release and press were only the key's repeat, and
+// which modifiers went with a key; and it keeps the rest of the press that ended
+// a run (input/KeyAccessTable.h) from every window.
 
+#include <cstdint>
 #include <functional>
 
 class QKeyEvent;
@@ -22,7 +25,9 @@ namespace mvr {
 bool ControlTakesKey(const QWidget* Control, int Key);
 
 // From now on the key presses and releases the window system delivers are
-// watched, so that KeyTakenByControl knows where each one arrived. Once per
+// watched, so that KeyTakenByControl knows where each one arrived, and the key
+// that ended a run reaches no window until it is pressed anew: Esc that ends a
+// test neither cancels the dialog under it, nor does its key repeat. Once per
 // application; later calls do nothing.
 void WatchKeysTakenByControls();
 
@@ -40,6 +45,11 @@ bool ReleaseWithoutItsPress(const QKeyEvent* Release);
 // of the key's last release, sent as a release and a press with one time: the
 // key never went up.
 bool RepeatsLastRelease(const QKeyEvent* Press);
+// The modifier mask (1 Shift, 2 Ctrl, 4 Alt) a key's release goes with: every
+// modifier held while the key was down, at its press or at any moment before
+// this release, whichever was let go first. A release the window system did not
+// deliver (one a window sends itself) has its own modifiers.
+std::int32_t ModifiersHeldWith(const QKeyEvent* Release);
 // Observer is called with every press the window system delivers that is not
 // marked as a repeat, once the watch has taken it in (WatchKeysTakenByControls
 // starts the watch). A later call replaces it.

@@ -197,7 +197,7 @@ void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at) {
     const bool pending = gHotKeyTimer && gHotKeyTimer->isActive() && KeyAccessRequest.KeyCode != 0;
     if (IsModifierKey(key) && pending && !IsModifierKey(KeyAccessRequest.KeyCode)) return;
     KeyAccessRequest.KeyCode = key;
-    KeyAccessRequest.Shift = ui::ShiftMaskFromQtModifiers(static_cast<int>(event->modifiers()));
+    KeyAccessRequest.Shift = ModifiersHeldWith(event);
     KeyAccessRequest.EntryI = -1;
     gPosted = {event->key(), event->timestamp()};
     if (gHotKeyTimer) gHotKeyTimer->start();

@@ -36,13 +36,14 @@ void EnableMainWindows(bool Focus = true);
 void EnableMusicCreatorWindow();
 void MarkDialogClosed();
 // A key released in a window becomes the pending hot-key request (its virtual-key
-// code, its modifier mask, entry -1: looked up by key) and starts the main
-// window's hot-key timer, which runs it on its next tick. A key that an input
-// control took (ControlKeys.h) stops the timer instead. Nothing is posted for
-// the release of a key whose press a window shortcut took, of a key that played
-// in a run, or of Shift, Ctrl or Alt while another key's request is pending (so
-// a modifier let go a moment after its key leaves that key's request). At: the
-// widget whose handler has the release.
+// code, the mask of the modifiers held while it was down, entry -1: looked up
+// by key) and starts the main window's hot-key timer, which runs it on its next
+// tick. A key that an input control took (ControlKeys.h) stops the timer
+// instead. Nothing is posted for the release of a key whose press a window
+// shortcut took, of a key that played in a run, or of Shift, Ctrl or Alt while
+// another key's request is pending (so a modifier let go a moment after its key
+// leaves that key's request; one let go a moment before is replaced by the
+// key's). At: the widget whose handler has the release.
 void PostHotKeyRequest(const QKeyEvent* event, const QWidget* at = nullptr);
 // Whether the key of this release played a note, a QChord or a style part in a
 // run (input/KeyAccessTable.h): its release is the performance's.

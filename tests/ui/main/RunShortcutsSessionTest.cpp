@@ -4,7 +4,9 @@
 // - Ctrl+R held down for a moment, three notes played on the PC keyboard, Esc:
 //   the letter of the shortcut is still down when the recording takes the
 //   keyboard, and must not be recorded.
-// - A Ctrl hot key runs once, however quickly Ctrl follows its letter up.
+// - A Ctrl hot key runs once, whichever of its keys is let go first, also in
+//   the events editor.
+// - Esc that ends a take reaches no window, however long it is held.
 // - The keys that play during a recording run no hot key when it ends; a hot
 //   key that played nothing still does.
 
@@ -13,7 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
+#include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -22,8 +28,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "input/KeyAccessTable.h"
 #include "input/KeyboardClass.h"
 #include "input/KeyMap.h"
 #include "model/ChannelClass.h"
@@ -32,11 +40,16 @@
 #include "model/ViewInterfaces.h"
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
+#include "support/ChannelRows.h"
+#include "support/KeysReachingWindows.h"
 #include "support/ProgramSession.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "ui/editors/events/EventsEditorCtrl.h"
+#include "ui/input/HotKeyWindows.h"
+#include "ui/input/frmKeyAccess.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/frmList.h"
@@ -46,56 +59,65 @@ namespace {
 
 // How a hand plays Ctrl and a letter: Ctrl down, the letter down 50 ms later
 // and held HoldMs, Ctrl up CtrlAfterMs after the letter (0: both let go at
-// once, as `xdotool key` does).
+// once; below 0: Ctrl let go first, as many hands do). Or `xdotool key
+// ctrl+<letter>` as a desktop's scripts type it (Ctrl up a moment before the
+// letter).
 struct CtrlWalk {
     int HoldMs;
     int CtrlAfterMs;
+    bool Xdotool = false;
 };
-const CtrlWalk kCtrlWalks[] = {{80, 20}, {80, 60}, {80, 200}, {80, 0}, {400, 20}};
+const CtrlWalk kCtrlWalks[] = {{0, 0, true}, {80, -7}, {80, 20}, {80, 60}, {80, 200}, {80, 0}, {400, 20}};
 
 std::string Describe(const CtrlWalk& w) {
-    return "letter held " + std::to_string(w.HoldMs) + " ms, Ctrl up " + std::to_string(w.CtrlAfterMs) +
-           " ms after it";
+    if (w.Xdotool) return "xdotool key ctrl+<key>";
+    const std::string ctrl = w.CtrlAfterMs < 0 ? std::to_string(-w.CtrlAfterMs) + " ms before it"
+                                               : std::to_string(w.CtrlAfterMs) + " ms after it";
+    return "letter held " + std::to_string(w.HoldMs) + " ms, Ctrl up " + ctrl;
 }
+
+// A Ctrl hot key's letter: its X keysym and its name for xdotool.
+struct CtrlLetter {
+    unsigned long Keysym;
+    const char* Name;
+};
+constexpr CtrlLetter kM{XK_m, "m"}, kZ{XK_z, "z"}, kInsert{XK_Insert, "Insert"}, kK{XK_k, "k"};
 
 class RunShortcutsSession : public ProgramSession {
 protected:
-    // A piano channel from the channel list's menu, selected: the channel Ctrl+R records.
-    std::int32_t AddPiano() {
-        ChannelsList* pane = main->ChannelsPane();
-        QTest::mouseClick(pane, Qt::RightButton, {}, QPoint(15, 30));
-        QMenu* sub = pane->AddNewChannelSubmenu();
-        EXPECT_NE(sub, nullptr);
-        if (!sub) return Const_NoValue;
-        for (QAction* a : sub->actions())
-            if (a->text() == QString::fromUtf8(AddMenuText(2))) a->trigger();  // "Piano style (default)"
-        pane->AddChannelMenu()->hide();
-        QApplication::processEvents();
-        EXPECT_EQ(ChannelCount, 1);
-        const std::int32_t id = ChannelTable[0].ChannelID;
-        SendMsg(Msg_SelectChannel, id);
-        return id;
-    }
     // The main window active again, as after a click on it. It must hold the
     // focus itself: a window counts as active while a window it owns has it.
     void Activate() {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main.get()); }, 5000));
     }
-    static bool HasFocus(const QWidget* window) {
-        return window->windowHandle() != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
-    }
-    static void Hold(unsigned long keysym, int ms) {
-        ProgramX()->Key(keysym, true);
-        QTest::qWait(ms);
-        ProgramX()->Key(keysym, false);
-    }
-    static void CtrlWith(unsigned long letter, const CtrlWalk& w) {
-        ProgramX()->Key(XK_Control_L, true);
+    // Ctrl, or another modifier (its keysym and its name for xdotool), with the letter.
+    static void CtrlWith(const CtrlLetter& letter, const CtrlWalk& w, unsigned long modifier = XK_Control_L,
+                         const char* modifierName = "ctrl") {
+        if (w.Xdotool) {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QString::fromLatin1(modifierName) + QStringLiteral("+") +
+                                                      QString::fromLatin1(letter.Name)});
+            ASSERT_TRUE(xdotool.waitForStarted(5000)) << "xdotool is not installed (scripts/install-deps.sh)";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+            ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
+            ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+            return;
+        }
+        ProgramX()->Key(modifier, true);
         QTest::qWait(50);
-        Hold(letter, w.HoldMs);
+        if (w.CtrlAfterMs < 0) {
+            ProgramX()->Key(letter.Keysym, true);
+            QTest::qWait(w.HoldMs + w.CtrlAfterMs);
+            ProgramX()->Key(modifier, false);
+            QTest::qWait(-w.CtrlAfterMs);
+            ProgramX()->Key(letter.Keysym, false);
+            return;
+        }
+        HoldKey(letter.Keysym, w.HoldMs);
         if (w.CtrlAfterMs > 0) QTest::qWait(w.CtrlAfterMs);
-        ProgramX()->Key(XK_Control_L, false);
+        ProgramX()->Key(modifier, false);
     }
     // The windows of a kind that the main window shows now.
     template <class Window>
@@ -118,19 +140,24 @@ protected:
         QTest::qWait(1100);
         return n;
     }
-    // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take.
-    void TakeWithCtrlR(int holdMs) {
+    // The main window active, Ctrl+R with R held HoldMs: the take runs and
+    // reads the X server's keyboard.
+    void StartTakeWithCtrlR(int holdMs) {
         ASSERT_NO_FATAL_FAILURE(Activate());
         ProgramX()->Key(XK_Control_L, true);
-        Hold(XK_r, holdMs);
+        HoldKey(XK_r, holdMs);
         ProgramX()->Key(XK_Control_L, false);
         ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
         ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    }
+    // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take.
+    void TakeWithCtrlR(int holdMs) {
+        ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(holdMs));
         for (unsigned long key : {XK_q, XK_w, XK_e}) {
-            Hold(key, 150);
+            HoldKey(key, 150);
             QTest::qWait(100);
         }
-        Hold(XK_Escape, 100);
+        HoldKey(XK_Escape, 100);
         ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
     }
     static std::vector<std::int32_t> Notes(std::int32_t id) {
@@ -152,7 +179,7 @@ protected:
 
 TEST_F(RunShortcutsSession, CtrlRRecordsOnlyTheNotesPlayedAfterItHeldShortOrLongAndTakeAfterTake) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    const std::int32_t id = AddPiano();
+    const std::int32_t id = AddPianoChannel();
     ASSERT_NE(id, Const_NoValue);
 
     // Overwrite: each take replaces the last, whatever the hold of the R.
@@ -178,34 +205,15 @@ TEST_F(RunShortcutsSession, CtrlRRecordsOnlyTheNotesPlayedAfterItHeldShortOrLong
     }
 }
 
-// The keyboard repeating as a desktop's does, the first repeat 250 ms after the
-// press, for as long as this lives.
-class DesktopKeyRepeat {
-public:
-    DesktopKeyRepeat() {
-        saved_ = ProgramX()->KeyRepeat(delay_, interval_);
-        EXPECT_TRUE(ProgramX()->SetKeyRepeat(250, 30));
-    }
-    ~DesktopKeyRepeat() {
-        if (saved_) ProgramX()->SetKeyRepeat(delay_, interval_);
-    }
-    DesktopKeyRepeat(const DesktopKeyRepeat&) = delete;
-    DesktopKeyRepeat& operator=(const DesktopKeyRepeat&) = delete;
-
-private:
-    bool saved_ = false;
-    unsigned delay_ = 0, interval_ = 0;
-};
-
 // Ctrl with M, Insert and Z in the keyboard pane, at the timings of the walks,
 // on a desktop with a window manager and a key repeat of 250 ms (the letter
-// held 400 ms repeats): each hot key runs once.
-TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceHoweverQuicklyCtrlFollowsItsLetterUp) {
-    std::unique_ptr<XWindowManager> wm;
-    if (XWindowManager::Available()) wm = std::make_unique<XWindowManager>(*ProgramX());
-    const DesktopKeyRepeat repeat;
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const std::int32_t id = AddPiano();
+// held 400 ms repeats): each hot key runs once, whichever of its keys is let go
+// first, and the letter's own hot key (M switches the metronome) never runs.
+// Shift and Alt go with a letter alike. The events editor hands the keys it
+// does not use to the same hot keys.
+TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    const std::int32_t id = AddPianoChannel();
     ASSERT_NE(id, Const_NoValue);
     const auto inPane = [this] {
         ASSERT_NO_FATAL_FAILURE(Activate());
@@ -213,31 +221,145 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceHoweverQuicklyCtrlFollowsItsLette
         ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
     };
 
-    // Ctrl+M: "Setup Metronome" opens the metronome set-up window.
+    // Ctrl+M: "Setup Metronome" opens the metronome set-up window; M alone
+    // would switch the metronome.
+    const auto setsUpTheMetronome = [this](const CtrlWalk& w) {
+        const bool metronome = RecordingOptions().UseMetronome;
+        ASSERT_NO_FATAL_FAILURE(CtrlWith(kM, w));
+        EXPECT_EQ(CountAndClose<frmMetronomeSetup>(), 1);
+        EXPECT_EQ(RecordingOptions().UseMetronome, metronome) << "M alone switched the metronome";
+    };
     for (const CtrlWalk& w : kCtrlWalks) {
         SCOPED_TRACE("Ctrl+M, " + Describe(w));
         ASSERT_NO_FATAL_FAILURE(inPane());
-        CtrlWith(XK_m, w);
-        EXPECT_EQ(CountAndClose<frmMetronomeSetup>(), 1);
+        ASSERT_NO_FATAL_FAILURE(setsUpTheMetronome(w));
     }
     // Ctrl+Insert: "Add new channel" opens the add-channel window.
     for (const CtrlWalk& w : kCtrlWalks) {
         SCOPED_TRACE("Ctrl+Insert, " + Describe(w));
         ASSERT_NO_FATAL_FAILURE(inPane());
-        CtrlWith(XK_Insert, w);
+        ASSERT_NO_FATAL_FAILURE(CtrlWith(kInsert, w));
         EXPECT_EQ(CountAndClose<frmChannelWizard>(), 1);
     }
     // Ctrl+Z: "Undo last action" takes back one volume change of several.
-    for (int volume = 10; volume <= 90; volume += 10) SendMsg(Msg_SetChannelVolume, id, volume);
+    for (int volume = 5; volume <= 95; volume += 5) SendMsg(Msg_SetChannelVolume, id, volume);
+    const auto undoesOne = [](const CtrlWalk& w) {
+        const std::int32_t before = UndoModule::UndoCount();
+        ASSERT_NO_FATAL_FAILURE(CtrlWith(kZ, w));
+        (void)QTest::qWaitFor([before] { return UndoModule::UndoCount() < before; }, 1000);
+        QTest::qWait(300);
+        EXPECT_EQ(UndoModule::UndoCount(), before - 1);
+    };
     for (const CtrlWalk& w : kCtrlWalks) {
         SCOPED_TRACE("Ctrl+Z, " + Describe(w));
         ASSERT_NO_FATAL_FAILURE(inPane());
-        const std::int32_t before = UndoModule::UndoCount();
-        CtrlWith(XK_z, w);
-        QTest::qWaitFor([before] { return UndoModule::UndoCount() < before; }, 1000);
-        QTest::qWait(300);
-        EXPECT_EQ(UndoModule::UndoCount(), before - 1);
+        ASSERT_NO_FATAL_FAILURE(undoesOne(w));
     }
+
+    // Shift and Alt go with their letter alike: Shift+K and Alt+K, given to
+    // turning the selected channel up and down (K alone runs nothing).
+    for (KeyAccessEntry& e : KeyAccessTable()) {
+        if (e.FunctionName == "Increase channel volume 10%") e.KeyCode = 'K', e.Shift = kShiftMask_Shift;
+        if (e.FunctionName == "Decrease channel volume 10%") e.KeyCode = 'K', e.Shift = kShiftMask_Alt;
+    }
+    SendMsg(Msg_SetChannelVolume, id, 64);
+    for (const CtrlWalk& w : {kCtrlWalks[0], kCtrlWalks[1], kCtrlWalks[2]}) {
+        for (const auto& [modifier, name, step] : {std::tuple{XK_Shift_L, "shift", 10}, std::tuple{XK_Alt_L, "alt", -10}}) {
+            SCOPED_TRACE(std::string(name) + "+K, " + Describe(w));
+            ASSERT_NO_FATAL_FAILURE(inPane());
+            const std::int32_t before = GetChannelVolume(id);
+            ASSERT_NO_FATAL_FAILURE(CtrlWith(kK, w, modifier, name));
+            (void)QTest::qWaitFor([&] { return GetChannelVolume(id) != before; }, 1000);
+            QTest::qWait(300);
+            EXPECT_EQ(GetChannelVolume(id), before + step);
+        }
+    }
+
+    // The channel's events editor, opened by a double click on its row, with the keyboard.
+    ChannelsList* list = main->ChannelsPane();
+    const QPoint row = ChannelRowPoint(*list, id);
+    QTest::mouseClick(list, Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, row);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, row);
+    auto* editor = dynamic_cast<EventsEditorCtrl*>(
+        ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].EventsEditor.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 5000));
+    const auto inEditor = [this, editor] {
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::focusWidget() == editor; }, 2000));
+    };
+    for (const CtrlWalk& w : {kCtrlWalks[0], kCtrlWalks[1], kCtrlWalks[2]}) {
+        SCOPED_TRACE("in the events editor, " + Describe(w));
+        ASSERT_NO_FATAL_FAILURE(inEditor());
+        ASSERT_NO_FATAL_FAILURE(setsUpTheMetronome(w));
+        ASSERT_NO_FATAL_FAILURE(inEditor());
+        ASSERT_NO_FATAL_FAILURE(undoesOne(w));
+    }
+}
+
+// "Keyboard Access" gives a function the key and the modifiers held with it,
+// whichever of the two is let go first: Ctrl+J typed by `xdotool key ctrl+j`
+// or by a hand that lets Ctrl go first is Ctrl+J, not J.
+TEST_F(RunShortcutsSession, KeyboardAccessAssignsTheCtrlHeldWithTheKeyWhicheverIsLetGoFirst) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    const CtrlLetter kJ{XK_j, "j"};
+    std::int32_t entry = -1;
+    for (std::int32_t i = 0; i < kKeyAccessEntries; ++i)
+        if (KeyAccessTable()[static_cast<std::size_t>(i)].FunctionName == "Center channel Pan") entry = i;
+    ASSERT_GE(entry, 0);
+    const KeyAccessEntry original = KeyAccessTable()[static_cast<std::size_t>(entry)];
+    for (const CtrlWalk& w : {kCtrlWalks[0], kCtrlWalks[1], kCtrlWalks[2]}) {
+        SCOPED_TRACE("Ctrl+J, " + Describe(w));
+        KeyAccessEntry& e = KeyAccessTable()[static_cast<std::size_t>(entry)];
+        e.KeyCode = original.KeyCode;
+        e.Shift = original.Shift;
+        auto* window = qobject_cast<frmKeyAccess*>(ShowKeyAccessWindow());
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return HasFocus(window); }, 5000));
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
+        auto* assign = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        ASSERT_TRUE(list && assign);
+        const std::int32_t row = window->Logic().RowOfEntry(entry);
+        ASSERT_GE(row, 0);
+        list->setCurrentRow(row);
+        QTest::mouseClick(assign, Qt::LeftButton);
+        ASSERT_TRUE(window->Logic().Assigning());
+        const std::size_t shown = ui.messages.size();
+        ASSERT_NO_FATAL_FAILURE(CtrlWith(kJ, w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.messages.size() > shown; }, 5000));
+        EXPECT_EQ(ui.messages.back().text, "Key assigned");
+        EXPECT_EQ(e.KeyCode, 'J');
+        EXPECT_EQ(e.Shift, kShiftMask_Ctrl) << "the key was given without the Ctrl held with it";
+        const QPointer<frmKeyAccess> closing(window);
+        window->close();
+        ASSERT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }, 5000));
+    }
+    KeyAccessTable()[static_cast<std::size_t>(entry)].KeyCode = original.KeyCode;
+    KeyAccessTable()[static_cast<std::size_t>(entry)].Shift = original.Shift;
+}
+
+// Esc held briefly, or a second with a desktop's key repeat, ends a take: the
+// run took the key, and neither its repeats nor its release reach a window
+// once the take has ended (no window takes the run's Esc for its own). A new
+// press of Esc does reach the main window.
+TEST_F(RunShortcutsSession, EscThatEndsATakeReachesNoWindowUntilItIsPressedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NE(AddPianoChannel(), Const_NoValue);
+    for (int holdMs : {100, 1000}) {
+        SCOPED_TRACE("Esc held " + std::to_string(holdMs) + " ms");
+        ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(100));
+        const KeysReachingWindows esc(Qt::Key_Escape, [] { return !Recording(); });
+        ASSERT_TRUE(HoldKeyUntil(XK_Escape, holdMs, [] { return !Recording() && !IsBusy(); }));
+        QTest::qWait(500);
+        EXPECT_EQ(esc.Count, 0) << "Esc presses and releases that reached a window after the take ended";
+    }
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    const KeysReachingWindows esc(Qt::Key_Escape, [] { return true; });
+    HoldKey(XK_Escape, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return esc.Count >= 2; }, 5000)) << esc.Count;
 }
 
 // A take of the note row, Q to P, some of whose keys have hot keys of their own
@@ -248,7 +370,7 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceHoweverQuicklyCtrlFollowsItsLette
 // has ended.
 TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPlayedNothingDoes) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    const std::int32_t id = AddPiano();
+    const std::int32_t id = AddPianoChannel();
     ASSERT_NE(id, Const_NoValue);
     ASSERT_NO_FATAL_FAILURE(SetOverwrite(true));
     const unsigned long row[] = {XK_q, XK_w, XK_e, XK_r, XK_t, XK_y, XK_u, XK_i, XK_o, XK_p};
@@ -267,12 +389,7 @@ TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPl
     const std::int32_t selected = CurrentPropertiesChannelID();
     ASSERT_EQ(selected, id);
 
-    ASSERT_NO_FATAL_FAILURE(Activate());
-    ProgramX()->Key(XK_Control_L, true);
-    Hold(XK_r, 100);
-    ProgramX()->Key(XK_Control_L, false);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
-    ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
+    ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(100));
     // The recording keyboard takes the focus once the X server has mapped it,
     // which on a slow run comes after the take started: it has it before the
     // main window takes it back, or it takes it again from under the keys.
@@ -284,13 +401,13 @@ TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPl
     main->KeyboardPane()->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
     ASSERT_TRUE(Recording());
-    Hold(XK_KP_Add, 120);
+    HoldKey(XK_KP_Add, 120);
     QTest::qWait(100);
     for (unsigned long key : row) {
-        Hold(key, 120);
+        HoldKey(key, 120);
         QTest::qWait(60);
     }
-    Hold(XK_Escape, 100);
+    HoldKey(XK_Escape, 100);
     ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
     // "+" runs at the hot-key timer's next tick.
     EXPECT_TRUE(QTest::qWaitFor([&] { return GetChannelVolume(id) == std::min(volume + 10, 100); }, 3000))

@@ -584,7 +584,8 @@ void EventsEditorCtrl::keyReleaseEvent(QKeyEvent* e) {
         // A key that played in a run is the performance's: no shortcut, no hot key.
         if (!used && KeyPlayedInRun(e)) used = true;
         if (!used && !e->isAutoRepeat()) {
-            Control_KeyUp(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), shift);
+            Control_KeyUp(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0),
+                          ModifiersHeldWith(e));
             used = true;
         }
     });
