@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "base/TextRoutines.h"
@@ -405,6 +406,47 @@ TEST_F(ChannelWizardTest, TheShippedBasicTemplatesAreListedWithTheirOutputs) {
                                                             {"Distorted guitar", -1},
                                                             {"Drums", 9},
                                                             {"Piano", -1}}));
+}
+
+// The templates as the build installs them beside the program: each row shows
+// its own information page, and the page says what the template sets.
+TEST_F(ChannelWizardTest, EachShippedTemplateShowsItsOwnPageAndThePageSaysWhatItSets) {
+    std::filesystem::copy(std::string(MELVORA_OUTPUT_DIR) + "/templates/channels", dir / "templates/channels",
+                          std::filesystem::copy_options::recursive);
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    auto* list = Child<QListWidget>(w, "List1");
+    auto* page = Child<QTextBrowser>(w, "WebBrowser1");
+    ASSERT_EQ(Rows(w), (QStringList{"Audio", "Bass", "Clean guitar", "Distorted guitar", "Drums", "Piano"}));
+    std::set<QString> pages;
+    for (int row = list->count() - 1; row >= 0; --row) {
+        const QString name = list->item(row)->text();
+        SCOPED_TRACE(name.toStdString());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_EQ(list->currentRow(), row);
+        ChannelTemplate t;
+        ASSERT_TRUE(Load_ChannelTemplate(dir / ("templates/channels/" + name.toStdString() + ".txt"), t, false));
+        EXPECT_EQ(t.InfoFile, name.toStdString() + ".html");
+        // The page the row names, not the one shown before it.
+        EXPECT_EQ(page->documentTitle(), name);
+        const QString text = page->toPlainText().simplified();
+        pages.insert(text);
+        if (t.OutputChannel == -2) {
+            EXPECT_TRUE(text.contains(QStringLiteral("An audio channel"))) << text.toStdString();
+        } else if (t.OutputChannel == 9) {
+            EXPECT_TRUE(text.contains(QStringLiteral("on the drum output"))) << text.toStdString();
+        } else {
+            EXPECT_EQ(t.OutputChannel, -1);
+            EXPECT_TRUE(text.contains(QStringLiteral("Patch: program %1 of bank %2").arg(t.PatchByte0).arg(t.PatchByte1)))
+                << text.toStdString();
+        }
+        const QString pan = t.Pan == 64 ? QStringLiteral("Pan: centre.")
+                            : t.Pan < 64 ? QStringLiteral("Pan: a little to the left.")
+                                         : QStringLiteral("Pan: a little to the right.");
+        EXPECT_TRUE(text.contains(pan)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Volume: %1 %.").arg(t.Vol))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("(\"%1 1\", \"%1 2\", ...)").arg(name))) << text.toStdString();
+    }
+    EXPECT_EQ(pages.size(), 6u) << "each template has a page of its own";
 }
 
 }  // namespace
