@@ -30,6 +30,7 @@
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/text/Encoding.h"
 #include "program/ChannelWizardLogic.h"
+#include "support/ChosenRows.h"
 #include "support/RecordingUi.h"
 #include "support/TextFits.h"
 #include "ui/channels/frmChannelWizard.h"
@@ -244,6 +245,24 @@ TEST_F(ChannelWizardTest, PropertiesModeShowsTheChannelAndAnUntouchedSetLeavesNo
     EXPECT_TRUE(views.Has("props.VolumeChanged(" + Num(IDOf(slot)) + ",64)"));  // 63.5, halves to even
     EXPECT_FALSE(views.Has("props.PanChanged(" + Num(IDOf(slot)) + ",30)"));
     EXPECT_EQ(text::TrimBlanks(Rec(slot).Name), "Lead");
+}
+
+// In properties mode no row is chosen: the list, reached with Tab, frames
+// none, and "Set" keeps the channel's keyboard layout (the first row's used to
+// be taken as the list took the focus).
+TEST_F(ChannelWizardTest, PropertiesModeTakesNoRowThatIsNotDrawnChosen) {
+    Template("Piano", "style = piano\nkeyboardsetupfile = piano keys\n");
+    const std::int32_t slot = AddMidi("Lead");
+    Rec(slot).Style = 4;
+    views.log.clear();
+    frmChannelWizard* w = ShowAddChannelTemplate_AsProperties(IDOf(slot));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* list = Child<QListWidget>(w, "List1");
+    ASSERT_TRUE(TabTo(list));
+    EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+    EXPECT_EQ(list->currentRow(), -1);
+    QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    EXPECT_FALSE(views.Has("kb.LoadKeyboardSettings(piano keys)"));
 }
 
 // A sound as a mixer the "no sound" device plays renders it.
