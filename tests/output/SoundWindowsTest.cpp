@@ -46,6 +46,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "program/Startup.h"
+#include "support/ChosenRows.h"
 #include "support/CurrentChannelPanel.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -702,6 +703,20 @@ TEST_F(DeviceWindow, OkNeedsAnOutputAndCancelRestoresTheBuffer) {
     // The engine runs with the restored length again.
     EXPECT_EQ(AudioLib::GetConfig(AudioLib::kConfigBuffer), 100u);
     EXPECT_FALSE(w->isVisible());
+}
+
+// Without a MIDI-in device its list frames none as Tab passes it, and "Ok"
+// takes none (the first used to be taken as the list took the focus).
+TEST_F(DeviceWindow, TheMidiInListTakesNoDeviceItDoesNotDrawChosen) {
+    frmSetUpMidiDevice* w = ShowOutputDeviceDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QListWidget* ins = Child<QListWidget>(w, "List2");
+    ASSERT_GE(ins->count(), 1);
+    ASSERT_TRUE(TabTo(ins));
+    EXPECT_EQ(RowsDrawnChosen(ins), std::vector<int>{});
+    Click(w, "Command2");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Global_MidiSetup_InDevice, -1);
 }
 
 // No buffer shorter than the device keeps up with (plus 10 ms) can be chosen: a

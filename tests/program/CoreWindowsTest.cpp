@@ -40,6 +40,7 @@
 #include "ui/program/frmHTMLView.h"
 #include "ui/program/frmList.h"
 #include "ui/program/frmStartUp.h"
+#include "support/ChosenRows.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SystemSoundFonts.h"
@@ -140,6 +141,28 @@ TEST(ListPickerWindow, NewNamesEnterAndTheWaysToCancel) {
     QTest::mouseClick(c->List1()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(c->List1()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(d.SelI, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The list, reached with Tab, frames no entry as chosen while "Ok" (Enter)
+// finds none; an arrow key chooses the first, drawn and taken at once.
+TEST(ListPickerWindow, NoEntryLooksChosenUntilOneIs) {
+    test::RecordingUi ui;
+    Picked picked;
+    frmList* w = Picker(picked);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(test::TabTo(w->List1()));
+    EXPECT_EQ(test::RowsDrawnChosen(w->List1()), std::vector<int>{});
+    QTest::keyClick(w->List1(), Qt::Key_Return);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Please select a mark."});
+    EXPECT_EQ(picked.SelI, 12345);
+    ASSERT_TRUE(test::TabTo(w->List1()));
+    EXPECT_EQ(test::RowsDrawnChosen(w->List1()), std::vector<int>{});
+    QTest::keyClick(w->List1(), Qt::Key_Down);
+    EXPECT_EQ(test::RowsDrawnChosen(w->List1()), std::vector<int>{0});
+    QTest::keyClick(w->List1(), Qt::Key_Return);
+    EXPECT_EQ(picked.SelI, 0);
+    EXPECT_EQ(ui.messages.size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

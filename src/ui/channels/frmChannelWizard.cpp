@@ -25,6 +25,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/input/frmREC_PianoLayout.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
@@ -75,6 +76,7 @@ frmChannelWizard::frmChannelWizard(QWidget* owner, WizardConfig Config) : Unload
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setToolTip(QStringLiteral("Template list"));
     list1_->setGeometry(8, 26, 196, 170);
+    ShowOnlyTheChoice(list1_);
     NamedLabel(body_, "Label5", "Properties:", 8, 204);
     NamedLabel(body_, "Label7", "Name:", 8, 228, 50);
     text3_ = new QLineEdit(body_);

@@ -13,6 +13,7 @@
 #include "output/GCM_Midi.h"
 #include "platform/ui/Ui.h"
 #include "program/MsgManager.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
@@ -33,6 +34,7 @@ frmPatchSelectionWin::frmPatchSelectionWin(QWidget* owner) : UnloadingDialog(own
 
     List1_ = new QListWidget(this);
     List1_->setObjectName(QStringLiteral("List1"));
+    ShowOnlyTheChoice(List1_);
     List1_->setToolTip(QStringLiteral("Press space to test the patch"));
     auto* label = new QLabel(QStringLiteral("Search:"), this);
     label->setObjectName(QStringLiteral("Label1"));

@@ -14,6 +14,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "ui/program/ControlKeys.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
 
 namespace mvr {
@@ -26,6 +27,7 @@ frmKeyAccess::frmKeyAccess(QWidget* owner)
 
     List1_ = new QListWidget(this);
     List1_->setObjectName(QStringLiteral("List1"));
+    ShowOnlyTheChoice(List1_);
     List1_->setToolTip(QStringLiteral("Functions list"));
     Text1_ = new QLineEdit(this);
     Text1_->setObjectName(QStringLiteral("Text1"));

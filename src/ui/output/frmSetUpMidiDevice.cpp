@@ -22,6 +22,7 @@
 #include "program/Startup.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
 
 namespace mvr {
@@ -34,6 +35,7 @@ frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) 
     label10->setObjectName(QStringLiteral("Label1_0"));
     List1_ = new QListWidget(this);
     List1_->setObjectName(QStringLiteral("List1"));
+    ShowOnlyTheChoice(List1_);
     Command4_ = new QPushButton(QStringLiteral("Test"), this);
     Command4_->setObjectName(QStringLiteral("Command4"));
     Check1_ = new QCheckBox(QStringLiteral("Use new engine"), this);
@@ -65,6 +67,7 @@ frmSetUpMidiDevice::frmSetUpMidiDevice(QWidget* owner) : UnloadingDialog(owner) 
     label11->setObjectName(QStringLiteral("Label1_1"));
     List2_ = new QListWidget(this);
     List2_->setObjectName(QStringLiteral("List2"));
+    ShowOnlyTheChoice(List2_);
     auto* command1 = new QPushButton(QStringLiteral("Test"), this);
     command1->setObjectName(QStringLiteral("Command1"));
     Label2_ = new QLabel(QStringLiteral("Note on message received"), this);

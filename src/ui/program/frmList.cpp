@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/ui/Ui.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/program/CommandGuard.h"
@@ -22,6 +23,7 @@ frmList::frmList(QWidget* owner) : UnloadingDialog(owner) {
     List1_ = new QListWidget(this);
     List1_->setObjectName(QStringLiteral("List1"));
     List1_->setFixedSize(TwipsToPixels(3315), TwipsToPixels(2595) - 24);
+    ShowOnlyTheChoice(List1_);
     Text1_ = new QLineEdit(this);
     Text1_->setObjectName(QStringLiteral("Text1"));
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);

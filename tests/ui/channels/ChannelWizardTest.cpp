@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "base/TextRoutines.h"
@@ -29,6 +30,7 @@
 #include "platform/audio/SoundFontBuilder.h"
 #include "platform/text/Encoding.h"
 #include "program/ChannelWizardLogic.h"
+#include "support/ChosenRows.h"
 #include "support/RecordingUi.h"
 #include "support/TextFits.h"
 #include "ui/channels/frmChannelWizard.h"
@@ -245,6 +247,24 @@ TEST_F(ChannelWizardTest, PropertiesModeShowsTheChannelAndAnUntouchedSetLeavesNo
     EXPECT_EQ(text::TrimBlanks(Rec(slot).Name), "Lead");
 }
 
+// In properties mode no row is chosen: the list, reached with Tab, frames
+// none, and "Set" keeps the channel's keyboard layout (the first row's used to
+// be taken as the list took the focus).
+TEST_F(ChannelWizardTest, PropertiesModeTakesNoRowThatIsNotDrawnChosen) {
+    Template("Piano", "style = piano\nkeyboardsetupfile = piano keys\n");
+    const std::int32_t slot = AddMidi("Lead");
+    Rec(slot).Style = 4;
+    views.log.clear();
+    frmChannelWizard* w = ShowAddChannelTemplate_AsProperties(IDOf(slot));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* list = Child<QListWidget>(w, "List1");
+    ASSERT_TRUE(TabTo(list));
+    EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+    EXPECT_EQ(list->currentRow(), -1);
+    QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    EXPECT_FALSE(views.Has("kb.LoadKeyboardSettings(piano keys)"));
+}
+
 // A sound as a mixer the "no sound" device plays renders it.
 std::atomic<int> gPeak{0};
 void PeakDsp(audio::Handle, audio::Handle, void* buffer, std::uint32_t length, void*) {
@@ -405,6 +425,47 @@ TEST_F(ChannelWizardTest, TheShippedBasicTemplatesAreListedWithTheirOutputs) {
                                                             {"Distorted guitar", -1},
                                                             {"Drums", 9},
                                                             {"Piano", -1}}));
+}
+
+// The templates as the build installs them beside the program: each row shows
+// its own information page, and the page says what the template sets.
+TEST_F(ChannelWizardTest, EachShippedTemplateShowsItsOwnPageAndThePageSaysWhatItSets) {
+    std::filesystem::copy(std::string(MELVORA_OUTPUT_DIR) + "/templates/channels", dir / "templates/channels",
+                          std::filesystem::copy_options::recursive);
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    auto* list = Child<QListWidget>(w, "List1");
+    auto* page = Child<QTextBrowser>(w, "WebBrowser1");
+    ASSERT_EQ(Rows(w), (QStringList{"Audio", "Bass", "Clean guitar", "Distorted guitar", "Drums", "Piano"}));
+    std::set<QString> pages;
+    for (int row = list->count() - 1; row >= 0; --row) {
+        const QString name = list->item(row)->text();
+        SCOPED_TRACE(name.toStdString());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_EQ(list->currentRow(), row);
+        ChannelTemplate t;
+        ASSERT_TRUE(Load_ChannelTemplate(dir / ("templates/channels/" + name.toStdString() + ".txt"), t, false));
+        EXPECT_EQ(t.InfoFile, name.toStdString() + ".html");
+        // The page the row names, not the one shown before it.
+        EXPECT_EQ(page->documentTitle(), name);
+        const QString text = page->toPlainText().simplified();
+        pages.insert(text);
+        if (t.OutputChannel == -2) {
+            EXPECT_TRUE(text.contains(QStringLiteral("An audio channel"))) << text.toStdString();
+        } else if (t.OutputChannel == 9) {
+            EXPECT_TRUE(text.contains(QStringLiteral("on the drum output"))) << text.toStdString();
+        } else {
+            EXPECT_EQ(t.OutputChannel, -1);
+            EXPECT_TRUE(text.contains(QStringLiteral("Patch: program %1 of bank %2").arg(t.PatchByte0).arg(t.PatchByte1)))
+                << text.toStdString();
+        }
+        const QString pan = t.Pan == 64 ? QStringLiteral("Pan: centre.")
+                            : t.Pan < 64 ? QStringLiteral("Pan: a little to the left.")
+                                         : QStringLiteral("Pan: a little to the right.");
+        EXPECT_TRUE(text.contains(pan)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Volume: %1 %.").arg(t.Vol))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("(\"%1 1\", \"%1 2\", ...)").arg(name))) << text.toStdString();
+    }
+    EXPECT_EQ(pages.size(), 6u) << "each template has a page of its own";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/Ui.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -22,6 +23,7 @@ frmMC_AddChannel::frmMC_AddChannel(QWidget* owner) : UnloadingDialog(owner) {
     List1_ = new QListWidget(this);
     List1_->setObjectName(QStringLiteral("List1"));
     List1_->setGeometry(8, 20, 153, 122);
+    ShowOnlyTheChoice(List1_);
     const auto button = [this](const QString& caption, const char* name, int y) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));

@@ -8,6 +8,7 @@
 
 #include "base/NoteNames.h"
 #include "platform/ui/Ui.h"
+#include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -21,6 +22,7 @@ QListWidget* NewList(QWidget* parent, const char* name, const QRect& at) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setGeometry(at);
+    ShowOnlyTheChoice(list);
     return list;
 }
 

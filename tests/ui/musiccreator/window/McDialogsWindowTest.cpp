@@ -37,6 +37,7 @@
 #include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
 #include "platform/midi/LoopbackMidi.h"
+#include "support/ChosenRows.h"
 #include "support/LoopbackSent.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -276,6 +277,34 @@ TEST_F(McChordDialogTest, ListeningPlaysAtVelocity100AndIsSilencedAfter2000Ms) {
     EXPECT_EQ(Messages(), Strings{"B2 78 00"});
 }
 
+// A list shows no row as chosen unless it is: none as the dialog opens or as
+// Tab reaches a list, nor the note whose choice a default chord took away; and
+// Space there chooses nothing behind the drawing's back.
+TEST_F(McChordDialogTest, NoRowLooksChosenUnlessItIs) {
+    QPointer<frmMC_SetChord> d = Open(0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->List1()->hasFocus(); }, 5000));
+    for (QListWidget* list : {d->List1(), d->List3(), d->List2()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_TRUE(TabTo(list));
+        EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+        EXPECT_EQ(list->currentRow(), -1);
+    }
+    ClickRow(d->List3(), 4);  // "E"
+    EXPECT_EQ(RowsDrawnChosen(d->List3()), std::vector<int>{4});
+    ClickRow(d->List1(), 3);  // "F": the note's choice goes
+    ASSERT_TRUE(TabTo(d->List3()));
+    EXPECT_EQ(RowsDrawnChosen(d->List3()), std::vector<int>{});
+    QTest::keyClick(d->List3(), Qt::Key_Space);
+    EXPECT_EQ(SelectedRow(d->List3()), -1);
+    EXPECT_EQ(SelectedRow(d->List1()), 3);
+    EXPECT_EQ(RowsDrawnChosen(d->List1()), std::vector<int>{3});
+    Click(d, "Command4");
+    Unload();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(closed, (std::vector<std::array<int, 3>>{{1, 5, 0}}));
+}
+
 // --- The style dialog ------------------------------------------------------------------
 
 class McAddChannelTest : public McDialogsTest {
@@ -312,6 +341,39 @@ TEST_F(McAddChannelTest, ListsTheStylesAndAsksForOne) {
     d = Open({"Drums", "Clean Guitar", "", "Bass Guitar"});
     EXPECT_EQ(Rows(d->List1()), (Strings{"Drums", "Clean Guitar"}));
     d->close();
+}
+
+// Drums used to be framed as the dialog opened while "Add" found no style
+// chosen; Space then chose it. No row looks chosen until one is, the keys
+// choose nothing the drawing does not show, and an arrow key chooses the first
+// row, drawn and taken at once.
+TEST_F(McAddChannelTest, NoStyleLooksChosenUntilOneIsAndTheKeysTakeWhatIsDrawn) {
+    QPointer<frmMC_AddChannel> d = Open();
+    QListWidget* list = d->List1();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+    EXPECT_EQ(list->currentRow(), -1);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(list, key);
+        EXPECT_EQ(SelectedRow(list), -1);
+        EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+    }
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(closed.empty());
+    Click(d, "Command1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Please select the style"});
+    ASSERT_TRUE(TabTo(list));
+    EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(SelectedRow(list), 0);
+    EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{0});
+    Click(d, "Command1");
+    Unload();
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(closed, (std::vector<std::array<int, 2>>{{1, 0}}));
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(McAddChannelTest, ADoubleClickAddsAndEveryOtherCloseReports0) {
