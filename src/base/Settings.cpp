@@ -10,6 +10,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Encoding.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/Ui.h"
 
 namespace mvr {
 
@@ -65,6 +66,17 @@ void ReadBool(const std::string& key, bool def, bool& var) {
     bool v;
     var = ParseBool(Get(key, def ? "True" : "False"), v) ? v : def;
 }
+
+// The kinds of file whose dialogs open in the folder last used for them, with the
+// value that keeps that folder; the project dialogs open in the folder of the
+// most recent project instead.
+constexpr struct {
+    const char* kind;   // the pattern of the dialogs' first filter
+    const char* value;
+} kDialogFolders[] = {
+    {"*.mid", "LastFolder_Midi"},      {"*.wav", "LastFolder_Wav"},           {"*.wma", "LastFolder_Wma"},
+    {"*.sf2", "LastFolder_SoundFont"}, {"*.txt", "LastFolder_SoundFontList"},
+};
 
 std::string BoolText(bool v) { return v ? "True" : "False"; }
 std::string OneZero(bool v) { return v ? "1" : "0"; }
@@ -175,6 +187,8 @@ void Load_Settings() {
         const std::string v = Get("LRU" + std::to_string(i), "");
         if (!v.empty()) RecentFiles[next++] = v;
     }
+
+    for (const auto& f : kDialogFolders) ui::SetDialogFolder(f.kind, Get(f.value, ""));
 }
 
 bool Save_Settings() {
@@ -205,6 +219,7 @@ bool Save_Settings() {
     put("Global_MC_StartWindowState", std::to_string(Global_MC_StartWindowState));
     put("Keyboard_Match_SongKey", OneZero(MenuChecks.KeyboardTuning_MatchSongKey));
     for (int i = 0; i < kRecentFilesCount; ++i) put("LRU" + std::to_string(i), RecentFiles[i]);
+    for (const auto& f : kDialogFolders) put(f.value, ui::DialogFolder(f.kind));
     return saved;
 }
 
@@ -265,6 +280,7 @@ void ResetSettings() {
     MenuChecks = MainMenuChecks{};
     RecentFiles.fill({});
     DrumNames.fill({});
+    ui::ResetCommonDialogs();
 }
 
 }  // namespace mvr

@@ -49,6 +49,10 @@ struct MainMenuChecks {
 };
 extern MainMenuChecks MenuChecks;
 
+// The folders the file dialogs of each kind of file last chose a file in are
+// settings too: Load_Settings gives them to the dialogs (ui::SetDialogFolder) and
+// Save_Settings stores them (ui::DialogFolder).
+
 // The nine most recently used projects, entry 0 the most recent.
 inline constexpr int kRecentFilesCount = 9;
 extern std::array<std::string, kRecentFilesCount> RecentFiles;
@@ -69,7 +73,8 @@ std::string SettingsFile();
 void Load_DrumNames();
 void LRU_Add(const std::string& path);
 
-// Puts every variable above back to its value before the first read.
+// Puts every variable above, and the file dialogs' folders, back to their values
+// before the first read.
 void ResetSettings();
 
 // Text to a 32-bit number as the settings read it: blanks around it allowed, an

@@ -5,6 +5,7 @@
 #include "base/AppPaths_Class.h"
 #include "base/Settings.h"
 #include "platform/files/PathUtil.h"
+#include "platform/ui/Ui.h"
 #include "support/MemoryStore.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -70,7 +71,10 @@ TEST_F(SettingsFixture, StoredValuesAreReadAndUnreadableOnesGiveTheDefault) {
     store.Set("Global_BASSBufferSize", "1e9999");        // does not fit: the default
     store.Set("Global_WMAExport_Bitrate", "fast");       // not a number: the default
     store.Set("Keyboard_Match_SongKey", "0");
+    store.Set("LastFolder_Wav", "/home/me/Music\\Mixes\\");  // read in this system's form
     Load_Settings();
+    EXPECT_EQ(ui::DialogFolder("*.wav"), "/home/me/Music/Mixes");
+    EXPECT_EQ(ui::DialogFolder("*.mid"), "");
     EXPECT_EQ(InstallationID, 12345);
     EXPECT_EQ(Global_UseThreadEngine, 1);
     EXPECT_EQ(ActiveOutDevice, -1);
@@ -90,6 +94,7 @@ TEST_F(SettingsFixture, SaveWritesEveryValueInOrderAndForm) {
     store.writes.clear();
     MenuChecks.Options_ShowHelpOnStartUp = true;
     RecentFiles[0] = "/a.mvr";
+    ui::SetDialogFolder("*.mid", "/home/me/Midi files/");
     Save_Settings();
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Projects_AudioPath", dir / "audio"},
@@ -117,6 +122,8 @@ TEST_F(SettingsFixture, SaveWritesEveryValueInOrderAndForm) {
         {"Keyboard_Match_SongKey", "1"},
         {"LRU0", "/a.mvr"}, {"LRU1", ""}, {"LRU2", ""}, {"LRU3", ""}, {"LRU4", ""},
         {"LRU5", ""}, {"LRU6", ""}, {"LRU7", ""}, {"LRU8", ""},
+        {"LastFolder_Midi", "/home/me/Midi files"}, {"LastFolder_Wav", ""}, {"LastFolder_Wma", ""},
+        {"LastFolder_SoundFont", ""}, {"LastFolder_SoundFontList", ""},
     };
     EXPECT_EQ(store.writes, expected);
     EXPECT_EQ(Global_ShowHelpOnStartUp, 1);

@@ -12,6 +12,7 @@
 
 #include <Qt>
 #include "support/RecordingUi.h"
+#include "support/TempDir.h"
 
 using namespace mvr;
 
@@ -75,21 +76,53 @@ TEST(VirtualKeys, QtKeysMapToTheCodesTheHotKeyTableStores) {
     EXPECT_EQ(ui::ShiftMaskFromQtModifiers(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier), 3);
 }
 
+namespace {
+
+// A home of the test's own whose documents folder the desktop's user-dirs file
+// names ("My Papers", not the usual "Documents"), and the test started from a
+// folder of its own; the run's dialogs start afresh.
+struct CommonDialogsAtHome : ::testing::Test {
+    test::TempDir dir;
+    test::ScopedEnv home{"HOME", dir / "home"};
+    test::ScopedEnv config{"XDG_CONFIG_HOME", dir / "cfg"};
+    std::filesystem::path before;  // empty when the current folder has gone
+    const std::string papers = dir / "home/My Papers";
+
+    void SetUp() override {
+        std::error_code ec;
+        before = std::filesystem::current_path(ec);
+        dir.Write("cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/My Papers\"\n");
+        std::filesystem::create_directories(dir / "started here");
+        std::filesystem::current_path(dir / "started here");
+        ui::ResetCommonDialogs();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!before.empty()) std::filesystem::current_path(before, ec);
+        ui::ResetCommonDialogs();
+    }
+    // Makes folders in the home and gives the path of a file in the first.
+    std::string InHome(const std::string& file) const {
+        std::filesystem::create_directories(std::filesystem::path(dir / ("home/" + file)).parent_path());
+        return dir / ("home/" + file);
+    }
+};
+
+}  // namespace
+
 // The run's file dialogs of one kind (their first filter's pattern) share one
 // file name and one filter choice; cancelling gives the empty answer and the
 // program folder is the current folder afterwards.
-TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilterOfEachKind) {
-    ui::ResetCommonDialogs();
+TEST_F(CommonDialogsAtHome, TheRunRemembersTheLastNameAndFilterOfEachKind) {
     test::RecordingUi ui;
-    const std::filesystem::path before = std::filesystem::current_path();
-    ui.fileAnswers = {"/songs/one.mvr", "/songs/two.mid", "", "/songs/three.mvr"};
+    ui.fileAnswers = {InHome("songs/one.mvr"), InHome("songs/two.mid"), "", InHome("songs/three.mvr")};
     ui.filterAnswers = {2, 1, 1};
     const std::vector<std::pair<std::string, std::string>> filters = {{"A (*.a)", "*.a"}, {"B (*.b)", "*.b"}};
 
     // The first open dialog of the run opens blank with no filter chosen, and its
     // flags are the open dialog's own whatever the caller set.
     ui::FileDialogResult r = ui::ShowOpenDialog({"Open File", filters, ui::kOpenDialogFlags});
-    EXPECT_EQ(r.Path(), "/songs/one.mvr");
+    EXPECT_EQ(r.Path(), dir / "home/songs/one.mvr");
     EXPECT_EQ(r.FilterIndex, 2);
     EXPECT_EQ(ui.fileDialogs[0].initialName, "");
     EXPECT_EQ(ui.fileDialogs[0].filterIndex, 0);
@@ -106,7 +139,7 @@ TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilterOfEachKind) {
     // in that kind, not in the other; cancelling it answers with nothing and keeps
     // the remembered name and filter.
     r = ui::ShowOpenDialog({"Open File", filters, 0});
-    EXPECT_EQ(ui.fileDialogs[2].initialName, "/songs/one.mvr");
+    EXPECT_EQ(ui.fileDialogs[2].initialName, dir / "home/songs/one.mvr");
     EXPECT_EQ(ui.fileDialogs[2].filterIndex, 2);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 0);
@@ -118,13 +151,64 @@ TEST(CommonDialogs, TheRunRemembersTheLastNameAndFilterOfEachKind) {
     EXPECT_EQ(ui.fileDialogs[3].filterIndex, 2);
     // The kind is the pattern whatever its case.
     r = ui::ShowOpenDialog({"Open", {{"Only (*.O)", "*.O"}}, 0});
-    EXPECT_EQ(ui.fileDialogs[4].initialName, "/songs/two.mid");
+    EXPECT_EQ(ui.fileDialogs[4].initialName, dir / "home/songs/two.mid");
     EXPECT_EQ(ui.fileDialogs[4].filterIndex, 1);
     if (!fs::ProgramFolder().empty()) {
         EXPECT_EQ(std::filesystem::current_path(), fs::ToPath(fs::ProgramFolder()));
     }
-    std::filesystem::current_path(before);
-    ui::ResetCommonDialogs();
+}
+
+// Each kind of dialog opens in the folder a file of its kind was last chosen in,
+// and before any was, in the user's documents folder: never in the folder the
+// program was started from or its own. A folder its caller names comes first; a
+// folder since removed is passed over; documents that cannot be made give the
+// home folder. The open dialog offers its last name only in its own folder.
+TEST_F(CommonDialogsAtHome, EachKindOpensInTheFolderLastUsedForItFirstInTheDocuments) {
+    test::RecordingUi ui;
+    const std::vector<std::pair<std::string, std::string>> midi = {{"Midi Files (*.mid)", "*.mid"},
+                                                                   {"All Files (*.*)", "*.*"}};
+    const std::vector<std::pair<std::string, std::string>> wav = {{"Wav Files (*.wav)", "*.wav"}};
+    const std::string tune = InHome("Music/tune.mid");
+    std::filesystem::create_directories(dir / "home/Projects");
+    ui.fileAnswers = {"", tune};
+    // Asks for a dialog and gives the folder it opened in and the name it offered.
+    const auto opened = [&](bool save, ui::FileDialogRequest request) {
+        save ? ui::ShowSaveDialog(request) : ui::ShowOpenDialog(request);
+        return std::make_pair(ui.fileDialogs.back().folder, ui.fileDialogs.back().initialName);
+    };
+    using Seen = std::pair<std::string, std::string>;
+
+    EXPECT_EQ(opened(true, {"Export to WAV file", wav, ui::kSaveDialogFlags}), Seen(papers, ""));
+    EXPECT_TRUE(std::filesystem::is_directory(papers));
+    EXPECT_EQ(opened(false, {"Import Midi File", midi, 0}), Seen(papers, ""));  // answered with the tune
+    EXPECT_EQ(opened(true, {"Export to midi file", midi, ui::kSaveDialogFlags}), Seen(dir / "home/Music", ""));
+    EXPECT_EQ(opened(false, {"Import Midi File", midi, 0}), Seen(dir / "home/Music", tune));
+    EXPECT_EQ(opened(true, {"Export to WAV file", wav, ui::kSaveDialogFlags}), Seen(papers, ""));
+    EXPECT_EQ(ui::DialogFolder("*.MID"), dir / "home/Music");
+    EXPECT_EQ(ui::DialogFolder("*.wav"), "");
+
+    // The caller's folder, when it exists; the last name is not offered there.
+    ui::FileDialogRequest named{"Import Midi File", midi, 0};
+    named.folder = dir / "home/Projects/";
+    EXPECT_EQ(opened(false, named), Seen(dir / "home/Projects", ""));
+    named.folder = dir / "home/Gone";
+    EXPECT_EQ(opened(false, named), Seen(dir / "home/Music", tune));
+
+    // A folder the settings gave back; a remembered folder removed since.
+    ui::SetDialogFolder("*.WAV", (dir / "home/Projects") + "/");
+    EXPECT_EQ(opened(true, {"Export to WAV file", wav, ui::kSaveDialogFlags}), Seen(dir / "home/Projects", ""));
+    std::filesystem::remove_all(dir / "home/Music");
+    EXPECT_EQ(opened(false, {"Import Midi File", midi, 0}), Seen(papers, ""));
+
+    // Documents that cannot be made (a file stands where their parent would be).
+    dir.Write("home/file", "x");
+    dir.Write("cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/file/Documents\"\n");
+    EXPECT_EQ(opened(true, {"Save File", {{"Melvora Files (*.mvr)", "*.mvr"}}, ui::kSaveDialogFlags}),
+              Seen(dir / "home", ""));
+
+    // The folder browser opens in the home folder.
+    ui::BrowseForFolder("VST Plugins folder");
+    EXPECT_EQ(ui.folderStarts, std::vector<std::string>{dir / "home"});
 }
 
 TEST(CommonDialogs, CustomColoursLastForTheRunAndACancelIsBlack) {

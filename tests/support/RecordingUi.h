@@ -32,8 +32,9 @@ public:
         return AnswerFileDialog(request);
     }
     ui::ColorDialogResult ShowColorDialog(ui::ColorDialogRequest& request) override;
-    std::string BrowseForFolder(const std::string& prompt) override {
+    std::string BrowseForFolder(const std::string& prompt, const std::string& folder) override {
         folderPrompts.push_back(prompt);
+        folderStarts.push_back(folder);
         if (folderAnswers.empty()) return {};
         std::string a = folderAnswers.front();
         folderAnswers.pop_front();
@@ -51,6 +52,7 @@ public:
     // The paths the next file dialogs choose (an empty text cancels one); a
     // dialog with none left is cancelled. Each choice keeps the first filter.
     std::deque<std::string> fileAnswers;
+    // Every file dialog asked for, with the folder it opened in and its name.
     std::vector<ui::FileDialogRequest> fileDialogs;
     // The filter each chosen path was chosen with (1 when none is left).
     std::deque<int> filterAnswers;
@@ -62,6 +64,7 @@ public:
     // Folder browsers: the folders chosen (empty cancels) and the prompts shown.
     std::deque<std::string> folderAnswers;
     std::vector<std::string> folderPrompts;
+    std::vector<std::string> folderStarts;  // the folder each browser opened in
 
     std::vector<ui::Message> messages;
     std::vector<ui::InputRequest> inputs;

@@ -29,12 +29,12 @@ std::string EnvOr(const char* name, const std::string& fallback) {
     return fallback;
 }
 
+}  // namespace
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     return home != nullptr ? std::string(home) : std::string("/tmp");
 }
-
-}  // namespace
 
 std::string ToNative(std::string_view path) {
     std::string out;

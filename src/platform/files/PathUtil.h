@@ -75,6 +75,10 @@ std::string ProgramFolder();
 // Tests and tools that run from elsewhere name the program folder themselves.
 void SetProgramFolder(std::string folder);
 
+// The user's home folder ($HOME; "/tmp" when it is not set), as the special
+// folders below are found from it.
+std::string HomeFolder();
+
 enum class SpecialFolder {
     Documents,              // the user's documents
     ApplicationData,        // the user's roaming settings: XDG config home

@@ -91,7 +91,8 @@ namespace {
 // What the run's file dialogs of one kind (the files of their first filter)
 // remember, and what the colour dialogs share (main thread only).
 struct FileDialogMemory {
-    std::string fileName;          // the path last chosen
+    std::string fileName;          // the path last chosen in this run
+    std::string folder;            // its folder, or the one the settings kept
     std::int32_t filterIndex = 0;  // the filter last chosen, 1-based
 };
 struct CommonDialogState {
@@ -100,12 +101,49 @@ struct CommonDialogState {
 };
 CommonDialogState gDialogs;
 
+std::string KindKey(std::string kind) {
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return kind;
+}
+
 // A dialog's kind: the pattern of its first filter, in lower case. A MIDI import
 // never opens with the name of an exported WAV file.
 std::string DialogKind(const FileDialogRequest& request) {
-    std::string kind = request.filters.empty() ? std::string() : request.filters.front().second;
-    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return kind;
+    return KindKey(request.filters.empty() ? std::string() : request.filters.front().second);
+}
+
+// A folder as the dialogs compare and show it: "/" separators, no trailing one.
+std::string FolderForm(const std::string& folder) {
+    std::string f = fs::ToNative(folder);
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+// An existing folder named in full: a relative name would be taken from the
+// current folder.
+bool IsExistingFolder(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path path = fs::ToPath(folder);
+    return path.is_absolute() && std::filesystem::is_directory(path, ec);
+}
+
+// The folder of a chosen path.
+std::string FolderOfPath(const std::string& path) {
+    return FolderForm(fs::FromPath(fs::ToPath(path).parent_path()));
+}
+
+// Where a dialog opens: the first of these folders that exists, so that a
+// folder since removed or renamed is passed over; the user's documents (made
+// when missing, as the desktop makes it) and the home folder come last, and the
+// current folder (the program's own) never.
+std::string StartFolder(std::initializer_list<std::string> named) {
+    for (const std::string& folder : named)
+        if (IsExistingFolder(folder)) return FolderForm(folder);
+    const std::string documents = fs::GetSpecialFolderPath(fs::SpecialFolder::Documents);
+    if (IsExistingFolder(documents)) return FolderForm(documents);
+    const std::string home = fs::HomeFolder();
+    if (IsExistingFolder(home)) return FolderForm(home);
+    return "/";
 }
 
 void BackToProgramFolder() {
@@ -118,11 +156,13 @@ void BackToProgramFolder() {
 FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
     FileDialogMemory& memory = gDialogs.files[DialogKind(request)];
     request.filterIndex = memory.filterIndex;
+    request.folder = StartFolder({request.folder, memory.folder});
     if (save) {
         request.initialName.clear();
         if (request.flags == 0) request.flags = kSaveDialogDefaultFlags;
     } else {
-        request.initialName = memory.fileName;
+        const bool inFolder = !memory.fileName.empty() && FolderOfPath(memory.fileName) == request.folder;
+        request.initialName = inFolder ? memory.fileName : std::string();
         request.flags = kOpenDialogUsedFlags | (request.flags & kReturnLinksFlag);
     }
     FileDialogResult result = save ? Ui().ShowSaveDialog(request) : Ui().ShowOpenDialog(request);
@@ -135,6 +175,7 @@ FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
         std::string& name = result.FileNames.front();
         if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
         memory.fileName = result.Path();
+        memory.folder = FolderOfPath(memory.fileName);
         if (result.FilterIndex > 0) memory.filterIndex = result.FilterIndex;
     }
     BackToProgramFolder();
@@ -160,9 +201,19 @@ ColorDialogResult ShowColorDialog(std::uint32_t initial) {
 }
 
 std::string BrowseForFolder(const std::string& prompt) {
-    std::string folder = Ui().BrowseForFolder(prompt);
+    // The browser shows the user's own folders from their top, as the desktop's does.
+    std::string folder = Ui().BrowseForFolder(prompt, StartFolder({fs::HomeFolder()}));
     if (const auto nul = folder.find('\0'); nul != std::string::npos) folder.resize(nul);
     return folder;
+}
+
+std::string DialogFolder(const std::string& kind) {
+    const auto it = gDialogs.files.find(KindKey(kind));
+    return it == gDialogs.files.end() ? std::string() : it->second.folder;
+}
+
+void SetDialogFolder(const std::string& kind, const std::string& folder) {
+    gDialogs.files[KindKey(kind)].folder = folder.empty() ? std::string() : FolderForm(folder);
 }
 
 void ResetCommonDialogs() { gDialogs = CommonDialogState{}; }

@@ -38,11 +38,16 @@ struct FileDialogRequest {
     std::string title;
     std::vector<std::pair<std::string, std::string>> filters;
     std::int32_t flags = 0;
+    // The folder the dialog opens in. A caller may name one (the project dialogs
+    // name the folder of the most recent project); ShowOpenDialog and
+    // ShowSaveDialog below replace it by the one the dialog really opens in.
+    std::string folder{};
     // Set by ShowOpenDialog and ShowSaveDialog below, not by their callers: the
     // name the dialog opens with (the path last chosen in an open or save dialog
-    // of the same kind in the run, for open dialogs only) and the filter it
-    // preselects (1-based, the one chosen in the last file dialog of that kind;
-    // 0 none chosen yet). A dialog's kind is the pattern of its first filter.
+    // of the same kind in the run, for open dialogs only, when it lies in the
+    // folder the dialog opens in) and the filter it preselects (1-based, the one
+    // chosen in the last file dialog of that kind; 0 none chosen yet). A dialog's
+    // kind is the pattern of its first filter.
     std::string initialName{};
     std::int32_t filterIndex = 0;
 };
@@ -113,9 +118,9 @@ public:
     // The colour dialog; it writes the custom colours back when they changed
     // (default: cancelled).
     virtual ColorDialogResult ShowColorDialog(ColorDialogRequest& request) { return {}; }
-    // The folder browser with a prompt; the chosen folder, or empty when
-    // cancelled (default: cancelled).
-    virtual std::string BrowseForFolder(const std::string& prompt) { return {}; }
+    // The folder browser with a prompt, opening in `folder`; the chosen folder,
+    // or empty when cancelled (default: cancelled).
+    virtual std::string BrowseForFolder(const std::string& prompt, const std::string& folder) { return {}; }
 };
 
 // Installs the seam (not owned; nullptr restores the default). Returns the previous one.
@@ -147,11 +152,15 @@ void DoEvents();
 // Whether DoEvents is running pending window events.
 bool ProcessingEvents();
 void SetClipboardText(const std::string& text);
-// The program's file dialogs. The run keeps a file name and a filter index for
-// each kind of dialog (the pattern of its first filter: "*.mid", "*.wav"): an open
-// dialog opens with the path last chosen in a dialog of its kind (a save dialog
-// always opens blank), and every dialog preselects the filter chosen in the last
-// one of its kind that was not cancelled.
+// The program's file dialogs. The run keeps a file name, a folder and a filter
+// index for each kind of dialog (the pattern of its first filter: "*.mid",
+// "*.wav"). A dialog opens in the first existing folder of: the one its caller
+// names, the one a file of its kind was last chosen in (DialogFolder), the
+// user's documents folder, the home folder; never in the current folder. An
+// open dialog opens with the path last chosen in a dialog of its kind when that
+// path lies in the folder it opens in (a save dialog always opens blank), and
+// every dialog preselects the filter chosen in the last one of its kind that was
+// not cancelled.
 // The open dialog's flags are always kOpenDialogUsedFlags; a save dialog keeps its
 // caller's, or kSaveDialogDefaultFlags when they are 0. Cancelled or failed:
 // Cancelled true, Count 0, no names, empty Folder and FilterIndex 0. Afterwards
@@ -163,9 +172,16 @@ FileDialogResult ShowSaveDialog(const FileDialogRequest& request);
 ColorDialogResult ShowColorDialog(std::uint32_t initial);
 // The custom colours the next colour dialog offers.
 const std::vector<std::uint32_t>& CustomColors();
-// The folder browser: the chosen folder without a trailing NUL, or empty.
+// The folder browser, opening in the user's home folder: the chosen folder
+// without a trailing NUL, or empty.
 std::string BrowseForFolder(const std::string& prompt);
-// Forgets the run's file name, filter index and custom colours (for tests).
+// The folder a file of this kind ("*.mid", any case) was last chosen in; empty
+// when none was. The settings keep it from run to run and give it back at the
+// next start with SetDialogFolder.
+std::string DialogFolder(const std::string& kind);
+void SetDialogFolder(const std::string& kind, const std::string& folder);
+// Forgets the run's file names, folders, filter indexes and custom colours, as a
+// new start of the program finds them.
 void ResetCommonDialogs();
 
 // Marks a loop that lets pending window events run. A window event handled inside

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "base/Settings.h"
+#include "base/Utilities.h"
 #include "model/ModelGlobals.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
@@ -97,6 +98,15 @@ namespace {
 const std::vector<std::pair<std::string, std::string>> kProjectFilterOpen = {{"Melvora Files (*.mvr)", "*.mvr"},
                                                                              {"All Files (*.*)", "*.*"}};
 const std::vector<std::pair<std::string, std::string>> kProjectFilterSave = {{"Melvora Files (*.mvr)", "*.mvr"}};
+
+// A project dialog opens in the folder of the most recent project, which the
+// recent-files list keeps from run to run.
+ui::FileDialogRequest ProjectDialog(const char* title, const std::vector<std::pair<std::string, std::string>>& filters,
+                                    std::int32_t flags) {
+    ui::FileDialogRequest request{title, filters, flags};
+    if (!RecentFiles[0].empty()) request.folder = Get_PathDir(RecentFiles[0]);
+    return request;
+}
 
 }  // namespace
 
@@ -188,7 +198,7 @@ void frmMain::mnuImportMidi_Click() {
 
 bool frmMain::SaveProjectAsDialog() {
     const ui::FileDialogResult chosen =
-        ui::ShowSaveDialog(ui::FileDialogRequest{"Save File", kProjectFilterSave, ui::kSaveDialogFlags});
+        ui::ShowSaveDialog(ProjectDialog("Save File", kProjectFilterSave, ui::kSaveDialogFlags));
     MarkDialogClosed();
     if (chosen.Cancelled) return false;
     const std::string path = WithFileExtension(chosen.Path(), ".mvr");
@@ -196,7 +206,7 @@ bool frmMain::SaveProjectAsDialog() {
 }
 
 void frmMain::OpenProjectDialog() {
-    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ui::FileDialogRequest{"Open File", kProjectFilterOpen, 0});
+    const ui::FileDialogResult chosen = ui::ShowOpenDialog(ProjectDialog("Open File", kProjectFilterOpen, 0));
     MarkDialogClosed();
     if (chosen.Cancelled) return;
     std::string path = chosen.Path();

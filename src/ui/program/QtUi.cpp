@@ -176,6 +176,8 @@ ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool
     for (const auto& [description, pattern] : request.filters) filters << NameFilter(description, pattern);
     QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
     dialog.setNameFilters(filters);
+    // Never the current folder (the program's own), which Qt takes when given none.
+    if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder));
     // The filter chosen last in the run, and for open dialogs the path chosen last.
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
@@ -226,9 +228,10 @@ ui::ColorDialogResult QtUi::ShowColorDialog(ui::ColorDialogRequest& request) {
     return result;
 }
 
-std::string QtUi::BrowseForFolder(const std::string& prompt) {
+std::string QtUi::BrowseForFolder(const std::string& prompt, const std::string& start) {
     if (dismiss_) return {};
-    const QString folder = QFileDialog::getExistingDirectory(DialogOwner(), QString::fromStdString(prompt));
+    const QString folder = QFileDialog::getExistingDirectory(DialogOwner(), QString::fromStdString(prompt),
+                                                             QString::fromStdString(start));
     return folder.toStdString();
 }
 

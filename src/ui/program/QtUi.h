@@ -21,7 +21,7 @@ public:
     ui::FileDialogResult ShowOpenDialog(const ui::FileDialogRequest& request) override;
     ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override;
     ui::ColorDialogResult ShowColorDialog(ui::ColorDialogRequest& request) override;
-    std::string BrowseForFolder(const std::string& prompt) override;
+    std::string BrowseForFolder(const std::string& prompt, const std::string& folder) override;
 
     // While on, no message or input box waits for the user: those open are closed
     // and later ones are not shown, each answering as closing it would; their texts
