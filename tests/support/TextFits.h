@@ -190,4 +190,61 @@ inline ::testing::AssertionResult ShowsWholeCell(const QTreeWidget* view, const 
     return ::testing::AssertionSuccess();
 }
 
+// A part a control draws in one colour (a bar, a mark) shown whole: every pixel
+// of `part` in the painted image has `colour`, so nothing drawn over it hides
+// any of it.
+inline ::testing::AssertionResult PaintedWhole(const QImage& painted, const QRect& part, const QColor& colour) {
+    const QImage a = painted.convertToFormat(QImage::Format_ARGB32);
+    if (!a.rect().contains(part))
+        return ::testing::AssertionFailure() << "the part (" << part.x() << ", " << part.y() << ", " << part.width()
+                                             << " x " << part.height() << ") lies outside the control";
+    int hidden = 0;
+    QPoint first;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (QColor(a.pixel(x, y)).rgb() != colour.rgb() && hidden++ == 0) first = QPoint(x, y);
+    if (hidden == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << hidden << " of the part's " << part.width() * part.height()
+                                         << " pixels are not in its colour, the first at (" << first.x() << ", "
+                                         << first.y() << ")";
+}
+
+// A control's text in view whole on the screen: its room lies inside every
+// window and scroller around the control (none cuts it off), and no window or
+// control stacked above the control, or above any window around it, covers it
+// (another window of the main window's frame slid over it, say).
+inline ::testing::AssertionResult InViewWhole(const QWidget* w) {
+    const std::string what = w->objectName().toStdString();
+    if (!w->isVisible()) return ::testing::AssertionFailure() << what << " is not shown";
+    QRect room = TextRoom(w);
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        // A label's text stands where its alignment puts it in its room.
+        const QFontMetrics fm(w->font());
+        const QSize text(std::min(room.width(), fm.horizontalAdvance(label->text())), std::min(room.height(), fm.height()));
+        room = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, room);
+    }
+    for (const QWidget* inner = w; inner->parentWidget() && !inner->isWindow(); inner = inner->parentWidget()) {
+        const QWidget* outer = inner->parentWidget();
+        room.translate(inner->pos());
+        if (!outer->rect().contains(room))
+            return ::testing::AssertionFailure() << what << ": its text (" << room.x() << ", " << room.y() << ", "
+                                                 << room.width() << " x " << room.height() << " in "
+                                                 << outer->objectName().toStdString() << ") is cut off by "
+                                                 << outer->objectName().toStdString() << " (" << outer->width()
+                                                 << " x " << outer->height() << ")";
+        bool above = false;
+        for (const QObject* o : outer->children()) {
+            if (o == inner) {
+                above = true;
+                continue;
+            }
+            const auto* sibling = qobject_cast<const QWidget*>(o);
+            if (!above || !sibling || !sibling->isVisible() || sibling->isWindow()) continue;
+            if (sibling->geometry().intersects(room))
+                return ::testing::AssertionFailure() << what << ": covered by " << sibling->objectName().toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace mvr::test
