@@ -56,6 +56,23 @@ inline QRect TextRoom(const QWidget* w) {
     return w->rect();
 }
 
+// The first control of w's parent stacked above w that covers `room` (in the
+// parent's coordinates), shown as far as the parent goes; none: nullptr.
+inline const QWidget* CoveringSibling(const QWidget* w, const QRect& room) {
+    const QWidget* parent = w->parentWidget();
+    bool above = false;
+    for (const QObject* o : parent->children()) {
+        if (o == w) {
+            above = true;
+            continue;
+        }
+        const auto* sibling = qobject_cast<const QWidget*>(o);
+        if (!above || !sibling || !sibling->isVisibleTo(parent) || sibling->isWindow()) continue;
+        if (sibling->geometry().intersects(room)) return sibling;
+    }
+    return nullptr;
+}
+
 // Text (the control's own text when empty) shown whole by the control.
 inline ::testing::AssertionResult ShowsWholeText(const QWidget* w, QString text = {}) {
     if (text.isEmpty()) {
@@ -76,21 +93,10 @@ inline ::testing::AssertionResult ShowsWholeText(const QWidget* w, QString text 
     // The text's own part of the room: a label's text starts at its left.
     QRect used = room;
     if (qobject_cast<const QLabel*>(w)) used.setWidth(width);
-    if (const QWidget* parent = w->parentWidget()) {
-        const QRect inParent = used.translated(w->pos());
-        bool above = false;
-        for (const QObject* o : parent->children()) {
-            if (o == w) {
-                above = true;
-                continue;
-            }
-            const auto* sibling = qobject_cast<const QWidget*>(o);
-            if (!above || !sibling || !sibling->isVisibleTo(parent) || sibling->isWindow()) continue;
-            if (sibling->geometry().intersects(inParent))
-                return ::testing::AssertionFailure() << what.toStdString() << ": covered by "
-                                                     << sibling->objectName().toStdString();
-        }
-    }
+    if (w->parentWidget())
+        if (const QWidget* sibling = CoveringSibling(w, used.translated(w->pos())))
+            return ::testing::AssertionFailure() << what.toStdString() << ": covered by "
+                                                 << sibling->objectName().toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -232,17 +238,8 @@ inline ::testing::AssertionResult InViewWhole(const QWidget* w) {
                                                  << outer->objectName().toStdString() << ") is cut off by "
                                                  << outer->objectName().toStdString() << " (" << outer->width()
                                                  << " x " << outer->height() << ")";
-        bool above = false;
-        for (const QObject* o : outer->children()) {
-            if (o == inner) {
-                above = true;
-                continue;
-            }
-            const auto* sibling = qobject_cast<const QWidget*>(o);
-            if (!above || !sibling || !sibling->isVisible() || sibling->isWindow()) continue;
-            if (sibling->geometry().intersects(room))
-                return ::testing::AssertionFailure() << what << ": covered by " << sibling->objectName().toStdString();
-        }
+        if (const QWidget* sibling = CoveringSibling(inner, room))
+            return ::testing::AssertionFailure() << what << ": covered by " << sibling->objectName().toStdString();
     }
     return ::testing::AssertionSuccess();
 }

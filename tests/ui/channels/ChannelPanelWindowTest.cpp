@@ -282,7 +282,7 @@ TEST_F(ChannelPanelWindowTest, ThePanReadOutAndTheBarAreWholeWhereverTheBarStand
     const std::int32_t id = Selected();
     auto* pan = C<controls::NHScrollbar>("NHScrollbar1");
     const QColor bar = controls::ToQColor(static_cast<std::uint32_t>(pan->BarColor()));
-    QImage centre;
+    int centre = -1;
     for (const std::int32_t value : {64, 0, 127, 70, 58, 65, 63, 66, 62}) {
         SCOPED_TRACE(value);
         panel->PanChanged(id, value);
@@ -294,9 +294,9 @@ TEST_F(ChannelPanelWindowTest, ThePanReadOutAndTheBarAreWholeWhereverTheBarStand
                                        controls::ToQColor(static_cast<std::uint32_t>(pan->BackColor()))));
         EXPECT_TRUE(PaintedWhole(painted, QRect(pan->BarLeft(), 0, controls::pan::kBarWidth, pan->height()), bar));
         if (value == 64) {
-            centre = painted;
+            centre = pan->BarLeft();
         } else if (std::abs(value - 64) <= 2) {
-            EXPECT_NE(painted, centre) << "a pan a step or two off the centre draws as the centre";
+            EXPECT_NE(pan->BarLeft(), centre) << "a pan a step or two off the centre draws its bar at the centre";
         }
     }
     panel->PanChanged(id, 64);
