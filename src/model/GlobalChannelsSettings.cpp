@@ -203,17 +203,19 @@ void SetChannelName(std::int32_t ChannelID, const std::string& Name) {
     if (slot < 0) return;
     ChannelRecord& r = Record(slot);
     r.Name = FixedChannelName(Name);
+    // Every window is titled with the name as stored and shown (cut to its
+    // length, without the blanks at its ends), not as typed.
+    const std::string trimmed = text::TrimBlanks(r.Name);
     ChannelObjectsEntry& o = ChannelObjects[static_cast<std::size_t>(slot)];
     if (IsAudioChannel(r)) {
-        if (o.AudioEditor) o.AudioEditor->SetCaption("Audio Editor [" + Name + "]");
+        if (o.AudioEditor) o.AudioEditor->SetCaption("Audio Editor [" + trimmed + "]");
         const std::int32_t a = AudioPanVol_FindSlot(ChannelID);
         if (a < 0) return;
         AudioPanVolSlot& s = AudioPanVolTable[static_cast<std::size_t>(a)];
-        const std::string trimmed = text::TrimBlanks(r.Name);
         if (s.VolumeEditorOpen == kTrue && s.VolumeEditor) s.VolumeEditor->SetCaption("Volume Map [" + trimmed + "]");
         if (s.PanEditorOpen == kTrue && s.PanEditor) s.PanEditor->SetCaption("Pan Map [" + trimmed + "]");
     } else if (o.EventsEditor) {
-        o.EventsEditor->SetCaption("Midi events Editor [" + Name + "]");
+        o.EventsEditor->SetCaption("Midi events Editor [" + trimmed + "]");
     }
 }
 

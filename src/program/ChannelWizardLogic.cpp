@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/PanText.h"
 #include "base/Settings.h"
 #include "base/TextRoutines.h"
 #include "base/VGetTickCount.h"
@@ -56,11 +57,7 @@ const std::vector<PatchEntry>& ListFor(bool drums) { return drums ? DrumPatchLis
 
 // --- Texts --------------------------------------------------------------------------------
 
-std::string WizardPanText(std::int32_t Pan) {
-    if (Pan < 64) return std::to_string(Round((64 - Pan) * kLeftStep)) + "% Left";
-    if (Pan == 64) return "Center";
-    return std::to_string(Round((Pan - 64) * kRightStep)) + "% Right";
-}
+std::string WizardPanText(std::int32_t Pan) { return PanText(Pan, "% Left", "% Right"); }
 
 std::optional<std::int32_t> WizardPanFromText(const std::string& Text) {
     const std::string t = WithoutPercent(Text);

@@ -307,7 +307,8 @@ void ChannelsListLogic::DeleteChannel() {
         ui::ShowWarning("You can only delete this channel \r\nthrough the Music creator window");
         return;
     }
-    if (ui::MsgBox("Delete this channel ?", ui::Buttons::YesNo, ui::Icon::Question, FixedChannelName(e.ChannelName)) !=
+    // Titled with the name as the list shows it, not its stored width of blanks.
+    if (ui::MsgBox("Delete this channel ?", ui::Buttons::YesNo, ui::Icon::Question, text::TrimBlanks(e.ChannelName)) !=
         ui::Answer::Yes)
         return;
     if (!UndoPush(UndoPushKind::Item, "Delete channel", slot, UndoKind_ChannelRemoved)) return;

@@ -273,13 +273,18 @@ TEST_F(ChannelSettingsTest, RenamingReCaptionsTheChannelsWindows) {
     FakePanVolEditor* pan = OpenAudioCurveEditor(views.log, audio, 1);
     views.log.clear();
 
+    // The windows take the name as it is stored and shown: without the blanks
+    // typed at its ends, cut to the stored length.
     SetChannelName(midi, " Lead ");
     EXPECT_EQ(RecOf(midi).Name.size(), 50u);
     EXPECT_EQ(text::TrimBlanks(RecOf(midi).Name), "Lead");
-    EXPECT_EQ(EventsEditorOf(GetChannelIndex(midi))->caption, "Midi events Editor [ Lead ]");
+    EXPECT_EQ(EventsEditorOf(GetChannelIndex(midi))->caption, "Midi events Editor [Lead]");
+    SetChannelName(midi, std::string(48, 'x') + "yz and more");
+    EXPECT_EQ(EventsEditorOf(GetChannelIndex(midi))->caption, "Midi events Editor [" + std::string(48, 'x') + "yz]");
+    SetChannelName(midi, " Lead ");
 
     SetChannelName(audio, "Voice ");
-    EXPECT_EQ(AudioEditorOf(GetChannelIndex(audio))->caption, "Audio Editor [Voice ]");
+    EXPECT_EQ(AudioEditorOf(GetChannelIndex(audio))->caption, "Audio Editor [Voice]");
     EXPECT_EQ(pan->caption, "Pan Map [Voice]");
     // The closed volume editor is not captioned; an unknown ID does nothing.
     EXPECT_EQ(views.With("apv" + std::to_string(audio) + "vol"), CallLog{});

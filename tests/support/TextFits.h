@@ -56,6 +56,23 @@ inline QRect TextRoom(const QWidget* w) {
     return w->rect();
 }
 
+// The first control of w's parent stacked above w that covers `room` (in the
+// parent's coordinates), shown as far as the parent goes; none: nullptr.
+inline const QWidget* CoveringSibling(const QWidget* w, const QRect& room) {
+    const QWidget* parent = w->parentWidget();
+    bool above = false;
+    for (const QObject* o : parent->children()) {
+        if (o == w) {
+            above = true;
+            continue;
+        }
+        const auto* sibling = qobject_cast<const QWidget*>(o);
+        if (!above || !sibling || !sibling->isVisibleTo(parent) || sibling->isWindow()) continue;
+        if (sibling->geometry().intersects(room)) return sibling;
+    }
+    return nullptr;
+}
+
 // Text (the control's own text when empty) shown whole by the control.
 inline ::testing::AssertionResult ShowsWholeText(const QWidget* w, QString text = {}) {
     if (text.isEmpty()) {
@@ -76,21 +93,10 @@ inline ::testing::AssertionResult ShowsWholeText(const QWidget* w, QString text 
     // The text's own part of the room: a label's text starts at its left.
     QRect used = room;
     if (qobject_cast<const QLabel*>(w)) used.setWidth(width);
-    if (const QWidget* parent = w->parentWidget()) {
-        const QRect inParent = used.translated(w->pos());
-        bool above = false;
-        for (const QObject* o : parent->children()) {
-            if (o == w) {
-                above = true;
-                continue;
-            }
-            const auto* sibling = qobject_cast<const QWidget*>(o);
-            if (!above || !sibling || !sibling->isVisibleTo(parent) || sibling->isWindow()) continue;
-            if (sibling->geometry().intersects(inParent))
-                return ::testing::AssertionFailure() << what.toStdString() << ": covered by "
-                                                     << sibling->objectName().toStdString();
-        }
-    }
+    if (w->parentWidget())
+        if (const QWidget* sibling = CoveringSibling(w, used.translated(w->pos())))
+            return ::testing::AssertionFailure() << what.toStdString() << ": covered by "
+                                                 << sibling->objectName().toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -187,6 +193,54 @@ inline ::testing::AssertionResult ShowsWholeCell(const QTreeWidget* view, const 
     if (cell.right() >= view->viewport()->width() || cell.left() < 0)
         return ::testing::AssertionFailure() << what << ": the cell (" << cell.left() << " to " << cell.right()
                                              << ") lies outside the view's " << view->viewport()->width() << " pixels";
+    return ::testing::AssertionSuccess();
+}
+
+// A part a control draws in one colour (a bar, a mark) shown whole: every pixel
+// of `part` in the painted image has `colour`, so nothing drawn over it hides
+// any of it.
+inline ::testing::AssertionResult PaintedWhole(const QImage& painted, const QRect& part, const QColor& colour) {
+    const QImage a = painted.convertToFormat(QImage::Format_ARGB32);
+    if (!a.rect().contains(part))
+        return ::testing::AssertionFailure() << "the part (" << part.x() << ", " << part.y() << ", " << part.width()
+                                             << " x " << part.height() << ") lies outside the control";
+    int hidden = 0;
+    QPoint first;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (QColor(a.pixel(x, y)).rgb() != colour.rgb() && hidden++ == 0) first = QPoint(x, y);
+    if (hidden == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << hidden << " of the part's " << part.width() * part.height()
+                                         << " pixels are not in its colour, the first at (" << first.x() << ", "
+                                         << first.y() << ")";
+}
+
+// A control's text in view whole on the screen: its room lies inside every
+// window and scroller around the control (none cuts it off), and no window or
+// control stacked above the control, or above any window around it, covers it
+// (another window of the main window's frame slid over it, say).
+inline ::testing::AssertionResult InViewWhole(const QWidget* w) {
+    const std::string what = w->objectName().toStdString();
+    if (!w->isVisible()) return ::testing::AssertionFailure() << what << " is not shown";
+    QRect room = TextRoom(w);
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        // A label's text stands where its alignment puts it in its room.
+        const QFontMetrics fm(w->font());
+        const QSize text(std::min(room.width(), fm.horizontalAdvance(label->text())), std::min(room.height(), fm.height()));
+        room = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, room);
+    }
+    for (const QWidget* inner = w; inner->parentWidget() && !inner->isWindow(); inner = inner->parentWidget()) {
+        const QWidget* outer = inner->parentWidget();
+        room.translate(inner->pos());
+        if (!outer->rect().contains(room))
+            return ::testing::AssertionFailure() << what << ": its text (" << room.x() << ", " << room.y() << ", "
+                                                 << room.width() << " x " << room.height() << " in "
+                                                 << outer->objectName().toStdString() << ") is cut off by "
+                                                 << outer->objectName().toStdString() << " (" << outer->width()
+                                                 << " x " << outer->height() << ")";
+        if (const QWidget* sibling = CoveringSibling(inner, room))
+            return ::testing::AssertionFailure() << what << ": covered by " << sibling->objectName().toStdString();
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/PanText.h"
 #include "base/TextRoutines.h"
 #include "editors/automation/PanVolEditorModel.h"
 #include "model/ChannelClass.h"
@@ -22,11 +23,7 @@ std::int32_t Round(double v) { return ClampToLong(RoundHalfEven(v)); }
 }  // namespace
 
 std::string ValueReadout(std::int32_t WMode, std::int32_t v) {
-    if (WMode == 1) {
-        if (v == 64) return "Center";
-        if (v > 64) return std::to_string(Round((v - 64) * 1.58730158730159)) + "% R";
-        return std::to_string(Round((64 - v) * 1.58730158730159)) + "% L";
-    }
+    if (WMode == 1) return PanText(v, "% L", "% R");
     return std::to_string(Round((v - 1) / 1.26)) + "%";
 }
 

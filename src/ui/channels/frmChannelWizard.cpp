@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -49,6 +50,20 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption,
     b->setAutoDefault(false);
     return b;
 }
+
+// The pan and volume bars are short beside their value boxes: the style's
+// thumb, a third of the bar or more, would leave it a few pixels to travel and
+// look alike at every value. Their thumb is narrow, so its place shows the value.
+class ValueBarStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_ScrollBarSliderMin) return kThumbWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    static constexpr int kThumbWidth = 8;
+};
 
 // The templates' folder: "channels" in the templates folder; empty when the
 // paths file names none (the lookup has said so).
@@ -114,9 +129,12 @@ frmChannelWizard::frmChannelWizard(QWidget* owner, WizardConfig Config) : Unload
     int box = 64;
     for (const QString& widest : {QStringLiteral("100 % Left"), QString::fromStdString(WizardPanText(127))})
         box = std::max(box, WidthForText(text1_, widest));
+    auto* barStyle = new ValueBarStyle();
+    barStyle->setParent(this);
     for (auto [edit, slider] : {std::pair{text1_, hscroll1_}, std::pair{text2_, hscroll2_}}) {
         edit->setGeometry(204 - box, edit->y(), box, edit->height());
         slider->setGeometry(60, slider->y(), 204 - box - 4 - 60, slider->height());
+        slider->setStyle(barStyle);
     }
 
     // Middle: the template's information page.

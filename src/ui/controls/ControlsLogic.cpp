@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/PanText.h"
 #include "base/TextRoutines.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
@@ -183,10 +184,14 @@ Fill FillBetween(std::int32_t c, std::int32_t p) {
     return {p, c - p + 1};
 }
 
-std::string Readout(std::int32_t v) {
-    if (v == 64) return "Center";
-    if (v < 64) return std::to_string(static_cast<std::int64_t>(std::trunc((64 - v) * 1.5625))) + "% L";
-    return std::to_string(static_cast<std::int64_t>(std::trunc((v - 64) * 1.5874))) + "% R";
+std::string Readout(std::int32_t v) { return PanText(v, "% L", "% R"); }
+
+Stretch ReadoutStretch(std::int32_t W, std::int32_t c, std::int32_t p) {
+    const std::int32_t first = std::min(c, p);
+    const std::int32_t last = std::max(c, p + kBarWidth - 1);
+    const Stretch left{0, std::max(0, first - 1)};
+    const Stretch right{last + 2, std::max(0, W - last - 2)};
+    return right.width > left.width ? right : left;
 }
 
 }  // namespace pan

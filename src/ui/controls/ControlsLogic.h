@@ -126,8 +126,18 @@ struct Fill {
     bool operator==(const Fill&) const = default;
 };
 Fill FillBetween(std::int32_t c, std::int32_t p);
-// "Center", "57% R", "1% L", over the 0 to 127 pan range.
+// "Center", "57% R", "2% L", over the 0 to 127 pan range (the pan's one percentage).
 std::string Readout(std::int32_t v);
+// Where the read-out is centred on a control W pixels wide with its centre mark
+// at c and the bar's left at p: beside the bar, the fill and the mark, a pixel
+// clear of them, in the wider of the stretches left and right of them (the left
+// one when both are as wide), so that none of them is ever hidden by the text.
+struct Stretch {
+    std::int32_t left = 0;
+    std::int32_t width = 0;
+    bool operator==(const Stretch&) const = default;
+};
+Stretch ReadoutStretch(std::int32_t W, std::int32_t c, std::int32_t p);
 
 }  // namespace pan
 

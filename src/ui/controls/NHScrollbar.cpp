@@ -1,6 +1,5 @@
 #include "ui/controls/NHScrollbar.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,7 +21,21 @@ void NHScrollbar::Recompute() {
 void NHScrollbar::resizeEvent(QResizeEvent*) {
     if (maxValue_ == 0) maxValue_ = 100;
     Recompute();
+    // The bar stands where the value puts it at the new width, not where the old
+    // width put it (the first layout would leave it off its value until moved).
+    PlaceBarForValue();
     update();
+}
+
+void NHScrollbar::PlaceBarForValue() {
+    barLeft_ = pan::BarPosition(pan::SetValueX(pixelsPerUnit_, value_), travel_);
+}
+
+pan::Fill NHScrollbar::FillArea() const { return pan::FillBetween(pan::CenterMark(width()), barLeft_); }
+
+QRect NHScrollbar::ReadoutArea() const {
+    const pan::Stretch s = pan::ReadoutStretch(width(), pan::CenterMark(width()), barLeft_);
+    return QRect(s.left, 0, s.width, height());
 }
 
 void NHScrollbar::SetMaxValue(std::int32_t v) {
@@ -63,7 +76,6 @@ void NHScrollbar::SetShowCurValue(bool v) {
 void NHScrollbar::Movement(double x, Qt::MouseButtons buttons) {
     if (!enabled_ || buttons != Qt::LeftButton) return;
     barLeft_ = pan::BarPosition(x, travel_);
-    if (useNewLayout_) fill_ = pan::FillBetween(pan::CenterMark(width()), barLeft_);
     value_ = pan::ValueAt(barLeft_, pixelsPerUnit_);
     if (ShowValue) readout_ = QString::fromStdString(pan::Readout(value_));
     update();
@@ -74,6 +86,9 @@ void NHScrollbar::SetValue(std::int32_t v) {
     if (!enabled_) return;
     if (v > maxValue_) v = maxValue_;
     if (v < 0) v = 0;
+    // A hidden control is given its width before its resize arrives: the value
+    // is placed on the width it has.
+    if (travel_ != pan::Travel(width())) Recompute();
     Movement(pan::SetValueX(pixelsPerUnit_, v), Qt::LeftButton);
 }
 
@@ -105,8 +120,9 @@ void NHScrollbar::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ToQColor(static_cast<std::uint32_t>(backColor_)));
     // Without travel or range there is no bar to place: only the background and the mark.
     const bool placed = pixelsPerUnit_ > 0;
-    if (placed && useNewLayout_ && fill_.width > 0) {
-        DrawShape(p, kShapeRectangle, {fill_.left, 0, fill_.width, H - 2}, PlainQColor(kFillOutline),
+    const pan::Fill fill = FillArea();
+    if (placed && useNewLayout_ && fill.width > 0) {
+        DrawShape(p, kShapeRectangle, {fill.left, 0, fill.width, H - 2}, PlainQColor(kFillOutline),
                   PlainQColor(kFillColour));
     }
     QPen mark(ToQColor(static_cast<std::uint32_t>(centerMarkColor_)));
@@ -117,16 +133,11 @@ void NHScrollbar::paintEvent(QPaintEvent*) {
     p.drawLine(c, 0, c, H);
     if (placed) p.fillRect(barLeft_, 0, pan::kBarWidth, H, ToQColor(static_cast<std::uint32_t>(barColor_)));
     if (readoutShown_ && !readout_.isEmpty()) {
-        // The read-out lies over the middle, where the bar stands at the centre:
-        // it keeps a room of the ground's colour, the control's height and a pixel
-        // wider each side than the text, so that neither the bar nor the fill
-        // hides any of its letters.
-        const QFont font = DefaultControlFont();
-        const QRect text = QFontMetrics(font).boundingRect(rect(), Qt::AlignCenter, readout_);
-        p.fillRect(QRect(text.left() - 1, 0, text.width() + 2, H), ToQColor(static_cast<std::uint32_t>(backColor_)));
-        p.setFont(font);
+        // Beside the bar, the fill and the mark: a pan a step off the centre
+        // still shows its bar, and no letter lies under any of them.
+        p.setFont(DefaultControlFont());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignCenter, readout_);
+        p.drawText(ReadoutArea(), Qt::AlignCenter, readout_);
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A drawn horizontal slider for pan settings: a dotted mark shows the centre, a
 // 5-pixel bar the value, an optional fill runs from the mark to the bar, and an
-// optional read-out prints the position ("Center", "57% R") on a room of its own
-// that the bar and the fill do not cover. The left button drags
-// the bar; the control reports the start of a drag, every new value and right clicks.
+// optional read-out prints the position ("Center", "57% R") beside them, where
+// neither hides the other. The left button drags the bar; the control reports
+// the start of a drag, every new value and right clicks. What it draws follows
+// from its size and value alone: a resize places the bar for the value again.
 
 #include <QWidget>
 #include <cstdint>
@@ -46,9 +47,11 @@ public:
     // What is shown.
     std::int32_t BarLeft() const { return barLeft_; }
     std::int32_t Travel() const { return travel_; }
-    pan::Fill FillArea() const { return fill_; }
+    pan::Fill FillArea() const;
     bool ReadoutShown() const { return readoutShown_; }
     QString ReadoutText() const { return readout_; }
+    // The stretch, the control's height high, in whose middle the read-out is drawn.
+    QRect ReadoutArea() const;
 
 Q_SIGNALS:
     // A handler that assigns to the argument changes the control's Value.
@@ -66,6 +69,7 @@ protected:
 
 private:
     void Recompute();
+    void PlaceBarForValue();
     void Movement(double x, Qt::MouseButtons buttons);
 
     std::int32_t maxValue_ = 0;
@@ -79,7 +83,6 @@ private:
     std::int32_t barColor_ = 0x8000;
     std::int32_t centerMarkColor_ = 0x80;
     std::int32_t barLeft_ = 0;
-    pan::Fill fill_;
     bool readoutShown_ = false;
     QString readout_;
 };

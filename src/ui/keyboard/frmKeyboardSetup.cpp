@@ -20,6 +20,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QCoreApplication>
+#include <QLayout>
 
 #include "input/KeyMap.h"
 #include "input/KeyboardSetupLogic.h"
@@ -38,6 +42,7 @@
 #include "ui/controls/wbButton.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/support/SubWindowTitle.h"
+#include "ui/channels/frmChannelProperties.h"
 
 namespace mvr {
 
@@ -52,6 +57,8 @@ constexpr int kPanelWidth = kWidthWithPanel - (kMargin + kKeyboardPictureWidth +
 constexpr int kPracticeTimerMs = 5;
 constexpr int kPreviewTimerMs = 10;
 constexpr const char* kLabelToolTip = "Dbl click to configure the Note/Qchord, right click to select the function";
+
+constexpr int kPanelGap = 3;  // between the frame and the channel properties panel on its left
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QColor FromBgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -133,6 +140,60 @@ QPixmap KeyboardPicture() {
     out.end();
     return QPixmap::fromImage(picture);
 }
+
+// What the keyboard window's frame holds: the window at its own size, and,
+// when the frame is narrower than the window, a scroll bar along the bottom
+// that moves the window sideways under it. The user's close of the frame is the
+// keyboard window's close (which only hides it).
+class KeyboardHolder final : public QWidget {
+public:
+    explicit KeyboardHolder(frmKeyboardSetup* Keyboard) : keyboard_(Keyboard) {
+        setObjectName(QStringLiteral("KeyboardHolder"));
+        setWindowTitle(Keyboard->windowTitle());
+        Keyboard->setParent(this);
+        Keyboard->move(0, 0);
+        Keyboard->installEventFilter(this);
+        bar_ = new QScrollBar(Qt::Horizontal, this);
+        bar_->setObjectName(QStringLiteral("KeyboardScrollBar"));
+        bar_->setFocusPolicy(Qt::NoFocus);
+        bar_->hide();
+        QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int v) { keyboard_->move(-v, 0); });
+    }
+    QSize sizeHint() const override { return keyboard_->size(); }
+    QSize minimumSizeHint() const override { return {bar_->sizeHint().width(), keyboard_->height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Fit(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == keyboard_ && event->type() == QEvent::Resize) {
+            updateGeometry();
+            Fit();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (bar_->isVisible()) QCoreApplication::sendEvent(bar_, event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!keyboard_->close()) event->ignore();
+    }
+
+private:
+    void Fit() {
+        const int hidden = std::max(0, keyboard_->width() - width());
+        bar_->setRange(0, hidden);
+        bar_->setPageStep(std::max(1, width()));
+        bar_->setSingleStep(20);
+        const int h = bar_->sizeHint().height();
+        bar_->setGeometry(0, height() - h, width(), h);
+        bar_->setVisible(hidden > 0);
+        bar_->raise();
+        keyboard_->move(-bar_->value(), 0);
+    }
+
+    frmKeyboardSetup* keyboard_;
+    QScrollBar* bar_ = nullptr;
+};
 
 }  // namespace
 
@@ -580,8 +641,29 @@ void frmKeyboardSetup::UpdateChannelStyle(std::int32_t StyleN, std::int32_t Chan
 }
 
 QWidget* frmKeyboardSetup::Frame() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
     return this;
+}
+
+void frmKeyboardSetup::FitFrame(int Right, int Bottom) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(Frame());
+    if (!sub || !sub->mdiArea() || !sub->widget()) return;
+    if (sub->layout()) sub->layout()->activate();
+    // The frame's title and borders around what it holds.
+    const QSize decoration = sub->size() - sub->widget()->size();
+    const QSize whole = size() + decoration;
+    const QSize area = sub->mdiArea()->viewport()->size();
+    Right = std::clamp(Right, 0, area.width());
+    Bottom = std::clamp(Bottom, 0, area.height());
+    const int top = std::max(0, Bottom - whole.height());
+    int left = std::max(0, Right - whole.width());
+    if (const auto* panel = sub->mdiArea()->findChild<frmChannelProperties*>()) {
+        const QRect p = panel->geometry();
+        const bool besideIt = !panel->isHidden() && p.top() < top + whole.height() && p.bottom() >= top;
+        if (besideIt && p.right() < Right) left = std::max(left, p.right() + 1 + kPanelGap);
+    }
+    sub->setGeometry(left, top, std::max(Right - left, sub->minimumSizeHint().width()), whole.height());
 }
 
 void frmKeyboardSetup::PlaceStylePanel(bool HasPanel) {
@@ -594,13 +676,15 @@ void frmKeyboardSetup::PlaceStylePanel(bool HasPanel) {
     if (HasPanel) stylePicture_[static_cast<std::size_t>(mode)]->show();
     const int width = HasPanel ? kWidthWithPanel : kWidthWithoutPanel;
     if (width == this->width()) return;
-    // The keyboard keeps its place on the screen: the window grows or shrinks at its left.
-    QWidget* frame = Frame();
-    const QSize extra = frame == this ? QSize() : frame->size() - size();
-    const int left = frame->x() - (width - this->width());
+    // The keyboard keeps its place on the screen: the window grows or shrinks at
+    // its left, in its frame as far as the room beside it allows.
+    const int left = x() - (width - this->width());
     setFixedSize(width, height());
-    if (frame != this) frame->resize(width + extra.width(), height() + extra.height());
-    frame->move(left, frame->y());
+    QWidget* frame = Frame();
+    if (frame == this)
+        move(left, y());
+    else
+        FitFrame(frame->x() + frame->width(), frame->y() + frame->height());
 }
 
 void frmKeyboardSetup::SelectFirstEntries() const {
@@ -723,15 +807,16 @@ bool frmKeyboardSetup::eventFilter(QObject* watched, QEvent* event) {
 
 frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame) {
     auto* window = new frmKeyboardSetup();
+    auto* holder = new KeyboardHolder(window);
     QMdiSubWindow* sub = nullptr;
     {
         // The sub-window takes the title of the window it holds.
-        TitleGivenLast title(window);
-        sub = Frame->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        TitleGivenLast title(holder);
+        sub = Frame->addSubWindow(holder, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowCloseButtonHint);
         sub->setObjectName(QStringLiteral("frmKeyboardSetupFrame"));
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
-        sub->resize(sub->minimumSizeHint().expandedTo(window->size()));
+        sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()));
         sub->hide();
     }
 
@@ -764,9 +849,8 @@ int ArrangeKeyboardSetupWindow(QMdiArea* Frame) {
     const QSize area = Frame->viewport()->size();
     frmKeyboardSetup* Window = Frame->findChild<frmKeyboardSetup*>();
     if (!Window) return area.height();
+    Window->FitFrame(area.width() - 10, area.height() - 6);
     QWidget* frame = Window->Frame();
-    // A frame smaller than the window keeps its top-left corner in view.
-    frame->move(std::max(0, area.width() - frame->width() - 10), std::max(0, area.height() - frame->height() - 6));
     frame->show();
     return frame->y();
 }

@@ -117,6 +117,14 @@ public:
     const StylePreview& Preview() const { return preview_; }
     // The window's frame: the MDI window around it, or itself.
     QWidget* Frame();
+    // Places the frame in the main window's client area with its right edge at
+    // Right and its bottom at Bottom (held inside the area), the window whole
+    // where the room allows: the frame reaches left no further than the
+    // channel properties panel beside it, and the area's left edge; where that
+    // leaves less room than the window needs, the frame is narrower and the
+    // window scrolls sideways in it, its left part ("Preset:", the first keys)
+    // in view.
+    void FitFrame(int Right, int Bottom);
 
     static constexpr std::int32_t kKeyLabels = 51;
 

@@ -149,10 +149,10 @@ void SongWindows::ArrangeToolWindows() {
     const QSize area = mdi->viewport()->size();
     marks_->SizeToDesign();
     tempo_->SizeToDesign();
-    // The keyboard window in the bottom-right corner, the marks and tempo windows above it.
-    const int keyboardTop = std::min(ArrangeKeyboardSetupWindow(mdi), area.height() - kBottomGap);
-    // The channel properties in the bottom-left corner.
+    // The channel properties in the bottom-left corner; the keyboard window in
+    // the bottom-right corner, beside it, the marks and tempo windows above it.
     ArrangeChannelPropertiesWindow(mdi);
+    const int keyboardTop = std::min(ArrangeKeyboardSetupWindow(mdi), area.height() - kBottomGap);
     const int marksTop = std::max(0, keyboardTop - marks_->height() - kStackGap);
     marks_->move(std::max(0, area.width() - marks_->width() - kSideGap), marksTop);
     tempo_->move(std::max(0, area.width() - tempo_->width() - kSideGap),
@@ -161,12 +161,13 @@ void SongWindows::ArrangeToolWindows() {
 
 void SongWindows::ShowAtStartUp() {
     QWidget* client = main_.MdiArea()->viewport();
+    // The panel is shown first: the keyboard window is placed beside it.
+    if (auto* panel = main_.MdiArea()->findChild<frmChannelProperties*>()) panel->show();
     if (client->isVisible())
         ArrangeToolWindows();
     else
         new OnFirstLayout(client, [this] { ArrangeToolWindows(); });
     if (frmKeyboardSetup* keyboard = main_.MdiArea()->findChild<frmKeyboardSetup*>()) keyboard->Frame()->show();
-    if (auto* panel = main_.MdiArea()->findChild<frmChannelProperties*>()) panel->show();
     marks_->show();
     tempo_->hide();
     recorder_->hide();

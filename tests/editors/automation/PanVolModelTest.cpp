@@ -181,15 +181,15 @@ TEST_F(PanVolModelTest, ReadOuts) {
     const struct {
         std::int32_t mode, value;
         const char* text;
-    } cases[] = {{0, 0, "-1%"}, {0, 1, "0%"}, {0, 127, "100%"}, {1, 0, "102% L"},
-                 {1, 1, "100% L"}, {1, 64, "Center"}, {1, 127, "100% R"}};
+    } cases[] = {{0, 0, "-1%"}, {0, 1, "0%"}, {0, 127, "100%"}, {1, 0, "100% L"},
+                 {1, 1, "98% L"}, {1, 64, "Center"}, {1, 127, "100% R"}};
     for (const auto& c : cases) EXPECT_EQ(ValueReadout(c.mode, c.value), c.text) << c.mode << " " << c.value;
 
     PanVol_Class curve;
     PanVolEditorModel m;
     Open(m, curve, 1);
     m.UpdateCursorReadout(100, 200);  // below the area: row 127, value 0
-    EXPECT_EQ(m.ValueReadoutText, "102% L");
+    EXPECT_EQ(m.ValueReadoutText, "100% L");
     EXPECT_FALSE(m.ValueReadoutBold);
     // Over the first point's handle its value shows in bold.
     const std::int32_t y = 127 - m.MapViewPoints[0].Value;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <map>
 #include <variant>
 
@@ -274,24 +275,50 @@ TEST_F(ChannelPanelWindowTest, NotificationsSetTheShownChannelsControlsOnly) {
     EXPECT_TRUE(sent.empty());  // notifications send nothing back
 }
 
-// The pan read-out lies over the middle of the slider, where the bar stands at
-// the centre: each of its texts is whole, neither the bar nor the fill over it.
-TEST_F(ChannelPanelWindowTest, ThePanReadOutIsWholeWhereverTheBarStands) {
+// The pan read-out stands beside the bar, the fill and the centre mark: each
+// of its texts is whole, and the bar shows whole wherever it stands, a step off
+// the centre too (the read-out once covered the middle and hid the bar there).
+TEST_F(ChannelPanelWindowTest, ThePanReadOutAndTheBarAreWholeWhereverTheBarStands) {
     const std::int32_t id = Selected();
     auto* pan = C<controls::NHScrollbar>("NHScrollbar1");
-    for (const std::int32_t value : {64, 0, 127, 70, 58}) {
+    const QColor bar = controls::ToQColor(static_cast<std::uint32_t>(pan->BarColor()));
+    int centre = -1;
+    for (const std::int32_t value : {64, 0, 127, 70, 58, 65, 63, 66, 62}) {
         SCOPED_TRACE(value);
         panel->PanChanged(id, value);
         ASSERT_TRUE(pan->ReadoutShown());
         ASSERT_FALSE(pan->ReadoutText().isEmpty());
-        EXPECT_TRUE(DrawnTextUncovered(pan->grab().toImage(), pan->rect(), Qt::AlignCenter, pan->ReadoutText(),
+        const QImage painted = pan->grab().toImage();
+        EXPECT_TRUE(DrawnTextUncovered(painted, pan->ReadoutArea(), Qt::AlignCenter, pan->ReadoutText(),
                                        controls::DefaultControlFont(), pan->palette().color(QPalette::WindowText),
                                        controls::ToQColor(static_cast<std::uint32_t>(pan->BackColor()))));
+        EXPECT_TRUE(PaintedWhole(painted, QRect(pan->BarLeft(), 0, controls::pan::kBarWidth, pan->height()), bar));
+        if (value == 64) {
+            centre = pan->BarLeft();
+        } else if (std::abs(value - 64) <= 2) {
+            EXPECT_NE(pan->BarLeft(), centre) << "a pan a step or two off the centre draws its bar at the centre";
+        }
     }
     panel->PanChanged(id, 64);
     EXPECT_EQ(pan->ReadoutText(), "Center");
     EXPECT_TRUE(panel->grab().save(WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR),
                                                      QStringLiteral("frmChannelProperties"))));
+}
+
+// The slider was given its value while its page lay hidden, before its width
+// had reached it: the bar stood off its value, with a wide fill, until the pan
+// moved. One pan draws the same whatever came before.
+TEST_F(ChannelPanelWindowTest, OnePanDrawsTheSameWhateverCameBefore) {
+    const std::int32_t id = NewChannel(false);
+    SendMsg(Msg_SetChannelPan, id, std::int32_t{64}, true);
+    SendMsg(Msg_SelectChannel, id);
+    QApplication::processEvents();
+    auto* pan = C<controls::NHScrollbar>("NHScrollbar1");
+    ASSERT_TRUE(pan->isVisible());
+    const QImage first = pan->grab().toImage();
+    for (const std::int32_t value : {100, 64}) panel->PanChanged(id, value);
+    EXPECT_EQ(pan->Value(), 64);
+    EXPECT_EQ(pan->grab().toImage(), first);
 }
 
 TEST_F(ChannelPanelWindowTest, TheUsersActsSendTheirMessages) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBrowser>
 #include <atomic>
@@ -33,6 +35,7 @@
 #include "support/ChosenRows.h"
 #include "support/RecordingUi.h"
 #include "support/TextFits.h"
+#include "support/WindowPictures.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/channels/frmPatchSelectionWin.h"
 #include "vst/VstDsp.h"
@@ -200,6 +203,48 @@ TEST_F(ChannelWizardTest, ThePanAndVolumeBoxesShowTheirWidestTextsWhole) {
     for (auto [slider, box] : {std::pair{"HScroll1", pan}, std::pair{"HScroll2", volume}}) {
         EXPECT_LT(Child<QScrollBar>(w, slider)->geometry().right(), box->x()) << slider;
         EXPECT_EQ(box->geometry().right(), 203) << slider;
+    }
+    EXPECT_TRUE(w->grab().save(WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR),
+                                                 QStringLiteral("frmChannelWizard"))));
+}
+
+// Where a bar's thumb stands, as its style draws it.
+QRect Thumb(const QScrollBar* bar) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// The short pan and volume bars kept the style's wide thumb, with a few pixels
+// to travel: they looked the same at every value. Their thumbs now stand apart
+// at either end and in the middle, and the boxes beside them show the value at
+// the opening and after every change.
+TEST_F(ChannelWizardTest, ThePanAndVolumeBarsShowTheirValues) {
+    Template("Piano", "pan = 20\nvol = 50\n");
+    frmChannelWizard* w = ShowAddChannelTemplate();
+    auto* pan = Child<QScrollBar>(w, "HScroll1");
+    auto* volume = Child<QScrollBar>(w, "HScroll2");
+    EXPECT_EQ(Child<QLineEdit>(w, "Text1")->text(), QString::fromStdString(WizardPanText(20)));
+    EXPECT_EQ(Child<QLineEdit>(w, "Text2")->text(), QString::fromStdString(WizardVolumeText(50)));
+    for (auto [bar, box] : {std::pair{pan, "Text1"}, std::pair{volume, "Text2"}}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        const int middle = (bar->minimum() + bar->maximum()) / 2;
+        QTest::keyClick(bar, Qt::Key_Home);
+        const QRect first = Thumb(bar);
+        bar->setValue(middle);
+        const QRect centre = Thumb(bar);
+        QTest::keyClick(bar, Qt::Key_End);
+        const QRect last = Thumb(bar);
+        EXPECT_FALSE(first.intersects(centre));
+        EXPECT_FALSE(centre.intersects(last));
+        const QString shown = Child<QLineEdit>(w, box)->text();
+        EXPECT_EQ(shown, QString::fromStdString(bar == pan ? WizardPanText(127) : WizardVolumeText(100)));
     }
 }
 

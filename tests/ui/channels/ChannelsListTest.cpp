@@ -349,7 +349,8 @@ TEST_F(ChannelsListTest, DeleteAsksAndUndoBringsTheRowBackLast) {
     DeleteRow(0);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].text, "Delete this channel ?");
-    EXPECT_EQ(ui.messages[1].title, "a" + std::string(49, ' '));
+    // Titled with the name as the row shows it, not the stored name's 49 blanks.
+    EXPECT_EQ(ui.messages[1].title, "a");
     EXPECT_EQ(ui.messages[1].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(UndoModule::UndoCount(), -1);  // no step
     EXPECT_TRUE(sent.empty());

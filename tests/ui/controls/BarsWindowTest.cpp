@@ -247,7 +247,7 @@ TEST(NHScrollbarWindow, ReadoutTextsAndTheDisabledSlider) {
     NHScrollbar& pan = *t.control;
     pan.SetMaxValue(127);
     pan.SetShowCurValue(true);
-    const std::pair<int, const char*> cases[] = {{63, "1% L"}, {65, "1% R"}, {100, "57% R"}, {64, "Center"}};
+    const std::pair<int, const char*> cases[] = {{63, "2% L"}, {65, "2% R"}, {100, "57% R"}, {64, "Center"}};
     for (const auto& [v, text] : cases) {
         pan.SetValue(v);
         EXPECT_EQ(pan.Value(), v);

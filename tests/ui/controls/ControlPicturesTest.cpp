@@ -220,6 +220,8 @@ TEST(ControlPictures, PanSlider) {
     sheet.Add("left", pan);
     pan.SetValue(110);
     sheet.Add("right", pan);
+    pan.SetValue(65);
+    sheet.Add("a step right", pan);
     pan.SetUseNewLayout(false);
     pan.SetShowCurValue(false);
     sheet.Add("old layout, no read-out", pan);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "editors/automation/PanVolEditorModel.h"
+#include "program/ChannelWizardLogic.h"
 #include "ui/controls/ControlsLogic.h"
 #include "ui/controls/DrawnLogic.h"
 
@@ -190,9 +194,30 @@ TEST(PanSliderLogic, PositionsValuesAndReadouts) {
     EXPECT_EQ(pan::BarPosition(105.4, 105), 105);
     EXPECT_EQ(pan::BarPosition(-0.2, 105), 0);
 
-    const std::pair<int, const char*> readouts[] = {{64, "Center"}, {63, "1% L"}, {65, "1% R"}, {100, "57% R"},
-                                                    {0, "100% L"},  {32, "50% L"}, {127, "100% R"}, {96, "50% R"}};
+    const std::pair<int, const char*> readouts[] = {{64, "Center"}, {63, "2% L"},  {65, "2% R"},   {100, "57% R"},
+                                                    {0, "100% L"},  {32, "50% L"}, {127, "100% R"}, {96, "51% R"},
+                                                    {1, "98% L"},   {56, "12% L"}, {67, "5% R"}};
     for (const auto& [v, text] : readouts) EXPECT_EQ(pan::Readout(v), text) << v;
+}
+
+// The wizard read "5% Right" where the properties panel read "4% R" for one pan,
+// and the pan map "102% L" at the left end: every window now reads a pan with
+// one number, 100 at either end, in its own words.
+TEST(PanSliderLogic, EveryWindowReadsAPanWithTheSameNumber) {
+    const auto number = [](const std::string& text) { return text == "Center" ? 0 : std::stoi(text); };
+    for (std::int32_t v = 0; v <= 127; ++v) {
+        SCOPED_TRACE(v);
+        const std::string slider = pan::Readout(v), wizard = mvr::WizardPanText(v), map = mvr::ValueReadout(1, v);
+        EXPECT_EQ(number(wizard), number(slider));
+        EXPECT_EQ(number(map), number(slider));
+        const char* side = v < 64 ? "% L" : v > 64 ? "% R" : "Center";
+        EXPECT_NE(slider.find(side), std::string::npos);
+        EXPECT_NE(map.find(side), std::string::npos);
+        EXPECT_NE(wizard.find(v < 64 ? "% Left" : v > 64 ? "% Right" : "Center"), std::string::npos);
+    }
+    EXPECT_EQ(pan::Readout(0), "100% L");
+    EXPECT_EQ(mvr::ValueReadout(1, 0), "100% L");
+    EXPECT_EQ(mvr::WizardPanText(127), "100% Right");
 }
 
 TEST(PanSliderLogic, NoTravelOrNoRangeReportsZero) {

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -38,12 +39,15 @@
 #include "support/RecordingUi.h"
 #include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
+#include "support/WindowPictures.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmTestChannelClass.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/events/frmEventsEditor.h"
 #include "platform/text/Encoding.h"
+#include "input/StyleKeys.h"
 #include "ui/keyboard/frmKeyboardSetup.h"
 #include "model/ViewInterfaces.h"
 #include "ui/support/frmContainer.h"
@@ -372,6 +376,65 @@ TEST_F(StartupShutdown, TheToolWindowsStandWhereTheStartUpArrangesThem) {
     EXPECT_EQ(panel->x(), 10);
     EXPECT_EQ(panel->y(), std::max(0, H - panel->height() - 6));
     EXPECT_FALSE(tempo->isVisible());
+    main->close();
+}
+
+// Widened for a bass channel's style panel, the keyboard window slid under the
+// properties panel beside it, hiding "Preset:" and its first keys. At the main
+// window's own size, at a small one and at a wide one, and whichever channel
+// comes, it keeps the bottom-right corner beside the panel inside the client
+// area, "Preset:" and the first key of each row in view; where the room is
+// short the keyboard scrolls sideways under it to the style panel.
+TEST_F(StartupShutdown, TheKeyboardWindowStaysBesideThePanelWhenAStyleWidensIt) {
+    std::unique_ptr<frmMain> main(Main(""));
+    ASSERT_NE(main, nullptr);
+    auto* keyboard = main->MdiArea()->findChild<frmKeyboardSetup*>();
+    auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+    ASSERT_TRUE(keyboard && panel);
+    QWidget* kb = keyboard->Frame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kb->isVisible() && panel->isVisible(); }, 3000));
+    const auto channel = [](const char* name, std::int32_t style) {
+        const std::int32_t id = GetFreeChannelID();
+        AddChannel(id, false, -1, true, name);
+        ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))].Style = style;
+        return id;
+    };
+    const std::int32_t bass = channel("Bass", kPanelBass), piano = channel("Piano", 0);
+    auto* scroll = kb->findChild<QScrollBar*>(QStringLiteral("KeyboardScrollBar"));
+    ASSERT_NE(scroll, nullptr);
+    // Its own size, the smallest it takes, and a wide one.
+    const QSize own = main->size(), smallest = main->minimumSizeHint().expandedTo(main->minimumSize());
+    for (const QSize size : {own, smallest, QSize(1400, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        main->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->size() == size; }, 3000));
+        QApplication::processEvents();
+        main->SongWindowSet().ArrangeToolWindows();  // as the start-up places them at this size
+        for (const std::int32_t id : {bass, piano, bass}) {
+            SendMsg(Msg_SelectChannel, id);
+            QApplication::processEvents();
+            const QSize area = main->MdiArea()->viewport()->size();
+            EXPECT_TRUE(QRect(QPoint(), area).contains(kb->geometry()));
+            EXPECT_FALSE(kb->geometry().intersects(panel->geometry()));
+            EXPECT_EQ(kb->geometry().right(), area.width() - 10 - 1);
+            EXPECT_EQ(kb->geometry().bottom(), area.height() - 6 - 1);
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     keyboard->findChild<QLabel*>(QStringLiteral("Label1")), keyboard->Combo1(),
+                     keyboard->Label2(15), keyboard->Label2(25), keyboard->Label2(35), keyboard->Label2(9)})
+                EXPECT_TRUE(test::InViewWhole(w));
+            // At its own size the keyboard without a style panel stands whole beside the panel.
+            if (size == own && id == piano) EXPECT_FALSE(scroll->isVisible());
+        }
+        // The bass channel's style panel is in view, at once where the room
+        // allows it, else at the scroll bar's other end.
+        EXPECT_EQ(scroll->isVisible(), keyboard->parentWidget()->width() < keyboard->width());
+        if (scroll->isVisible()) scroll->setValue(scroll->maximum());
+        EXPECT_TRUE(test::InViewWhole(keyboard->findChild<QLabel*>(QStringLiteral("Label3"))));
+        scroll->setValue(0);
+        EXPECT_TRUE(main->grab().save(test::WindowPictureFile(
+            QStringLiteral(MELVORA_WINDOW_PICTURES_DIR),
+            QStringLiteral("frmMain-bass-keyboard-%1x%2").arg(size.width()).arg(size.height()))));
+    }
     main->close();
 }
 

@@ -418,9 +418,9 @@ TEST_F(MusicCreatorWindowTest, TheToolbarShowsEachButtonWhole) {
     EXPECT_EQ(buttons, 9);
 }
 
-// A lane's pan read-out lies over the middle of its bar, where the bar stands
-// at the centre: each of its texts is whole, neither the bar nor the fill over
-// it; and "Patch:" runs under no patch button.
+// A lane's pan read-out stands beside the bar, the fill and the centre mark:
+// each of its texts is whole, and so is the bar; and "Patch:" runs under no
+// patch button.
 TEST_F(MusicCreatorWindowTest, ALanesPanReadOutIsWholeWhereverTheBarStands) {
     AddThroughDialog(3);
     auto* pan = Child<controls::NHScrollbar>("NHScrollbar1_0");
@@ -436,9 +436,12 @@ TEST_F(MusicCreatorWindowTest, ALanesPanReadOutIsWholeWhereverTheBarStands) {
         ASSERT_NEAR(pan->Value(), value, 1);
         ASSERT_TRUE(pan->ReadoutShown());
         ASSERT_FALSE(pan->ReadoutText().isEmpty());
-        EXPECT_TRUE(DrawnTextUncovered(pan->grab().toImage(), pan->rect(), Qt::AlignCenter, pan->ReadoutText(),
+        const QImage painted = pan->grab().toImage();
+        EXPECT_TRUE(DrawnTextUncovered(painted, pan->ReadoutArea(), Qt::AlignCenter, pan->ReadoutText(),
                                        controls::DefaultControlFont(), pan->palette().color(QPalette::WindowText),
                                        controls::ToQColor(static_cast<std::uint32_t>(pan->BackColor()))));
+        EXPECT_TRUE(PaintedWhole(painted, QRect(pan->BarLeft(), 0, controls::pan::kBarWidth, pan->height()),
+                                 controls::ToQColor(static_cast<std::uint32_t>(pan->BarColor()))));
     }
 }
 
