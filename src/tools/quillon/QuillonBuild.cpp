@@ -17,6 +17,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/MadeUntilKept.h"
 #include "platform/files/PathUtil.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
@@ -119,40 +120,21 @@ std::string FolderOf(const std::string& whole) {
     return slash == std::string::npos || slash == 0 ? std::string("/") : whole.substr(0, slash);
 }
 
-// The folders made for a file the build writes: those still empty are taken
-// away again unless the build kept them, so a failed build leaves no trace.
-class FoldersMade {
-public:
-    FoldersMade() = default;
-    FoldersMade(const FoldersMade&) = delete;
-    FoldersMade& operator=(const FoldersMade&) = delete;
-    ~FoldersMade() {
-        if (kept_) return;
-        std::error_code ec;
-        for (auto it = made_.rbegin(); it != made_.rend(); ++it) std::filesystem::remove(fs::ToPath(*it), ec);
-    }
-
-    // Makes the folder of the file `whole` and its missing parents; false with
-    // `error` saying which and why when one cannot be made.
-    bool MakeFolderOf(const std::string& whole, std::string& error) {
-        std::vector<std::string> missing;
-        for (std::string f = FolderOf(whole); f != "/" && !fs::Exists(f); f = FolderOf(f)) missing.push_back(f);
-        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            std::string why;
-            if (!fs::CreateFolder(*it, &why)) {
-                error = "cannot create the folder " + *it + ": " + why;
-                return false;
-            }
-            made_.push_back(fs::Resolve(*it));
+// Makes the folder of the file `whole` and its missing parents, noting each in
+// `made`; false with `error` saying which and why when one cannot be made.
+bool MakeFolderOf(const std::string& whole, fs::MadeUntilKept& made, std::string& error) {
+    std::vector<std::string> missing;
+    for (std::string f = FolderOf(whole); f != "/" && !fs::Exists(f); f = FolderOf(f)) missing.push_back(f);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::string why;
+        if (!fs::CreateFolder(*it, &why)) {
+            error = "cannot create the folder " + *it + ": " + why;
+            return false;
         }
-        return true;
+        made.Made(fs::Resolve(*it));
     }
-    void Keep() { kept_ = true; }
-
-private:
-    std::vector<std::string> made_;
-    bool kept_ = false;
-};
+    return true;
+}
 
 // A part's whole bytes; false (after "Invalid file:" with its path and why) when
 // it is missing, unreadable or empty.
@@ -497,9 +479,9 @@ bool QuillonBuild::BuildSoundFont() {
         return false;
     }
     std::string target = WholePath(fs::ResolveFolder(outputPath));
-    FoldersMade folders;
+    fs::MadeUntilKept folders;
     std::string error;
-    if (!folders.MakeFolderOf(target, error)) return OutputError(target, error);
+    if (!MakeFolderOf(target, folders, error)) return OutputError(target, error);
     target = WholePath(fs::ResolveFolder(target));
     fs::PendingFile output;
     if (!output.Open(target, &error, fs::TargetName::AsGiven)) return OutputError(target, error);
@@ -571,9 +553,9 @@ int RunJobFile(const std::string& commandLine, QuillonBuild& build) {
     if (cfg.empty()) return 0;
     // The config file receives the path of the font as it was written.
     const std::string cfgPath = Shown(ExpandPathVars(cfg));
-    FoldersMade folders;
+    fs::MadeUntilKept folders;
     std::string error;
-    if (!folders.MakeFolderOf(cfgPath, error) || !WriteTextFile(cfgPath, build.WrittenPath, &error)) {
+    if (!MakeFolderOf(cfgPath, folders, error) || !WriteTextFile(cfgPath, build.WrittenPath, &error)) {
         std::fprintf(stderr, "Quillon: the file %s could not be written: %s\n", cfgPath.c_str(), error.c_str());
         return 1;
     }

@@ -278,6 +278,14 @@ std::function<void(BuildRun&, Package&)> WithSize(std::string size) {
     };
 }
 
+// A spoiler: the decoder gives `n` bytes and may be `slack` bytes off.
+std::function<void(BuildRun&, Package&)> Decoding(std::size_t n, std::uint64_t slack = 0) {
+    return [n, slack](BuildRun& r, Package&) {
+        r.decoded = Pattern(n);
+        r.slack = slack;
+    };
+}
+
 // A spoiler that writes the package again with its SoundFont frame changed.
 std::function<void(BuildRun&, Package&)> WithParts(std::function<void(FontFrame&)> change) {
     return [change](BuildRun& r, Package& p) {
@@ -333,31 +341,23 @@ TEST(QuillonOutput, AFailedBuildLeavesTheFormerOutput) {
          [](BuildRun& r, Package&) { r.build.OutputPath = r.dir / "pkg"; },
          "Error opening output file <dir>/pkg: cannot replace <dir>/pkg: Is a directory"},
         // A samples file that decodes to other than S' bytes.
-        {"a short samples file", [](BuildRun& r, Package&) { r.decoded = Pattern(998); },
+        {"a short samples file", Decoding(998),
          "Invalid samples file <dir>/pkg/samples.wav: it gives 998 bytes of sample data, but the package needs 1000",
          ui::Icon::Error},
-        {"an empty samples stream", [](BuildRun& r, Package&) { r.decoded.clear(); },
+        {"an empty samples stream", Decoding(0),
          "Invalid samples file <dir>/pkg/samples.wav: it gives 0 bytes of sample data, but the package needs 1000",
          ui::Icon::Error},
-        {"a long samples file", [](BuildRun& r, Package&) { r.decoded = Pattern(45000); },
+        {"a long samples file", Decoding(45000),
          "Invalid samples file <dir>/pkg/samples.wav: it gives 45000 bytes of sample data, but the package needs 1000",
          ui::Icon::Error},
-        {"one byte more", [](BuildRun& r, Package&) { r.decoded = Pattern(1001); },
+        {"one byte more", Decoding(1001),
          "Invalid samples file <dir>/pkg/samples.wav: it gives 1001 bytes of sample data, but the package needs 1000",
          ui::Icon::Error},
-        {"framed, shorter than its slack allows",
-         [](BuildRun& r, Package&) {
-             r.slack = 400;
-             r.decoded = Pattern(598);
-         },
+        {"framed, shorter than its slack allows", Decoding(598, 400),
          "Invalid samples file <dir>/pkg/samples.wav: it gives 598 bytes of sample data, but the package needs 1000; "
          "its codec's framing may make it 400 bytes off, no more",
          ui::Icon::Error},
-        {"framed, longer than its slack allows",
-         [](BuildRun& r, Package&) {
-             r.slack = 400;
-             r.decoded = Pattern(1402);
-         },
+        {"framed, longer than its slack allows", Decoding(1402, 400),
          "Invalid samples file <dir>/pkg/samples.wav: it gives 1402 bytes of sample data, but the package needs 1000; "
          "its codec's framing may make it 400 bytes off, no more",
          ui::Icon::Error},
