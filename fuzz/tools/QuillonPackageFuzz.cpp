@@ -1,9 +1,9 @@
 // The SoundFont rebuild tool's package: one input is split at its first two NUL
 // bytes into an info file's text, a zero list's text and the decoded sample
 // bytes. The info text is parsed; when it makes a complete package, its sample
-// data goes through the zero list and the cut and pad at S'. Checked: S' is even
-// and at least 100, exactly S' bytes come out, each is the decoded byte (or 0
-// past the decoded data) unless a range of the zero list covers it, and the
+// data goes through the zero list and the cut at S'. Checked: S' is even and at
+// least 100, the stream's whole length is told, no more than S' bytes come out,
+// each is the decoded byte unless a range of the zero list covers it, and the
 // clearing touches nothing outside the block it is given. The decoded bytes are
 // also taken as a font, its sample data after their first "smpl" header: the
 // size checks read nothing outside the font and nothing of its sample data.
@@ -104,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((block[kGuard + i] == 0) != Covered(ranges, at + i)) __builtin_trap();
     }
 
-    // The whole stream, cut and padded.
+    // The whole stream: its first S' bytes go out, and its length is told.
     BytesDecoder decoder(decoded);
     std::vector<unsigned char> out;
-    const bool ok = StreamSamples(
+    const StreamedSamples streamed = StreamSamples(
         decoder, samplesSize, &ranges,
         [&out, limit](const unsigned char* bytes, std::size_t n) {
             if (out.size() + n > limit) __builtin_trap();
@@ -115,11 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return true;
         },
         {});
-    if (!ok || out.size() != limit) __builtin_trap();
-    for (std::uint64_t i = 0; i < limit; ++i) {
-        const unsigned char want =
-            Covered(ranges, i) || i >= decoded.size() ? 0 : static_cast<unsigned char>(decoded[static_cast<std::size_t>(i)]);
-        if (out[static_cast<std::size_t>(i)] != want) __builtin_trap();
+    if (!streamed.written || streamed.decoded != decoded.size()) __builtin_trap();
+    if (out.size() != std::min<std::uint64_t>(limit, decoded.size())) __builtin_trap();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const unsigned char want = Covered(ranges, i) ? 0 : static_cast<unsigned char>(decoded[i]);
+        if (out[i] != want) __builtin_trap();
     }
     return 0;
 }

@@ -267,8 +267,8 @@ std::string ReadFileText(const std::string& path) {
     return text::FromStoredText(bytes);
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-    return fs::ReplaceFileAtomically(path, text::ToStoredText(text) + "\r\n");
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
+    return fs::ReplaceFileAtomically(path, text::ToStoredText(text) + "\r\n", error);
 }
 
 void KillFileQuiet(const std::string& path) {

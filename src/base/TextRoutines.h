@@ -63,8 +63,9 @@ std::string FormatDecimals(double value, int minDecimals, int maxDecimals);
 // empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 // Replaces a text file with the text in its stored bytes (text::ToStoredText)
-// and a line break.
-bool WriteTextFile(const std::string& path, const std::string& text);
+// and a line break. False when it cannot be written, with `error` (when given)
+// saying why.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 void KillFileQuiet(const std::string& path);
 void ChDirToAppPath();
 bool IsDebugMode();

@@ -19,6 +19,7 @@
 #include "output/OutputFX.h"
 #include "output/midiapi.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/MadeUntilKept.h"
 #include "platform/files/PathUtil.h"
 #include "platform/ui/Ui.h"
 #include "project/NewProject.h"
@@ -62,34 +63,14 @@ void RemoveQuietly(const std::string& path) {
     std::filesystem::remove(fs::ToPath(fs::Resolve(path)), ec);
 }
 
-// What a save has created so far: the new ID's marker and the clips copied to
-// the new ID's names. A save that fails removes them when it returns; one that
-// succeeds keeps them.
-class SaveLeftovers {
-public:
-    SaveLeftovers() = default;
-    SaveLeftovers(const SaveLeftovers&) = delete;
-    SaveLeftovers& operator=(const SaveLeftovers&) = delete;
-    ~SaveLeftovers() {
-        if (kept_) return;
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) RemoveQuietly(*it);
-    }
-    void Created(const std::string& path) { created_.push_back(path); }
-    void Keep() { kept_ = true; }
-
-private:
-    std::vector<std::string> created_;
-    bool kept_ = false;
-};
-
 // Copies each clip of FromID (with its overview when it has one) to the names
 // of ToID, noting each target (a copy that failed half-way too); false, with
 // the reason, when a copy failed.
-bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips, SaveLeftovers& made,
+bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::int32_t>& clips, fs::MadeUntilKept& made,
                std::string& error) {
     for (const std::int32_t k : clips) {
         const std::string clip = AudioClipPath(ToID, k, kAudioClipExtension);
-        made.Created(clip);
+        made.Made(clip);
         if (!CopyFileOver(AudioClipPath(FromID, k, kAudioClipExtension), clip, error)) return false;
         const std::string overview = AudioClipPath(FromID, k, kAudioOverviewExtension);
         const std::string target = AudioClipPath(ToID, k, kAudioOverviewExtension);
@@ -97,7 +78,7 @@ bool CopyClips(std::int32_t FromID, std::int32_t ToID, const std::vector<std::in
             RemoveQuietly(target);  // no stale overview for the copied clip
             continue;
         }
-        made.Created(target);
+        made.Made(target);
         if (!CopyFileOver(overview, target, error)) return false;
     }
     return true;
@@ -189,7 +170,7 @@ namespace {
 // The ID of a project saved under a new name: 0 without audio channels, else the
 // first free ID, reserved by its marker file (which names Path). False, with
 // the message shown, when no ID can be taken.
-bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID, SaveLeftovers& made) {
+bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID, fs::MadeUntilKept& made) {
     SaveID = 0;
     if (!AnyAudioChannel()) return true;
     SaveID = Find_FreeProjectID();
@@ -198,7 +179,7 @@ bool TakeNewProjectID(const std::string& Path, std::int32_t& SaveID, SaveLeftove
         return false;
     }
     const std::string marker = fs::Resolve(MarkerPath(SaveID));
-    made.Created(marker);
+    made.Made(marker);
     std::string error;
     if (!fs::WriteWorkFile(marker, text::ToStoredText(Path) + "\r\n", false, &error)) {
         TellSaveError(Path, "the project ID's marker file cannot be written (" + error + ")");
@@ -300,7 +281,7 @@ void RemoveAbandonedSavesOfRecentProjects() {
 }
 
 bool SaveProjectCopy_To_File(const std::string& Path) {
-    SaveLeftovers made;
+    fs::MadeUntilKept made;
     std::int32_t saveID = 0;
     if (!TakeNewProjectID(Path, saveID, made)) return false;
     std::string bytes;
@@ -323,7 +304,7 @@ bool SaveProject_To_File(const std::string& Path, bool NewIDFlag, bool UpdateCap
     // is another file's; a project with audio channels takes the first free ID,
     // reserved by its marker file. A save that fails leaves none of what it made
     // (the marker, the copied clips).
-    SaveLeftovers made;
+    fs::MadeUntilKept made;
     const bool idStays = ProjectID != 0 && !NewIDFlag && !ProjectIDBorrowed;
     std::int32_t saveID = ProjectID;
     if (!idStays && !TakeNewProjectID(Path, saveID, made)) return false;

@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <dirent.h>
@@ -209,12 +211,15 @@ std::vector<FolderEntry> ListFolder(std::string_view folder) {
     return sorted;
 }
 
-bool CreateFolder(std::string_view path) {
+bool CreateFolder(std::string_view path, std::string* error) {
     const std::string native = Resolve(path);
     std::error_code ec;
     if (std::filesystem::is_directory(native, ec)) return true;
     if (::mkdir(native.c_str(), 0777) == 0) return true;
-    return std::filesystem::is_directory(native, ec);
+    const int why = errno;
+    if (std::filesystem::is_directory(native, ec)) return true;  // made meanwhile by another
+    if (error != nullptr) *error = std::strerror(why);
+    return false;
 }
 
 bool CreateFolders(std::string_view path) {

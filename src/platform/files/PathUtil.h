@@ -65,8 +65,9 @@ struct PathStamp {
 // One look at the path (the exact path, following links).
 PathStamp StampOf(std::string_view path);
 
-// Creates one folder level; true when it exists afterwards as a folder.
-bool CreateFolder(std::string_view path);
+// Creates one folder level; true when it exists afterwards as a folder. When it
+// cannot be made, `error` (when given) has the system's reason.
+bool CreateFolder(std::string_view path, std::string* error = nullptr);
 // Creates the folder and any missing parents.
 bool CreateFolders(std::string_view path);
 

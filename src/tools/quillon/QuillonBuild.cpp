@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
+#include "platform/files/MadeUntilKept.h"
 #include "platform/files/PathUtil.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
@@ -56,10 +58,20 @@ public:
         if (!audio::Init(audio::kNoSoundDevice, 44100, audio::kInitDefault)) return OpenResult::InitFailed;
         started_ = true;
         const std::string real = fs::Resolve(path);
+        slack_ = 0;
         stream_ = audio::CreateFileStream(real, 0, 0, audio::kStreamDecode);
-        if (stream_ == 0) stream_ = audio::CreateWmaFileStream(real, 0, 0, audio::kStreamDecode);
+        if (stream_ == 0) {
+            stream_ = audio::CreateWmaFileStream(real, 0, 0, audio::kStreamDecode);
+            // It keeps whole codec frames, not its exact length: its decoder may
+            // begin a frame into the data and end up to a frame short of it or past it.
+            audio::ChannelInfo info;
+            if (stream_ != 0 && audio::GetChannelInfo(stream_, info))
+                slack_ = 2 * kWmaFrameSamples * std::max<std::uint32_t>(info.chans, 1) * 2;
+        }
         return stream_ != 0 ? OpenResult::Ok : OpenResult::BadFormat;
     }
+
+    std::uint64_t LengthSlack() const override { return slack_; }
 
     std::int64_t Read(void* buffer, std::uint32_t length) override {
         return stream_ != 0 ? audio::GetData(stream_, buffer, length) : -1;
@@ -75,6 +87,7 @@ public:
 private:
     bool started_ = false;
     audio::Handle stream_ = 0;
+    std::uint64_t slack_ = 0;
 };
 
 // Marks a build as running while it lives.
@@ -89,12 +102,60 @@ private:
     bool& flag_;
 };
 
-// Whole-file bytes; empty when the file is missing, empty or unreadable.
-std::string ReadPart(const std::string& path) {
-    std::string bytes;
-    if (!fs::ReadWholeFile(path, bytes)) return {};
-    return bytes;
+// A path from the root, as the system opens it ("/" only): a relative one is
+// taken from the current folder, the program's, as the build's files are.
+std::string WholePath(const std::string& native) {
+    if (native.empty() || native.front() == '/') return native;
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(fs::ToPath(native), ec);
+    return ec ? native : fs::FromPath(whole);
 }
+
+// A file of the package as the messages name it: the one opened for `path`.
+std::string Shown(const std::string& path) { return WholePath(fs::Resolve(path)); }
+
+// The folder of a path from the root.
+std::string FolderOf(const std::string& whole) {
+    const auto slash = whole.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : whole.substr(0, slash);
+}
+
+// Makes the folder of the file `whole` and its missing parents, noting each in
+// `made`; false with `error` saying which and why when one cannot be made.
+bool MakeFolderOf(const std::string& whole, fs::MadeUntilKept& made, std::string& error) {
+    std::vector<std::string> missing;
+    for (std::string f = FolderOf(whole); f != "/" && !fs::Exists(f); f = FolderOf(f)) missing.push_back(f);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::string why;
+        if (!fs::CreateFolder(*it, &why)) {
+            error = "cannot create the folder " + *it + ": " + why;
+            return false;
+        }
+        made.Made(fs::Resolve(*it));
+    }
+    return true;
+}
+
+// A part's whole bytes; false (after "Invalid file:" with its path and why) when
+// it is missing, unreadable or empty.
+bool ReadPart(const std::string& path, std::string& bytes) {
+    std::string error;
+    std::string why;
+    if (!fs::ReadWholeFile(path, bytes, &error))
+        why = fs::Exists(path) ? "cannot be read: " + error : std::string("does not exist");
+    else if (bytes.empty())
+        why = "is empty";
+    if (why.empty()) return true;
+    PlainMessage("Invalid file:" + Shown(path) + " " + why);
+    return false;
+}
+
+// What went wrong with the output: the file and the system's reason.
+bool OutputError(const std::string& path, const std::string& why) {
+    PlainMessage("Error opening output file " + path + ": " + why);
+    return false;
+}
+std::string WriteError() { return std::string("cannot write to it: ") + std::strerror(errno); }
 
 }  // namespace
 
@@ -201,10 +262,10 @@ void ParseInfoText(const std::string& text, const std::string& baseFolder, Packa
         if (parts.size() != 2) continue;
         const std::string key = text::ToLower(text::TrimBlanks(parts[0]));
         const std::string value = text::TrimBlanks(parts[1]);
-        if (key == "part1") info.part1 = baseFolder + value;
-        else if (key == "part2") info.part2 = baseFolder + value;
-        else if (key == "samples") info.samples = baseFolder + value;
-        else if (key == "zerolist") info.zerolist = baseFolder + value;
+        if (key == "part1") info.part1 = fs::Join(baseFolder, value);
+        else if (key == "part2") info.part2 = fs::Join(baseFolder, value);
+        else if (key == "samples") info.samples = fs::Join(baseFolder, value);
+        else if (key == "zerolist") info.zerolist = fs::Join(baseFolder, value);
         else if (key == "samples size") {
             const double size = RoundHalfEven(LeadingNumber(value));
             info.samplesSize = std::isfinite(size) ? size : 0.0;
@@ -212,10 +273,16 @@ void ParseInfoText(const std::string& text, const std::string& baseFolder, Packa
     }
 }
 
-bool InfoComplete(const PackageInfo& info) {
-    return !info.part1.empty() && !info.part2.empty() && !info.samples.empty() &&
-           info.samplesSize >= kSmallestSamplesSize && info.samplesSize <= kLargestSamplesSize;
+std::string WhatInfoLacks(const PackageInfo& info) {
+    if (info.part1.empty()) return "names no part1";
+    if (info.part2.empty()) return "names no part2";
+    if (info.samples.empty()) return "names no samples";
+    if (!(info.samplesSize >= kSmallestSamplesSize)) return "gives no samples size of 100 or more";
+    if (!(info.samplesSize <= kLargestSamplesSize)) return "gives a samples size above 4294967294";
+    return {};
 }
+
+bool InfoComplete(const PackageInfo& info) { return WhatInfoLacks(info).empty(); }
 
 std::uint64_t SamplesBytes(const PackageInfo& info) {
     const auto s = static_cast<std::uint64_t>(info.samplesSize);
@@ -253,58 +320,47 @@ void ClearRanges(const std::vector<ZeroRange>& ranges, std::uint64_t at, unsigne
     }
 }
 
-bool StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std::vector<ZeroRange>* ranges,
-                   const std::function<bool(const unsigned char*, std::size_t)>& write,
-                   const std::function<void(std::uint64_t)>& progress) {
+StreamedSamples StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std::vector<ZeroRange>* ranges,
+                              const std::function<bool(const unsigned char*, std::size_t)>& write,
+                              const std::function<void(std::uint64_t)>& progress) {
     const std::uint64_t keep = samplesSize + (samplesSize & 1);
     // The blocks are decoded one after the other into one buffer, which goes to
     // `write` whenever it cannot take another block.
     std::vector<unsigned char> buffer(kWriteBytes);
     std::size_t filled = 0;
+    StreamedSamples result;
     const auto flush = [&]() {
-        const bool ok = filled == 0 || write(buffer.data(), filled);
+        result.written = filled == 0 || write(buffer.data(), filled);
         filled = 0;
-        return ok;
+        return result.written;
     };
-    std::uint64_t offset = 0;
-    std::uint64_t written = 0;
-    // Blocks at 0, 10000, ... up to the one starting at S + 10000, or until one
-    // comes back short. As many blocks as the buffer has room for are asked of
-    // the decoder at once: a decoder gives fewer bytes than asked only at the
-    // end of its stream, so a short answer is a short last block, and large
-    // reads let the file's bytes go straight into the buffer.
-    const std::uint64_t lastBlockAt = samplesSize + kBlockBytes;
-    while (offset <= lastBlockAt) {
-        if (buffer.size() - filled < kBlockBytes && !flush()) return false;
-        const std::uint64_t blocksLeft = (lastBlockAt - offset) / kBlockBytes + 1;
-        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>((buffer.size() - filled) / kBlockBytes, blocksLeft));
+    // Blocks at 0, 10000, ... until one comes back short. As many blocks as the
+    // buffer has room for are asked of the decoder at once: a decoder gives
+    // fewer bytes than asked only at the end of its stream, so a short answer
+    // is a short last block, and large reads let the file's bytes go straight
+    // into the buffer. Past S' the bytes are only counted.
+    for (;;) {
+        if (buffer.size() - filled < kBlockBytes && !flush()) return result;
+        const std::size_t blocks = (buffer.size() - filled) / kBlockBytes;
         const std::size_t asked = blocks * kBlockBytes;
         unsigned char* block = buffer.data() + filled;
         const std::int64_t got = decoder.Read(block, static_cast<std::uint32_t>(asked));
         const std::size_t have = got > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(got, static_cast<std::int64_t>(asked))) : 0;
+        const std::uint64_t offset = result.decoded;
         if (offset < keep && have > 0) {
             const std::size_t use = static_cast<std::size_t>(std::min<std::uint64_t>(have, keep - offset));
             if (ranges != nullptr) ClearRanges(*ranges, offset, block, use, keep);
             filled += use;
-            written = offset + use;
         }
+        result.decoded += have;
         // Every block read, the short last one too, is one step of the progress.
         const std::size_t read = have < asked ? have / kBlockBytes + 1 : blocks;
-        for (std::size_t i = 0; i < read; ++i) {
-            offset += kBlockBytes;
-            if (progress) progress(offset);
-        }
+        for (std::size_t i = 1; i <= read; ++i)
+            if (progress) progress(offset + i * kBlockBytes);
         if (have < asked) break;
     }
-    // A short stream is padded with zeros up to S'.
-    while (written < keep) {
-        if (filled == buffer.size() && !flush()) return false;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - filled, keep - written));
-        std::fill_n(buffer.data() + filled, n, static_cast<unsigned char>(0));
-        filled += n;
-        written += n;
-    }
-    return flush();
+    flush();
+    return result;
 }
 
 std::unique_ptr<SampleDecoder> MakeEngineDecoder() { return std::make_unique<EngineDecoder>(); }
@@ -313,35 +369,41 @@ QuillonBuild::QuillonBuild() : MakeDecoder(MakeEngineDecoder) {}
 QuillonBuild::~QuillonBuild() = default;
 
 bool QuillonBuild::ReadPackageInfo(const std::string& infoPath, const std::string& baseFolder) {
+    const std::string shown = Shown(infoPath);
     if (!fs::Exists(infoPath)) {
-        InfoError("Input file doesn't exist");
+        InfoError("Input file doesn't exist: " + shown);
         return false;
     }
-    std::string bytes;
-    if (!fs::ReadWholeFile(infoPath, bytes)) {
-        InfoError("Error reading from file");
+    std::string bytes, error;
+    if (!fs::ReadWholeFile(infoPath, bytes, &error)) {
+        InfoError("Error reading from file " + shown + ": " + error);
         return false;
     }
     ParseInfoText(text::FromStoredText(bytes), baseFolder, Info);
-    if (!InfoComplete(Info)) {
-        InfoError("Invalid file");
+    if (const std::string lacks = WhatInfoLacks(Info); !lacks.empty()) {
+        InfoError("Invalid file: " + shown + " " + lacks);
         return false;
     }
     return true;
 }
 
-bool QuillonBuild::DecodeSamples(fs::PendingFile& output) {
+bool QuillonBuild::DecodeSamples(fs::PendingFile& output, const std::string& outputPath) {
     // The zero list first: a list named but unreadable fails the build, since a
     // font built without its clearing is not the font the package describes.
     std::vector<ZeroRange> ranges;
     const bool clear = UseZeroList && !Info.zerolist.empty();
     if (clear) {
-        std::string text;
-        if (!fs::ReadWholeFile(Info.zerolist, text)) {
-            InfoError("Error reading from file");
+        std::string text, error;
+        if (!fs::ReadWholeFile(Info.zerolist, text, &error)) {
+            InfoError("Error reading from file " + Shown(Info.zerolist) + ": " + error);
             return false;
         }
         ranges = ParseZeroList(text);
+    }
+    const std::string samples = Shown(Info.samples);
+    if (!fs::Exists(Info.samples)) {
+        PlainMessage("Invalid file:" + samples + " does not exist");
+        return false;
     }
     std::unique_ptr<SampleDecoder> decoder = MakeDecoder ? MakeDecoder() : MakeEngineDecoder();
     switch (decoder->Open(Info.samples)) {
@@ -352,22 +414,44 @@ bool QuillonBuild::DecodeSamples(fs::PendingFile& output) {
             return false;
         case SampleDecoder::OpenResult::BadFormat:
             decoder->Close();
-            PlainMessage("Invalid samples file format");
+            PlainMessage("Invalid samples file format: " + samples);
             return false;
     }
     const auto samplesSize = static_cast<std::uint64_t>(Info.samplesSize);
-    const bool ok = StreamSamples(
+    std::string writeError;
+    const StreamedSamples streamed = StreamSamples(
         *decoder, samplesSize, clear ? &ranges : nullptr,
-        [&output](const unsigned char* bytes, std::size_t n) {
-            return output.Write(std::string_view(reinterpret_cast<const char*>(bytes), n));
+        [&](const unsigned char* bytes, std::size_t n) {
+            if (output.Write(std::string_view(reinterpret_cast<const char*>(bytes), n))) return true;
+            writeError = WriteError();
+            return false;
         },
         [this](std::uint64_t offset) {
             if (ShowProgress) ShowProgress("Extracting sample data: " + std::to_string(offset));
             ui::DoEvents();
         });
+    const std::uint64_t slack = decoder->LengthSlack();
     decoder->Close();
-    if (!ok) PlainMessage("Error opening output file");
-    return ok;
+    if (!streamed.written) return OutputError(outputPath, writeError);
+    // A samples file of another length is not this package's: a short one would
+    // leave zeros where the font has sound, a long one holds sound the font has
+    // no place for. Only a codec's framing may make it a little off.
+    const std::uint64_t needed = SamplesBytes(Info);
+    const std::uint64_t off = streamed.decoded > needed ? streamed.decoded - needed : needed - streamed.decoded;
+    if (off > slack) {
+        std::string why = "it gives " + std::to_string(streamed.decoded) + " bytes of sample data, but the package needs " +
+                          std::to_string(needed);
+        if (needed != samplesSize) why += " (its samples size " + std::to_string(samplesSize) + " rounded up to even)";
+        if (slack > 0) why += "; its codec's framing may make it " + std::to_string(slack) + " bytes off, no more";
+        ErrorMessage("Invalid samples file " + samples + ": " + why);
+        return false;
+    }
+    for (std::uint64_t left = needed - std::min(needed, streamed.decoded); left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kWriteBytes));
+        if (!output.Write(std::string(n, '\0'))) return OutputError(outputPath, WriteError());
+        left -= n;
+    }
+    return true;
 }
 
 bool QuillonBuild::BuildSoundFont() {
@@ -382,21 +466,27 @@ bool QuillonBuild::BuildSoundFont() {
     } enableAgain{*this};
 
     Info = PackageInfo{};
+    WrittenPath.clear();
     const std::string infoPath = InfoPath;
     const std::string outputPath = OutputPath;
     if (!ReadPackageInfo(infoPath, BaseFolderOf(infoPath))) return false;
 
-    // The new font goes beside the target and replaces it only once complete.
+    // The new font goes beside the target and replaces it only once complete;
+    // the target's folder is made when missing, and taken away again when the
+    // build fails.
+    if (outputPath.empty()) {
+        PlainMessage("Error opening output file: no file is named");
+        return false;
+    }
+    std::string target = WholePath(fs::ResolveFolder(outputPath));
+    fs::MadeUntilKept folders;
+    std::string error;
+    if (!MakeFolderOf(target, folders, error)) return OutputError(target, error);
+    target = WholePath(fs::ResolveFolder(target));
     fs::PendingFile output;
-    if (outputPath.empty() || !output.Open(fs::ResolveFolder(outputPath), nullptr, fs::TargetName::AsGiven)) {
-        PlainMessage("Error opening output file");
-        return false;
-    }
-    const std::string part1 = ReadPart(Info.part1);
-    if (part1.empty()) {
-        PlainMessage("Invalid file:" + Info.part1);
-        return false;
-    }
+    if (!output.Open(target, &error, fs::TargetName::AsGiven)) return OutputError(target, error);
+    std::string part1;
+    if (!ReadPart(Info.part1, part1)) return false;
     // The parts' own chunk sizes say how much sample data lies between them: a
     // samples size that disagrees would make a font no reader takes (or one of
     // gigabytes of zeros), so it is refused before anything is decoded.
@@ -406,32 +496,22 @@ bool QuillonBuild::BuildSoundFont() {
     const std::string why = CheckPlannedFont(
         part1, SamplesBytes(Info), ec || part2Size == 0 ? std::nullopt : std::optional<std::uint64_t>(part2Size));
     if (!why.empty()) {
-        ErrorMessage("Invalid samples size in " + infoPath + ": " + why);
+        ErrorMessage("Invalid samples size in " + Shown(infoPath) + ": " + why);
         return false;
     }
-    if (!output.Write(part1)) {
-        PlainMessage("Error opening output file");
-        return false;
-    }
-    if (!DecodeSamples(output)) return false;
-    const std::string part2 = ReadPart(Info.part2);
-    if (part2.empty()) {
-        PlainMessage("Invalid file:" + Info.part2);
-        return false;
-    }
-    if (!output.Write(part2)) {
-        PlainMessage("Error opening output file");
-        return false;
-    }
+    if (!output.Write(part1)) return OutputError(target, WriteError());
+    if (!DecodeSamples(output, target)) return false;
+    std::string part2;
+    if (!ReadPart(Info.part2, part2)) return false;
+    if (!output.Write(part2)) return OutputError(target, WriteError());
     // The font as written, read back, before it replaces the former one.
     if (const std::string why = CheckWrittenFont(output, part1.size(), SamplesBytes(Info)); !why.empty()) {
-        ErrorMessage("The rebuilt SoundFont is damaged, so " + outputPath + " was left as it was: " + why);
+        ErrorMessage("The rebuilt SoundFont is damaged, so " + target + " was left as it was: " + why);
         return false;
     }
-    if (!output.Commit()) {
-        PlainMessage("Error opening output file");
-        return false;
-    }
+    if (!output.Commit(&error)) return OutputError(target, error);
+    folders.Keep();
+    WrittenPath = target;
     return true;
 }
 
@@ -442,9 +522,9 @@ int RunJobFile(const std::string& commandLine, QuillonBuild& build) {
         std::fprintf(stderr, "Quillon: the job file %s %s\n", commandLine.c_str(), why.c_str());
         return 1;
     };
-    std::string bytes, error;
-    if (!fs::ReadWholeFile(commandLine, bytes, &error))
-        return refuse(fs::Exists(commandLine) ? "cannot be read: " + error : std::string("does not exist"));
+    std::string bytes, readError;
+    if (!fs::ReadWholeFile(commandLine, bytes, &readError))
+        return refuse(fs::Exists(commandLine) ? "cannot be read: " + readError : std::string("does not exist"));
     std::string job = text::FromStoredText(bytes);
     if (job.empty()) return refuse("is empty");
     StripXmlDeclaration(job);
@@ -470,10 +550,16 @@ int RunJobFile(const std::string& commandLine, QuillonBuild& build) {
     build.InfoPath = ExpandPathVars(in);
     build.OutputPath = ExpandPathVars(out);
     if (!build.BuildSoundFont()) return 1;
-    if (!cfg.empty() && !WriteTextFile(ExpandPathVars(cfg), build.OutputPath)) {
-        std::fprintf(stderr, "Quillon: the file %s could not be written\n", ExpandPathVars(cfg).c_str());
+    if (cfg.empty()) return 0;
+    // The config file receives the path of the font as it was written.
+    const std::string cfgPath = Shown(ExpandPathVars(cfg));
+    fs::MadeUntilKept folders;
+    std::string error;
+    if (!MakeFolderOf(cfgPath, folders, error) || !WriteTextFile(cfgPath, build.WrittenPath, &error)) {
+        std::fprintf(stderr, "Quillon: the file %s could not be written: %s\n", cfgPath.c_str(), error.c_str());
         return 1;
     }
+    folders.Keep();
     return 0;
 }
 

@@ -3,13 +3,18 @@
 // info file names the bytes before the sample data (part1), the compressed audio
 // file holding the sample data (samples), the bytes after it (part2), an optional
 // zero list of byte ranges to clear in the decoded data, and the sample data's
-// size. The output is part1, then exactly S' decoded bytes (S rounded up to even,
-// cut or padded with zeros), then part2.
+// size. The output is part1, then exactly S' decoded bytes (S rounded up to even),
+// then part2. A samples file that decodes to more or fewer bytes than S' is not
+// the package's sample data: the build is refused, saying both counts. Only a
+// WMA file, which keeps whole codec frames rather than its exact length, may be
+// off by up to two frames: it is cut, or filled up with zeros, to S'.
 //
 // The output is written beside its target and put in place only when the whole
-// build has succeeded, so a failed build leaves the former file as it was. The
-// decoded data streams through in blocks: memory stays bounded whatever size the
-// info file gives.
+// build has succeeded, so a failed build leaves the former file as it was; the
+// target's folder is made when missing (and taken away again when the build
+// fails). The decoded data streams through in blocks: memory stays bounded
+// whatever size the info file gives. Every path a message names or the config
+// file receives is the one the build opened: from the root, with "/" only.
 //
 // Plain C++: the window, the command line and the fuzz target share it.
 
@@ -54,9 +59,11 @@ std::string BaseFolderOf(const std::string& infoPath);
 // Reads the lines of an info file into `info` (what is there already stays
 // unless a line gives it again). Lines are "key: value"; a line with no colon or
 // more than one is skipped; keys are trimmed and compared in lower case, values
-// trimmed; file names get `baseFolder` in front.
+// trimmed; file names are joined to `baseFolder` ("/" only).
 void ParseInfoText(const std::string& text, const std::string& baseFolder, PackageInfo& info);
-// Whether the three parts are named and S lies in 100..4294967294.
+// What keeps the info from making a package ("names no part2"); empty when the
+// three parts are named and S lies in 100..4294967294.
+std::string WhatInfoLacks(const PackageInfo& info);
 bool InfoComplete(const PackageInfo& info);
 // S' = S rounded up to even (S must be complete).
 std::uint64_t SamplesBytes(const PackageInfo& info);
@@ -111,18 +118,33 @@ public:
     virtual std::int64_t Read(void* buffer, std::uint32_t length) = 0;
     // Frees the stream and the decoder (also after a failed Open).
     virtual void Close() = 0;
+    // How many bytes the open stream may give more or fewer than the data it was
+    // made from: 0 for a file that keeps its exact length (WAV, FLAC, Ogg
+    // Vorbis); a WMA file holds whole codec frames, begun and ended where its
+    // codec's framing puts them.
+    virtual std::uint64_t LengthSlack() const { return 0; }
 };
 // The audio engine on its "no sound" device at 44100 Hz: its file stream, else
-// its WMA file stream.
+// its WMA file stream, whose length may be off by up to two codec frames.
 std::unique_ptr<SampleDecoder> MakeEngineDecoder();
+// The samples of one WMA codec frame at the rates a package is made at (up to
+// 48000 Hz).
+inline constexpr std::uint64_t kWmaFrameSamples = 2048;
 
-// Where the decoded data goes: the S' bytes, cut and padded as the stop rules
-// say, with the zero list cleared. `write` takes each piece in order; false from
-// it stops. `progress` hears the offset after each block (10000, 20000, ...).
-// Returns false when `write` failed.
-bool StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std::vector<ZeroRange>* ranges,
-                   const std::function<bool(const unsigned char*, std::size_t)>& write,
-                   const std::function<void(std::uint64_t)>& progress);
+// What a stream of sample data gave.
+struct StreamedSamples {
+    bool written = true;        // every piece went to `write`
+    std::uint64_t decoded = 0;  // the bytes the decoder gave in all (when written)
+};
+// Where the decoded data goes: the first S' bytes, with the zero list cleared.
+// `write` takes each piece in order; false from it stops. The stream is read to
+// its end, so that `decoded` tells its length: a stream of other than S' bytes
+// is the package's sample data only within its decoder's LengthSlack (and what
+// went to `write` is then to be cut or filled up to S' with zeros).
+// `progress` hears the offset after each block (10000, 20000, ...).
+StreamedSamples StreamSamples(SampleDecoder& decoder, std::uint64_t samplesSize, const std::vector<ZeroRange>* ranges,
+                              const std::function<bool(const unsigned char*, std::size_t)>& write,
+                              const std::function<void(std::uint64_t)>& progress);
 
 // One build, as the window and the command line run it.
 class QuillonBuild {
@@ -145,12 +167,16 @@ public:
 
     // The build state of the last build.
     PackageInfo Info;
+    // The file the last successful build wrote, from the root ("/" only); empty
+    // after a failed one.
+    std::string WrittenPath;
 
     // Builds the output; false (after its message) when it failed. A call while
     // a build runs (from an event let through during it) starts nothing.
     bool BuildSoundFont();
     bool ReadPackageInfo(const std::string& infoPath, const std::string& baseFolder);
-    bool DecodeSamples(fs::PendingFile& output);
+    // Appends the S' bytes to `output` (named `outputPath` in its messages).
+    bool DecodeSamples(fs::PendingFile& output, const std::string& outputPath);
     bool Building() const { return building_; }
 
 private:
@@ -158,10 +184,12 @@ private:
 };
 
 // The command-line mode: `commandLine` names an XML job file with Input, Output
-// and an optional Config. Returns the exit status: 0 after a successful build, 1
-// otherwise, with the reason on standard error (a job file that is missing,
-// empty or names no Input or Output is told there; a failed build tells its own
-// message). `build` is used for the build (the caller sets its hooks).
+// and an optional Config, which receives the path of the file built (from the
+// root, "/" only; its folder is made when missing). Returns the exit status: 0
+// after a successful build, 1 otherwise, with the reason on standard error (a
+// job file that is missing, empty or names no Input or Output is told there; a
+// failed build tells its own message). `build` is used for the build (the
+// caller sets its hooks).
 int RunJobFile(const std::string& commandLine, QuillonBuild& build);
 
 }  // namespace mvr::quillon

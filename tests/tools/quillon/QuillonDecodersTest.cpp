@@ -1,6 +1,7 @@
 // Quillon over the audio engine's real decoders: lossless files come back byte
 // for byte, Ogg Vorbis and WMA (through the engine's WMA file stream) reach the
-// output, and a file that is no audio is refused.
+// output, a WMA file far from the package's size and a file that is no audio
+// are refused.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -113,6 +114,25 @@ TEST(QuillonDecoders, OggVorbisAndWmaReachTheOutput) {
     }
 }
 
+// A WMA file keeps whole codec frames, not its exact length: one within two
+// frames of the package's size builds (above); one of another font does not.
+TEST(QuillonDecoders, AWmaFileOfAnotherLengthIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "pkg");
+    WriteWma(dir / "pkg/s.wma", ToneBytes(20000));
+    dir.Write("out.sf2", "former");
+    const Built b = BuildFrom(dir, "s.wma", 88200);
+    EXPECT_FALSE(b.ok);
+    ASSERT_EQ(b.messages.size(), 1u);
+    const std::string start = "Invalid samples file " + (dir / "pkg/s.wma") + ": it gives ";
+    const std::string end = " bytes of sample data, but the package needs 88200; its codec's framing may make it 8192 "
+                            "bytes off, no more";
+    EXPECT_EQ(b.messages[0].substr(0, start.size()), start) << b.messages[0];
+    ASSERT_GT(b.messages[0].size(), end.size());
+    EXPECT_EQ(b.messages[0].substr(b.messages[0].size() - end.size()), end) << b.messages[0];
+    EXPECT_EQ(dir.Read("out.sf2"), "former");
+}
+
 TEST(QuillonDecoders, TheWmaStreamTakesOnlyWma) {
     const std::string samples = ToneBytes(20000);
     TempDir dir;
@@ -149,7 +169,7 @@ TEST(QuillonDecoders, ATextFileIsNoSamplesFile) {
     dir.Write("out.sf2", "former");
     const Built b = BuildFrom(dir, "s.txt", 1000);
     EXPECT_FALSE(b.ok);
-    EXPECT_EQ(b.messages, std::vector<std::string>{"Invalid samples file format"});
+    EXPECT_EQ(b.messages, std::vector<std::string>{"Invalid samples file format: " + (dir / "pkg/s.txt")});
     EXPECT_EQ(dir.Read("out.sf2"), "former");
 }
 

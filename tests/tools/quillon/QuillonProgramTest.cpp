@@ -25,12 +25,12 @@ namespace {
 namespace sfs = std::filesystem;
 
 // The program copied into "prog" of a temporary folder, a WAV package in
-// "prog/pkg" and the user's local data folder "share".
+// "prog/pkg" and a fresh home, "home": nothing in it yet.
 class QuillonProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         sfs::create_directories(dir / "prog");
-        sfs::create_directories(dir / "share");
+        sfs::create_directories(dir / "home");
         sfs::create_directories(dir / "run");
         sfs::permissions(dir / "run", sfs::perms::owner_all);
         sfs::copy_file(std::string(MELVORA_OUTPUT_DIR) + "/Quillon", dir / "prog/Quillon");
@@ -45,11 +45,12 @@ protected:
         std::string err;
     };
     // Runs the program with `args` from the temporary folder (not the program's),
-    // with no display; standard error is kept.
+    // with no display, on the fresh home; standard error is kept.
     Result Run(const std::string& args) {
         Result r;
-        RunAndRead("cd '" + dir.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" +
-                       (dir / "share") + "' XDG_RUNTIME_DIR='" + (dir / "run") + "' ./prog/Quillon " + args + " 2> err.txt",
+        RunAndRead("cd '" + dir.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_DATA_HOME " +
+                       "-u XDG_CONFIG_HOME -u XDG_CONFIG_DIRS HOME='" + (dir / "home") + "' XDG_RUNTIME_DIR='" +
+                       (dir / "run") + "' ./prog/Quillon " + args + " 2> err.txt",
                    &r.status);
         r.err = dir.Read("err.txt");
         return r;
@@ -60,13 +61,14 @@ protected:
     // which wait for the user. The run is ended once standard error holds
     // `told` (when given), else waited for; the status is -1 when it was ended.
     Result RunWithDisplay(const std::string& arg, const std::string& told = {}) {
-        std::vector<std::string> env{"DISPLAY=:77", "QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + (dir / "share"),
+        std::vector<std::string> env{"DISPLAY=:77", "QT_QPA_PLATFORM=offscreen", "HOME=" + (dir / "home"),
                                      "XDG_RUNTIME_DIR=" + (dir / "run")};
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string v = *e;
             const std::string name = v.substr(0, v.find('='));
             const bool ours = name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-                              name == "XDG_DATA_HOME" || name == "XDG_RUNTIME_DIR";
+                              name == "HOME" || name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" ||
+                              name == "XDG_CONFIG_DIRS" || name == "XDG_RUNTIME_DIR";
             if (!ours) env.push_back(v);
         }
         std::vector<char*> envp;
@@ -113,21 +115,88 @@ protected:
     std::string samples = ToneBytes(30001);
 };
 
-TEST_F(QuillonProgram, AJobFileBuildsTheFontAndWritesItsConfig) {
-    dir.Write("jobs/job.xml",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<anything>\r\n"
-              "  <Input>{AppEXE}\\pkg\\info.dat</Input>\r\n"
-              "  <Output>{LocalApplicationData}\\fonts\\rebuilt.sf2</Output>\r\n"
-              "  <config>{LocalApplicationData}\\where.txt</config>\r\n</anything>\r\n");
-    sfs::create_directories(dir / "share/fonts");
-    dir.Write("share/where.txt", "old content\r\nmore\r\n");
-    // The job's path is relative to the folder the program runs in, the paths
-    // inside it to the program's folder.
+// The README's own job on a fresh home, where the local data folder holds no
+// "fonts" yet; the config file receives the font's path as it was written,
+// from the root and with "/" only, whatever the job wrote.
+TEST_F(QuillonProgram, OnAFreshHomeAJobBuildsTheFontAndItsConfigNamesIt) {
+    pkg.WriteTo(dir, "prog/output");
+    struct Case {
+        const char* name;
+        const char* output;
+        const char* config;
+        std::string font;        // where the font is, in the temporary folder
+        std::string configFile;  // where the config file is
+    };
+    const Case cases[] = {
+        {"the README's job", "{LocalApplicationData}\\fonts\\rebuilt.sf2", "{LocalApplicationData}\\sf2path.txt",
+         "home/.local/share/fonts/rebuilt.sf2", "home/.local/share/sf2path.txt"},
+        // A relative output is the program's folder's, and named from the root.
+        {"new folders for both", "fonts\\\\new\\rebuilt.sf2", "{ApplicationData}\\melvora\\sf2path.txt",
+         "prog/fonts/new/rebuilt.sf2", "home/.config/melvora/sf2path.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("jobs/job.xml", std::string("<?xml version=\"1.0\"?>\r\n<job>\r\n") +
+                                      "  <Input>{AppEXE}\\output\\info.dat</Input>\r\n  <Output>" + c.output +
+                                      "</Output>\r\n  <Config>" + c.config + "</Config>\r\n</job>\r\n");
+        // The job's path is relative to the folder the program runs in, the paths
+        // inside it to the program's folder.
+        Result r = Run("jobs/job.xml");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(dir.Read(c.font) == Font());
+        EXPECT_EQ(dir.Read(c.configFile), (dir / c.font) + "\r\n");
+        // Again, over the font and the config of the first run.
+        dir.Write(c.configFile, "old content\r\nmore\r\n");
+        dir.Write(c.font, "a former font");
+        r = Run("jobs/job.xml");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(dir.Read(c.font) == Font());
+        EXPECT_EQ(dir.Read(c.configFile), (dir / c.font) + "\r\n");
+    }
+    // A config file that cannot be written is named, with the reason.
+    dir.Write("jobs/job.xml", "<job><Input>{AppEXE}\\output\\info.dat</Input><Output>out.sf2</Output>"
+                              "<Config>{AppEXE}\\output\\info.dat\\cfg.txt</Config></job>");
     const Result r = Run("jobs/job.xml");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(dir.Read("share/fonts/rebuilt.sf2") == Font());
-    EXPECT_EQ(dir.Read("share/where.txt"), dir.Path() + "/share\\fonts\\rebuilt.sf2\r\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Quillon: the file " + (dir / "prog/output/info.dat/cfg.txt") +
+                         " could not be written: cannot create a temporary file in " + (dir / "prog/output/info.dat") +
+                         ": Not a directory\n");
+}
+
+// Where the output still cannot be opened, the message names the file and the
+// system's reason; the config and the folders that were there stay as they were.
+TEST_F(QuillonProgram, WhereTheOutputCannotBeOpenedItSaysWhichAndWhy) {
+    const std::string share = dir / "home/.local/share";
+    struct Case {
+        const char* name;
+        const char* output;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a file named as the folder", "{LocalApplicationData}\\fonts\\rebuilt.sf2",
+         "Quillon: Error opening output file " + share + "/fonts/rebuilt.sf2: cannot create a temporary file in " +
+             share + "/fonts: Not a directory\n"},
+        {"a file on the way to it", "{LocalApplicationData}\\fonts\\sf2\\rebuilt.sf2",
+         "Quillon: Error opening output file " + share + "/fonts/sf2/rebuilt.sf2: cannot create the folder " + share +
+             "/fonts/sf2: Not a directory\n"},
+        {"a folder named as the output", "{LocalApplicationData}\\sf2",
+         "Quillon: Error opening output file " + share + "/sf2: cannot replace " + share + "/sf2: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("home/.local/share/fonts", "not a folder");
+        sfs::create_directories(dir / "home/.local/share/sf2");
+        dir.Write("home/.local/share/sf2path.txt", "as it was");
+        dir.Write("job.xml", std::string("<job><Input>{AppEXE}\\pkg\\info.dat</Input><Output>") + c.output +
+                                 "</Output><Config>{LocalApplicationData}\\sf2path.txt</Config></job>");
+        const Result r = Run("job.xml");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.told);
+        EXPECT_EQ(dir.Read("home/.local/share/sf2path.txt"), "as it was");
+        EXPECT_EQ(dir.Read("home/.local/share/fonts"), "not a folder");
+        EXPECT_TRUE(sfs::is_empty(dir / "home/.local/share/sf2"));
+    }
 }
 
 TEST_F(QuillonProgram, ValuesAreRawTextAndTagsMatchWhole) {
@@ -146,14 +215,40 @@ TEST_F(QuillonProgram, ValuesAreRawTextAndTagsMatchWhole) {
     EXPECT_FALSE(sfs::exists(dir / "prog/two.sf2"));
 }
 
-TEST_F(QuillonProgram, AFailedBuildLeavesConfigAndSaysWhyOnStandardError) {
+// A failed build says why, naming each file as it was looked for (from the
+// root, "/" only, though the job and the program's texts write "\"), ends with
+// status 1 and leaves the former output and the config as they were.
+TEST_F(QuillonProgram, AFailedBuildLeavesOutputAndConfigAndSaysWhyOnStandardError) {
+    const std::string prog = dir / "prog";
+    // The package again, its samples file holding `frames` 16-bit samples.
+    const auto withSamples = [this](std::size_t frames) {
+        return [this, frames] {
+            Package other = pkg;
+            other.samplesFile = Wav16(ToneBytes(frames));
+            other.WriteTo(dir, "prog/pkg");
+        };
+    };
     struct Case {
         const char* name;
         std::function<void()> spoil;
-        std::string reason;
+        std::string told;  // all of standard error
     };
     const Case cases[] = {
-        {"part2 missing", [this] { sfs::remove(dir / "prog/pkg/part2.bin"); }, "Invalid file:pkg/part2.bin"},
+        {"part2 missing", [this] { sfs::remove(dir / "prog/pkg/part2.bin"); },
+         "Quillon: Invalid file:" + prog + "/pkg/part2.bin does not exist\n"},
+        {"info file missing", [this] { sfs::remove(dir / "prog/pkg/info.dat"); },
+         "GetfileInfo: Input file doesn't exist: " + prog + "/pkg/info.dat\n"},
+        // The samples file of another font, or one cut short: the font would
+        // have zeros where its source has sound, or lack sound it has.
+        {"samples file shorter", withSamples(20000),
+         "Quillon: Invalid samples file " + prog +
+             "/pkg/samples.wav: it gives 40000 bytes of sample data, but the package needs 60002\n"},
+        {"samples file longer", withSamples(40000),
+         "Quillon: Invalid samples file " + prog +
+             "/pkg/samples.wav: it gives 80000 bytes of sample data, but the package needs 60002\n"},
+        {"samples file one sample short", withSamples(30000),
+         "Quillon: Invalid samples file " + prog +
+             "/pkg/samples.wav: it gives 60000 bytes of sample data, but the package needs 60002\n"},
         // The size a package maker wrote by mistake: the font would not be a
         // SoundFont any reader takes.
         {"samples size two bytes more",
@@ -164,20 +259,29 @@ TEST_F(QuillonProgram, AFailedBuildLeavesConfigAndSaysWhyOnStandardError) {
              wrong.size = std::to_string(samples.size() + 2);
              wrong.WriteTo(dir, "prog/pkg");
          },
-         "Invalid samples size in pkg/info.dat: the package's smpl chunk holds 60002 bytes of sample data, not 60004"},
+         "Quillon: Invalid samples size in " + prog +
+             "/pkg/info.dat: the package's smpl chunk holds 60002 bytes of sample data, not 60004\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pkg.WriteTo(dir, "prog/pkg");
         c.spoil();
-        dir.Write("job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output><Config>cfg.txt</Config></job>");
+        dir.Write("job.xml", "<job><Input>{AppEXE}\\pkg\\info.dat</Input><Output>out.sf2</Output>"
+                             "<Config>cfg.txt</Config></job>");
         dir.Write("prog/out.sf2", "the font that works");
         dir.Write("prog/cfg.txt", "as it was");
-        const Result r = Run("job.xml");
+        Result r = Run("job.xml");
         EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.told);
         EXPECT_EQ(dir.Read("prog/cfg.txt"), "as it was");
         EXPECT_EQ(dir.Read("prog/out.sf2"), "the font that works");
-        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        // Into new folders: the build takes them away again.
+        dir.Write("job.xml", "<job><Input>{AppEXE}\\pkg\\info.dat</Input>"
+                             "<Output>{LocalApplicationData}\\fonts\\new\\rebuilt.sf2</Output></job>");
+        r = Run("job.xml");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.told);
+        EXPECT_FALSE(sfs::exists(dir / "home/.local/share/fonts"));
     }
 }
 
@@ -224,8 +328,9 @@ TEST_F(QuillonProgram, AJobWithoutItsPartsWritesNothingAndSaysWhy) {
 TEST_F(QuillonProgram, WithADisplayAFailedBuildsMessageReachesStandardErrorToo) {
     sfs::remove(dir / "prog/pkg/part2.bin");
     dir.Write("job.xml", "<job><Input>pkg/info.dat</Input><Output>out.sf2</Output></job>");
-    const Result r = RunWithDisplay("job.xml", "Quillon: Invalid file:pkg/part2.bin\n");
-    EXPECT_NE(r.err.find("Quillon: Invalid file:pkg/part2.bin\n"), std::string::npos) << r.err;
+    const std::string told = "Quillon: Invalid file:" + (dir / "prog/pkg/part2.bin") + " does not exist\n";
+    const Result r = RunWithDisplay("job.xml", told);
+    EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
     EXPECT_FALSE(sfs::exists(dir / "prog/out.sf2"));
 }
 

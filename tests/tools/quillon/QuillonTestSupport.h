@@ -43,6 +43,10 @@ public:
         return static_cast<std::int64_t>(n);
     }
     void Close() override { ++record_->closed; }
+    std::uint64_t LengthSlack() const override { return slack; }
+
+    // What LengthSlack answers.
+    std::uint64_t slack = 0;
 
     // Runs before each read (its number, from 1).
     std::function<void(int)> onRead;

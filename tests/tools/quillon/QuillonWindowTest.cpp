@@ -81,6 +81,49 @@ TEST(QuillonWindow, BuildWithAGoodPackageSaysDone) {
     EXPECT_TRUE(dir.Read("built.sf2") == pkg.Part1() + Pattern(1000) + pkg.Part2());
 }
 
+// The window's build follows the same rules as a job's: a samples file of the
+// wrong length is refused with its reason and the former font stays; a font
+// named in a folder not made yet gets its folder. Paths typed with "\" are
+// named with "/".
+TEST(QuillonWindow, RefusesASamplesFileOfTheWrongLengthAndMakesTheOutputsFolder) {
+    TempDir dir;
+    RecordingUi ui;
+    Package pkg;
+    pkg.WriteTo(dir);
+    dir.Write("fonts/built.sf2", "the former font");
+    quillon::Form1 w;
+    w.show();
+    auto record = std::make_shared<FakeDecoder::Record>();
+    std::string decoded = Pattern(998);
+    w.Build().MakeDecoder = [&] { return std::make_unique<FakeDecoder>(decoded, record); };
+    auto* text1 = Child<QLineEdit>(&w, "Text1");
+    auto* text2 = Child<QLineEdit>(&w, "Text2");
+    TypeInto(text1, dir.Path() + "\\pkg\\info.dat");
+    TypeInto(text2, dir.Path() + "\\fonts\\built.sf2");
+    Click(&w, "Command1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid samples file " + (dir / "pkg/samples.wav") +
+                                                   ": it gives 998 bytes of sample data, but the package needs 1000"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Error);
+    EXPECT_EQ(dir.Read("fonts/built.sf2"), "the former font");
+    EXPECT_TRUE(text1->isEnabled());
+    EXPECT_TRUE(text2->isEnabled());
+
+    decoded = Pattern(1002);
+    ui.messages.clear();
+    Click(&w, "Command1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Invalid samples file " + (dir / "pkg/samples.wav") +
+                                                   ": it gives 1002 bytes of sample data, but the package needs 1000"});
+    EXPECT_EQ(dir.Read("fonts/built.sf2"), "the former font");
+
+    decoded = Pattern(1000);
+    ui.messages.clear();
+    TypeInto(text2, dir.Path() + "\\new\\fonts\\built.sf2");
+    Click(&w, "Command1");
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Done !"});
+    EXPECT_TRUE(dir.Read("new/fonts/built.sf2") == pkg.Part1() + Pattern(1000) + pkg.Part2());
+}
+
 TEST(QuillonWindow, ASecondClickDuringABuildStartsNothing) {
     TempDir dir;
     RecordingUi ui;
