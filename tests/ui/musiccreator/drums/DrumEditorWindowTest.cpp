@@ -342,6 +342,41 @@ TEST_F(DrumEditorWindowTest, OpenedAsThePartBoxOpensIt) {
     EXPECT_EQ(ShowDrumsPatEd(&mainWindow), w);  // the one window of the run
 }
 
+// The optional groups' titles of the pattern the part box opens show whole,
+// from their start ("Crash on one" showed as "sh on one"): the title boxes
+// grow for the widest, the check boxes and the window's right edge with them;
+// a new pattern brings the design's sizes back.
+TEST_F(DrumEditorWindowTest, TheOpenedPatternsGroupTitlesShowWhole) {
+    DrumPattern p;
+    p.RowNotes = {36, 38, 42, 46, 49, 43};
+    p.PatternLength = 304;
+    p.OptionalTitles = {"Crash on one", "Crash accents", "", "Tom fill", "Tambourine"};
+    p.Hits = {{0, 1, 5, 100}, {152, 2, 5, 80}};
+    dir.Write("patterns/Drums/Rock - Straight", DrumPatternBytes(p));
+    frmDrumsPatEd* w = ShowDrumsPatEd(&mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QSize designed = w->size();
+    w->SetPatternName("Rock - Straight");
+    ASSERT_TRUE(w->LoadFile(-1));
+    for (int g = 0; g < kDrumOptionalGroups; ++g) {
+        SCOPED_TRACE(g);
+        auto* title = Child<QLineEdit>(w, ("Text4_" + std::to_string(g)).c_str());
+        EXPECT_EQ(title->text().toStdString(), p.OptionalTitles[static_cast<std::size_t>(g)]);
+        EXPECT_TRUE(ShowsWholeText(title));
+        EXPECT_EQ(title->cursorPosition(), 0);
+        auto* check = Child<QCheckBox>(w, ("Check1_" + std::to_string(g)).c_str());
+        EXPECT_GT(check->x(), title->geometry().right());
+        EXPECT_TRUE(w->rect().contains(check->geometry()));
+    }
+    EXPECT_GT(w->width(), designed.width());
+    EXPECT_EQ(Child<QWidget>(w, "Line1")->width(), w->width());
+    QDir().mkpath(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR));
+    EXPECT_TRUE(w->grab().save(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR "/frmDrumsPatEd-titles.png")));
+    w->InitNewFile();
+    EXPECT_EQ(w->size(), designed);
+    EXPECT_EQ(Child<QWidget>(w, "Text4_0")->width(), 61);
+}
+
 TEST_F(DrumEditorWindowTest, PictureOfTheEditor) {
     const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
     QDir().mkpath(folder);
