@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolTip>
@@ -357,8 +358,12 @@ TEST_F(MainBarsTest, ALongDeviceNameEndsInAnEllipsisAndShowsWholeInItsTooltipAnd
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     const QString name = QStringLiteral("Monitor of Null Output");
-    devices->addItem(name, 7);
-    devices->setCurrentIndex(devices->count() - 1);
+    {
+        // Listed and chosen as the start-up lists a device, without opening one.
+        const QSignalBlocker quiet(devices);
+        devices->addItem(name, 7);
+        devices->setCurrentIndex(devices->count() - 1);
+    }
     QStyleOptionComboBox opt;
     opt.initFrom(devices);
     const QRect field = devices->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, devices);

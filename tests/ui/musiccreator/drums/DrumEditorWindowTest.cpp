@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,17 @@ protected:
         ShowCentredOver(w, &mainWindow);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
+    }
+
+    // Saves a pattern of two hits (group 0 on an acoustic bass drum, group 1)
+    // with these group titles under Name.
+    void WritePattern(const std::string& Name, const std::array<std::string, kDrumOptionalGroups>& Titles) {
+        DrumPattern p;
+        p.RowNotes = {35, 38, 42, 46, 49, 51};
+        p.PatternLength = 304;
+        p.OptionalTitles = Titles;
+        p.Hits = {{0, 0, 1, 100}, {152, 1, 2, 80}};
+        dir.Write("patterns/Drums/" + Name, DrumPatternBytes(p));
     }
 
     TempDir dir;
@@ -321,12 +333,7 @@ TEST_F(DrumEditorWindowTest, TempoButtonsAndThePreviewWithStopAndClose) {
 }
 
 TEST_F(DrumEditorWindowTest, OpenedAsThePartBoxOpensIt) {
-    DrumPattern p;
-    p.RowNotes = {35, 38, 42, 46, 49, 51};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Fill", "", "", "", ""};
-    p.Hits = {{0, 0, 1, 100}, {152, 1, 2, 80}};
-    dir.Write("patterns/Drums/Rock", DrumPatternBytes(p));
+    WritePattern("Rock", {"Fill", "", "", "", ""});
     frmDrumsPatEd* w = ShowDrumsPatEd(&mainWindow);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const QPoint off = w->frameGeometry().center() - mainWindow.frameGeometry().center();
@@ -347,12 +354,9 @@ TEST_F(DrumEditorWindowTest, OpenedAsThePartBoxOpensIt) {
 // grow for the widest, the check boxes and the window's right edge with them;
 // a new pattern brings the design's sizes back.
 TEST_F(DrumEditorWindowTest, TheOpenedPatternsGroupTitlesShowWhole) {
-    DrumPattern p;
-    p.RowNotes = {36, 38, 42, 46, 49, 43};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Crash on one", "Crash accents", "", "Tom fill", "Tambourine"};
-    p.Hits = {{0, 1, 5, 100}, {152, 2, 5, 80}};
-    dir.Write("patterns/Drums/Rock - Straight", DrumPatternBytes(p));
+    const std::array<std::string, kDrumOptionalGroups> titles = {"Crash on one", "Crash accents", "", "Tom fill",
+                                                                 "Tambourine"};
+    WritePattern("Rock - Straight", titles);
     frmDrumsPatEd* w = ShowDrumsPatEd(&mainWindow);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const QSize designed = w->size();
@@ -361,7 +365,7 @@ TEST_F(DrumEditorWindowTest, TheOpenedPatternsGroupTitlesShowWhole) {
     for (int g = 0; g < kDrumOptionalGroups; ++g) {
         SCOPED_TRACE(g);
         auto* title = Child<QLineEdit>(w, ("Text4_" + std::to_string(g)).c_str());
-        EXPECT_EQ(title->text().toStdString(), p.OptionalTitles[static_cast<std::size_t>(g)]);
+        EXPECT_EQ(title->text().toStdString(), titles[static_cast<std::size_t>(g)]);
         EXPECT_TRUE(ShowsWholeText(title));
         EXPECT_EQ(title->cursorPosition(), 0);
         auto* check = Child<QCheckBox>(w, ("Check1_" + std::to_string(g)).c_str());
