@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include "platform/numeric/Rounding.h"
@@ -98,6 +99,29 @@ QFont DefaultControlFont() { return QApplication::font(); }
 
 QFont HostFont(const QWidget* control) {
     return control->parentWidget() ? control->parentWidget()->font() : DefaultControlFont();
+}
+
+QFont FittedFont(QFont Font, const QString& Text, const std::function<bool(const QFont&)>& Fits, bool NarrowBlanks,
+                 qreal Smallest) {
+    if (Fits(Font)) return Font;
+    const bool blanks = NarrowBlanks && Text.contains(QLatin1Char(' '));
+    const auto narrowBlanks = [&] {
+        if (blanks) Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
+    };
+    narrowBlanks();
+    const bool inPixels = Font.pointSizeF() <= 0;
+    while (!Fits(Font)) {
+        if (inPixels) {
+            // A pixel is three quarters of a point at 96 dots per inch.
+            if (Font.pixelSize() <= 1 || (Font.pixelSize() - 1) * 0.75 < Smallest) break;
+            Font.setPixelSize(Font.pixelSize() - 1);
+        } else {
+            if (Font.pointSizeF() - 0.25 < Smallest) break;
+            Font.setPointSizeF(Font.pointSizeF() - 0.25);
+        }
+        narrowBlanks();
+    }
+    return Font;
 }
 
 QFont ToQFont(const FontDescription& d) {

@@ -31,6 +31,27 @@ void wbButton::SetCaption(const QString& text) {
     update();
 }
 
+void wbButton::SetWholeCaption(bool v) {
+    wholeCaption_ = v;
+    update();
+}
+
+void wbButton::FitCaption() {
+    if (fitted_.Caption == caption_ && fitted_.Base == captionFont_ && fitted_.Size == size()) return;
+    // A pixel clear of the one-pixel border on each side.
+    const QRect room = rect().adjusted(2, 2, -2, -2);
+    const QString& text = caption_;
+    const auto fits = [&](const QFont& f) {
+        const QRect ink = QFontMetrics(f).tightBoundingRect(text);
+        return ink.width() <= room.width() && ink.height() <= room.height();
+    };
+    const QFont font = FittedFont(captionFont_, text, fits, false);
+    const QRect ink = QFontMetrics(font).tightBoundingRect(text);
+    const QPoint origin(room.left() + (room.width() - ink.width()) / 2 - ink.left(),
+                        room.top() + (room.height() - ink.height()) / 2 - ink.top());
+    fitted_ = {caption_, captionFont_, size(), font, origin};
+}
+
 void wbButton::SetBackColor(std::int32_t v) {
     backColor_ = v;
     faceColor_ = v;
@@ -153,8 +174,14 @@ void wbButton::paintEvent(QPaintEvent*) {
         for (const Pixel& px : LinePixels(l.x1, l.y1, l.x2, l.y2)) p.drawPoint(px.x, px.y);
     }
     if (!picture_.IsNull()) DrawControlPicture(p, picturePos_, picture_.image, enabled);
-    p.setFont(captionFont_);
     p.setPen(enabled ? ToQColor(static_cast<std::uint32_t>(captionColor_)) : grey);
+    if (wholeCaption_ && !caption_.isEmpty()) {
+        FitCaption();
+        p.setFont(fitted_.Font);
+        p.drawText(fitted_.Origin, caption_);
+        return;
+    }
+    p.setFont(captionFont_);
     p.drawText(QRect(captionLeft_, captionTop_, captionWidth_, 13), Qt::AlignHCenter | Qt::AlignTop, caption_);
 }
 

@@ -36,6 +36,12 @@ public:
     void SetHLcolor(std::int32_t v) { hlColor_ = v; }
     QString Caption() const { return caption_; }
     void SetCaption(const QString& text);
+    // True: the caption is drawn whole, centred on the face a pixel clear of
+    // the border, at a smaller size where the font makes it wider or higher
+    // than that room (for a button whose caption may be longer than it was
+    // laid out for). False (the default): the caption box of the design.
+    bool WholeCaption() const { return wholeCaption_; }
+    void SetWholeCaption(bool v);
     std::int32_t BackColor() const { return backColor_; }
     void SetBackColor(std::int32_t v);
     std::int32_t ForeColor() const { return foreColor_; }
@@ -111,11 +117,23 @@ protected:
 private:
     void Layout();
     void PlacePicture();
+    // Fits a whole caption to the button as it is now, unless it is fitted already.
+    void FitCaption();
     void EndHover();
     bool OnPicture(const QPointF& p) const;
     void KeyDownHandling(QKeyEvent* event, bool drawnStyle);
 
     QString caption_;
+    bool wholeCaption_ = false;
+    // A whole caption as last fitted: for which caption, font and size, at
+    // which font and from which baseline origin it is drawn.
+    struct FittedCaption {
+        QString Caption;
+        QFont Base;
+        QSize Size;
+        QFont Font;
+        QPoint Origin;
+    } fitted_;
     std::int16_t pressedButton_ = 0;
     bool hovering_ = false;
     bool pressInside_ = false;

@@ -31,6 +31,7 @@
 #include "ui/support/MainBarPictures.h"
 #include "ui/main/MainPaneEvents.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/ElidingComboBox.h"
 #include "ui/program/TypedBoxes.h"
 #include "ui/program/WindowRoutines.h"
 
@@ -215,14 +216,14 @@ void frmMain::CreateTopBar() {
 
     // The recording device and its input (filled at start-up).
     QLabel* audioInput = NewLabel(p, QStringLiteral("LabelAudioInput"), QStringLiteral("Audio input:"), 2, 35, 62);
-    combo1_ = new QComboBox(p);
+    combo1_ = new ElidingComboBox(p);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     // A font wider than the design's keeps the whole caption: the list then
     // starts after it and keeps its right end.
     audioInput->resize(std::max(62, WidthForText(audioInput, audioInput->text())), audioInput->height());
     const int listLeft = std::max(64, audioInput->geometry().right() + 2);
     combo1_->setGeometry(listLeft, 32, 64 + 137 - listLeft, 21);
-    combo2_ = new QComboBox(p);
+    combo2_ = new ElidingComboBox(p);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->setGeometry(204, 32, 69, 21);
     new TypingKeys(combo1_, nullptr);
@@ -246,10 +247,13 @@ void frmMain::CreateTopBar() {
                    [this](std::int32_t v) { CoolHBar3_Changed(v); });
 
     // The tempo.
-    NewLabel(p, QStringLiteral("LabelTempo"), QStringLiteral("Tempo:"), 350, 35);
+    QLabel* tempoCaption = NewLabel(p, QStringLiteral("LabelTempo"), QStringLiteral("Tempo:"), 350, 35);
     text1_ = new QLineEdit(QString::number(SongBPM), p);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(388, 33, 33, 19);
+    // "Tempo:" ends three pixels before its box, however wide the font makes it.
+    tempoCaption->resize(WidthForText(tempoCaption, tempoCaption->text()), tempoCaption->height());
+    tempoCaption->move(text1_->x() - 3 - tempoCaption->width(), tempoCaption->y());
     text1_->setAlignment(Qt::AlignCenter);
     text1_->setToolTip(QStringLiteral("This sets the speed of the song, a higher value means a faster beat"));
     new TypingKeys(text1_, [this] { Text1_Commit(); });

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,11 +17,14 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <map>
 #include <memory>
 
 #include "EditorFrame.h"
+#include "support/TextFits.h"
+#include "base/NoteNames.h"
 #include "input/KeyAccessTable.h"
 #include "model/ChannelClass.h"
 #include "model/ChannelViewFakes.h"
@@ -186,6 +190,38 @@ TEST_F(EventsWindowTest, AKeyReleasedInTheWindowBecomesTheMainWindowsHotKeyButNo
     ASSERT_NE(zoomText, nullptr);
     QTest::keyRelease(zoomText, Qt::Key_F5);
     EXPECT_EQ(KeyAccessRequest.KeyCode, 0);
+}
+
+// The row above the notes at the window's first size, at the font in use: the
+// zoom box at the right edge lies over neither the marks box (it covered its
+// arrow) nor the cursor read-out between them, which holds its caption and a
+// reading far into a song; the marks box's arrow is painted as the box paints
+// it alone.
+TEST_F(EventsWindowTest, AtItsFirstSizeTheZoomBoxCoversNeitherTheMarksBoxNorTheReadOut) {
+    InitNoteNames();  // as the start-up does: the read-out names the notes
+    const std::int32_t slot = Midi("Piano");
+    ShowChannelEditor(IDOf(slot));
+    frmEventsEditor* w = WindowOf(slot);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EventsEditorCtrl* ctrl = w->EventsEditorCtrl1();
+    QComboBox* marks = ctrl->Combo2();
+    QComboBox* zoom = ctrl->Combo1();
+    QLabel* readout = ctrl->referenceLabel();
+    EXPECT_EQ(zoom->geometry().right(), ctrl->width() - 1);
+    EXPECT_FALSE(zoom->geometry().intersects(marks->geometry()));
+    EXPECT_TRUE(ShowsWholeText(marks));
+    for (int i = 0; i < zoom->count(); ++i) EXPECT_TRUE(ShowsWholeText(zoom, zoom->itemText(i)));
+    for (const char* reading : {"Time: Note:", "999:4.75 - C#9"}) EXPECT_TRUE(ShowsWholeText(readout, reading));
+    EXPECT_LT(marks->geometry().right(), readout->x());
+    EXPECT_LT(readout->geometry().bottom(), EventsEditorCtrl::kToolbarHeight);  // within the row
+    // The arrow of the marks box as the window shows it.
+    QStyleOptionComboBox opt;
+    opt.initFrom(marks);
+    opt.editable = marks->isEditable();
+    const QRect arrow = marks->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, marks);
+    EXPECT_TRUE(PaintedAlike(ctrl->grab(marks->geometry()).toImage(), marks->grab().toImage(), arrow));
+    QDir().mkpath(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR));
+    EXPECT_TRUE(w->grab().save(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR "/frmEventsEditor-first-size.png")));
 }
 
 TEST_F(EventsWindowTest, TheControlFillsTheClientAreaExceptBelow100WideOr80High) {

@@ -10,13 +10,17 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolTip>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -329,6 +333,61 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     // The Music Creator button, the tempo steps and the song key's "Set" work.
     EXPECT_TRUE(TopChild("CoolToolBar5")->isVisible());
     for (const char* ready : {"CoolToolBar4", "Command2", "CoolToolBar5"}) EXPECT_TRUE(TopChild(ready)->isEnabled()) << ready;
+}
+
+// "Tempo:" stands whole between the amplification bar and the tempo box: its
+// colon once lay under the box.
+TEST_F(MainBarsTest, TheTempoCaptionEndsBeforeItsBox) {
+    auto* tempo = TopChild<QLabel>("LabelTempo");
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_EQ(tempo->text(), "Tempo:");
+    EXPECT_TRUE(test::ShowsWholeText(tempo));
+    EXPECT_LT(tempo->geometry().right(), main->Text1()->x());
+    // Clear of the bar and of the widest amplification caption before it.
+    EXPECT_GT(tempo->x(), main->CoolHBar3()->geometry().right());
+    auto* amplification = TopChild<QLabel>("Label15");
+    EXPECT_GT(tempo->x(), amplification->x() + amplification->fontMetrics().horizontalAdvance("Vol: 3.0"));
+}
+
+// A recording device whose name is wider than its list shows the name's start
+// and "…" there (the list painted as a list showing that text), the whole name
+// in the list's tooltip and whole in its popup.
+TEST_F(MainBarsTest, ALongDeviceNameEndsInAnEllipsisAndShowsWholeInItsTooltipAndPopup) {
+    auto* devices = TopChild<QComboBox>("Combo1");
+    ASSERT_NE(devices, nullptr);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    const QString name = QStringLiteral("Monitor of Null Output");
+    {
+        // Listed and chosen as the start-up lists a device, without opening one.
+        const QSignalBlocker quiet(devices);
+        devices->addItem(name, 7);
+        devices->setCurrentIndex(devices->count() - 1);
+    }
+    QStyleOptionComboBox opt;
+    opt.initFrom(devices);
+    const QRect field = devices->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, devices);
+    ASSERT_GT(devices->fontMetrics().horizontalAdvance(name), field.width()) << "the name fits: nothing to check";
+    const QString shown = devices->fontMetrics().elidedText(name, Qt::ElideRight, field.width() - 2);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+    {
+        QComboBox alike(Top());
+        alike.setGeometry(devices->geometry());
+        alike.addItem(shown);
+        EXPECT_TRUE(test::PaintedAlike(devices->grab().toImage(), alike.grab().toImage(), field));
+    }
+    // The pointer resting on the list: its tooltip.
+    QHelpEvent help(QEvent::ToolTip, field.center(), devices->mapToGlobal(field.center()));
+    QApplication::sendEvent(devices, &help);
+    MVR_WAIT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), name);
+    QToolTip::hideText();
+    // The open list shows the entry whole.
+    devices->showPopup();
+    QAbstractItemView* view = devices->view();
+    MVR_WAIT_TRUE(view->isVisible());
+    EXPECT_GT(view->viewport()->width(), view->fontMetrics().horizontalAdvance(name));
+    devices->hidePopup();
 }
 
 TEST_F(MainBarsTest, TheLengthAndThePositionShowWhatTheSongAndTheTransportWrite) {

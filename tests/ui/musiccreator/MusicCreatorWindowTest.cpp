@@ -24,6 +24,7 @@
 #include "base/Settings.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
+#include "model/PatchLists.h"
 #include "model/TempoChangeClass.h"
 #include "model/UndoModule.h"
 #include "musiccreator/engine/MCArranger.h"
@@ -443,6 +444,56 @@ TEST_F(MusicCreatorWindowTest, ALanesPanReadOutIsWholeWhereverTheBarStands) {
         EXPECT_TRUE(PaintedWhole(painted, QRect(pan->BarLeft(), 0, controls::pan::kBarWidth, pan->height()),
                                  controls::ToQColor(static_cast<std::uint32_t>(pan->BarColor()))));
     }
+}
+
+// A lane's row shows its texts whole at the font in use: the patch name on its
+// button ("29 - Overdrive Guitar" lost its first and last letters), drawn
+// smaller where it needs but legible, and "Options" inside their outlines, a
+// pixel clear of them; "Auto", bold or not, within the row, clear of "Options".
+TEST_F(MusicCreatorWindowTest, ALanesRowShowsItsTextsWhole) {
+    // The new lanes' patches, named as a General MIDI font names them.
+    struct KeptPatches {
+        std::vector<PatchEntry> List = MelodicPatchList;
+        ~KeptPatches() { MelodicPatchList = List; }
+    } kept;
+    ASSERT_GT(MelodicPatchList.size(), 29u);
+    MelodicPatchList[29] = PatchEntry{"Overdrive Guitar", 29, 0, 0};
+    MelodicPatchList[25] = PatchEntry{"Acoustic Guitar (steel)", 25, 0, 0};
+    AddThroughDialog(2);
+    AddThroughDialog(1);
+    ASSERT_EQ(LaneCount(), 2);
+    const auto inkInside = [](controls::wbButton* Button) {
+        const QString caption = Button->Caption();
+        const QImage with = Button->grab().toImage();
+        Button->SetCaption(QString());
+        const QImage without = Button->grab().toImage();
+        Button->SetCaption(caption);
+        return InkInside(with, without, Button->rect().adjusted(2, 2, -2, -2), -1, 7);
+    };
+    for (const char* lane : {"0", "1"}) {
+        SCOPED_TRACE(lane);
+        const auto child = [&](const char* name) { return Child((std::string(name) + "_" + lane).c_str()); };
+        auto* patch = static_cast<controls::wbButton*>(child("wbButton3"));
+        EXPECT_TRUE(patch->Caption() == "29 - Overdrive Guitar" || patch->Caption() == "25 - Acoustic Guitar (steel)")
+            << patch->Caption().toStdString();
+        EXPECT_TRUE(inkInside(patch));
+        auto* options = static_cast<controls::wbButton*>(child("wbButton1"));
+        EXPECT_EQ(options->Caption(), "Options");
+        EXPECT_TRUE(inkInside(options));
+        auto* autoLabel = static_cast<QLabel*>(child("Label10"));
+        // On (bold) and, after a click, off.
+        for (int click = 0; click < 2; ++click) {
+            EXPECT_EQ(autoLabel->font().bold(), click == 0);
+            EXPECT_TRUE(ShowsWholeText(autoLabel));
+            QTest::mouseClick(autoLabel, Qt::LeftButton);
+        }
+        EXPECT_LT(options->geometry().right(), autoLabel->x());
+        EXPECT_LT(autoLabel->x() + autoLabel->fontMetrics().horizontalAdvance(autoLabel->text()),
+                  child("Shape3")->geometry().right());
+    }
+    const QString folder = QStringLiteral(MELVORA_WINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab(QRect(0, 0, 180, 400)).save(folder + QStringLiteral("/frmMusicCreator-lanes.png")));
 }
 
 TEST_F(MusicCreatorWindowTest, PlayFromAMarkStartsJustBeforeIt) {

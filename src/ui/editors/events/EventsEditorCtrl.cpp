@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NoteNames.h"
 #include "input/KeyAccessTable.h"
 #include "platform/ui/VirtualKeys.h"
 #include "ui/controls/ControlSupport.h"
@@ -137,6 +138,7 @@ EventsEditorCtrl::EventsEditorCtrl(QWidget* parent) : QWidget(parent) {
     referenceLabel_ = new QLabel(QStringLiteral("Time: Note:"), this);
     referenceLabel_->setObjectName(QStringLiteral("referenceLabel"));
     referenceLabel_->move(472, 6);
+    referenceLabel_->adjustSize();  // its height; its width is the room the row leaves it
     combo1_ = new QComboBox(this);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->resize(69, 20);
@@ -255,7 +257,20 @@ void EventsEditorCtrl::PlaceControls() {
     vscroll_->setGeometry(c.right() + 1, c.top(), kScrollBarSize, c.height());
     hscroll_->setGeometry(0, c.bottom() + 1, c.width(), kScrollBarSize);
     command1_->move(c.right() + 1, c.bottom() + 1);
-    combo1_->move(std::max(width(), 100) - combo1_->width(), 2);
+    // The zoom box at the right edge, never over the marks box; the read-out
+    // takes the room between them.
+    const int zoomLeft = std::max(std::max(width(), 100) - combo1_->width(), combo2_->geometry().right() + 5);
+    combo1_->move(zoomLeft, 2);
+    referenceLabel_->resize(std::max(0, zoomLeft - 2 - referenceLabel_->x()), referenceLabel_->height());
+}
+
+int EventsEditorCtrl::TopRowWidth() const {
+    // The read-out's caption, and a reading at bar 999 on the widest note name.
+    int readout = WidthForText(referenceLabel_, referenceLabel_->text());
+    for (std::int32_t note = 0; note < 128; ++note)
+        readout = std::max(readout, WidthForText(referenceLabel_, QString::fromStdString(
+                                                                       "999:4.75 - " + NoteName(note, false))));
+    return referenceLabel_->x() + readout + 2 + Combo1()->width();
 }
 
 void EventsEditorCtrl::resizeEvent(QResizeEvent* event) {

@@ -70,6 +70,13 @@ public:
     void ExtChannelEventClicked(double pCurZoom, std::int32_t pVScrollValue, std::int32_t pCurPosX,
                                 std::int32_t pChannelID) override;
 
+    // The width the row above the notes needs at the font in use: the toolbar,
+    // the marks box, the cursor read-out with room for its caption and a
+    // reading far into a song, and the zoom box showing its widest entry. Where
+    // the control is narrower, the zoom box leaves the read-out its room first,
+    // then goes past the right edge rather than over the marks box.
+    int TopRowWidth() const;
+
     // Where each pane lies in the control's pixels.
     QRect ContainerRect() const;
     QPoint NoteAreaOrigin() const;  // the note area's (0, 0): moves with the vertical scroll

@@ -283,6 +283,13 @@ void EventsEditorCtrl::ReadyBoxes() {
         box->setEditText(i == 0 ? QStringLiteral("Zoom") : QStringLiteral("Marks"));
         if (box->lineEdit() && boxKeys_[i]) box->lineEdit()->installEventFilter(boxKeys_[i]);
     }
+    // The zoom box shows each of its entries whole: the design's 69 pixels, or
+    // as many more as the widest needs at the font in use.
+    int zoomWidth = 69;
+    for (const std::string& entry : ZoomComboItems)
+        zoomWidth = std::max(zoomWidth, WidthForText(combo1_, QString::fromStdString(entry)));
+    combo1_->resize(zoomWidth, combo1_->height());
+    PlaceControls();
     MirrorBoxes();
 }
 

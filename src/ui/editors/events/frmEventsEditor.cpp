@@ -31,6 +31,9 @@ void IgnoringErrors(const char* step, F&& f) {
     }
 }
 
+// The window's size as it is first made (at the design's font).
+constexpr QSize kFirstSize(533, 320);
+
 EventsEditorCtrl* ControlOf(std::int32_t Slot) {
     if (Slot < 0 || Slot >= kUserChannelSlots) return nullptr;
     return dynamic_cast<EventsEditorCtrl*>(ChannelObjects[static_cast<std::size_t>(Slot)].EventsEditor.get());
@@ -64,7 +67,7 @@ frmEventsEditor::frmEventsEditor(QWidget* parent) : QMdiSubWindow(parent) {
     ctrl_->SetHost(std::move(host));
     // Keys released here become the main window's hot keys.
     new KeyPreview(this);
-    resize(533, 320);
+    resize(kFirstSize);
 }
 
 frmEventsEditor::~frmEventsEditor() {
@@ -78,6 +81,19 @@ frmEventsEditor::~frmEventsEditor() {
 }
 
 std::int32_t frmEventsEditor::ChannelID() const { return ctrl_ ? ctrl_->EventsEditorView::ChannelID : 0; }
+
+void frmEventsEditor::showEvent(QShowEvent* event) {
+    QMdiSubWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // Shown at its first size, the window grows as much as its control's top
+    // row needs at the font in use, so that no box there lies over another.
+    if (!ctrl_ || size() != kFirstSize ||
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const int shortfall = ctrl_->TopRowWidth() - client_->width();
+    if (shortfall > 0) resize(width() + shortfall, height());
+}
 
 void frmEventsEditor::closeEvent(QCloseEvent* event) {
     if (ProgramClosing()) {

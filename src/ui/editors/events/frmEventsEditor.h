@@ -45,9 +45,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Resize();
+    bool shownOnce_ = false;
     QWidget* client_ = nullptr;
     EventsEditorCtrl* ctrl_ = nullptr;
 };

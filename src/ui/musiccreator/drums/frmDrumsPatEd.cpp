@@ -34,6 +34,9 @@ constexpr std::uint32_t kGridBackColor = 0xF0F0F0;
 constexpr int kWindowWidth = 483;
 constexpr int kWindowHeight = 189;
 constexpr int kNameWidth = 40;  // the rows' name boxes
+constexpr int kTitleWidth = 61;  // the group titles' boxes
+// The widest a title's box grows; a longer title scrolls in it.
+constexpr int kWidestTitleBox = 200;
 constexpr int kRowY[kDrumRows] = {44, 65, 86, 106, 126, 147};
 constexpr int kGroupY[kDrumOptionalGroups] = {48, 72, 96, 120, 144};
 
@@ -173,6 +176,7 @@ void frmDrumsPatEd::BuildControls() {
     // A grey line under the top bar; short black lines between the row buttons.
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("Line1"));
+    line1_ = top;
     SetBack(top, 0x808080);
     for (int r = 0; r < kDrumRows; ++r) {
         const std::size_t i = static_cast<std::size_t>(r);
@@ -208,6 +212,7 @@ void frmDrumsPatEd::BuildControls() {
     for (std::int32_t note = kLowestDrumRowNote; note <= kHighestDrumRowNote; ++note)
         nameWidth = std::max(nameWidth, WidthForText(Text2_[0], QString::fromStdString(DrumSoundName(note))));
     const int grow = nameWidth - kNameWidth;
+    nameGrow_ = grow;
     for (QLineEdit* name : Text2_) name->resize(nameWidth, name->height());
     setFixedSize(kWindowWidth + grow, kWindowHeight);
     top->setGeometry(0, 24, width(), 1);
@@ -222,7 +227,7 @@ void frmDrumsPatEd::BuildControls() {
         MakeLabel(this, labelName.c_str(), QStringLiteral("%1-").arg(g + 1), 392 + grow, kGroupY[g] + 4);
         auto* title = new QLineEdit(this);
         title->setObjectName(QStringLiteral("Text4_%1").arg(g));
-        title->setGeometry(404 + grow, kGroupY[g], 61, 19);
+        title->setGeometry(404 + grow, kGroupY[g], kTitleWidth, 19);
         ConnectCommand(title, &QLineEdit::textChanged, this, [this, i](const QString& Text) {
             if (!showing_) logic_.TitleTexts[i] = Text.toStdString();
         });
@@ -275,11 +280,28 @@ void frmDrumsPatEd::ShowState() {
     }
     for (std::size_t g = 0; g < kDrumOptionalGroups; ++g) {
         Text4_[g]->setText(QString::fromStdString(logic_.TitleTexts[g]));
+        Text4_[g]->setCursorPosition(0);  // a long title shows from its start
         Check1_[g]->setChecked(logic_.GroupChecked[g]);
     }
+    FitTitleBoxes();
     if (QRadioButton* option = Option1_[static_cast<std::size_t>(logic_.AlignOption)]) option->setChecked(true);
     grid_->Refresh();
     showing_ = false;
+}
+
+void frmDrumsPatEd::FitTitleBoxes() {
+    int titleWidth = kTitleWidth;
+    for (const QLineEdit* title : Text4_) titleWidth = std::max(titleWidth, WidthForText(title, title->text()));
+    titleWidth = std::min(titleWidth, kWidestTitleBox);
+    const int grow = titleWidth - kTitleWidth;
+    if (Text4_[0]->width() == titleWidth) return;
+    setFixedSize(kWindowWidth + nameGrow_ + grow, kWindowHeight);
+    for (std::size_t g = 0; g < kDrumOptionalGroups; ++g) {
+        Text4_[g]->resize(titleWidth, Text4_[g]->height());
+        QCheckBox* check = Check1_[g];
+        check->move(std::min(468 + nameGrow_ + grow, width() - check->width()), check->y());
+    }
+    line1_->resize(width(), line1_->height());
 }
 
 void frmDrumsPatEd::SetPatternName(const std::string& Name) {

@@ -66,6 +66,10 @@ private:
     void PickRowSound(std::int32_t Row, bool SelectCurrent);
     // The logic's values into the controls.
     void ShowState();
+    // The group titles' boxes as wide as their widest title needs (the design's
+    // width at least, kWidestTitleBox at most), the check boxes after them and
+    // the window's right edge after those.
+    void FitTitleBoxes();
 
     DrumsEdCtrl* grid_;
     DrumPatternEditorLogic logic_;
@@ -81,6 +85,8 @@ private:
     QTimer previewTimer_;
     frmDrumsSoundSelection* picker_ = nullptr;
     bool showing_ = false;  // the controls are being set from the logic
+    int nameGrow_ = 0;      // how much wider than the design's the rows' name boxes are
+    QWidget* line1_ = nullptr;  // the grey line under the top bar, across the window
 };
 
 // The run's one editor window, made the first time (owned by Owner), shown

@@ -142,22 +142,16 @@ std::unordered_map<TextKey, Kept, TextHash, TextEqual>& KeptTexts() {
 // Not an alignment of Qt's: the text is fitted into the room (DrawFittedText).
 constexpr int kFitted = 1 << 30;
 
+// The smallest size a fitted text is drawn at: its capitals stand about six
+// pixels high.
+constexpr qreal kSmallestFittedPoints = 6.0;
+
 // The font that shows Text whole in Room pixels: blanks narrowed to a pixel
-// first, then the size lowered a quarter point at a time (the blanks kept a
-// pixel wide at each size).
-QFont FittedFont(QFont Font, const QString& Text, int Room) {
-    const bool blanks = Text.contains(QLatin1Char(' '));
-    const auto fits = [&] { return QFontMetrics(Font).horizontalAdvance(Text) <= Room; };
-    const auto narrowBlanks = [&] {
-        if (blanks) Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
-    };
-    if (fits()) return Font;
-    narrowBlanks();
-    while (!fits() && Font.pointSizeF() > 1.0) {
-        Font.setPointSizeF(Font.pointSizeF() - 0.25);
-        narrowBlanks();
-    }
-    return Font;
+// first, then the size lowered.
+QFont FittedFont(const QFont& Font, const QString& Text, int Room) {
+    return controls::FittedFont(
+        Font, Text, [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(Text) <= Room; }, true,
+        kSmallestFittedPoints);
 }
 
 Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Which, const QColor& Colour,
@@ -173,7 +167,7 @@ Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Whic
         if (Align & kFitted) {
             text = text.trimmed();
             font = FittedFont(font, text, Size.width() - 2);
-            Align = Qt::AlignCenter;
+            Align &= ~kFitted;
         }
         p.setFont(font);
         p.setPen(Colour);
@@ -238,8 +232,9 @@ void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view 
     DrawKeptPicture(Painter, Rect.topLeft(), it->second);
 }
 
-void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour) {
-    DrawText(Painter, Rect, Qt::AlignCenter | kFitted, Text, Which, Colour);
+void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
+                    int Align) {
+    DrawText(Painter, Rect, Align | kFitted, Text, Which, Colour);
 }
 
 void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&)) {

@@ -33,12 +33,15 @@ const QFontMetrics& Metrics(BoxFont Which);
 void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view Text, BoxFont Which,
               const QColor& Colour);
 
-// Draws Text centred in Rect, its blanks trimmed, whole: a text wider than the
-// room (a pixel short of each edge) at the font has its blanks narrowed to a
-// pixel, and then, if it is still too wide, its font made smaller until it fits.
-// For a field of the boxes, which keeps its size whatever the font that stands
-// in for the design's makes of its texts.
-void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour);
+// Draws Text in Rect as Align places it (centred unless told), its blanks
+// trimmed, whole: a text wider than the room (a pixel short of each edge) at
+// the font has its blanks narrowed to a pixel, and then, if it is still too
+// wide, its font made smaller until it fits, but never below a legible size
+// (a text wider still is cut at Rect's edge). For a field or a caption of the
+// boxes, which keeps its size whatever the font that stands in for the
+// design's makes of its texts.
+void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
+                    int Align = Qt::AlignCenter);
 
 // Draws at At the picture Paint draws on a transparent Size (box pixels),
 // painted once for each Id and pixel ratio. Id names one drawing for good.

@@ -83,8 +83,10 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
                     p.drawRoundedRect(QRect(0, 0, 11, 10).adjusted(0, 0, -1, -1), 2, 2);
                 });
             const QColor colour = k.HoverItem() == Box::kFirstRow + i ? QColor(0, 0, 255) : QColor(Qt::black);
-            partpaint::DrawText(Painter, QRect(36, top, width() - 36, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                                row.Caption, partpaint::BoxFont::Caption, colour);
+            // The group's title whole up to a pixel short of the border, drawn
+            // smaller where the box is too narrow for it.
+            partpaint::DrawFittedText(Painter, QRect(36, top, width() - 37, 14), row.Caption,
+                                      partpaint::BoxFont::Caption, colour, Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});

@@ -1,6 +1,7 @@
 #include "ui/musiccreator/window/TrackPanelRow.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include <algorithm>
@@ -88,11 +89,17 @@ TrackPanelRow::TrackPanelRow(QWidget* Panel, std::int32_t Index) {
     wbButton2 = NewButton(Panel, "wbButton2", Index, QStringLiteral("\u25B2"));
     wbButton4 = NewButton(Panel, "wbButton4", Index, QStringLiteral("\u25BC"));
     wbButton1 = NewButton(Panel, "wbButton1", Index, QStringLiteral("Options"));
+    // The patch name and "Options" whole inside their buttons; "Options" gets
+    // the room its letters need at the font in use.
+    wbButton3->SetWholeCaption(true);
+    wbButton1->SetWholeCaption(true);
+    optionsWidth_ = std::max(optionsWidth_, QFontMetrics(wbButton1->Font()).tightBoundingRect(wbButton1->Caption()).width() + 6);
     labelWidth_ = std::max(labelWidth_, WidthForText(Label6, Label6->text()));
     Label10 = NewLabel(Panel, "Label10", Index, QStringLiteral("Auto"));
     Label10->setToolTip(
         QStringLiteral("Determines if a event is created/updated when a chord is selected for a bar"));
     PaintAuto(true);
+    autoWidth_ = std::max(autoWidth_, WidthForText(Label10, Label10->text()));  // in bold, its wider look
     MoveTo(0);
 }
 
@@ -114,8 +121,8 @@ void TrackPanelRow::MoveTo(std::int32_t Top) {
     at(NHScrollbar1, {40, 58, 122, 15});
     at(wbButton2, {8, 80, 17, 13});
     at(wbButton4, {28, 80, 17, 13});
-    at(wbButton1, {50, 76, 45, 17});
-    at(Label10, {132, 78, 30, 15});
+    at(wbButton1, {50, 76, optionsWidth_, 17});
+    at(Label10, {162 - autoWidth_, 78, autoWidth_, 15});  // its right end stays
 }
 
 void TrackPanelRow::SetVisible(bool Visible) {

@@ -58,6 +58,11 @@ private:
     // (its right end stays; "Vol:" and "Pan:" fit, and their bars keep their
     // travel).
     int labelWidth_ = 32;
+    // "Options" and "Auto" whole at the font in use: the design's widths, or
+    // as many more as they need ("Options" grows to the right, "Auto" to the
+    // left, both into the room between them).
+    int optionsWidth_ = 45;
+    int autoWidth_ = 30;
     bool visible_ = false;
 };
 

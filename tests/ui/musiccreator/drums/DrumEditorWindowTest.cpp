@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,17 @@ protected:
         ShowCentredOver(w, &mainWindow);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
+    }
+
+    // Saves a pattern of two hits (group 0 on an acoustic bass drum, group 1)
+    // with these group titles under Name.
+    void WritePattern(const std::string& Name, const std::array<std::string, kDrumOptionalGroups>& Titles) {
+        DrumPattern p;
+        p.RowNotes = {35, 38, 42, 46, 49, 51};
+        p.PatternLength = 304;
+        p.OptionalTitles = Titles;
+        p.Hits = {{0, 0, 1, 100}, {152, 1, 2, 80}};
+        dir.Write("patterns/Drums/" + Name, DrumPatternBytes(p));
     }
 
     TempDir dir;
@@ -321,12 +333,7 @@ TEST_F(DrumEditorWindowTest, TempoButtonsAndThePreviewWithStopAndClose) {
 }
 
 TEST_F(DrumEditorWindowTest, OpenedAsThePartBoxOpensIt) {
-    DrumPattern p;
-    p.RowNotes = {35, 38, 42, 46, 49, 51};
-    p.PatternLength = 304;
-    p.OptionalTitles = {"Fill", "", "", "", ""};
-    p.Hits = {{0, 0, 1, 100}, {152, 1, 2, 80}};
-    dir.Write("patterns/Drums/Rock", DrumPatternBytes(p));
+    WritePattern("Rock", {"Fill", "", "", "", ""});
     frmDrumsPatEd* w = ShowDrumsPatEd(&mainWindow);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const QPoint off = w->frameGeometry().center() - mainWindow.frameGeometry().center();
@@ -340,6 +347,38 @@ TEST_F(DrumEditorWindowTest, OpenedAsThePartBoxOpensIt) {
     EXPECT_EQ(Child<QLineEdit>(w, "Text4_0")->text(), "Fill");
     EXPECT_EQ(w->Grid()->Model().TotalEvents, 2);
     EXPECT_EQ(ShowDrumsPatEd(&mainWindow), w);  // the one window of the run
+}
+
+// The optional groups' titles of the pattern the part box opens show whole,
+// from their start ("Crash on one" showed as "sh on one"): the title boxes
+// grow for the widest, the check boxes and the window's right edge with them;
+// a new pattern brings the design's sizes back.
+TEST_F(DrumEditorWindowTest, TheOpenedPatternsGroupTitlesShowWhole) {
+    const std::array<std::string, kDrumOptionalGroups> titles = {"Crash on one", "Crash accents", "", "Tom fill",
+                                                                 "Tambourine"};
+    WritePattern("Rock - Straight", titles);
+    frmDrumsPatEd* w = ShowDrumsPatEd(&mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QSize designed = w->size();
+    w->SetPatternName("Rock - Straight");
+    ASSERT_TRUE(w->LoadFile(-1));
+    for (int g = 0; g < kDrumOptionalGroups; ++g) {
+        SCOPED_TRACE(g);
+        auto* title = Child<QLineEdit>(w, ("Text4_" + std::to_string(g)).c_str());
+        EXPECT_EQ(title->text().toStdString(), titles[static_cast<std::size_t>(g)]);
+        EXPECT_TRUE(ShowsWholeText(title));
+        EXPECT_EQ(title->cursorPosition(), 0);
+        auto* check = Child<QCheckBox>(w, ("Check1_" + std::to_string(g)).c_str());
+        EXPECT_GT(check->x(), title->geometry().right());
+        EXPECT_TRUE(w->rect().contains(check->geometry()));
+    }
+    EXPECT_GT(w->width(), designed.width());
+    EXPECT_EQ(Child<QWidget>(w, "Line1")->width(), w->width());
+    QDir().mkpath(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR));
+    EXPECT_TRUE(w->grab().save(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR "/frmDrumsPatEd-titles.png")));
+    w->InitNewFile();
+    EXPECT_EQ(w->size(), designed);
+    EXPECT_EQ(Child<QWidget>(w, "Text4_0")->width(), 61);
 }
 
 TEST_F(DrumEditorWindowTest, PictureOfTheEditor) {

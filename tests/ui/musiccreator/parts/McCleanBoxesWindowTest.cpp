@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,38 @@ TEST_F(McCleanBoxesTest, CleanGuitarPatternsShowWholeInTheField) {
     }
     EXPECT_TRUE(InkInside(shownWith("--"), without, field.adjusted(1, 0, -1, 0), -1));
     EXPECT_TRUE(shownWith("1 2 3 4 5 6 5 4 ").save(PicturePath("mc-part-guitarclean-pattern")));
+}
+
+// A drums box a bar long at the arranger's first zoom (175 %: 96 pixels) shows
+// each optional group's title whole between its check box and the border
+// ("Crash on one" was cut to "Crash on o"), drawn smaller where it needs but
+// legible.
+TEST_F(McCleanBoxesTest, DrumsGroupTitlesShowWholeInABarAtTheFirstZoom) {
+    DrumPattern titled = SixRowPattern({1, 2, 3, 4, 5});
+    titled.OptionalTitles = {"Crash on one", "Crash accents", "Ghost notes", "Hand claps", "Tambourine"};
+    dir.Write("patterns/Drums/titled", DrumPatternBytes(titled));
+    DrumPattern untitled = titled;
+    untitled.OptionalTitles = {"", "", "", "", ""};
+    dir.Write("patterns/Drums/untitled", DrumPatternBytes(untitled));
+    auto* box = Make<mcCtrlDrumsV2>(146);
+    box->resize(96, 146);
+    const auto shownWith = [&](const std::string& Pattern) {
+        const std::vector<std::string> captions = DrumsBoxLogic::PatternMenuCaptions();
+        const auto at = std::find(captions.begin(), captions.end(), Pattern);
+        EXPECT_NE(at, captions.end()) << Pattern;
+        box->Kind().ChoosePattern(static_cast<std::int32_t>(at - captions.begin()), captions);
+        box->update();
+        return box->grab().toImage();
+    };
+    const QImage with = shownWith("Titled");
+    const QImage without = shownWith("Untitled");
+    for (int row = 0; row < kDrumOptionalGroups; ++row) {
+        SCOPED_TRACE(titled.OptionalTitles[static_cast<std::size_t>(row)]);
+        // The row's band: right of the check box (x 16 to 30), a pixel clear of the border.
+        const QRect band(0, 40 + 16 * row, box->width(), 14);
+        EXPECT_TRUE(InkInside(with.copy(band), without.copy(band), QRect(32, 0, box->width() - 34, 14), -1, 6));
+    }
+    EXPECT_TRUE(with.save(PicturePath("mc-part-drums-titles")));
 }
 
 TEST_F(McCleanBoxesTest, PicturesOfBothKindsInEachLook) {
