@@ -151,6 +151,22 @@ inline ::testing::AssertionResult InkInside(const QImage& with, const QImage& wi
     return ::testing::AssertionSuccess();
 }
 
+// A drawn button's caption whole inside the button's one-pixel outline, a
+// pixel clear of it, and at least `minHeight` pixels high: the button as it
+// paints with its caption against itself painted without one (for a button
+// with Caption and SetCaption, such as the program's drawn push button).
+template <class Button>
+::testing::AssertionResult CaptionInkInside(Button* button, int minHeight) {
+    const QString caption = button->Caption();
+    const QImage with = button->grab().toImage();
+    button->SetCaption(QString());
+    const QImage without = button->grab().toImage();
+    button->SetCaption(caption);
+    ::testing::AssertionResult inside = InkInside(with, without, button->rect().adjusted(2, 2, -2, -2), -1, minHeight);
+    if (!inside) return ::testing::AssertionFailure() << "\"" << caption.toStdString() << "\": " << inside.message();
+    return inside;
+}
+
 // A text a control draws itself, placed by `align` in `area` of its painted
 // image: the text's own room lies inside the area (no part of it is cut), and
 // there the control paints just what the text alone paints on the control's

@@ -43,6 +43,9 @@ constexpr std::int32_t kRowStep = 16;
 constexpr std::int32_t kRowHeight = 14;
 constexpr std::int32_t kRowCaptionLeft = 36;
 constexpr std::int32_t kButtonPadding = 5;
+// The pattern button's face starts 7 pixels in from the box's left edge and
+// ends as far in from its right edge: 7 + 2 more of the face, 7 after it.
+constexpr std::int32_t kButtonSpare = 16;
 }  // namespace
 
 DrumsBoxLogic::DrumsBoxLogic()
@@ -65,13 +68,19 @@ std::int32_t DrumsBoxLogic::Measure(const std::function<std::int32_t(const std::
 }
 
 void DrumsBoxLogic::FitItems() {
-    buttonWidth_ = Measure(ButtonTextWidth, patternCaption_) + kButtonPadding;
+    const std::int32_t natural = Measure(ButtonTextWidth, patternCaption_) + kButtonPadding;
+    buttonWidth_ = Width() > 0 ? std::min(natural, std::max(Width() - kButtonSpare, kButtonPadding)) : natural;
+    captionCut_ = buttonWidth_ < natural;
+    editWidth_ = std::max(33, Measure(ButtonTextWidth, kEditCaption) + 4);
+    SetItemArea({kEditButton, 37, 124, editWidth_, 17});
     SetItemArea({kPatternButton, 7, 4, buttonWidth_ + 2, 17});
     for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i)
         SetItemArea({kFirstRow + i, kRowLeft, kRowTop + kRowStep * i,
                      kRowCaptionLeft + Measure(RowTextWidth, rows_[static_cast<std::size_t>(i)].Caption) - kRowLeft,
                      kRowHeight});
 }
+
+std::int32_t DrumsBoxLogic::PatternCaptionRoom() const { return buttonWidth_ - kButtonPadding; }
 
 void DrumsBoxLogic::UpdateView() {
     const MCCtrlBlock b(block_.data());

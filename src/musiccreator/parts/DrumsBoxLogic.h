@@ -21,6 +21,7 @@ inline constexpr const char* kUndoPattern = "change event pattern";
 inline constexpr const char* kBrowseCaption = "Browse...";
 inline constexpr const char* kNoPatternCaption = "--";
 inline constexpr const char* kUnusedRowCaption = "-";
+inline constexpr const char* kEditCaption = "Edit...";
 
 // What the box takes from a pattern file's header and hits.
 struct DrumPatternGroups {
@@ -68,8 +69,17 @@ public:
     void ClearPattern();
 
     const std::string& PatternCaption() const { return patternCaption_; }
-    // The pattern button's caption width + 5 (its face is 2 wider).
+    // The pattern button's caption width + 5 (its face is 2 wider), but no
+    // wider than the box leaves it: its face ends as far from the box's right
+    // edge as it starts from the left (a box not sized yet: no limit).
     std::int32_t PatternButtonWidth() const { return buttonWidth_; }
+    // The room the button leaves its caption (its width - 5); a caption wider
+    // than that is shown cut, ending in an ellipsis.
+    std::int32_t PatternCaptionRoom() const;
+    bool PatternCaptionCut() const { return captionCut_; }
+    // The "Edit..." button's width: 33, or its caption's width + 4 where that
+    // is wider (the caption a pixel clear of the outline on each side).
+    std::int32_t EditButtonWidth() const { return editWidth_; }
     const std::array<DrumsRow, kDrumOptionalGroups>& Rows() const { return rows_; }
     const DrumPatternGroups& Groups() const { return groups_; }
 
@@ -88,12 +98,17 @@ public:
     // false when the row is disabled.
     bool ToggleRow(std::int32_t Row);
 
+protected:
+    void Resized() override { FitItems(); }
+
 private:
     std::int32_t Measure(const std::function<std::int32_t(const std::string&)>& Width, const std::string& Text) const;
     void FitItems();
 
     std::string patternCaption_ = kNoPatternCaption;
     std::int32_t buttonWidth_ = 0;
+    bool captionCut_ = false;
+    std::int32_t editWidth_ = 33;
     std::array<DrumsRow, kDrumOptionalGroups> rows_;
     DrumPatternGroups groups_;
 };

@@ -217,6 +217,7 @@ void PartBoxLogic::Resize(std::int32_t Width, std::int32_t Height) {
     width_ = Width;
     height_ = Height;
     captionCentred_ = captionRight_ <= width_;
+    Resized();
     Changed();
 }
 

@@ -160,6 +160,8 @@ protected:
     void EndUpdateView();
     // After KeyChanged moved the root: what depends on it (the voicing).
     virtual void RootMoved() {}
+    // After Resize gave the box a new size: items laid out by it.
+    virtual void Resized() {}
     void Changed();
 
     PartBlock block_{};

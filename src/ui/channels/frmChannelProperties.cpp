@@ -147,6 +147,8 @@ void frmChannelProperties::BuildPropertiesPage(QWidget* page) {
     NewLabel(page, "Label2", "Patch:", 2, 31, kLabelWidth);
     patch_ = NewButton(page, QStringLiteral("wbButton3"), "", kFieldLeft, 29, kFieldWidth);
     patch_->SetToolTipTextLabel(QStringLiteral("Click here to change the patch"));
+    // A long patch name whole inside the button's outline.
+    patch_->SetWholeCaption(true);
     ConnectCommand(patch_, &controls::wbButton::Click, this, [this] { wbButton3_Click(); });
 
     NewLabel(page, "Label3", "Intensity:", 2, 53, kLabelWidth);

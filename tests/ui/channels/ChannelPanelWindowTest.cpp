@@ -7,6 +7,7 @@
 #include "program/dispatcher/DispatcherTestSupport.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 
 #include "base/Settings.h"
 #include "model/ChannelClass.h"
+#include "model/PatchLists.h"
 #include "output/FXConfigLogic.h"
 #include "output/OutputFX.h"
 #include "output/midiapi.h"
@@ -303,6 +305,36 @@ TEST_F(ChannelPanelWindowTest, ThePanReadOutAndTheBarAreWholeWhereverTheBarStand
     EXPECT_EQ(pan->ReadoutText(), "Center");
     EXPECT_TRUE(panel->grab().save(WindowPictureFile(QStringLiteral(MELVORA_WINDOW_PICTURES_DIR),
                                                      QStringLiteral("frmChannelProperties"))));
+}
+
+// The patch button shows the patch's name whole inside its outline ("29 -
+// Overdrive Guitar" lost its first and last letters), drawn smaller where it
+// needs but legible, at the panel's font and at a desktop's larger one.
+TEST_F(ChannelPanelWindowTest, ThePatchNameShowsWholeOnItsButton) {
+    struct KeptPatches {
+        std::vector<PatchEntry> List = MelodicPatchList;
+        ~KeptPatches() { MelodicPatchList = List; }
+    } kept;
+    MelodicPatchList.resize(std::max<std::size_t>(MelodicPatchList.size(), 128));
+    MelodicPatchList[29] = PatchEntry{"Overdrive Guitar", 29, 0, 0};
+    MelodicPatchList[25] = PatchEntry{"Acoustic Guitar (steel)", 25, 0, 0};
+    MelodicPatchList[0] = PatchEntry{"Acoustic Grand Piano", 0, 0, 0};
+    const std::int32_t id = Selected();
+    auto* patch = C<controls::wbButton>("wbButton3");
+    const QFont panelFont = patch->Font();
+    QFont desktopFont = panelFont;
+    desktopFont.setPointSizeF(11);
+    for (const QFont& font : {panelFont, desktopFont}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        patch->SetFont(font);
+        for (const std::int32_t number : {29, 25, 0}) {
+            SendMsg(Msg_SetChannelPatch, id, number);
+            QApplication::processEvents();
+            const std::string name = MelodicPatchList[static_cast<std::size_t>(number)].Name;
+            EXPECT_EQ(patch->Caption().toStdString(), std::to_string(number) + " - " + name);
+            EXPECT_TRUE(CaptionInkInside(patch, 7));
+        }
+    }
 }
 
 // The slider was given its value while its page lay hidden, before its width

@@ -462,24 +462,16 @@ TEST_F(MusicCreatorWindowTest, ALanesRowShowsItsTextsWhole) {
     AddThroughDialog(2);
     AddThroughDialog(1);
     ASSERT_EQ(LaneCount(), 2);
-    const auto inkInside = [](controls::wbButton* Button) {
-        const QString caption = Button->Caption();
-        const QImage with = Button->grab().toImage();
-        Button->SetCaption(QString());
-        const QImage without = Button->grab().toImage();
-        Button->SetCaption(caption);
-        return InkInside(with, without, Button->rect().adjusted(2, 2, -2, -2), -1, 7);
-    };
     for (const char* lane : {"0", "1"}) {
         SCOPED_TRACE(lane);
         const auto child = [&](const char* name) { return Child((std::string(name) + "_" + lane).c_str()); };
         auto* patch = static_cast<controls::wbButton*>(child("wbButton3"));
         EXPECT_TRUE(patch->Caption() == "29 - Overdrive Guitar" || patch->Caption() == "25 - Acoustic Guitar (steel)")
             << patch->Caption().toStdString();
-        EXPECT_TRUE(inkInside(patch));
+        EXPECT_TRUE(CaptionInkInside(patch, 7));
         auto* options = static_cast<controls::wbButton*>(child("wbButton1"));
         EXPECT_EQ(options->Caption(), "Options");
-        EXPECT_TRUE(inkInside(options));
+        EXPECT_TRUE(CaptionInkInside(options, 7));
         auto* autoLabel = static_cast<QLabel*>(child("Label10"));
         // On (bold) and, after a click, off.
         for (int click = 0; click < 2; ++click) {

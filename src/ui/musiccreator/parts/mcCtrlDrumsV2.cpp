@@ -17,8 +17,11 @@ using Box = DrumsBoxLogic;
 
 const RaisedButtonLook kPlayLook{QRect(4, 124, 25, 17), QRect(3, 124, 27, 17), QLine(5, 125, 28, 125),
                                  QLine(4, 139, 28, 139), QRect(), QPoint(8, 124)};
-const RaisedButtonLook kEditLook{QRect(37, 124, 33, 17), QRect(36, 124, 35, 17), QLine(38, 125, 69, 125),
-                                 QLine(37, 139, 69, 139), QRect(40, 126, 29, 13), QPoint()};
+// The "Edit..." button Width wide, its caption centred inside the outline.
+RaisedButtonLook EditLook(std::int32_t Width) {
+    return {QRect(37, 124, Width, 17), QRect(36, 124, Width + 2, 17), QLine(38, 125, 36 + Width, 125),
+            QLine(37, 139, 36 + Width, 139), QRect(38, 126, Width - 2, 13), QPoint()};
+}
 
 // The kept picture of an optional row's check mark.
 constexpr std::uint32_t kRowMarkPicture = 0x44520001;
@@ -58,19 +61,22 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
         const std::int32_t w = k.PatternButtonWidth();
         const RaisedButtonLook pattern{QRect(7, 4, w + 2, 17), QRect(6, 4, w + 4, 17), QLine(8, 5, 8 + w, 5),
                                        QLine(7, 19, 7 + w, 19), QRect(10, 6, w, 13), QPoint()};
+        const std::string caption = ShownPatternCaption();
         if (ItemActive(Box::kPatternButton)) {
-            PaintRaisedButton(Painter, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
+            PaintRaisedButton(Painter, PaintLayer::Whole, Box::kPatternButton, pattern, caption, false);
         } else {
             // At rest the button looks the same on every box with its caption
-            // (which gives its width). The key's text is kept between paints.
+            // and width. The key's text is kept between paints.
             static std::string key;
             key.assign("drums pattern|");
-            key += k.PatternCaption();
+            key += std::to_string(w);
+            key += '|';
+            key += caption;
             // (A pixel round it: at a pixel ratio above 1 the outline reaches out.)
             const QRect area = pattern.Face.adjusted(-1, -1, 1, 1);
             partpaint::DrawKeptLook(Painter, area.topLeft(), key, area.size(), [&](QPainter& p) {
                 p.translate(-area.topLeft());
-                PaintRaisedButton(p, PaintLayer::Whole, Box::kPatternButton, pattern, k.PatternCaption(), false);
+                PaintRaisedButton(p, PaintLayer::Whole, Box::kPatternButton, pattern, caption, false);
             });
         }
         for (std::int32_t i = 0; i < kDrumOptionalGroups; ++i) {
@@ -90,7 +96,22 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
         }
     }
     PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
-    PaintRaisedButton(Painter, Layer, Box::kEditButton, kEditLook, "Edit...", false, true);
+    PaintRaisedButton(Painter, Layer, Box::kEditButton, EditLook(k.EditButtonWidth()), kEditCaption, true, true);
+}
+
+std::string mcCtrlDrumsV2::ShownPatternCaption() const {
+    const DrumsBoxLogic& k = Kind();
+    if (!k.PatternCaptionCut()) return k.PatternCaption();
+    return partpaint::Metrics(partpaint::BoxFont::Caption)
+        .elidedText(QString::fromStdString(k.PatternCaption()), Qt::ElideRight, k.PatternCaptionRoom())
+        .toStdString();
+}
+
+QString mcCtrlDrumsV2::ToolTipAt(const QPoint& At) const {
+    // A pattern name the button shows cut is shown whole in its tooltip.
+    const DrumsBoxLogic& k = Kind();
+    if (!k.PatternCaptionCut() || k.HitTest(At.x(), At.y()) != Box::kPatternButton) return {};
+    return QString::fromStdString(k.PatternCaption());
 }
 
 void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <string>
 
 #include "musiccreator/parts/DrumsBoxLogic.h"
 #include "ui/musiccreator/parts/PartBoxWidget.h"
@@ -25,10 +26,14 @@ public:
     void frmPatBrowserObj_Closed(bool PatSelected, const QString& FileName);
     // The browser while it is open.
     frmMC_DrumsPatBrowser* Browser() const { return browser_; }
+    // The pattern button's caption as shown: the pattern's name, or where the
+    // box is too narrow for it, its start and an ellipsis ("…").
+    std::string ShownPatternCaption() const;
 
 protected:
     void PaintItems(QPainter& Painter, PaintLayer Layer) override;
     void RunItemAction(std::int32_t Code) override;
+    QString ToolTipAt(const QPoint& At) const override;
 
 private:
     void OpenBrowser();

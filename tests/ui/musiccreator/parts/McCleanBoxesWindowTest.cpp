@@ -15,6 +15,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QPainter>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "support/TempDir.h"
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
+#include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/parts/mcCtrlDrumsV2.h"
 #include "ui/musiccreator/parts/mcCtrlGuitarCleanV2.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
@@ -318,6 +322,97 @@ TEST_F(McCleanBoxesTest, DrumsGroupTitlesShowWholeInABarAtTheFirstZoom) {
         EXPECT_TRUE(InkInside(with.copy(band), without.copy(band), QRect(32, 0, box->width() - 34, 14), -1, 6));
     }
     EXPECT_TRUE(with.save(PicturePath("mc-part-drums-titles")));
+}
+
+// The drums box's buttons show their captions whole: "Edit..." inside its
+// outline, a pixel clear of it, with its last dot ("Edit.." was drawn); a
+// pattern name wider than the box leaves its button ends in "…" inside the
+// box, the button's face as far in from the right edge as from the left (7
+// pixels), and shows whole in the button's tooltip; a name that fits shows
+// whole, with no tooltip.
+TEST_F(McCleanBoxesTest, DrumsButtonsShowTheirCaptionsWhole) {
+    dir.Write("patterns/Drums/test - kick and snare", DrumPatternBytes(SixRowPattern({})));
+    // A box showing the pattern named Name (as the block names it).
+    const auto showing = [&](PartBoxWidget* Box, const QString& Name) {
+        MCCtrlBlock b{};
+        b[4] = b[5] = 0xFF;
+        const std::u16string name = Name.toStdU16String();
+        for (std::size_t i = 0; i < 40; ++i) {
+            const char16_t c = i < name.size() ? name[i] : u' ';
+            b[6 + 2 * i] = static_cast<std::uint8_t>(c & 0xFF);
+            b[7 + 2 * i] = static_cast<std::uint8_t>(c >> 8);
+        }
+        Box->LoadData(b);
+        Box->UpdateView();
+        return Box->grab().toImage();
+    };
+    auto* box = Make<mcCtrlDrumsV2>(146);
+    auto* alike = Make<mcCtrlDrumsV2>(146);
+    alike->move(10, 160);
+    alike->resize(340, 146);
+    const QFontMetrics metrics(partpaint::Font(partpaint::BoxFont::Caption));
+    struct Case {
+        const char* Name;
+        int Width;
+        bool Cut;
+    };
+    for (const Case& c : {Case{"Test - Kick And Snare", 90, true}, Case{"Test - Kick And Snare", 97, true},
+                          Case{"Test - Kick And Snare", 200, false}, Case{"Rock Beat", 90, false}}) {
+        SCOPED_TRACE(std::string(c.Name) + " in " + std::to_string(c.Width));
+        const QString name = QString::fromLatin1(c.Name);
+        box->resize(c.Width, 146);
+        const QImage shown = showing(box, name);
+        // The caption starts at x 10; the face ends 8 pixels short of the right edge.
+        const int room = c.Width - 21;
+        ASSERT_EQ(metrics.horizontalAdvance(name) > room, c.Cut);
+        const QString caption = c.Cut ? metrics.elidedText(name, Qt::ElideRight, room) : name;
+        ASSERT_TRUE(!c.Cut || caption.endsWith(QChar(0x2026))) << caption.toStdString();
+        // The button as a box wide enough for it shows that caption whole.
+        if (c.Cut) dir.Write(("patterns/Drums/" + caption).toStdString(), DrumPatternBytes(SixRowPattern({})));
+        const QImage whole = showing(alike, caption);
+        const int wholeWidth = metrics.horizontalAdvance(caption) + 5;
+        EXPECT_TRUE(PaintedAlike(shown, whole, QRect(0, 0, 8 + wholeWidth, 22)));
+        // After it no more of the caption, and the body from 7 pixels short of the edge.
+        const QColor face = shown.pixelColor(8, 10), body = shown.pixelColor(c.Width - 4, 30);
+        const QRect after(8 + wholeWidth, 6, c.Width - 3 - (8 + wholeWidth), 13);
+        int inked = 0;
+        for (int x = after.left(); x <= after.right(); ++x)
+            for (int y = after.top(); y <= after.bottom(); ++y) {
+                const QColor at = shown.pixelColor(x, y);
+                if (at != face && at != body && at != QColor(128, 128, 128)) ++inked;
+            }
+        EXPECT_EQ(inked, 0) << "pixels of text after the caption";
+        EXPECT_TRUE(PaintedWhole(shown, QRect(c.Width - 7, 6, 5, 13), body));
+        // The whole name in the tooltip only where it is cut (no tooltip: the
+        // box ignores the pointer's rest).
+        QHelpEvent help(QEvent::ToolTip, QPoint(12, 12), box->mapToGlobal(QPoint(12, 12)));
+        QApplication::sendEvent(box, &help);
+        EXPECT_EQ(help.isAccepted(), c.Cut);
+        if (c.Cut && help.isAccepted()) {
+            MVR_WAIT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), name);
+        }
+        QToolTip::hideText();
+    }
+    // "Edit...": its ink as wide as the text at the box's font, inside the
+    // face (from x 37 to its right outline, y 124 to 140), a pixel clear of
+    // the outline.
+    const QImage shown = box->grab().toImage();
+    const QColor body = shown.pixelColor(box->width() - 4, 132);
+    int faceRight = box->width() - 4;
+    while (faceRight > 37 && shown.pixelColor(faceRight, 132) == body) --faceRight;
+    QImage noEdit = shown;
+    QPainter(&noEdit).fillRect(QRect(38, 126, faceRight - 38, 13), shown.pixelColor(38, 126));
+    EXPECT_TRUE(InkInside(shown, noEdit, QRect(39, 126, faceRight - 40, 13), -1, 6));
+    int inkLeft = faceRight, inkRight = 0;
+    for (int x = 38; x < faceRight; ++x)
+        for (int y = 126; y < 139; ++y)
+            if (shown.pixel(x, y) != noEdit.pixel(x, y)) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+    EXPECT_GE(inkRight - inkLeft + 1, metrics.tightBoundingRect(QStringLiteral("Edit...")).width() - 1)
+        << "ink from x " << inkLeft << " to " << inkRight;
 }
 
 TEST_F(McCleanBoxesTest, PicturesOfBothKindsInEachLook) {
