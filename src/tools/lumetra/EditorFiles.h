@@ -9,14 +9,18 @@ namespace mvr::lumetra {
 // Asks for an existing file of a type ("Video Demonstration file", "videodemo")
 // with "Open File": the path, or empty when cancelled or the file is not there
 // (TellCannotOpen with the path chosen). A chosen link comes back itself, and
-// the current folder stays as the dialog left it.
-std::string OpenFileDialog(const std::string& typeName, const std::string& extension);
+// the current folder stays as the dialog left it. It opens where a file of its
+// type was last chosen in this run, else in the folder of `nearFile` (the script
+// being edited or last edited, the video in use) when there is one.
+std::string OpenFileDialog(const std::string& typeName, const std::string& extension,
+                           const std::string& nearFile);
 // "Can't open file: " + the path the user asked for, with an error icon.
 void TellCannotOpen(const std::string& path);
 
 // Asks for a script's name with "Save File": the path, ".videodemo" added when
-// the name holds it nowhere (in any case); empty when cancelled.
-std::string ShowSaveScriptDialog();
+// the name holds it nowhere (in any case); empty when cancelled. It opens as
+// OpenFileDialog does for scripts.
+std::string ShowSaveScriptDialog(const std::string& nearFile);
 
 // Where lru.txt is kept: the config folder the program folder's paths.cfg
 // names, else the program folder itself.

@@ -18,6 +18,7 @@
 
 #include "LumetraTestSupport.h"
 #include "platform/files/PathUtil.h"
+#include "platform/ui/Ui.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/TextFits.h"
@@ -507,6 +508,49 @@ TEST(LumetraEditorWindow, ClosingWritesLruTxtWhereThePathsFileSays) {
     EXPECT_EQ(rig.userCloses, 1);
     ASSERT_FALSE(ui.log.empty());
     EXPECT_NE(ui.log.back().find("cannot write"), std::string::npos);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The script dialogs open, the first time, in the user's documents folder and
+// never in the folder the program was started from; in the next run they open
+// where the last script was, in the editor and in the player, and the video's
+// dialog opens beside the video named.
+TEST(LumetraEditorWindow, TheScriptDialogsOpenWhereTheLastScriptWasAlsoInTheNextRun) {
+    TempDir dir;
+    ScopedEnv home("HOME", dir / "home");
+    ScopedEnv config("XDG_CONFIG_HOME", dir / "cfg");
+    ProgramFolderIn prog(dir);
+    fs::CreateFolders(dir / "work");
+    fs::CreateFolders(dir / "clips");
+    ui::ResetCommonDialogs();
+    RecordingUi ui;
+    const auto lastFolder = [&] { return ui.fileDialogs.empty() ? std::string() : ui.fileDialogs.back().folder; };
+    {
+        EditorRig rig;
+        ui.fileAnswers = {dir / "work/lesson"};
+        Click(rig.editor.get(), "Command14_2");  // Save as
+        EXPECT_EQ(lastFolder(), dir / "home/Documents");
+        EXPECT_EQ(rig.Caption(), "Editor - " + (dir / "work/lesson.videodemo"));
+        rig.editor->close();
+    }
+    // The next run: the run's own dialog memory is gone, lru.txt is there.
+    ui::ResetCommonDialogs();
+    EditorRig rig;
+    rig.editor->LoadLRUFile();
+    Click(rig.editor.get(), "Command14_1");  // Open, cancelled
+    EXPECT_EQ(lastFolder(), dir / "work");
+    Click(rig.editor.get(), "Command14_3");  // New: the last script's folder all the same
+    Click(rig.editor.get(), "Command14_2");
+    EXPECT_EQ(lastFolder(), dir / "work");
+    ui::ResetCommonDialogs();
+    rig.player->OpenInEditor = nullptr;
+    rig.player->show();
+    Click(rig.player.get(), "button_Open");
+    EXPECT_EQ(lastFolder(), dir / "work");
+    rig.Box("Text5")->setText(QString::fromStdString(dir / "clips/a.wmv"));
+    Click(rig.editor.get(), "Command12");
+    EXPECT_EQ(lastFolder(), dir / "clips");
+    EXPECT_EQ(ui.fileDialogs.size(), 5u);
     EXPECT_TRUE(ui.messages.empty());
 }
 

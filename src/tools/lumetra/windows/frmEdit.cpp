@@ -494,7 +494,7 @@ void frmEdit::Command14_Click(int Index) {
                                state_.VideoPos ? state_.VideoPos->Media_GetFilePath() : std::string());
             break;
         case 1: {
-            const std::string path = OpenFileDialog("Video Demonstration file", "videodemo");
+            const std::string path = OpenFileDialog("Video Demonstration file", "videodemo", ScriptNearby());
             if (path.empty()) return;
             // The running playback belongs to the script being replaced.
             StopPlayer();
@@ -517,7 +517,7 @@ void frmEdit::Command14_Click(int Index) {
 }
 
 void frmEdit::SaveAs() {
-    const std::string path = ShowSaveScriptDialog();
+    const std::string path = ShowSaveScriptDialog(ScriptNearby());
     if (path.empty()) return;
     if (!SaveVideoDemo(path, state_.Script, check_RelativePath->isChecked(),
                        state_.VideoPos ? state_.VideoPos->Media_GetFilePath() : std::string()))
@@ -568,7 +568,14 @@ void frmEdit::LoadLRUFile() {
     UpdateCaption();
 }
 
-void frmEdit::Command12_Click() { Text5->setText(Q(OpenFileDialog("Windows media video", "wmv"))); }
+std::string frmEdit::ScriptNearby() const { return CurrentFile_.empty() ? ReadLruFile() : CurrentFile_; }
+
+void frmEdit::Command12_Click() {
+    // Near the video in use where it is named from the root, else near the script.
+    const std::string video = Std(Text5->text());
+    const bool whole = !video.empty() && video.front() == '/';
+    Text5->setText(Q(OpenFileDialog("Windows media video", "wmv", whole ? video : ScriptNearby())));
+}
 
 void frmEdit::HScroll2_Change(int value) {
     if (SettingSlider || !state_.VideoPos || state_.VideoPos->Media_IsPlaying()) return;

@@ -279,7 +279,9 @@ void frmEdit_Lumetra::button_Next_Click() {
 }
 
 std::string frmEdit_Lumetra::OpenFileDialog(const std::string& typeName, const std::string& extension) {
-    return lumetra::OpenFileDialog(typeName, extension);
+    // The player keeps no script of its own from run to run: the one the editor
+    // last had open tells where the user's scripts are.
+    return lumetra::OpenFileDialog(typeName, extension, ReadLruFile());
 }
 
 void frmEdit_Lumetra::button_Open_Click() {
