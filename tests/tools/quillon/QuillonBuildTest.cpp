@@ -297,6 +297,12 @@ std::function<void(BuildRun&, Package&)> WithParts(std::function<void(FontFrame&
     };
 }
 
+// The refusal of a samples file that gives `bytes` where the package needs 1000.
+std::string SamplesGive(int bytes) {
+    return "Invalid samples file <dir>/pkg/samples.wav: it gives " + std::to_string(bytes) +
+           " bytes of sample data, but the package needs 1000";
+}
+
 // Every failure once the output is reached: the former output stays byte for
 // byte, no temporary file or folder made for it stays, and the message is the
 // one given, naming the file ("<dir>" stands for the package's folder).
@@ -341,25 +347,15 @@ TEST(QuillonOutput, AFailedBuildLeavesTheFormerOutput) {
          [](BuildRun& r, Package&) { r.build.OutputPath = r.dir / "pkg"; },
          "Error opening output file <dir>/pkg: cannot replace <dir>/pkg: Is a directory"},
         // A samples file that decodes to other than S' bytes.
-        {"a short samples file", Decoding(998),
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 998 bytes of sample data, but the package needs 1000",
-         ui::Icon::Error},
-        {"an empty samples stream", Decoding(0),
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 0 bytes of sample data, but the package needs 1000",
-         ui::Icon::Error},
-        {"a long samples file", Decoding(45000),
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 45000 bytes of sample data, but the package needs 1000",
-         ui::Icon::Error},
-        {"one byte more", Decoding(1001),
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 1001 bytes of sample data, but the package needs 1000",
-         ui::Icon::Error},
+        {"a short samples file", Decoding(998), SamplesGive(998), ui::Icon::Error},
+        {"an empty samples stream", Decoding(0), SamplesGive(0), ui::Icon::Error},
+        {"a long samples file", Decoding(45000), SamplesGive(45000), ui::Icon::Error},
+        {"one byte more", Decoding(1001), SamplesGive(1001), ui::Icon::Error},
         {"framed, shorter than its slack allows", Decoding(598, 400),
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 598 bytes of sample data, but the package needs 1000; "
-         "its codec's framing may make it 400 bytes off, no more",
+         SamplesGive(598) + "; its codec's framing may make it 400 bytes off, no more",
          ui::Icon::Error},
         {"framed, longer than its slack allows", Decoding(1402, 400),
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 1402 bytes of sample data, but the package needs 1000; "
-         "its codec's framing may make it 400 bytes off, no more",
+         SamplesGive(1402) + "; its codec's framing may make it 400 bytes off, no more",
          ui::Icon::Error},
         // An odd samples size takes the padding byte from the samples file too.
         {"an odd samples size and as many bytes",
@@ -367,8 +363,7 @@ TEST(QuillonOutput, AFailedBuildLeavesTheFormerOutput) {
              WithSize("999")(r, p);
              r.decoded = Pattern(999);
          },
-         "Invalid samples file <dir>/pkg/samples.wav: it gives 999 bytes of sample data, but the package needs 1000 "
-         "(its samples size 999 rounded up to even)",
+         SamplesGive(999) + " (its samples size 999 rounded up to even)",
          ui::Icon::Error},
         // A samples size other than the one the parts' own headers ask for.
         {"samples size above the smpl chunk's", WithSize("1200"),

@@ -46,6 +46,19 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// A drums block naming a pattern file (no pattern set): its 40 characters of
+// UTF-16LE after the set's -1, blank-filled.
+MCCtrlBlock DrumsBlockNaming(const std::u16string& name) {
+    MCCtrlBlock b{};
+    b[4] = b[5] = 0xFF;
+    for (std::size_t i = 0; i < 40; ++i) {
+        const char16_t c = i < name.size() ? name[i] : u' ';
+        b[6 + 2 * i] = static_cast<std::uint8_t>(c & 0xFF);
+        b[7 + 2 * i] = static_cast<std::uint8_t>(c >> 8);
+    }
+    return b;
+}
+
 class McCleanBoxesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -247,15 +260,7 @@ TEST_F(McCleanBoxesTest, DrumsEditOpensTheEditorOnThePatternOrANewOne) {
     EXPECT_EQ(editor()->findChild<QComboBox*>("Combo1")->currentText(), QStringLiteral("New pattern"));
     editor()->hide();
 
-    MCCtrlBlock b{};
-    b[4] = b[5] = 0xFF;
-    const std::u16string name = u"rock beat";
-    for (std::size_t i = 0; i < 40; ++i) {
-        const char16_t c = i < name.size() ? name[i] : u' ';
-        b[6 + 2 * i] = static_cast<std::uint8_t>(c & 0xFF);
-        b[7 + 2 * i] = static_cast<std::uint8_t>(c >> 8);
-    }
-    box->LoadData(b);
+    box->LoadData(DrumsBlockNaming(u"rock beat"));
     box->UpdateView();
     QTest::mouseClick(box, Qt::LeftButton, {}, {50, 130});
     MVR_WAIT_TRUE(editor() != nullptr);
@@ -334,15 +339,7 @@ TEST_F(McCleanBoxesTest, DrumsButtonsShowTheirCaptionsWhole) {
     dir.Write("patterns/Drums/test - kick and snare", DrumPatternBytes(SixRowPattern({})));
     // A box showing the pattern named Name (as the block names it).
     const auto showing = [&](PartBoxWidget* Box, const QString& Name) {
-        MCCtrlBlock b{};
-        b[4] = b[5] = 0xFF;
-        const std::u16string name = Name.toStdU16String();
-        for (std::size_t i = 0; i < 40; ++i) {
-            const char16_t c = i < name.size() ? name[i] : u' ';
-            b[6 + 2 * i] = static_cast<std::uint8_t>(c & 0xFF);
-            b[7 + 2 * i] = static_cast<std::uint8_t>(c >> 8);
-        }
-        Box->LoadData(b);
+        Box->LoadData(DrumsBlockNaming(Name.toStdU16String()));
         Box->UpdateView();
         return Box->grab().toImage();
     };
