@@ -28,23 +28,17 @@ ui::FileDialogResult InCurrentFolder(const std::function<ui::FileDialogResult()>
 
 constexpr const char* kLruFileName = "lru.txt";
 
-// Where a file of this kind was chosen in this run comes first; else the folder
-// of the file the dialog is about, kept from run to run by the script itself or
-// by lru.txt.
-void OpenNear(ui::FileDialogRequest& request, const std::string& nearFile) {
-    if (nearFile.empty() || !ui::DialogFolder(request.filters.front().second).empty()) return;
-    request.folder = Get_PathDir(nearFile);
-}
+// The kind of the script dialogs: the pattern of their first filter.
+constexpr const char* kScriptKind = "*.videodemo";
 
 }  // namespace
 
-std::string OpenFileDialog(const std::string& typeName, const std::string& extension,
-                           const std::string& nearFile) {
+std::string OpenFileDialog(const std::string& typeName, const std::string& extension, const std::string& folder) {
     ui::FileDialogRequest request;
     request.title = "Open File";
     request.filters = {{typeName + " (*." + extension + ")", "*." + extension}, {"All Files (*.*)", "*.*"}};
     request.flags = ui::kReturnLinksFlag;
-    OpenNear(request, nearFile);
+    request.folder = folder;
     const ui::FileDialogResult r = InCurrentFolder([&] { return ui::ShowOpenDialog(request); });
     if (r.Cancelled || r.FileNames.empty()) return {};
     const std::string asked = r.Path();
@@ -61,12 +55,11 @@ void TellCannotOpen(const std::string& path) {
     ui::MsgBox("Can't open file: " + path, ui::Buttons::OK, ui::Icon::Error, kLumetraTitle);
 }
 
-std::string ShowSaveScriptDialog(const std::string& nearFile) {
+std::string ShowSaveScriptDialog() {
     ui::FileDialogRequest request;
     request.title = "Save File";
-    request.filters = {{"Video Demonstration File (*.videodemo)", "*.videodemo"}};
+    request.filters = {{"Video Demonstration File (*.videodemo)", kScriptKind}};
     request.flags = ui::kSaveDialogFlags;
-    OpenNear(request, nearFile);
     const ui::FileDialogResult r = InCurrentFolder([&] { return ui::ShowSaveDialog(request); });
     if (r.Cancelled || r.FileNames.empty()) return {};
     std::string path = r.Path();
@@ -93,6 +86,11 @@ bool WriteLruFile(const std::string& currentFile) {
         return false;
     }
     return true;
+}
+
+void RememberScriptsFolder() {
+    const std::string last = ReadLruFile();
+    if (!last.empty() && ui::DialogFolder(kScriptKind).empty()) ui::SetDialogFolder(kScriptKind, Get_PathDir(last));
 }
 
 std::string ReadLruFile() {

@@ -9,18 +9,19 @@ namespace mvr::lumetra {
 // Asks for an existing file of a type ("Video Demonstration file", "videodemo")
 // with "Open File": the path, or empty when cancelled or the file is not there
 // (TellCannotOpen with the path chosen). A chosen link comes back itself, and
-// the current folder stays as the dialog left it. It opens where a file of its
-// type was last chosen in this run, else in the folder of `nearFile` (the script
-// being edited or last edited, the video in use) when there is one.
-std::string OpenFileDialog(const std::string& typeName, const std::string& extension,
-                           const std::string& nearFile);
+// the current folder stays as the dialog left it. It opens in `folder` when
+// that is there (the caller's choice), else where a file of its type was last
+// chosen.
+std::string OpenFileDialog(const std::string& typeName, const std::string& extension, const std::string& folder);
 // "Can't open file: " + the path the user asked for, with an error icon.
 void TellCannotOpen(const std::string& path);
 
 // Asks for a script's name with "Save File": the path, ".videodemo" added when
-// the name holds it nowhere (in any case); empty when cancelled. It opens as
-// OpenFileDialog does for scripts.
-std::string ShowSaveScriptDialog(const std::string& nearFile);
+// the name holds it nowhere (in any case); empty when cancelled.
+std::string ShowSaveScriptDialog();
+// Until a script is chosen in this run, the script dialogs open in the folder
+// of the script the editor last had open (lru.txt), as the run before left it.
+void RememberScriptsFolder();
 
 // Where lru.txt is kept: the config folder the program folder's paths.cfg
 // names, else the program folder itself.

@@ -512,9 +512,9 @@ TEST(LumetraEditorWindow, ClosingWritesLruTxtWhereThePathsFileSays) {
 }
 
 // The script dialogs open, the first time, in the user's documents folder and
-// never in the folder the program was started from; in the next run they open
-// where the last script was, in the editor and in the player, and the video's
-// dialog opens beside the video named.
+// never in the folder the program was started from; in the next run, until a
+// script is chosen, they open where the last script was, in the editor and in
+// the player alone; the video's dialog opens beside the video named.
 TEST(LumetraEditorWindow, TheScriptDialogsOpenWhereTheLastScriptWasAlsoInTheNextRun) {
     TempDir dir;
     ScopedEnv home("HOME", dir / "home");
@@ -526,30 +526,35 @@ TEST(LumetraEditorWindow, TheScriptDialogsOpenWhereTheLastScriptWasAlsoInTheNext
     RecordingUi ui;
     const auto lastFolder = [&] { return ui.fileDialogs.empty() ? std::string() : ui.fileDialogs.back().folder; };
     {
-        EditorRig rig;
+        auto viewer = ViewerMain("-edit");
+        ASSERT_NE(viewer, nullptr);
         ui.fileAnswers = {dir / "work/lesson"};
-        Click(rig.editor.get(), "Command14_2");  // Save as
+        Click(viewer->editor.get(), "Command14_2");  // Save as
         EXPECT_EQ(lastFolder(), dir / "home/Documents");
-        EXPECT_EQ(rig.Caption(), "Editor - " + (dir / "work/lesson.videodemo"));
-        rig.editor->close();
+        EXPECT_EQ(viewer->editor->CurrentFile(), dir / "work/lesson.videodemo");
+        viewer->editor->close();
     }
-    // The next run: the run's own dialog memory is gone, lru.txt is there.
+    // The next runs: the dialogs' memory of the run is gone, lru.txt is there.
     ui::ResetCommonDialogs();
-    EditorRig rig;
-    rig.editor->LoadLRUFile();
-    Click(rig.editor.get(), "Command14_1");  // Open, cancelled
-    EXPECT_EQ(lastFolder(), dir / "work");
-    Click(rig.editor.get(), "Command14_3");  // New: the last script's folder all the same
-    Click(rig.editor.get(), "Command14_2");
-    EXPECT_EQ(lastFolder(), dir / "work");
+    {
+        auto viewer = ViewerMain("-edit");
+        ASSERT_NE(viewer, nullptr);
+        Click(viewer->editor.get(), "Command14_1");  // Open, cancelled
+        EXPECT_EQ(lastFolder(), dir / "work");
+        Click(viewer->editor.get(), "Command14_3");  // New: the same folder all the same
+        Click(viewer->editor.get(), "Command14_2");
+        EXPECT_EQ(lastFolder(), dir / "work");
+        Child<QLineEdit>(viewer->editor.get(), "Text5")->setText(QString::fromStdString(dir / "clips/a.wmv"));
+        Click(viewer->editor.get(), "Command12");
+        EXPECT_EQ(lastFolder(), dir / "clips");
+    }
     ui::ResetCommonDialogs();
-    rig.player->OpenInEditor = nullptr;
-    rig.player->show();
-    Click(rig.player.get(), "button_Open");
-    EXPECT_EQ(lastFolder(), dir / "work");
-    rig.Box("Text5")->setText(QString::fromStdString(dir / "clips/a.wmv"));
-    Click(rig.editor.get(), "Command12");
-    EXPECT_EQ(lastFolder(), dir / "clips");
+    {
+        auto viewer = ViewerMain("");
+        ASSERT_NE(viewer, nullptr);
+        Click(viewer->player.get(), "button_Open");
+        EXPECT_EQ(lastFolder(), dir / "work");
+    }
     EXPECT_EQ(ui.fileDialogs.size(), 5u);
     EXPECT_TRUE(ui.messages.empty());
 }

@@ -52,6 +52,7 @@ std::unique_ptr<Viewer> ViewerMain(const std::string& commandLine) {
     };
     viewer->player->SwitchEditorTimers = [v](bool on) { v->editor->SwitchPositionTimers(on); };
 
+    RememberScriptsFolder();
     const std::string trimmed = text::TrimBlanks(commandLine);
     viewer->editMode = text::ToLower(trimmed) == "-edit";
     if (viewer->editMode) {

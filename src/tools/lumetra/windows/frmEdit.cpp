@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "base/TextRoutines.h"
+#include "base/Utilities.h"
 #include "platform/files/PathUtil.h"
 #include "platform/numeric/Rounding.h"
 #include "platform/text/Encoding.h"
@@ -494,7 +495,7 @@ void frmEdit::Command14_Click(int Index) {
                                state_.VideoPos ? state_.VideoPos->Media_GetFilePath() : std::string());
             break;
         case 1: {
-            const std::string path = OpenFileDialog("Video Demonstration file", "videodemo", ScriptNearby());
+            const std::string path = OpenFileDialog("Video Demonstration file", "videodemo", std::string());
             if (path.empty()) return;
             // The running playback belongs to the script being replaced.
             StopPlayer();
@@ -517,7 +518,7 @@ void frmEdit::Command14_Click(int Index) {
 }
 
 void frmEdit::SaveAs() {
-    const std::string path = ShowSaveScriptDialog(ScriptNearby());
+    const std::string path = ShowSaveScriptDialog();
     if (path.empty()) return;
     if (!SaveVideoDemo(path, state_.Script, check_RelativePath->isChecked(),
                        state_.VideoPos ? state_.VideoPos->Media_GetFilePath() : std::string()))
@@ -568,13 +569,11 @@ void frmEdit::LoadLRUFile() {
     UpdateCaption();
 }
 
-std::string frmEdit::ScriptNearby() const { return CurrentFile_.empty() ? ReadLruFile() : CurrentFile_; }
-
 void frmEdit::Command12_Click() {
-    // Near the video in use where it is named from the root, else near the script.
+    // Beside the video named, where it is named from the root.
     const std::string video = Std(Text5->text());
     const bool whole = !video.empty() && video.front() == '/';
-    Text5->setText(Q(OpenFileDialog("Windows media video", "wmv", whole ? video : ScriptNearby())));
+    Text5->setText(Q(OpenFileDialog("Windows media video", "wmv", whole ? Get_PathDir(video) : std::string())));
 }
 
 void frmEdit::HScroll2_Change(int value) {

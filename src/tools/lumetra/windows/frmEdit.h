@@ -51,9 +51,6 @@ public:
     void SwitchPositionTimers(bool on);
 
     const std::string& CurrentFile() const { return CurrentFile_; }
-    // The script whose folder the script dialogs open in: the one being edited,
-    // else the one the editor last had open (lru.txt).
-    std::string ScriptNearby() const;
     ScriptEditor& Editor() { return editor_; }
     // Called after lru.txt was written on a close; the program ends there.
     std::function<void()> onUserClose;

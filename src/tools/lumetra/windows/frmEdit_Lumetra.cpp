@@ -279,9 +279,7 @@ void frmEdit_Lumetra::button_Next_Click() {
 }
 
 std::string frmEdit_Lumetra::OpenFileDialog(const std::string& typeName, const std::string& extension) {
-    // The player keeps no script of its own from run to run: the one the editor
-    // last had open tells where the user's scripts are.
-    return lumetra::OpenFileDialog(typeName, extension, ReadLruFile());
+    return lumetra::OpenFileDialog(typeName, extension, std::string());
 }
 
 void frmEdit_Lumetra::button_Open_Click() {
