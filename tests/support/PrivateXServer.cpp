@@ -72,19 +72,37 @@ bool PrivateXServer::Click(int x, int y) {
     return true;
 }
 
-int PrivateXServer::StackPlace(unsigned long window) const {
-    if (display_ == nullptr || window == 0) return -1;
+unsigned long PrivateXServer::TopLevelOf(unsigned long window) const {
+    if (display_ == nullptr || window == 0) return 0;
     // Up to the root's child that holds the window.
     Window top = window, root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     while (true) {
-        if (XQueryTree(display_, top, &root, &parent, &children, &count) == 0) return -1;
+        if (XQueryTree(display_, top, &root, &parent, &children, &count) == 0) return 0;
         if (children) XFree(children);
         if (parent == root || parent == 0) break;
         top = parent;
     }
-    if (XQueryTree(display_, root, &root, &parent, &children, &count) == 0) return -1;
+    return top;
+}
+
+unsigned long PrivateXServer::TopLevelAt(int x, int y) const {
+    if (display_ == nullptr) return 0;
+    const Window root = DefaultRootWindow(display_);
+    Window child = 0;
+    int atX = 0, atY = 0;
+    if (XTranslateCoordinates(display_, root, root, x, y, &atX, &atY, &child) == 0) return 0;
+    return child;
+}
+
+int PrivateXServer::StackPlace(unsigned long window) const {
+    const Window top = TopLevelOf(window);
+    if (top == 0) return -1;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return -1;
     int place = -1;
     for (unsigned i = 0; i < count; ++i)
         if (children[i] == top) place = static_cast<int>(i);

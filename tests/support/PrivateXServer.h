@@ -46,6 +46,12 @@ public:
     // place of the top-level window holding it (the frame a window manager put
     // around it). -1 when the window is not on the screen.
     int StackPlace(unsigned long window) const;
+    // The top-level window holding a window (its frame under a window manager),
+    // 0 when the window is not on the screen.
+    unsigned long TopLevelOf(unsigned long window) const;
+    // The top-level window the server shows at x, y of the screen, the one a
+    // click there reaches; 0 for the bare root.
+    unsigned long TopLevelAt(int x, int y) const;
     // Whether the window is mapped and all its ancestors too (not iconified).
     bool Viewable(unsigned long window) const;
 

@@ -493,21 +493,22 @@ TEST_F(MusicCreatorSession, AfterSetInTheSoundPickerTheToolWindowsStayAboveTheMa
     other.setGeometry(frame.center().x(), frame.y(), frame.width() / 2, frame.height());
     other.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(other.winId()) > x.StackPlace(main->winId()); }, 5000));
-    // Where the frame's window area is bare: a point of it that no other window
-    // covers (the window manager places the tool windows where it finds room).
+    // Where the frame's window area is bare: a point of it the server shows
+    // the main window at, no other window over it (the window manager places
+    // the tool windows where it finds room and frames the other program's).
     QWidget* area = main->centralWidget();
-    const auto covered = [&](const QPoint& at) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get() && w->isVisible() && w->frameGeometry().contains(at)) return true;
-        return false;
-    };
+    const unsigned long mainFrame = x.TopLevelOf(main->winId());
+    ASSERT_NE(mainFrame, 0u);
     QPoint bare(-1, -1);
     for (int y = area->height() - 10; y > 10 && bare.x() < 0; y -= 20)
-        for (int x = 10; x < area->width() - 10 && bare.x() < 0; x += 20)
-            if (!covered(area->mapToGlobal(QPoint(x, y)))) bare = area->mapToGlobal(QPoint(x, y));
+        for (int across = 10; across < area->width() - 10 && bare.x() < 0; across += 20) {
+            const QPoint at = area->mapToGlobal(QPoint(across, y));
+            if (x.TopLevelAt(at.x(), at.y()) == mainFrame) bare = at;
+        }
     ASSERT_GE(bare.x(), 0) << "other windows cover the whole main window";
     ASSERT_TRUE(x.Click(bare.x(), bare.y()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(main->winId()) > x.StackPlace(other.winId()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.StackPlace(main->winId()) > x.StackPlace(other.winId()); }, 5000))
+        << "the click reached top-level " << x.TopLevelAt(bare.x(), bare.y()) << ", the main window's is " << mainFrame;
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontOfMain(editor) && inFrontOfMain(mc); }, 5000));
     EXPECT_GT(x.StackPlace(editor->winId()), x.StackPlace(mc->winId()));
     editor->close();
