@@ -299,10 +299,15 @@ TEST_P(MCStyleKeysLive, AStyleKeySoundsInThePreviewInPracticeAndWhenItsRecordedE
     SendMsg(Msg_SetPlayPos, 0.0);
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    const Span playback = Hear([] { Tap(XK_Return); }, 2500);
+    // Heard for the event's length and as long again, so that a start delayed
+    // on a loaded machine still leaves its end inside the recording.
+    const double eventMs = recorded.Length * 60000.0 / SongBPM;
+    const Span playback = Hear([] { Tap(XK_Return); }, static_cast<int>(2 * eventMs) + 500);
     Tap(XK_Escape);
     ASSERT_GE(playback.firstMs, 0.0) << "the recorded event sounded nothing";
-    EXPECT_NEAR(playback.lastMs - playback.firstMs, recorded.Length * 60000.0 / SongBPM, 250.0);
+    ASSERT_LT(playback.lastMs, playback.totalMs - 200.0) << "the event still sounded when the recording ended";
+    EXPECT_NEAR(playback.lastMs - playback.firstMs, eventMs, 250.0)
+        << "heard from " << playback.firstMs << " ms to " << playback.lastMs << " ms of " << playback.totalMs;
     main->close();
 }
 
