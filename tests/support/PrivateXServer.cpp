@@ -96,6 +96,14 @@ unsigned long PrivateXServer::TopLevelAt(int x, int y) const {
     return child;
 }
 
+unsigned long PrivateXServer::FocusWindow() const {
+    if (display_ == nullptr) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+}
+
 int PrivateXServer::StackPlace(unsigned long window) const {
     const Window top = TopLevelOf(window);
     if (top == 0) return -1;

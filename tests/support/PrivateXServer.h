@@ -52,6 +52,9 @@ public:
     // The top-level window the server shows at x, y of the screen, the one a
     // click there reaches; 0 for the bare root.
     unsigned long TopLevelAt(int x, int y) const;
+    // The window holding the server's keyboard focus; 0 for none, 1 for the
+    // pointer's window (PointerRoot).
+    unsigned long FocusWindow() const;
     // Whether the window is mapped and all its ancestors too (not iconified).
     bool Viewable(unsigned long window) const;
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -169,6 +170,29 @@ bool ProgramSession::HoldKeyUntil(unsigned long keysym, int Ms, const std::funct
 
 bool ProgramSession::HasFocus(const QWidget* window) {
     return window->windowHandle() != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
+}
+
+void ProgramSession::SettleFocus(QWidget& fallback) {
+    const QPointer<QWidget> window(QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : &fallback);
+    // The server's window of the widget's window as it is now (the widget's
+    // own id may name the one it had before it was made again).
+    const auto serverWindow = [&] {
+        return window && window->windowHandle() != nullptr ? window->windowHandle()->winId() : WId{0};
+    };
+    const auto held = [&] {
+        return window && HasFocus(window) &&
+               (gX == nullptr || (serverWindow() != 0 && gX->TopLevelOf(gX->FocusWindow()) == gX->TopLevelOf(serverWindow())));
+    };
+    for (int tries = 0; tries < 3 && window; ++tries) {
+        window->activateWindow();
+        if (!QTest::qWaitFor(held, 5000)) continue;
+        QTest::qWait(500);  // a loss of focus heard before comes now or not at all
+        if (held()) return;
+    }
+    FAIL() << (window ? window->objectName().toStdString() : "the window")
+           << " does not keep the keyboard focus; the program's is in "
+           << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none")
+           << ", the server's in window " << (gX ? gX->FocusWindow() : 0) << ", the window's is " << serverWindow();
 }
 
 QAction* ProgramSession::Item(const char* name) const {

@@ -88,6 +88,13 @@ protected:
     // Whether the window holds the keyboard focus itself (a window counts as
     // active while a window it owns has the focus).
     static bool HasFocus(const QWidget* window);
+    // Gives the program's active window (else `fallback`) the X server's
+    // keyboard focus as well, and waits until the program keeps it. With no
+    // window manager the focus of a closed dialog goes back to the root window:
+    // the program, which has already made the dialog's owner active, hears a
+    // moment later that none of its windows is, and closes the popup menu a
+    // test opened meanwhile.
+    static void SettleFocus(QWidget& fallback);
 
     // The menu bar's item of this object name.
     QAction* Item(const char* name) const;

@@ -414,6 +414,7 @@ TEST_F(ArrangerStory, FourLanesChordsTemplatesDragsBarsAndTheSongKeyFromStartToE
     // ---- Four lanes from "Add channel" ----
     Before();
     for (std::int32_t style : {kDrums, kBass, kClean, kPiano}) ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, style));
+    ASSERT_NO_FATAL_FAILURE(SettleFocus(*mc));
     ASSERT_EQ(arranger::UsedLaneCount(), 4);
     for (std::int32_t style : {kDrums, kBass, kClean, kPiano}) ASSERT_EQ(MCSong.Channels[static_cast<std::size_t>(LaneOfStyle(style))].Auto, -1);
     // The free-space menu, for its picture.

@@ -229,6 +229,7 @@ TEST_F(PartBoxesSession, EachBoxsChoicesByClicksUndoSaveReopenAndExport) {
     mc->resize(std::max(mc->width(), 900), std::max(mc->height(), 760));
 
     for (std::int32_t style : {kDrums, kClean, kDist, kBass, kPiano}) ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, style));
+    ASSERT_NO_FATAL_FAILURE(SettleFocus(*mc));
     ASSERT_EQ(arranger::UsedLaneCount(), 5);
     for (std::int32_t style = 0; style < 5; ++style) {
         ASSERT_GE(LaneOfStyle(style), 0) << style;
@@ -404,6 +405,7 @@ TEST_F(PartBoxesSession, ADamagedDrumPatternChosenInTheBoxIsToldOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
     ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, kDrums));
+    ASSERT_NO_FATAL_FAILURE(SettleFocus(*mc));
     ASSERT_GE(arranger::AddMCEvent(LaneOfStyle(kDrums), 0.0f, 4.0f), 0);
     mc->Update_View();
     ASSERT_TRUE(QTest::qWaitFor([&] { return mc->CanvasHost()->EventBoxesLast == 0; }, 5000));

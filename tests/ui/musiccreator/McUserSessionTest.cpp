@@ -202,6 +202,7 @@ struct MusicCreatorSession : ProgramSession {
     }
     void AddLane(int style) {
         ASSERT_NO_FATAL_FAILURE(AddLaneThroughDialog(*mc, style)) << testing::PrintToString(ui.Texts());
+        ASSERT_NO_FATAL_FAILURE(SettleFocus(*mc));
     }
     std::int32_t XOfBeat(double beat) const {
         return static_cast<std::int32_t>(std::lround((beat - mc->ViewStartBeat()) * mc->PixelsPerBeat()));
