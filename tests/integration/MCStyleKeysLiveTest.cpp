@@ -364,7 +364,11 @@ TEST_F(LiveProgram, AProjectsAccompanimentPlaysInTimeAtPlaySong) {
     SendMsg(Msg_SetMetronome, false);
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    const std::vector<double> onsets = OnsetsMs(Record([] { Tap(XK_Return); }, 2600));
+    // Heard long enough that a start delayed on a loaded machine still leaves
+    // the whole first bar in the recording.
+    const std::vector<std::int16_t> heard = Record([] { Tap(XK_Return); }, 4600);
+    const double heardMs = static_cast<double>(heard.size() / 2) * 1000.0 / PrivatePulseServer::kRate;
+    const std::vector<double> onsets = OnsetsMs(heard);
     Tap(XK_Escape);
     main->close();
 
@@ -374,6 +378,7 @@ TEST_F(LiveProgram, AProjectsAccompanimentPlaysInTimeAtPlaySong) {
     ASSERT_FALSE(onsets.empty()) << "Play song sounded nothing";
     std::string all;
     for (double t : onsets) all += std::to_string(t) + " ";
+    ASSERT_GT(heardMs, onsets.front() + 2000.0) << "the recording ended within the first bar: " << all;
     std::vector<double> eighths;
     for (double t : onsets)
         if (t > onsets.front() + 100.0 && t < onsets.front() + 1900.0) eighths.push_back(t);
