@@ -137,6 +137,12 @@ void MakeMarksBox(QComboBox* Box) {
     if (Box == nullptr || Box->lineEdit() == nullptr) return;
     Box->setInsertPolicy(QComboBox::NoInsert);
     Box->lineEdit()->setReadOnly(true);
+    // An editable box takes the end of an edit (the focus leaving it) whose
+    // text names an entry other than the current one as a choice of that
+    // entry. Here nothing is typed: a refilled list that still shows the mark
+    // chosen before would otherwise choose it again when the user clicks
+    // elsewhere, scrolling back to it and moving the play position there.
+    QObject::disconnect(Box->lineEdit(), &QLineEdit::editingFinished, Box, nullptr);
 }
 
 }  // namespace mvr

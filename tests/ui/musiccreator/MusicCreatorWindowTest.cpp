@@ -694,6 +694,36 @@ TEST_F(MusicCreatorWindowTest, PickingAMarkScrollsToItAndMovesThePlayPosition) {
     QTest::keyClick(marks, Qt::Key_Down);
     EXPECT_EQ(window->ViewStartBeat(), 40);
     EXPECT_DOUBLE_EQ(PlayPos, 40.0);
+
+    // The list refilled (a mark added, as a project's load refills it too)
+    // still shows "Chorus". The user scrolls back and moves the play position;
+    // then the box loses the focus, to the tempo box or to another program's
+    // window: that chooses nothing, and the view and the position stay.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    marks->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks->lineEdit()->hasFocus(); }, 5000));
+    SendMsg(Msg_AddMark, 16.0, -1.0, std::string("Bridge"));
+    ASSERT_EQ(marks->count(), 3);
+    ASSERT_EQ(marks->currentText(), "Chorus");
+    Child<QScrollBar>("HScroll1")->setValue(0);
+    SendMsg(Msg_SetPlayPos, 4.0);
+    QTest::mouseClick(Child<QLineEdit>("Text1"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !marks->lineEdit()->hasFocus(); }, 5000));
+    EXPECT_EQ(window->ViewStartBeat(), 0);
+    EXPECT_DOUBLE_EQ(PlayPos, 4.0);
+    marks->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks->lineEdit()->hasFocus(); }, 5000));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !marks->lineEdit()->hasFocus(); }, 5000));
+    EXPECT_EQ(window->ViewStartBeat(), 0);
+    EXPECT_DOUBLE_EQ(PlayPos, 4.0);
+    // A choice from the list is still one.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(marks, QStringLiteral("Verse")));
+    EXPECT_EQ(window->ViewStartBeat(), 8);
+    EXPECT_DOUBLE_EQ(PlayPos, 8.0);
 }
 
 TEST_F(MusicCreatorWindowTest, ThePlayCursorFollowsAndScrollsOnlyWhenAsked) {
