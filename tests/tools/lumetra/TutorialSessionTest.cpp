@@ -179,9 +179,10 @@ TEST_F(TutorialSession, PlayOnFirstStepsRunsLumetraBesideTheProgramAndClosingItL
     QTest::mouseClick(pane->PlayButton(), Qt::LeftButton);
 
     // Lumetra's own window, from a process of its own started on the script
-    // (titled "Lumetra" until the script is loaded).
+    // (titled "Lumetra" until the script is loaded; a process of its own starts
+    // slower under the sanitizers).
     std::optional<TopWindow> player;
-    MVR_WAIT_TRUE((player = FindWindow(d, "Lumetra [")).has_value());
+    MVR_WAIT_TRUE_FOR((player = FindWindow(d, "Lumetra [")).has_value(), kQtWaitMs * kSanitizerSlowdown);
     lumetra = player->pid;
     const std::string script = dir / "prog/videos/first-steps.videodemo";
     EXPECT_EQ(player->title, "Lumetra [" + (dir / "prog/videos/first-steps") + "]");
