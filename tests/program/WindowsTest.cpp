@@ -197,6 +197,36 @@ TEST(MessageBoxes, DismissedBoxesCloseAndLaterOnesDoNotWait) {
     EXPECT_EQ(qtUi.ShowMessage({"Replace ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNo}), ui::Answer::Yes);
 }
 
+// A box or dialog whose owner window goes while it waits (a status window that
+// closes itself) goes with it, and answers as closing it would.
+TEST(MessageBoxes, ABoxWhoseOwnerGoesWhileItWaitsAnswersAsClosed) {
+    QtUi qtUi;
+    for (const char* kind : {"message", "file", "colour"}) {
+        SCOPED_TRACE(kind);
+        auto* owner = new QWidget;
+        owner->show();
+        owner->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        bool sawOwner = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            sawOwner = modal != nullptr && modal->parentWidget() == owner;
+            owner->deleteLater();
+        });
+        if (std::string(kind) == "message") {
+            EXPECT_EQ(qtUi.ShowMessage({"Save changes ?", "Melvora", ui::Icon::Question, ui::Buttons::YesNoCancel}),
+                      ui::Answer::Cancel);
+        } else if (std::string(kind) == "file") {
+            EXPECT_TRUE(qtUi.ShowOpenDialog({"Open", {{"All files", "*.*"}}}).Cancelled);
+        } else {
+            ui::ColorDialogRequest colour{0x112233, {}};
+            EXPECT_TRUE(qtUi.ShowColorDialog(colour).Cancelled);
+        }
+        EXPECT_TRUE(sawOwner);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 // The program's open dialog returns a typed name that no file has, so that its
 // callers can add the filter's extension or say the file is missing.
 TEST(CommonDialogs, TheOpenDialogReturnsATypedNameWithoutAFile) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <cstdio>
@@ -49,6 +50,31 @@ QWidget* DialogOwner() {
     return MainWindowWidget();
 }
 
+namespace {
+
+// A modal dialog over the window that is active, kept on the heap: that window
+// may go while the dialog waits (a status window closing itself) and take the
+// dialog with it, which one on the caller's stack must not be.
+template <class Dialog>
+class OwnedDialog {
+public:
+    explicit OwnedDialog(Dialog* dialog) : dialog_(dialog) {}
+    ~OwnedDialog() { delete dialog_.data(); }
+    OwnedDialog(const OwnedDialog&) = delete;
+    OwnedDialog& operator=(const OwnedDialog&) = delete;
+    Dialog* operator->() const { return dialog_.data(); }
+    // The dialog's result; Rejected, as closing it answers, when it went with its owner.
+    int Exec() {
+        const int result = dialog_->exec();
+        return dialog_ ? result : QDialog::Rejected;
+    }
+
+private:
+    QPointer<Dialog> dialog_;
+};
+
+}  // namespace
+
 void QtUi::DismissBoxes(bool on) {
     dismiss_ = on;
     if (!on) return;
@@ -73,15 +99,15 @@ ui::Answer QtUi::ShowMessage(const ui::Message& message) {
         std::fprintf(stderr, "%s\n", message.text.c_str());
         return closedAnswer();
     }
-    QMessageBox box(DialogOwner());
-    box.setWindowTitle(QString::fromStdString(message.title));
-    box.setText(LimitForDisplay(DisplayText(message.text)));
+    OwnedDialog<QMessageBox> box(new QMessageBox(DialogOwner()));
+    box->setWindowTitle(QString::fromStdString(message.title));
+    box->setText(LimitForDisplay(DisplayText(message.text)));
     switch (message.icon) {
-        case ui::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case ui::Icon::Error: box.setIcon(QMessageBox::Critical); break;
-        case ui::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case ui::Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case ui::Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case ui::Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+        case ui::Icon::Error: box->setIcon(QMessageBox::Critical); break;
+        case ui::Icon::Warning: box->setIcon(QMessageBox::Warning); break;
+        case ui::Icon::Information: box->setIcon(QMessageBox::Information); break;
+        case ui::Icon::Question: box->setIcon(QMessageBox::Question); break;
     }
     QMessageBox::StandardButtons buttons;
     switch (message.buttons) {
@@ -92,8 +118,8 @@ ui::Answer QtUi::ShowMessage(const ui::Message& message) {
         case ui::Buttons::RetryCancel: buttons = QMessageBox::Retry | QMessageBox::Cancel; break;
         case ui::Buttons::AbortRetryIgnore: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
     }
-    box.setStandardButtons(buttons);
-    switch (box.exec()) {
+    box->setStandardButtons(buttons);
+    switch (box.Exec()) {
         case QMessageBox::Ok: return ui::Answer::OK;
         case QMessageBox::Yes: return ui::Answer::Yes;
         case QMessageBox::No: return ui::Answer::No;
@@ -174,33 +200,33 @@ ui::FileDialogResult QtUi::FileDialog(const ui::FileDialogRequest& request, bool
     if (dismiss_) return result;
     QStringList filters;
     for (const auto& [description, pattern] : request.filters) filters << NameFilter(description, pattern);
-    QFileDialog dialog(DialogOwner(), QString::fromStdString(request.title));
-    dialog.setNameFilters(filters);
+    OwnedDialog<QFileDialog> dialog(new QFileDialog(DialogOwner(), QString::fromStdString(request.title)));
+    dialog->setNameFilters(filters);
     // Never the current folder (the program's own), which Qt takes when given none.
-    if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder));
+    if (!request.folder.empty()) dialog->setDirectory(QString::fromStdString(request.folder));
     // The filter chosen last in the run, and for open dialogs the path chosen last.
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
-    if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->selectNameFilter(filters.at(request.filterIndex - 1));
+    if (!request.initialName.empty()) dialog->selectFile(QString::fromStdString(request.initialName));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The program's open dialogs hand back a typed name even when no file has it:
     // their callers add the extension the filter implies, or say the file is
     // missing. Only flags asking for an existing file (0x1000) let the dialog
     // refuse such a name itself.
     constexpr std::int32_t kFileMustExist = 0x1000;
-    dialog.setFileMode(!save && (request.flags & kFileMustExist) != 0 ? QFileDialog::ExistingFile
-                                                                       : QFileDialog::AnyFile);
+    dialog->setFileMode(!save && (request.flags & kFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                        : QFileDialog::AnyFile);
     // Overwriting asks first unless the caller's flags leave it out (flag 2).
     if (save && (request.flags & 2) == 0 && request.flags != 0)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if ((request.flags & ui::kReturnLinksFlag) != 0) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
-    const QFileInfo chosen(dialog.selectedFiles().front());
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if ((request.flags & ui::kReturnLinksFlag) != 0) dialog->setOption(QFileDialog::DontResolveSymlinks, true);
+    if (dialog.Exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return result;
+    const QFileInfo chosen(dialog->selectedFiles().front());
     result.Folder = chosen.absolutePath().toStdString() + "/";
     result.FileNames = {chosen.fileName().toStdString()};
     result.Count = 1;
     result.Cancelled = false;
-    result.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    result.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog->selectedNameFilter())) + 1;
     if (result.FilterIndex <= 0) result.FilterIndex = 1;
     return result;
 }
@@ -218,12 +244,12 @@ ui::ColorDialogResult QtUi::ShowColorDialog(ui::ColorDialogRequest& request) {
     if (dismiss_) return result;
     for (int i = 0; i < static_cast<int>(request.customColors.size()) && i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, FromBgr(request.customColors[static_cast<std::size_t>(i)]));
-    QColorDialog dialog(FromBgr(request.initial), DialogOwner());
-    const bool chosen = dialog.exec() == QDialog::Accepted;
+    OwnedDialog<QColorDialog> dialog(new QColorDialog(FromBgr(request.initial), DialogOwner()));
+    const bool chosen = dialog.Exec() == QDialog::Accepted;
     for (int i = 0; i < static_cast<int>(request.customColors.size()) && i < QColorDialog::customCount(); ++i)
         request.customColors[static_cast<std::size_t>(i)] = ToBgr(QColorDialog::customColor(i));
     if (!chosen) return result;
-    result.Color = ToBgr(dialog.selectedColor());
+    result.Color = ToBgr(dialog->selectedColor());
     result.Cancelled = false;
     return result;
 }
