@@ -77,6 +77,9 @@ struct NewUserFixture : ::testing::Test {
     }
     void TearDown() override {
         if (frmStartUp* s = frmStartUp::Instance()) delete s;
+        // Windows that closed themselves (the status window) go now, not in a
+        // later test's event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UndoModule::ResetUndoModule();
         AppPaths().Clear();
         test::UseTestSystemSoundFonts();
