@@ -73,10 +73,14 @@ struct Span {
     double lastMs = -1.0;
     double totalMs = 0.0;  // the recording's length
 };
+// A recording's length in ms.
+double RecordedMs(const std::vector<std::int16_t>& stereo) {
+    return static_cast<double>(stereo.size() / 2) * 1000.0 / PrivatePulseServer::kRate;
+}
 Span Sounding(const std::vector<std::int16_t>& stereo) {
     constexpr std::size_t kWindow = PrivatePulseServer::kRate / 100;
     Span s;
-    s.totalMs = static_cast<double>(stereo.size() / 2) * 1000.0 / PrivatePulseServer::kRate;
+    s.totalMs = RecordedMs(stereo);
     for (std::size_t w = 0; (w + 1) * kWindow <= stereo.size() / 2; ++w) {
         double sum = 0.0;
         for (std::size_t i = w * kWindow; i < (w + 1) * kWindow; ++i) sum += std::pow(stereo[2 * i], 2);
@@ -367,7 +371,6 @@ TEST_F(LiveProgram, AProjectsAccompanimentPlaysInTimeAtPlaySong) {
     // Heard long enough that a start delayed on a loaded machine still leaves
     // the whole first bar in the recording.
     const std::vector<std::int16_t> heard = Record([] { Tap(XK_Return); }, 4600);
-    const double heardMs = static_cast<double>(heard.size() / 2) * 1000.0 / PrivatePulseServer::kRate;
     const std::vector<double> onsets = OnsetsMs(heard);
     Tap(XK_Escape);
     main->close();
@@ -378,7 +381,7 @@ TEST_F(LiveProgram, AProjectsAccompanimentPlaysInTimeAtPlaySong) {
     ASSERT_FALSE(onsets.empty()) << "Play song sounded nothing";
     std::string all;
     for (double t : onsets) all += std::to_string(t) + " ";
-    ASSERT_GT(heardMs, onsets.front() + 2000.0) << "the recording ended within the first bar: " << all;
+    ASSERT_GT(RecordedMs(heard), onsets.front() + 2000.0) << "the recording ended within the first bar: " << all;
     std::vector<double> eighths;
     for (double t : onsets)
         if (t > onsets.front() + 100.0 && t < onsets.front() + 1900.0) eighths.push_back(t);

@@ -22,7 +22,6 @@
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
-#include "model/UndoModule.h"
 #include "output/DLSListClass.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathUtil.h"
@@ -30,6 +29,7 @@
 #include "platform/text/Encoding.h"
 #include "program/MsgManager.h"
 #include "project/ProjectState.h"
+#include "support/ProgramClose.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SystemSoundFonts.h"
@@ -39,7 +39,6 @@
 #include "ui/main/frmMainSongWindows.h"
 #include "ui/program/ProgramIcon.h"
 #include "ui/program/SmallWindows.h"
-#include "ui/program/frmStartUp.h"
 #include "ui/program/frmStatus.h"
 #include "ui/project/frmNewFile.h"
 #include "ui/transport/frmMarks.h"
@@ -75,15 +74,8 @@ struct NewUserFixture : ::testing::Test {
         test::WriteSystemSoundFont(dir);
         SetSystemDir(test::SystemSoundFontFolder(dir));
     }
-    void TearDown() override {
-        if (frmStartUp* s = frmStartUp::Instance()) delete s;
-        // Windows that closed themselves (the status window) go now, not in a
-        // later test's event loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UndoModule::ResetUndoModule();
-        AppPaths().Clear();
-        test::UseTestSystemSoundFonts();
-    }
+    // The status window a run closed goes before the next test's boxes open over it.
+    void TearDown() override { test::ForgetProgramRun(); }
     void CopyShippedTemplates() {
         for (const char* name : {"default.mvr", "Simple song.mvr"})
             dir.Write(std::string("prog/templates/") + name, Shipped(std::string("templates/") + name));

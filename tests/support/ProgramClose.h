@@ -19,17 +19,24 @@
 
 namespace mvr::test {
 
+// What a run left behind, forgotten: windows that closed themselves go now,
+// not in a later test's event loop; then the start-up window, the undo steps
+// and the paths.
+inline void ForgetProgramRun() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frmStartUp* s = frmStartUp::Instance()) delete s;
+    UndoModule::ResetUndoModule();
+    AppPaths().Clear();
+    test::UseTestSystemSoundFonts();
+}
+
 inline void CloseProgram(std::unique_ptr<frmMain>& main) {
     if (main) {
         ProjectChanged = false;
         main->close();
         main.reset();
     }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (frmStartUp* s = frmStartUp::Instance()) delete s;
-    UndoModule::ResetUndoModule();
-    AppPaths().Clear();
-    test::UseTestSystemSoundFonts();
+    ForgetProgramRun();
 }
 
 }  // namespace mvr::test

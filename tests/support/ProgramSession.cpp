@@ -179,10 +179,11 @@ void ProgramSession::SettleFocus(QWidget& fallback) {
     const auto serverWindow = [&] {
         return window && window->windowHandle() != nullptr ? window->windowHandle()->winId() : WId{0};
     };
-    const auto held = [&] {
-        return window && HasFocus(window) &&
-               (gX == nullptr || (serverWindow() != 0 && gX->TopLevelOf(gX->FocusWindow()) == gX->TopLevelOf(serverWindow())));
+    const auto serverHasIt = [&] {
+        const WId own = serverWindow();
+        return gX == nullptr || (own != 0 && gX->TopLevelOf(gX->FocusWindow()) == gX->TopLevelOf(own));
     };
+    const auto held = [&] { return window && HasFocus(window) && serverHasIt(); };
     for (int tries = 0; tries < 3 && window; ++tries) {
         window->activateWindow();
         if (!QTest::qWaitFor(held, 5000)) continue;
