@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -126,7 +127,14 @@ inline void ClickCloseBox(QMdiSubWindow* w) {
     opt.rect = QRect(border, border, w->width() - 2 * border, height);
     const QRect box = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, w);
     ASSERT_TRUE(box.isValid());
+    // The child window takes a press for the title-bar control the pointer last
+    // moved over. The pointer is moved there on the server, whose motion a busy
+    // machine may deliver only after the click: the move is also given to the
+    // window at once, as the server's would be.
     QTest::mouseMove(w, box.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(box.center()), QPointF(w->mapToGlobal(box.center())), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
     QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
 }
 

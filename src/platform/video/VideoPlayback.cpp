@@ -43,6 +43,8 @@ constexpr int kSeekFrameWaitMs = kOpenWaitMs;
 constexpr int kSeekRetryStepMs = 500;
 // A frame this close to a seek's target is the one the seek asked for.
 constexpr qint64 kFrameNearUs = 250000;
+// How close to the end a seek may find no frame after it (a frame lasts less).
+constexpr double kLastFrameSpanSeconds = 0.25;
 
 int g_waits = 0;
 
@@ -147,6 +149,8 @@ struct VideoPlayback::Impl {
     // A file with neither a picture nor an audio device to play its sound on:
     // the backend has no clock to play on, so the file plays on ours.
     bool ownClock = false;
+    // Playback ran to the end of the file (the backend's own end, seen while playing).
+    bool ended = false;
     // The backend reported an error since the file was opened. Its own error
     // stays set after a failed file, also once another file is set, so it is
     // not read: each open starts clean.
@@ -162,8 +166,11 @@ struct VideoPlayback::Impl {
         }
         player.setVideoOutput(&sink);
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame& f) { TakeFrame(f); });
+        // While paused the position is the one set: a report or an end that comes
+        // then is left over from the short play a paused seek makes (see Seek),
+        // which on a loaded machine can run on to the end before the pause.
         QObject::connect(&player, &QMediaPlayer::positionChanged, &player, [this](qint64 ms) {
-            if (ownClock) return;
+            if (ownClock || !playing) return;
             lastPos = static_cast<double>(ms) / 1000.0;
             lastMove = clock::MonotonicSeconds();
         });
@@ -172,8 +179,9 @@ struct VideoPlayback::Impl {
                              if (error != QMediaPlayer::NoError) failed = true;
                          });
         QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [this](QMediaPlayer::MediaStatus s) {
-            if (s != QMediaPlayer::EndOfMedia || !open) return;
+            if (s != QMediaPlayer::EndOfMedia || !open || !playing) return;
             playing = false;
+            ended = true;
             lastPos = duration;
         });
     }
@@ -205,7 +213,7 @@ struct VideoPlayback::Impl {
     bool Ended() const {
         if (!open) return false;
         if (ownClock) return playing && RunningPosition() >= duration;
-        return player.mediaStatus() == QMediaPlayer::EndOfMedia;
+        return ended;
     }
 
     bool Failed() const { return failed || player.mediaStatus() == QMediaPlayer::InvalidMedia; }
@@ -241,6 +249,7 @@ bool VideoPlayback::Open(const std::string& path, int waitMs) {
         }
     }
     d.ownClock = !d.player.hasVideo() && d.audio == nullptr;
+    d.ended = false;
     d.lastPos = 0;
     d.lastMove = clock::MonotonicSeconds();
     return true;
@@ -257,6 +266,7 @@ void VideoPlayback::Close() {
     d.frame = QImage();
     d.frameUs = -1;
     d.duration = 0;
+    d.ended = false;
     d.lastPos = 0;
     d.nativeWidth = d.nativeHeight = 0;
 }
@@ -276,9 +286,21 @@ double VideoPlayback::PositionSeconds() const {
 void VideoPlayback::Play() {
     Impl& d = *impl_;
     if (!d.open) return;
+    // A backend that still holds its end (a paused seek met it) would start over
+    // from 0: it is first sought to where the video stands. Where no frame lies
+    // after that point the play is at its end at once.
+    if (!d.ownClock && !d.playing && d.player.mediaStatus() == QMediaPlayer::EndOfMedia && d.lastPos < d.duration) {
+        Seek(d.lastPos);
+        if (d.player.mediaStatus() == QMediaPlayer::EndOfMedia) {
+            d.ended = true;
+            d.lastPos = d.duration;
+            return;
+        }
+    }
     d.lastPos = PositionSeconds();
     d.lastMove = clock::MonotonicSeconds();
     d.playing = true;
+    d.ended = false;
     if (!d.ownClock) d.player.play();
 }
 
@@ -297,6 +319,7 @@ void VideoPlayback::Seek(double seconds) {
     if (!d.open) return;
     seconds = std::clamp(seconds, 0.0, d.duration);
     const auto ms = static_cast<qint64>(seconds * 1000.0 + 0.5);
+    d.ended = false;
     if (d.playing || d.ownClock) {
         if (!d.ownClock) d.player.setPosition(ms);
         d.lastPos = seconds;
@@ -310,7 +333,11 @@ void VideoPlayback::Seek(double seconds) {
     // again, with a longer wait each time.
     const quint64 seen = d.framesSeen;
     const qint64 target = ms * 1000;
-    const auto arrived = [&d, seen, target] {
+    // A point within the last frame's span may lie after every frame's start:
+    // the backend then meets its end and gives no frame.
+    const bool nearTheEnd = seconds >= d.duration - kLastFrameSpanSeconds;
+    const auto arrived = [&d, seen, target, nearTheEnd] {
+        if (nearTheEnd && d.player.mediaStatus() == QMediaPlayer::EndOfMedia) return true;
         return d.framesSeen > seen && d.frameUs >= 0 && std::llabs(d.frameUs - target) <= kFrameNearUs;
     };
     int waited = 0;

@@ -157,6 +157,30 @@ TEST(LumetraVideoLayer, OpensSeeksWhilePausedAndHoldsThePause) {
     RunEvents(300);
     EXPECT_NEAR(movie.GetMediaPosition(), 3.5, 0.01);
     EXPECT_FALSE(movie.MediaPlaying());
+
+    // Seeks into the last frame's span (after its start: the backend meets its
+    // end there) and back: the end moves neither the position, nor the frame shown
+    // after the seek back, nor the play that follows, which goes on from there.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        movie.SeekMedia(5.95);
+        EXPECT_NEAR(movie.GetMediaPosition(), 5.95, 0.01);
+        movie.SeekMedia(1.5);
+        RunEvents(100);
+        EXPECT_NEAR(movie.GetMediaPosition(), 1.5, 0.01);
+        EXPECT_NEAR(movie.Playback().FrameTimeSeconds(), 1.5, 0.1);
+        EXPECT_FALSE(movie.Playback().AtEnd());
+    }
+    QElapsedTimer played;
+    played.start();
+    movie.PlayMedia();
+    RunEvents(200);
+    movie.PollMediaEnd();
+    EXPECT_TRUE(movie.MediaPlaying());
+    const double seconds = static_cast<double>(played.elapsed()) / 1000.0;
+    EXPECT_GT(movie.GetMediaPosition(), 1.5);
+    EXPECT_LT(movie.GetMediaPosition(), 1.5 + seconds + 0.2) << "after " << seconds << " s of play";
+    movie.PauseMedia();
 }
 
 TEST(LumetraVideoLayer, PlaysOnItsClockAndTheEndStopsIt) {
