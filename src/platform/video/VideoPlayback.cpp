@@ -180,10 +180,14 @@ struct VideoPlayback::Impl {
                          });
         QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [this](QMediaPlayer::MediaStatus s) {
             if (s != QMediaPlayer::EndOfMedia || !open || !playing) return;
-            playing = false;
-            ended = true;
-            lastPos = duration;
+            StopAtTheEnd();
         });
+    }
+
+    void StopAtTheEnd() {
+        playing = false;
+        ended = true;
+        lastPos = duration;
     }
 
     void TakeFrame(const QVideoFrame& f) {
@@ -292,8 +296,7 @@ void VideoPlayback::Play() {
     if (!d.ownClock && !d.playing && d.player.mediaStatus() == QMediaPlayer::EndOfMedia && d.lastPos < d.duration) {
         Seek(d.lastPos);
         if (d.player.mediaStatus() == QMediaPlayer::EndOfMedia) {
-            d.ended = true;
-            d.lastPos = d.duration;
+            d.StopAtTheEnd();
             return;
         }
     }
