@@ -75,10 +75,13 @@ private:
     std::int32_t chosenPatch_ = -1;
 };
 
-// The shared window of the channel list and the properties panel, for a
-// channel: made on first use (or brought forward while open), on the drum kits
-// when the channel plays on the drum output, its current patch selected, shown
-// over the main windows, which take no input until it closes.
+// The shared window of the channel list, the properties panel and the Music
+// Creator's lanes, for a channel: made on first use (or brought forward while
+// open), on the drum kits when the channel plays on the drum output, its
+// current patch selected, shown application-modal over the main windows, which
+// take no input until it closes. Do not disable the main windows around it
+// (DisableMainWindows): the window is the main window's own, and a disabled
+// main window disables it too.
 frmPatchSelectionWin* ShowChannelPatchSelection(std::int32_t ChannelID, bool EnableMusicCreatorWin = false);
 // The shared window while it is open; nullptr otherwise.
 frmPatchSelectionWin* SharedPatchSelectionWin();

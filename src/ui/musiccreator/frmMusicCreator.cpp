@@ -756,8 +756,8 @@ void frmMusicCreator::wbButton3_Click(std::int32_t R) {
     if (IsBusy()) return;
     const std::int32_t id = RowChannelID(R);
     if (id == Const_NoValue) return;
+    // Application-modal: this window and the main window take no input until it closes.
     ShowChannelPatchSelection(id, true);
-    DisableMainWindows();
 }
 
 void frmMusicCreator::msgPatchChanged(std::int32_t ChannelID, std::int32_t) {

@@ -13,6 +13,10 @@
 // writes a file in which an independent reader (mido) finds every drum and bass
 // note at its beat and the tempos 100 and 140.
 //
+// A lane's patch button opens the Patch List, which takes the server's clicks
+// and keys as it does from the properties panel, and gives both windows back
+// when it closes.
+//
 // Then pictures for a person to look at, from the same running program: the
 // arranger with three lanes, the mark and the tempo labels, the style and chord
 // dialogs, the drum pattern browser and the help pane.
@@ -32,6 +36,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +79,8 @@
 #include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "ui/controls/CoolToolBar.h"
+#include "ui/channels/frmChannelProperties.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
@@ -237,6 +245,24 @@ struct MusicCreatorSession : ProgramSession {
     bool WaitCaption(const std::string& caption) {
         return QTest::qWaitFor([&] { return UndoModule::UndoCaptionText() == caption; }, 5000);
     }
+    // A click of the server's pointer at a point of the widget, where the
+    // server shows the widget's window.
+    static void ClickOnServer(QWidget* w, QPoint at) {
+        PrivateXServer& x = *ProgramX();
+        const QPoint on = w->mapToGlobal(at);
+        ASSERT_NE(w->window()->windowHandle(), nullptr);
+        ASSERT_EQ(x.TopLevelAt(on.x(), on.y()), x.TopLevelOf(w->window()->windowHandle()->winId()))
+            << "another window covers " << w->objectName().toStdString();
+        ASSERT_TRUE(x.Click(on.x(), on.y()));
+    }
+    // The arranger brought with the main window's Music Creator button.
+    void ShowArranger() {
+        mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
+        ASSERT_NE(mc, nullptr);
+        QTest::mouseClick(Child<controls::wbButton>(main.get(), "Command2"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
+    }
 };
 
 TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
@@ -246,9 +272,7 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
     ASSERT_NE(mc, nullptr);
     EXPECT_TRUE(mc->isMinimized());
-    QTest::mouseClick(Child<controls::wbButton>(main.get(), "Command2"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
     mc->setGeometry(40, 140, 1000, 640);
     // Each of the toolbar's nine buttons shows a picture of its command.
     auto* toolbar = Child<controls::CoolToolBar>(mc, "CoolToolBar3");
@@ -462,11 +486,7 @@ TEST_F(MusicCreatorSession, AfterSetInTheSoundPickerTheToolWindowsStayAboveTheMa
     XWindowManager wm(*ProgramX());
     ASSERT_TRUE(wm.Running());
     ASSERT_NO_FATAL_FAILURE(Start());
-    mc = dynamic_cast<frmMusicCreator*>(Views().MusicCreator);
-    ASSERT_NE(mc, nullptr);
-    QTest::mouseClick(Child<controls::wbButton>(main.get(), "Command2"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mc->isVisible() && !mc->isMinimized(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mc));
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
 
     // The drums box's "Edit...", then a double click on the first row's sound.
     frmDrumsPatEd* editor = ShowDrumsPatEd(mc);
@@ -515,6 +535,81 @@ TEST_F(MusicCreatorSession, AfterSetInTheSoundPickerTheToolWindowsStayAboveTheMa
     editor->close();
     mc->close();  // its close box minimises it
     EXPECT_TRUE(QTest::qWaitFor([&] { return mc->isMinimized() && !x.Viewable(mc->winId()); }, 5000));
+}
+
+// The Patch List opened with a click on a lane's patch button takes the
+// user's keys and clicks: the arrows and Enter set a patch, a click on a row and
+// "Cancel" change nothing. After each the main window and the arranger take
+// input again, the arranger with the keyboard, and the lane's button, the
+// channel and the properties panel show the patch the channel has.
+TEST_F(MusicCreatorSession, ThePatchListOfALaneTakesKeysAndClicksAndGivesTheWindowsBack) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
+    mc->setGeometry(40, 140, 1000, 640);
+    ASSERT_NO_FATAL_FAILURE(AddLane(2));  // "Distorted Guitar"
+    const std::int32_t lane = LaneOfStyle(2);
+    ASSERT_GE(lane, 0);
+    const std::int32_t id = MCSong.Channels[static_cast<std::size_t>(lane)].ChannelID;
+    // The properties panel shows the lane's channel.
+    SendMsg(Msg_SelectChannel, id);
+    auto* panel = dynamic_cast<frmChannelProperties*>(Views().ChannelProperties);
+    ASSERT_NE(panel, nullptr);
+    auto* laneButton = Child<controls::wbButton>(mc, "wbButton3_0");
+    auto* panelButton = Child<controls::wbButton>(panel, "wbButton3");
+    const auto patch = [&] { return ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))].Patch; };
+    const auto shown = [&] {
+        return std::vector<std::string>{laneButton->Caption().toStdString(), panelButton->Caption().toStdString()};
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"29 - Overdriven Guitar", "29 - Overdriven Guitar"}));
+
+    // A click on the lane's button opens the list on the lane's patch, the
+    // list's own keys and clicks reaching it.
+    const auto openList = [&](frmPatchSelectionWin*& list) {
+        mc->raise();
+        ASSERT_NO_FATAL_FAILURE(SettleFocus(*mc));
+        ASSERT_NO_FATAL_FAILURE(ClickOnServer(laneButton, laneButton->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (list = SharedPatchSelectionWin()) != nullptr && list->isVisible(); },
+                                    5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == list; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(SettleFocus(*list));
+        EXPECT_TRUE(list->isEnabled()) << "the list is greyed";
+        EXPECT_EQ(list->ChannelID, id);
+        EXPECT_EQ(Child<QListWidget>(list, "List1")->currentRow(), patch());
+    };
+    // Closed: both windows take input, the arranger has the keyboard.
+    const auto windowsBack = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return SharedPatchSelectionWin() == nullptr; }, 5000));
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_TRUE(mc->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return HasFocus(mc); }, 5000))
+            << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none");
+    };
+
+    // Down twice, then Enter (Set).
+    frmPatchSelectionWin* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openList(list));
+    QListWidget* rows = Child<QListWidget>(list, "List1");
+    const std::string chosen = rows->item(31)->text().toStdString();
+    for (int i = 0; i < 2; ++i) HoldKey(XK_Down, 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->currentRow() == 31; }, 5000)) << rows->currentRow();
+    HoldKey(XK_Return, 40);
+    ASSERT_NO_FATAL_FAILURE(windowsBack());
+    EXPECT_EQ(patch(), 31);
+    EXPECT_EQ(shown(), (std::vector<std::string>{chosen, chosen}));
+
+    // A click on a row beside the patch's, then "Cancel".
+    ASSERT_NO_FATAL_FAILURE(openList(list));
+    rows = Child<QListWidget>(list, "List1");
+    const auto inView = [&](int r) { return rows->viewport()->rect().contains(rows->visualItemRect(rows->item(r))); };
+    const int other = inView(32) ? 32 : 30;
+    ASSERT_TRUE(inView(other)) << "neither row beside the patch's is in view";
+    ASSERT_NO_FATAL_FAILURE(ClickOnServer(rows->viewport(), rows->visualItemRect(rows->item(other)).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->currentRow() == other; }, 5000)) << rows->currentRow();
+    auto* cancel = Child<QPushButton>(list, "Command2");
+    ASSERT_NO_FATAL_FAILURE(ClickOnServer(cancel, cancel->rect().center()));
+    ASSERT_NO_FATAL_FAILURE(windowsBack());
+    EXPECT_EQ(patch(), 31);
+    EXPECT_EQ(shown(), (std::vector<std::string>{chosen, chosen}));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "support/TextFits.h"
 #include "support/UserClicks.h"
 #include "support/WindowControls.h"
+#include "ui/channels/frmPatchSelectionWin.h"
 #include "ui/controls/ControlSupport.h"
 #include "ui/controls/CoolHBar.h"
 #include "ui/controls/CoolToolBar.h"
@@ -304,12 +305,20 @@ TEST_F(MusicCreatorWindowTest, WhileBusyThePatchButtonDoesNothing) {
     AddThroughDialog(3);
     ChannelServices().IsSongPlaying = [] { return true; };
     QTest::mouseClick(Child("wbButton3_0"), Qt::LeftButton);
-    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(SharedPatchSelectionWin(), nullptr);
     QTest::mouseClick(Child("MuteLabel_0"), Qt::LeftButton);
     EXPECT_EQ(ChannelOfLane(0).Mute, -1);
     ChannelServices().IsSongPlaying = nullptr;
+    // Otherwise the list opens for the lane's channel; its modality, not a
+    // disabled window, keeps the input from the arranger.
     QTest::mouseClick(Child("wbButton3_0"), Qt::LeftButton);
-    EXPECT_FALSE(window->isEnabled());
+    frmPatchSelectionWin* list = SharedPatchSelectionWin();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ChannelID, ChannelOfLane(0).ChannelID);
+    EXPECT_TRUE(window->isEnabled());
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SharedPatchSelectionWin(), nullptr);
 }
 
 TEST_F(MusicCreatorWindowTest, TheToolbarPlaysStopsAndSetsUpAndWaitsWhileBusy) {
