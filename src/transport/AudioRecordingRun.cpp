@@ -56,7 +56,7 @@ struct AudioRun {
     std::vector<RecAudioPlayer> RecAudioPlayers;
     std::unique_ptr<AudioRunMixer> RunMixer;
     ChannelFlags RunMuted{};
-    ChannelFlags PrevMuted{};  // all clear at the start: the first refresh applies every mute
+    ChannelFlags PrevMuted{};  // the effective mute last applied
     RunMetronome Metronome;
     std::int32_t LastRefreshMS = 0;
     std::int32_t LastPollMS = 0;
@@ -83,8 +83,8 @@ AudioEditorView* AudioEditorOf(std::int32_t slot, std::int32_t ChannelID) {
     return ChannelSlotInUse(slot) && Record(slot).ChannelID == ChannelID ? AudioEditorOf(slot) : nullptr;
 }
 
-// The players of every channel in use, in slot order, with their editors set
-// for the run.
+// The players of every channel in use, in slot order, muted by the effective
+// mute, with their editors set for the run.
 void AddPlayers(AudioRun& run) {
     for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         const ChannelRecord& r = Record(slot);
@@ -103,6 +103,7 @@ void AddPlayers(AudioRun& run) {
         m.Player->Ignora_Rec_ActiveNotes = true;
         m.Player->InitChannel_MidiData();
         m.Player->SetTimePos(run.TimePos);
+        if (run.RunMuted[static_cast<std::size_t>(slot)]) m.Player->MuteChannel();
         if (RunEditorView* ed = run::EventsEditorOf(slot)) {
             ed->SetPlayMode(true);
             ed->TimePos_SetStartTime(run.TimePos, run.AutoScroll, true);
@@ -122,11 +123,7 @@ void PrepareEventPlayer(const AudioRun& run) {
     run::Player().SetupPlayerOutput();
     RenderAllChannels(false, -1);
     run::Player().Player_SetPos(run.TimePos);
-    for (const std::int32_t slot : run.RecMidiChannelI) {
-        const ChannelRecord& r = Record(slot);
-        run::Player().Channel_SetVolFactor(slot, static_cast<float>(r.Intensity) / 100.0f);
-        run::Player().Channel_SetMute(slot, r.Mute != 0 ? -1 : 0);
-    }
+    SetPlayerChannels(run.RunMuted);
     run::Player().Player_SetRecChannelI(-1);
 }
 
@@ -261,6 +258,7 @@ void RecordWithPlayback(std::int32_t ChannelI, double TimePos, bool AutoScroll, 
     // The mixer, the mute states and a player for every channel in use.
     run->RunMixer = run::NewRunMixer();
     Get_ChannelsMuteStatus(run->RunMuted);
+    run->PrevMuted = run->RunMuted;
     AddPlayers(*run);
     if (run->RunMixer) run->RunMixer->Play();
     if (AudioEditorView* ed = AudioEditorOf(ChannelI)) ed->SelTakeShape_SetRecordingColour(kRecordingTakeColour);

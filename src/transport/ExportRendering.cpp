@@ -259,20 +259,18 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
     const AudioLib::Handle mainMixer = GetMainMixer();
     AudioLib::Mixer_StreamAddChannel(exportMixer, mainMixer, 0);
 
-    // Patches, a quiet note through every output that is not an instrument, the
+    // Patches, a quiet note through the outputs of the channels that sound, the
     // effects, and the Music Creator from the start.
     SendAllPatches();
     run::RemoveAllOutChannelsFX();
-    const std::vector<std::int32_t> midiSlots = ExportRunMidiSlots();
-    for (std::int32_t slot : midiSlots)
-        if (OutputKindOf(ChannelOutputNumber(slot)) != OutputKind::VSTi) Channel_NoteOn(slot, 64, 10, false);
+    const ChannelFlags muted = ExportRunMutes();
+    SendQuietNotes(ExportRunMidiSlots(), muted);
     WaitSeconds(1.0f);
     Midi_AllNotesOff();
     run::ApplyAllOutChannelsFX();
     if (PartPlayers().MC_PreparePlayback) PartPlayers().MC_PreparePlayback();
     run::MC_SetTimeOffset(0.0);
     run::MC_Seek(0.0);
-    const ChannelFlags muted = ExportRunMutes();
     for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (ChannelSlotInUse(slot) && muted[static_cast<std::size_t>(slot)]) run::MC_SetChannelMute(slot, true);
 

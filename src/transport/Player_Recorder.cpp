@@ -66,7 +66,8 @@ bool EngineInUse() { return Global_UseThreadEngine != 0; }
 
 const ChannelRecord& Record(std::int32_t slot) { return ChannelTable[static_cast<std::size_t>(slot)]; }
 
-std::int32_t MuteFlag(std::int16_t mute) { return mute != 0 ? -1 : 0; }
+// The event player's mute flag.
+std::int32_t MuteFlag(bool muted) { return muted ? -1 : 0; }
 
 // Applies every slot's effective mute that differs from the one applied last.
 void ApplyMuteChanges(PlaybackRun& run) {
@@ -161,8 +162,8 @@ void EndRun(int fromStep, double lastCur) {
     if (run->Ended) run->Ended();
 }
 
-// A player for every channel in use, in slot order. An export's players leave
-// the editors and the event lists as they are and follow the effective mute.
+// A player for every channel in use, in slot order, muted by the effective mute.
+// An export's players leave the editors and the event lists as they are.
 void AddPlayers(PlaybackRun& run, double StartPos, bool ForExport) {
     for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         const ChannelRecord& r = Record(slot);
@@ -181,12 +182,11 @@ void AddPlayers(PlaybackRun& run, double StartPos, bool ForExport) {
         m.Player->Ignora_Rec_ActiveNotes = true;
         m.Player->InitChannel_MidiData();
         m.Player->SetTimePos(StartPos);
+        if (muted) m.Player->MuteChannel();
         if (ForExport) {
-            if (muted) m.Player->MuteChannel();
             run.MidiPlayers.push_back(std::move(m));
             continue;
         }
-        if (r.Mute == -1) m.Player->MuteChannel();
         if (RunEditorView* ed = run::EventsEditorOf(slot)) {
             ed->SetPlayMode(true);
             ed->TimePos_SetStartTime(StartPos, run.ScrollEditors, false);
@@ -250,8 +250,23 @@ void ApplyRunMuteChanges(const ChannelFlags& Muted, ChannelFlags& Applied, bool 
         ToPlayers(slot, muted);
         run::MC_SetChannelMute(slot, muted);
         Applied[s] = muted;
-        if (EngineOn) run::Player().Channel_SetMute(slot, muted ? -1 : 0);
+        if (EngineOn) run::Player().Channel_SetMute(slot, MuteFlag(muted));
     }
+}
+
+void SetPlayerChannels(const ChannelFlags& Muted) {
+    for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        const ChannelRecord& r = Record(slot);
+        if (r.InUse != kInUse || IsAudioChannel(r)) continue;
+        run::Player().Channel_SetVolFactor(slot, static_cast<float>(r.Intensity) / 100.0f);
+        run::Player().Channel_SetMute(slot, MuteFlag(Muted[static_cast<std::size_t>(slot)]));
+    }
+}
+
+void SendQuietNotes(std::span<const std::int32_t> Slots, const ChannelFlags& Muted) {
+    for (const std::int32_t slot : Slots)
+        if (!Muted[static_cast<std::size_t>(slot)] && OutputKindOf(ChannelOutputNumber(slot)) != OutputKind::VSTi)
+            Channel_NoteOn(slot, 64, 10, false);
 }
 
 void EventsEditors_FollowPlay(std::span<const std::int32_t> Slots, double CurTime, bool AutoScroll) {
@@ -336,6 +351,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     MidiPlayersDone = false;
     AudioPlayersDone = false;
     Get_ChannelsMuteStatus(run->Muted);
+    run->MutedApplied = run->Muted;
     ClearHeldNoteCounts();
     PlayedToEnd = false;
     run->Mixer = run::NewRunMixer();
@@ -346,11 +362,10 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
     if (run->Mixer) run->Mixer->Play();
     if (run->MidiPlayers.empty() && run->AudioPlayers.empty()) return false;
 
-    // Patches, and a silent note through every output that is not an instrument.
+    // Patches, and a quiet note through the outputs of the channels that sound.
     SendAllPatches();
     run::RemoveAllOutChannelsFX();
-    for (const MidiPlayerEntry& m : run->MidiPlayers)
-        if (OutputKindOf(ChannelOutputNumber(m.Slot)) != OutputKind::VSTi) Channel_NoteOn(m.Slot, 64, 10, false);
+    SendQuietNotes(run->MidiSlots, run->Muted);
     Midi_AllNotesOff();
     run::ApplyAllOutChannelsFX();
 
@@ -369,11 +384,7 @@ bool PlaySong(double StartPos, bool ScrollEditors, float Speed, std::function<vo
         run::Player().SetupPlayerOutput();
         RenderAllChannels(false, -1);
         run::Player().Player_SetPos(StartPos);
-        for (const MidiPlayerEntry& m : run->MidiPlayers) {
-            const ChannelRecord& r = Record(m.Slot);
-            run::Player().Channel_SetVolFactor(m.Slot, static_cast<float>(r.Intensity) / 100.0f);
-            run::Player().Channel_SetMute(m.Slot, MuteFlag(r.Mute));
-        }
+        SetPlayerChannels(run->Muted);
         run::Player().Player_SetRecChannelI(-1);
     }
 

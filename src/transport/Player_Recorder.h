@@ -47,6 +47,16 @@ extern std::int64_t LastViewRefreshTick;
 // without, every unmuted channel in use sounds; free slots count as muted.
 void Get_ChannelsMuteStatus(ChannelFlags& Muted);
 
+// What every run hands the event player before it starts: each MIDI channel in
+// use gets its volume factor and its effective mute, so that a channel that mute
+// or solo silences sends nothing from the run's first event on (the player hands
+// its events over ahead of their time, before any refresh could mute them).
+void SetPlayerChannels(const ChannelFlags& Muted);
+// Before a run: a quiet note (key 64 at velocity 10, not live) on each of Slots'
+// channels that sounds (not silenced by Muted) and plays no instrument. The
+// caller ends the notes.
+void SendQuietNotes(std::span<const std::int32_t> Slots, const ChannelFlags& Muted);
+
 // What every run does at a view refresh with the effective mute: each slot whose
 // flag differs from the one applied last goes to ToPlayers (the run's own
 // players of that slot), to the Music Creator and, with EngineOn, to the event

@@ -184,11 +184,11 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
             p.Player->Ignora_Rec_ActiveNotes = !recorded;
             p.Player->InitChannel_MidiData();
             p.Player->SetTimePos(TimePos);
-            if (r.Mute != 0) p.Player->MuteChannel();
+            if (muted_[static_cast<std::size_t>(slot)]) p.Player->MuteChannel();
             channelPlayers_.push_back(std::move(p));
         }
         if (mixer_) mixer_->Play();
-        Get_ChannelsMuteStatus(muted_);
+        mutedApplied_ = muted_;
         for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot)
             if (muted_[static_cast<std::size_t>(slot)] && ChannelSlotInUse(slot)) run::MC_SetChannelMute(slot, true);
         UpdateSongLength_Enabled = false;
@@ -234,12 +234,7 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
         run::Player().SetupPlayerOutput();
         RenderAllChannels(false, static_cast<std::int16_t>(RecordMode == kRecordOverwrite ? recChannelI_ : -1));
         run::Player().Player_SetPos(TimePos);
-        for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot) {
-            const ChannelRecord& r = Record(slot);
-            if (r.InUse != kInUse || IsAudioChannel(r)) continue;
-            run::Player().Channel_SetVolFactor(slot, static_cast<float>(r.Intensity) / 100.0f);
-            run::Player().Channel_SetMute(slot, r.Mute != 0 ? -1 : 0);
-        }
+        SetPlayerChannels(muted_);
         run::Player().Player_SetRecChannelI(recChannelI_);
         ClearLiveNoteCounts();
     }

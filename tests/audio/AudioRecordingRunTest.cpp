@@ -407,6 +407,22 @@ TEST_F(AudioRecordingRunTest, ARecordingWhoseUndoStepCannotBeWrittenStopsTheDevi
     FinishRunsNow();
 }
 
+TEST_F(AudioRecordingRunTest, AChannelSoloedBeforeTheTakeIsAloneHeardFromItsFirstSample) {
+    ChannelTable[kGuitarSlot].Solo = -1;
+    Transport_Record();
+    ASSERT_TRUE(drivenPass);
+    // The MIDI channel and the voice are muted before anything plays (the voice before its first step).
+    EXPECT_EQ(player.log, (Log{"setup", "pos 0", "vol 0 1", "mute 0 -1", "rec -1", "start"}));
+    EXPECT_EQ(mixerLog, (Log{"add 2 2002 at 0", "2 mute 1 at -1", "add 3 2003 at 0", "mixer plays"}));
+    player.log.clear();
+    mixerLog.clear();
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(Pass(1));  // two refreshes: nothing changed
+    EXPECT_TRUE(player.log.empty());
+    EXPECT_TRUE(mixerLog.empty());
+    Transport_Stop();
+    EXPECT_FALSE(Pass(1));
+}
+
 TEST_F(AudioRecordingRunTest, SoloingAnotherChannelMutesTheRecordedChannelsPlayerAtTheNextRefresh) {
     Transport_Record();
     ASSERT_TRUE(drivenPass);

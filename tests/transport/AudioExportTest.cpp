@@ -283,7 +283,8 @@ TEST_F(AudioExportTest, MutedChannelsAreSilentInTheExport) {
     const std::vector<float> s = WavFrames(path);
     // Muted players hold no notes: the song runs to its last note's start (beat 1.5, 750 ms).
     ASSERT_GE(s.size() / 2, 33075u);
-    EXPECT_LT(Rms(s, 4410, s.size() / 2), 0.001);
+    // Not a sample sounds, from the first on: a silenced channel gets no quiet note before the song either.
+    EXPECT_EQ(PeakOf(s, 0, s.size() / 2), 0.0);
 }
 
 TEST_F(AudioExportTest, EscEndsTheExportWithAValidShorterFile) {

@@ -67,26 +67,19 @@ TEST_F(PlaybackTest, AStoppedSongLeavesThePositionWhereItStopped) {
     EXPECT_TRUE(UpdateSongLength_Enabled);
 }
 
-TEST_F(PlaybackTest, SoloSilencesTheOthersAtTheFirstRefreshAndUnsoloRestoresThem) {
+// The event player hands its events over ahead of their time: a channel that
+// solo silences is muted before the start, not at the first refresh.
+TEST_F(PlaybackTest, SoloSilencesTheOthersBeforeTheStartAndUnsoloRestoresThem) {
     LongSong();
     SendMsg(Msg_SoloOn, 1000);
     ASSERT_TRUE(PlaySong(0.0, false, 1.0f));
-    // The mutes of the two channels' slots (free slots count as muted too).
-    const auto channelMutes = [this] {
-        Log out;
-        for (const std::string& e : player.log)
-            if (e.rfind("mute 0 ", 0) == 0 || e.rfind("mute 1 ", 0) == 0) out.push_back(e);
-        player.log.clear();
-        return out;
-    };
-    channelMutes();
-    PlayFor(9);
+    EXPECT_EQ(player.log, (Log{"setup", "pos 0", "vol 0 1", "mute 0 0", "vol 1 1", "mute 1 -1", "rec -1", "start"}));
+    player.log.clear();
+    PlayFor(20);  // two refreshes: nothing changed
     EXPECT_TRUE(player.log.empty());
-    PlayFor(1);  // 10 clock milliseconds: the first refresh
-    EXPECT_EQ(channelMutes(), (Log{"mute 1 -1"}));
     SendMsg(Msg_SoloOff, 1000);
     PlayFor(10);
-    EXPECT_EQ(channelMutes(), (Log{"mute 1 0"}));
+    EXPECT_EQ(player.log, (Log{"mute 1 0"}));
 }
 
 TEST_F(PlaybackTest, SeeksWithinOneRefreshActAsOneTheLast) {

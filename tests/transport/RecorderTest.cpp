@@ -245,9 +245,11 @@ TEST_F(RecorderTest, AtHalfSpeedTheFirstReadingIsTheStartAndBeatsLastTwiceAsLong
 
 TEST_F(RecorderTest, TheEventPlayerGetsTheSongAndStartsOnceItAcceptsTheClock) {
     MidiChannel(1, 4).Mute = -1;
+    MidiChannel(2, 5).Solo = -1;  // the recorded channel's events fall silent with the muted one
     player.refusals = 150;  // the clock is reset after the 100th refusal
     ASSERT_TRUE(StartRecording(1.0));
-    EXPECT_EQ(player.log, (Log{"setup", "pos 1", "vol 0 1", "mute 0 0", "vol 1 1", "mute 1 -1", "rec 0", "start"}));
+    EXPECT_EQ(player.log, (Log{"setup", "pos 1", "vol 0 1", "mute 0 -1", "vol 1 1", "mute 1 -1", "vol 2 1",
+                               "mute 2 0", "rec 0", "start"}));
     EXPECT_EQ(player.checks, 151);
     EXPECT_TRUE(ThreadEngineRunning);
     EXPECT_FALSE(UpdateSongLength_Enabled);
