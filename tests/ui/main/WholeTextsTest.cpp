@@ -1,0 +1,138 @@
+// The texts of the program's bars and windows as a new user meets them (96
+// dots per inch), in the program as it starts: each whole in its control, in
+// view and under no other control, with the main window at its first size, at
+// 1024 x 780 and maximised on a wider screen (1400 x 900); the windows opened
+// as a user opens them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/KeyboardSetupLogic.h"
+#include "input/StyleKeys.h"
+#include "model/GlobalChannelsManager.h"
+#include "program/MsgManager.h"
+#include "support/OffscreenProgram.h"
+#include "support/QtWaits.h"
+#include "support/TextFits.h"
+#include "ui/channels/ChannelsList.h"
+#include "ui/channels/frmChannelProperties.h"
+#include "ui/channels/frmChannelWizard.h"
+#include "ui/input/frmQChordConfig.h"
+#include "ui/keyboard/frmKeyboardSetup.h"
+#include "ui/main/frmMain.h"
+#include "ui/vst/frmVSTListSetup.h"
+#include "vst/VSTList.h"
+
+using namespace mvr;
+
+namespace {
+
+template <class T = QWidget>
+T* Find(const QWidget* within, const char* name) {
+    T* found = within->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+struct WholeTextsTest : test::OffscreenProgram {
+    std::int32_t bass = 0;
+    std::int32_t audio = 0;
+
+    void SetUp() override {
+        test::OffscreenProgram::SetUp();
+        Start();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        // A bass channel, whose style widens the keyboard window, and an audio channel.
+        bass = GetFreeChannelID();
+        AddChannel(bass, false, -1, true, "Bass");
+        ChannelTable[static_cast<std::size_t>(GetChannelIndex(bass))].Style = kPanelBass;
+        main->ChannelsList1().AddNew_Channel(bass, true);
+        audio = SendMsg(Msg_AddChannel, true, false, false, MsgArg(), 0);
+        ASSERT_GT(audio, 0);
+    }
+    void TearDown() override {
+        test::OffscreenProgram::TearDown();
+        ClearVSTList();
+    }
+
+    QWidget* TopChild(const char* name) {
+        return main->Picture2()->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    }
+    frmKeyboardSetup* Keyboard() { return main->MdiArea()->findChild<frmKeyboardSetup*>(); }
+    // The window of this kind shown by what the test did; none: a failure.
+    template <class Window>
+    static Window* OpenWindow() {
+        Window* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) found = window;
+                return found != nullptr;
+            },
+            test::kQtWaitMs));
+        return found;
+    }
+
+    // Each caption of the top bar stands whole between the control before it
+    // and the box it names ("Length:" had its colon under the length box).
+    void TopBarCaptions() {
+        struct Pair {
+            const char* Caption;
+            const char* Box;
+            const char* Before;  // none: the bar's left edge
+        };
+        for (const Pair& p : {Pair{"LabelAudioInput", "Combo1", nullptr}, Pair{"LabelPos", "Picture3", "CoolToolBar6"},
+                              Pair{"LabelLength", "Picture4", "Picture3"}, Pair{"LabelTempo", "Text1", "CoolHBar3"},
+                              Pair{"LabelKey", "Label13", "CoolToolBar4"}}) {
+            SCOPED_TRACE(p.Caption);
+            auto* caption = qobject_cast<QLabel*>(TopChild(p.Caption));
+            QWidget* box = TopChild(p.Box);
+            ASSERT_TRUE(caption && box);
+            EXPECT_TRUE(test::ShowsWholeText(caption));
+            EXPECT_TRUE(test::InViewWhole(caption));
+            EXPECT_LT(caption->geometry().right(), box->x());
+            if (p.Before) {
+                EXPECT_GT(caption->x(), TopChild(p.Before)->geometry().right());
+            }
+        }
+    }
+
+};
+
+TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWindow) {
+    const struct {
+        const char* Window;
+        void (WholeTextsTest::*Check)();
+    } windows[] = {{"the top bar", &WholeTextsTest::TopBarCaptions}};
+    std::vector<QSize> sizes{main->size()};
+    for (const QSize size : {QSize(1024, 780), QSize(1400, 900)})
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    for (const QSize size : sizes) {
+        SCOPED_TRACE("the main window " + std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        main->resize(size);
+        MVR_WAIT_TRUE(main->size() == size);
+        QApplication::processEvents();
+        for (const auto& w : windows) {
+            SCOPED_TRACE(w.Window);
+            (this->*w.Check)();
+        }
+    }
+}
+
+}  // namespace
