@@ -42,6 +42,14 @@ using namespace mvr;
 
 namespace {
 
+// The keyboard window's frame keeps these gaps to the client area's right and
+// bottom edges, and to the channel properties panel on its left.
+constexpr int kSideGap = 10;
+constexpr int kBottomGap = 6;
+constexpr int kPanelGap = 3;
+// The key of Space.
+constexpr std::int32_t kKeySpace = 57;
+
 template <class T = QWidget>
 T* Find(const QWidget* within, const char* name) {
     T* found = within->findChild<T*>(QString::fromLatin1(name));
@@ -113,13 +121,45 @@ struct WholeTextsTest : test::OffscreenProgram {
         }
     }
 
+    // The keyboard window, widened by the bass channel's style panel, stands in
+    // the client area's bottom-right corner beside the properties panel (where
+    // the main window's new size puts that corner), scrolls sideways only where
+    // it reaches the panel, and its scroll bar covers nothing: the Space key's
+    // row and the style panel's "Play" are in view whole.
+    void KeyboardWindow() {
+        frmKeyboardSetup* keyboard = Keyboard();
+        auto* panel = main->MdiArea()->findChild<frmChannelProperties*>();
+        ASSERT_TRUE(keyboard && panel);
+        SendMsg(Msg_SelectChannel, bass);
+        ChooseKeyFunction(kKeySpace, kFunctionNote);
+        keyboard->UpdateLayout();
+        QApplication::processEvents();
+        QWidget* frame = keyboard->Frame();
+        auto* bar = Find<QScrollBar>(frame, "KeyboardScrollBar");
+        ASSERT_TRUE(frame->isVisible() && bar);
+        const QSize area = main->MdiArea()->viewport()->size();
+        EXPECT_EQ(frame->geometry().right(), area.width() - kSideGap - 1);
+        EXPECT_EQ(frame->geometry().bottom(), area.height() - kBottomGap - 1);
+        EXPECT_FALSE(frame->geometry().intersects(panel->geometry()));
+        if (bar->isVisible()) {
+            EXPECT_LE(frame->x(), panel->geometry().right() + 1 + kPanelGap) << "room left unused";
+        }
+        bar->setValue(0);
+        EXPECT_TRUE(test::InViewWhole(keyboard->Label2(2)));
+        EXPECT_TRUE(test::InViewWhole(keyboard->Label4(2)));
+        bar->setValue(bar->maximum());
+        EXPECT_TRUE(test::InViewWhole(Find<QPushButton>(keyboard->StylePicture(kPanelBass), "Command2_0")));
+        bar->setValue(0);
+    }
+
 };
 
 TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWindow) {
     const struct {
         const char* Window;
         void (WholeTextsTest::*Check)();
-    } windows[] = {{"the top bar", &WholeTextsTest::TopBarCaptions}};
+    } windows[] = {{"the top bar", &WholeTextsTest::TopBarCaptions},
+                   {"the keyboard window", &WholeTextsTest::KeyboardWindow}};
     std::vector<QSize> sizes{main->size()};
     for (const QSize size : {QSize(1024, 780), QSize(1400, 900)})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
