@@ -47,7 +47,8 @@ namespace {
 constexpr int kSideGap = 10;
 constexpr int kBottomGap = 6;
 constexpr int kPanelGap = 3;
-// The key of Space.
+// The keys of A and Space.
+constexpr std::int32_t kKeyA = 30;
 constexpr std::int32_t kKeySpace = 57;
 
 template <class T = QWidget>
@@ -152,6 +153,30 @@ struct WholeTextsTest : test::OffscreenProgram {
         bar->setValue(0);
     }
 
+    // A QChord key double-clicked in the keyboard window: the QChord dialog's
+    // octave box shows "Use Active Octave" whole ("Use Active Octa" once, cut by
+    // its arrow), beside the voicing options' whole captions.
+    void QChordDialog() {
+        frmKeyboardSetup* keyboard = Keyboard();
+        ChooseKeyFunction(kKeyA, kFunctionQChord);
+        keyboard->UpdateLayout();
+        QTest::mouseDClick(keyboard->Label4(35), Qt::LeftButton, {}, keyboard->Label4(35)->rect().center());
+        frmQChordConfig* dialog = keyboard->QChordConfigObj();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* octave = Find<QComboBox>(dialog, "Combo1");
+        EXPECT_EQ(octave->currentText().toStdString(), "Use Active Octave");
+        EXPECT_TRUE(test::ShowsWholeText(octave));
+        EXPECT_TRUE(test::InViewWhole(octave));
+        for (const char* name : {"Option1_0", "Option1_1", "Option1_2"}) {
+            auto* option = Find<QRadioButton>(dialog, name);
+            EXPECT_GE(option->width(), option->sizeHint().width()) << name;
+            EXPECT_TRUE(test::InViewWhole(option));
+        }
+        QTest::mouseClick(Find<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+        MVR_WAIT_TRUE(main->isEnabled());
+    }
+
 };
 
 TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWindow) {
@@ -159,7 +184,8 @@ TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWi
         const char* Window;
         void (WholeTextsTest::*Check)();
     } windows[] = {{"the top bar", &WholeTextsTest::TopBarCaptions},
-                   {"the keyboard window", &WholeTextsTest::KeyboardWindow}};
+                   {"the keyboard window", &WholeTextsTest::KeyboardWindow},
+                   {"the QChord dialog", &WholeTextsTest::QChordDialog}};
     std::vector<QSize> sizes{main->size()};
     for (const QSize size : {QSize(1024, 780), QSize(1400, 900)})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
