@@ -177,6 +177,52 @@ struct WholeTextsTest : test::OffscreenProgram {
         MVR_WAIT_TRUE(main->isEnabled());
     }
 
+    // The VST list dialog: each plug-in's name whole in the "Name" column
+    // ("3 Band Sp…" once, while "Type" had room to spare), a name the user
+    // gives it too, and each type whole.
+    void VstList() {
+        // Plug-ins with names wider than the list's first column was.
+        const auto entry = [](const char* name, const char* path, bool instrument, bool loadable) {
+            VSTListEntry e;
+            std::strncpy(e.Info.effectName.data(), name, e.Info.effectName.size() - 1);
+            e.Info.isInstrument = instrument ? 1 : 0;
+            e.DllPath = path;
+            e.DllSize = 4096;
+            e.Loadable = loadable ? -1 : 0;
+            e.Enabled = -1;
+            e.LoadProblem = loadable ? kLoadProblemNone : kLoadProblemCrashed;
+            return e;
+        };
+        std::vector<VSTListEntry> plugins{entry("3 Band Splitter", "/usr/lib/vst/3BandSplitter.so", false, true),
+                                          entry("ZynAddSubFX", "/usr/lib/vst/ZynAddSubFX.so", true, true),
+                                          entry("", "/usr/lib/vst/broken.so", false, false)};
+        plugins.emplace_back();
+        VSTList().Assign(std::move(plugins));
+        ShowVSTListSetup(main.get(), [] {});
+        auto* dialog = OpenWindow<frmVSTListSetup>();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = Find<QTreeWidget>(dialog, "ListView1");
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            for (const int column : {0, 1}) EXPECT_TRUE(test::ShowsWholeCell(list, list->topLevelItem(i), column));
+        // A longer name typed over one (F2, the name, Enter) shows whole too.
+        QTreeWidgetItem* renamed = list->topLevelItem(1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(renamed).center());
+        ASSERT_TRUE(renamed->isSelected());
+        list->setFocus();
+        QTest::keyRelease(list, Qt::Key_F2);
+        auto* edit = list->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit && edit->isVisible()) << "F2 opened no editor";
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("ZynAddSubFX Synthesizer"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(renamed->text(0).toStdString(), "ZynAddSubFX Synthesizer");
+        EXPECT_TRUE(test::ShowsWholeCell(list, renamed, 0));
+        QTest::mouseClick(Find<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
+        MVR_WAIT_TRUE(!dialog->isVisible());
+    }
+
 };
 
 TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWindow) {
@@ -185,7 +231,8 @@ TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWi
         void (WholeTextsTest::*Check)();
     } windows[] = {{"the top bar", &WholeTextsTest::TopBarCaptions},
                    {"the keyboard window", &WholeTextsTest::KeyboardWindow},
-                   {"the QChord dialog", &WholeTextsTest::QChordDialog}};
+                   {"the QChord dialog", &WholeTextsTest::QChordDialog},
+                   {"the VST list dialog", &WholeTextsTest::VstList}};
     std::vector<QSize> sizes{main->size()};
     for (const QSize size : {QSize(1024, 780), QSize(1400, 900)})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
