@@ -223,6 +223,20 @@ struct WholeTextsTest : test::OffscreenProgram {
         MVR_WAIT_TRUE(!dialog->isVisible());
     }
 
+    // Edit channel properties of an audio channel: no patch is named (it has
+    // none; "Piano 1" was shown).
+    void AudioChannelProperties() {
+        SendMsg(Msg_SelectChannel, audio);
+        main->mnuEdit_Click(9);
+        auto* wizard = OpenWindow<frmChannelWizard>();
+        ASSERT_NE(wizard, nullptr);
+        auto* patch = Find<QLineEdit>(wizard, "Text4");
+        EXPECT_EQ(patch->text().toStdString(), "--");
+        EXPECT_TRUE(test::ShowsWholeText(patch));
+        QTest::mouseClick(Find<QPushButton>(wizard, "Command2"), Qt::LeftButton);
+        MVR_WAIT_TRUE(!wizard->isVisible());
+        MVR_WAIT_TRUE(main->isEnabled());
+    }
 };
 
 TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWindow) {
@@ -232,7 +246,8 @@ TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWi
     } windows[] = {{"the top bar", &WholeTextsTest::TopBarCaptions},
                    {"the keyboard window", &WholeTextsTest::KeyboardWindow},
                    {"the QChord dialog", &WholeTextsTest::QChordDialog},
-                   {"the VST list dialog", &WholeTextsTest::VstList}};
+                   {"the VST list dialog", &WholeTextsTest::VstList},
+                   {"an audio channel's properties", &WholeTextsTest::AudioChannelProperties}};
     std::vector<QSize> sizes{main->size()};
     for (const QSize size : {QSize(1024, 780), QSize(1400, 900)})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
