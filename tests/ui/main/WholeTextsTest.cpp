@@ -28,6 +28,7 @@
 #include "program/MsgManager.h"
 #include "support/OffscreenProgram.h"
 #include "support/QtWaits.h"
+#include "support/RerunOnXvfb.h"
 #include "support/TextFits.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelProperties.h"
@@ -261,6 +262,13 @@ TEST_F(WholeTextsTest, TheBarsAndWindowsShowTheirTextsWholeAtEachSizeOfTheMainWi
             (this->*w.Check)();
         }
     }
+}
+
+// The same on a real X server (Xvfb), where a new user met these texts: this
+// program run again there on the X platform.
+TEST(WholeTextsOnXvfb, TheBarsAndWindowsShowTheirTextsWholeOnAnXServer) {
+    if (const std::string why = test::WhyNotRerunOnXvfb(); !why.empty()) GTEST_SKIP() << why;
+    test::RerunOnXvfb("WholeTextsTest.*", 1);
 }
 
 }  // namespace
