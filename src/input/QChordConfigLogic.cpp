@@ -46,7 +46,7 @@ std::vector<std::string> QChordConfigLogic::ChordTypeListEntries() {
     return rows;
 }
 
-std::vector<std::string> QChordConfigLogic::OctaveListEntries() const {
+std::vector<std::string> QChordConfigLogic::OctaveListEntries(bool AllowVariableOctave) {
     std::vector<std::string> rows;
     if (AllowVariableOctave) rows.push_back("Use Active Octave");
     for (int i = 1; i <= kOctaves; ++i) rows.push_back("Octave " + std::to_string(i));

@@ -50,7 +50,8 @@ public:
     // The lists' rows.
     static std::vector<std::string> NoteListEntries();
     static std::vector<std::string> ChordTypeListEntries();
-    std::vector<std::string> OctaveListEntries() const;
+    std::vector<std::string> OctaveListEntries() const { return OctaveListEntries(AllowVariableOctave); }
+    static std::vector<std::string> OctaveListEntries(bool AllowVariableOctave);
     static const std::vector<std::string>& PatternListEntries();
     // The hidden "Use Beats" box's caption.
     static std::string UseBeatsCaption();

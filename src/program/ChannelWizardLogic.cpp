@@ -106,6 +106,12 @@ WizardConfig WizardConfigForChannel(const ChannelRecord& Channel) {
     return c;
 }
 
+std::string WizardPatchTextForChannel(std::int32_t ChannelID) {
+    const std::int32_t slot = GetChannelIndexEx(ChannelID, false);
+    if (slot >= 0 && IsAudioChannel(ChannelTable[static_cast<std::size_t>(slot)])) return kNoPatchText;
+    return GetPatchName(ChannelID);
+}
+
 void SetWizardMarkers(ChannelTemplate& Template) {
     Template.KeyboardSetupFile = kWizardKeyboardMarker;
     Template.Pan = kWizardValueMarker;
@@ -159,7 +165,7 @@ std::int32_t ChannelWizardLogic::PatchIndexOf(const ChannelTemplate& t) {
 }
 
 std::string ChannelWizardLogic::PatchText(const ChannelTemplate& t) {
-    if (t.OutputChannel != kTemplateDrumOutput && t.OutputChannel != -1) return "--";
+    if (t.OutputChannel != kTemplateDrumOutput && t.OutputChannel != -1) return kNoPatchText;
     const bool drums = t.OutputChannel == kTemplateDrumOutput;
     const PatchEntry* e = PatchAt(ListFor(drums), PatchIndexOf(t));
     return e ? e->Name : std::string();

@@ -62,6 +62,11 @@ struct WizardConfig {
 // The properties mode's presets for a channel in use: an audio channel -2/-1,
 // a channel on output 9 9/-1, any other -1 with its style.
 WizardConfig WizardConfigForChannel(const ChannelRecord& Channel);
+// The patch box of a template or channel that has no patch (an audio one).
+inline constexpr const char* kNoPatchText = "--";
+// The patch the properties mode shows for the channel ChannelID: its patch's
+// name, or kNoPatchText for an audio channel.
+std::string WizardPatchTextForChannel(std::int32_t ChannelID);
 // Puts the "unchanged" markers into the template's keyboard file, pan, volume,
 // program and name.
 void SetWizardMarkers(ChannelTemplate& Template);
@@ -102,7 +107,7 @@ public:
     WizardRowChoice SelectRow(std::int32_t Row, ChannelTemplate& Current) const;
 
     // The patch a template's program and bank name: a drum kit for the drum
-    // output, a melodic patch for any output, "--" for an audio template.
+    // output, a melodic patch for any output, kNoPatchText for an audio template.
     static std::string PatchText(const ChannelTemplate& Template);
     // The patch-list index the picker starts on.
     static std::int32_t PatchIndexOf(const ChannelTemplate& Template);

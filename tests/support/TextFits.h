@@ -24,6 +24,11 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace mvr::test {
 
 // The room, in the control's own coordinates, that its style leaves its text.
@@ -148,6 +153,37 @@ inline ::testing::AssertionResult InkInside(const QImage& with, const QImage& wi
         return ::testing::AssertionFailure() << "the text (" << used.x() << ", " << used.y() << ", " << used.width()
                                              << " x " << used.height() << ") leaves its room (" << room.x() << ", "
                                              << room.y() << ", " << room.width() << " x " << room.height() << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A drawn text that shows its blanks: the columns of the pixels where `with`
+// differs from `without` inside `room` (the text's ink) leave, between its
+// words, one blank gap for each blank of `text`, each wider than every gap
+// between the letters of a word (a blank narrowed to a pixel, or dropped, runs
+// the words together: "Crashonone").
+inline ::testing::AssertionResult InkShowsBlanks(const QImage& with, const QImage& without, const QRect& room,
+                                                 const QString& text) {
+    const QImage a = with.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = without.convertToFormat(QImage::Format_ARGB32);
+    std::vector<int> gaps;
+    int lastInk = -1;
+    for (int x = room.left(); x <= room.right(); ++x) {
+        bool ink = false;
+        for (int y = room.top(); y <= room.bottom() && !ink; ++y) ink = a.pixel(x, y) != b.pixel(x, y);
+        if (!ink) continue;
+        if (lastInk >= 0 && x - lastInk > 1) gaps.push_back(x - lastInk - 1);
+        lastInk = x;
+    }
+    const std::string what = "\"" + text.toStdString() + "\"";
+    if (lastInk < 0) return ::testing::AssertionFailure() << what << ": no text shows";
+    const auto blanks = static_cast<std::size_t>(text.simplified().count(QLatin1Char(' ')));
+    std::vector<int> widest = gaps;
+    std::sort(widest.begin(), widest.end(), std::greater<int>());
+    std::string shown;
+    for (const int g : gaps) shown += " " + std::to_string(g);
+    if (widest.size() < blanks || (blanks > 0 && blanks < widest.size() && widest[blanks - 1] <= widest[blanks]))
+        return ::testing::AssertionFailure() << what << ": " << blanks << " blanks, but the gaps between its ink are"
+                                             << shown << " pixels wide";
     return ::testing::AssertionSuccess();
 }
 

@@ -450,7 +450,8 @@ frmChannelWizard* ShowAddChannelTemplate_AsProperties(std::int32_t ChannelID) {
     wizard->EditedChannelID = ChannelID;
     wizard->setWindowTitle(QStringLiteral("Properties"));
     if (auto* set = wizard->findChild<QPushButton*>(QStringLiteral("Command1"))) set->setText(QStringLiteral("Set"));
-    wizard->FillFromChannel(text::TrimBlanks(c.Name), c.Pan, GetChannelVolume(ChannelID), GetPatchName(ChannelID));
+    wizard->FillFromChannel(text::TrimBlanks(c.Name), c.Pan, GetChannelVolume(ChannelID),
+                           WizardPatchTextForChannel(ChannelID));
     gWizardChannelID = ChannelID;
     wizard->ShowApplicationModal();
     return wizard;

@@ -1,5 +1,7 @@
 #include "ui/input/frmQChordConfig.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,43 +70,58 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
 
     auto* voicing = new QButtonGroup(this);
     const char* voicings[3] = {"Piano chord", "Guitar chord", "Custom chord"};
+    int voicingWidth = 0;
     for (int i = 0; i < 3; ++i) {
         option1_[static_cast<std::size_t>(i)] = new QRadioButton(QString::fromLatin1(voicings[i]), this);
         option1_[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
-        option1_[static_cast<std::size_t>(i)]->setGeometry(8, 212 + i * 20, 110, 20);
+        voicingWidth = std::max(voicingWidth, option1_[static_cast<std::size_t>(i)]->sizeHint().width());
         voicing->addButton(option1_[static_cast<std::size_t>(i)], i);
     }
     option1_[0]->setChecked(true);
     auto* pianoFrame = new QGroupBox(QStringLiteral("Piano chords settings:"), this);
-    pianoFrame->setGeometry(116, 208, 140, 68);
     Label("Octave:", pianoFrame, 8, 22, 60);
     combo1_ = new QComboBox(pianoFrame);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->setGeometry(8, 38, 124, 22);
+    // The octave box shows each of its rows whole ("Use Active Octave" the
+    // widest), beside the voicing options' whole captions: where the font makes
+    // them wider than the design's, the left column grows by as much, and the
+    // picking frame and the buttons move right with it.
+    int octaveWidth = combo1_->width();
+    for (const std::string& row : QChordConfigLogic::OctaveListEntries(true))
+        octaveWidth = std::max(octaveWidth, WidthForText(combo1_, Q(row)));
+    const int pianoFrameWidth = octaveWidth + 16;
+    const int grow = std::max(0, 8 + voicingWidth + 2 + pianoFrameWidth - 256);
+    const int pianoFrameLeft = 256 + grow - pianoFrameWidth;
+    for (int i = 0; i < 3; ++i)
+        option1_[static_cast<std::size_t>(i)]->setGeometry(8, 212 + i * 20, pianoFrameLeft - 8 - 2, 20);
+    pianoFrame->setGeometry(pianoFrameLeft, 208, pianoFrameWidth, 68);
+    combo1_->resize(octaveWidth, combo1_->height());
+    list2_->resize(list2_->width() + grow, list2_->height());
 
     auto* customFrame = new QGroupBox(QStringLiteral("Custom Chord settings:"), this);
-    customFrame->setGeometry(8, 282, 248, 58);
-    label7_ = Label("Notes:", customFrame, 8, 28, 176);
+    customFrame->setGeometry(8, 282, 248 + grow, 58);
+    label7_ = Label("Notes:", customFrame, 8, 28, 176 + grow);
     label7_->setObjectName(QStringLiteral("Label7"));
     auto* command3 = new QPushButton(QStringLiteral("Edit"), customFrame);
     command3->setObjectName(QStringLiteral("Command3"));
-    command3->setGeometry(188, 24, 52, 24);
+    command3->setGeometry(188 + grow, 24, 52, 24);
 
     auto* volumeFrame = new QGroupBox(QStringLiteral("Volume"), this);
-    volumeFrame->setGeometry(8, 346, 248, 56);
+    volumeFrame->setGeometry(8, 346, 248 + grow, 56);
     vScroll1_ = new QScrollBar(Qt::Horizontal, volumeFrame);
     vScroll1_->setObjectName(QStringLiteral("VScroll1"));
     vScroll1_->setRange(0, 127);
     vScroll1_->setPageStep(10);
-    vScroll1_->setGeometry(8, 26, 170, 18);
+    vScroll1_->setGeometry(8, 26, 170 + grow, 18);
     vScroll1_->setValue(100);
     text4_ = new QLineEdit(QStringLiteral("100"), volumeFrame);
     text4_->setObjectName(QStringLiteral("Text4"));
-    text4_->setGeometry(186, 24, 52, 22);
+    text4_->setGeometry(186 + grow, 24, 52, 22);
 
     // The picking style.
     auto* pickFrame = new QGroupBox(QStringLiteral("       Use picking style:"), this);
-    pickFrame->setGeometry(266, 8, 256, 332);
+    pickFrame->setGeometry(266 + grow, 8, 256, 332);
     check1_ = new QCheckBox(pickFrame);
     check1_->setObjectName(QStringLiteral("Check1"));
     check1_->setGeometry(8, 0, 20, 18);
@@ -157,10 +174,10 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
         command4[static_cast<std::size_t>(i)]->hide();
     }
 
-    const auto button = [this](const char* name, const char* caption, int x) {
+    const auto button = [this, grow](const char* name, const char* caption, int x) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 372, 80, 26);
+        b->setGeometry(x + grow, 372, 80, 26);
         b->setAutoDefault(false);
         return b;
     };
@@ -250,7 +267,7 @@ frmQChordConfig::frmQChordConfig(QWidget* owner)
 
     FillOctaveList();
     logic_.C.Voice = QChordConfigLogic::Voicing::Piano;
-    setFixedSize(530, 408);
+    setFixedSize(530 + grow, 408);
 }
 
 frmQChordConfig::~frmQChordConfig() { StopTest(); }

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QCoreApplication>
@@ -142,9 +143,10 @@ QPixmap KeyboardPicture() {
 }
 
 // What the keyboard window's frame holds: the window at its own size, and,
-// when the frame is narrower than the window, a scroll bar along the bottom
-// that moves the window sideways under it. The user's close of the frame is the
-// keyboard window's close (which only hides it).
+// when the frame is narrower than the window, a scroll bar under it that moves
+// the window sideways (the frame is then as much taller, so that the bar covers
+// none of the window). The user's close of the frame is the keyboard window's
+// close (which only hides it).
 class KeyboardHolder final : public QWidget {
 public:
     explicit KeyboardHolder(frmKeyboardSetup* Keyboard) : keyboard_(Keyboard) {
@@ -160,6 +162,11 @@ public:
         QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int v) { keyboard_->move(-v, 0); });
     }
     QSize sizeHint() const override { return keyboard_->size(); }
+    // The height that shows the window whole at Width: with the scroll bar's
+    // under it where Width is too narrow for the window.
+    int HeightFor(int Width) const {
+        return keyboard_->height() + (Width < keyboard_->width() ? bar_->sizeHint().height() : 0);
+    }
     QSize minimumSizeHint() const override { return {bar_->sizeHint().width(), keyboard_->height()}; }
 
 protected:
@@ -193,6 +200,31 @@ private:
 
     frmKeyboardSetup* keyboard_;
     QScrollBar* bar_ = nullptr;
+};
+
+// Keeps the keyboard window's frame as far from the main window's client area's
+// right and bottom edges as it stands (the start-up places it in that corner)
+// when the area's size changes: the main window maximised gives it the room
+// beside it, and it shows whole where that room allows.
+class FollowsTheClientArea final : public QObject {
+public:
+    FollowsTheClientArea(QWidget* Area, frmKeyboardSetup* Keyboard) : QObject(Area), keyboard_(Keyboard) {
+        Area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize) return QObject::eventFilter(watched, event);
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        const QSize change = resize->size() - resize->oldSize();
+        if (!keyboard_ || resize->oldSize().isEmpty() || change.isNull()) return false;
+        const QRect frame = keyboard_->Frame()->geometry();
+        keyboard_->FitFrame(frame.x() + frame.width() + change.width(), frame.y() + frame.height() + change.height());
+        return false;
+    }
+
+private:
+    QPointer<frmKeyboardSetup> keyboard_;
 };
 
 }  // namespace
@@ -648,22 +680,25 @@ QWidget* frmKeyboardSetup::Frame() {
 
 void frmKeyboardSetup::FitFrame(int Right, int Bottom) {
     auto* sub = qobject_cast<QMdiSubWindow*>(Frame());
-    if (!sub || !sub->mdiArea() || !sub->widget()) return;
+    const auto* holder = sub ? dynamic_cast<const KeyboardHolder*>(sub->widget()) : nullptr;
+    if (!holder || !sub->mdiArea()) return;
     if (sub->layout()) sub->layout()->activate();
     // The frame's title and borders around what it holds.
-    const QSize decoration = sub->size() - sub->widget()->size();
-    const QSize whole = size() + decoration;
+    const QSize decoration = sub->size() - holder->size();
     const QSize area = sub->mdiArea()->viewport()->size();
     Right = std::clamp(Right, 0, area.width());
     Bottom = std::clamp(Bottom, 0, area.height());
-    const int top = std::max(0, Bottom - whole.height());
-    int left = std::max(0, Right - whole.width());
+    int left = std::max(0, Right - width() - decoration.width());
     if (const auto* panel = sub->mdiArea()->findChild<frmChannelProperties*>()) {
+        // Beside the panel as high as the frame may come (with its scroll bar).
+        const int top = std::max(0, Bottom - holder->HeightFor(0) - decoration.height());
         const QRect p = panel->geometry();
-        const bool besideIt = !panel->isHidden() && p.top() < top + whole.height() && p.bottom() >= top;
+        const bool besideIt = !panel->isHidden() && p.top() < Bottom && p.bottom() >= top;
         if (besideIt && p.right() < Right) left = std::max(left, p.right() + 1 + kPanelGap);
     }
-    sub->setGeometry(left, top, std::max(Right - left, sub->minimumSizeHint().width()), whole.height());
+    const int frameWidth = std::max(Right - left, sub->minimumSizeHint().width());
+    const int frameHeight = holder->HeightFor(frameWidth - decoration.width()) + decoration.height();
+    sub->setGeometry(left, std::max(0, Bottom - frameHeight), frameWidth, frameHeight);
 }
 
 void frmKeyboardSetup::PlaceStylePanel(bool HasPanel) {
@@ -819,6 +854,7 @@ frmKeyboardSetup* InstallKeyboardSetupWindow(QMainWindow* Main, QMdiArea* Frame)
         sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()));
         sub->hide();
     }
+    new FollowsTheClientArea(Frame->viewport(), window);
 
     // "Keyboard setup" of the Windows menu shows and hides it.
     QMenuBar* bar = Main->menuBar();

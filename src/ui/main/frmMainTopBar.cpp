@@ -85,6 +85,24 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, int 
     return l;
 }
 
+// A caption of the bar before the box it names (its list, display or field)
+// stands a few pixels clear of both: as wide as its text, it ends kCaptionGap
+// pixels before the box, but starts no further left than kCaptionLead pixels
+// after After, the right edge of the control before it. Where a font wider
+// than the design's leaves it too little room, the box gives way and starts
+// kCaptionGap pixels after the caption, keeping its width, or with KeepRight
+// its right end.
+constexpr int kCaptionGap = 3;
+constexpr int kCaptionLead = 2;
+void PlaceCaption(QLabel* Caption, QWidget* Box, int After, bool KeepRight = false) {
+    Caption->resize(WidthForText(Caption, Caption->text()), Caption->height());
+    Caption->move(std::max(After + kCaptionLead, Box->x() - kCaptionGap - Caption->width()), Caption->y());
+    const int boxLeft = Caption->x() + Caption->width() + kCaptionGap;
+    if (boxLeft <= Box->x()) return;
+    const int right = KeepRight ? Box->x() + Box->width() : boxLeft + Box->width();
+    Box->setGeometry(boxLeft, Box->y(), right - boxLeft, Box->height());
+}
+
 controls::CoolToolBar* NewToolBar(QWidget* parent, const QString& name, const QRect& place) {
     auto* bar = new controls::CoolToolBar(parent);
     bar->setObjectName(name);
@@ -174,8 +192,8 @@ void frmMain::CreateTopBar() {
                    [this](std::int32_t Index) { CoolToolBar6_ButtonClicked(Index); });
 
     // Position and length.
-    NewLabel(p, QStringLiteral("LabelPos"), QStringLiteral("Pos:"), 462, 8);
-    NewLabel(p, QStringLiteral("LabelLength"), QStringLiteral("Length:"), 604, 8);
+    QLabel* posCaption = NewLabel(p, QStringLiteral("LabelPos"), QStringLiteral("Pos:"), 462, 8);
+    QLabel* lengthCaption = NewLabel(p, QStringLiteral("LabelLength"), QStringLiteral("Length:"), 604, 8);
     const auto display = [p](const QString& picture, const QString& label, int x) {
         auto* frame = new QWidget(p);
         frame->setObjectName(picture);
@@ -192,6 +210,8 @@ void frmMain::CreateTopBar() {
     };
     label4_ = display(QStringLiteral("Picture3"), QStringLiteral("Label4"), 488);
     label5_ = display(QStringLiteral("Picture4"), QStringLiteral("Label5"), 644);
+    PlaceCaption(posCaption, label4_->parentWidget(), coolToolBar6_->geometry().right());
+    PlaceCaption(lengthCaption, label5_->parentWidget(), label4_->parentWidget()->geometry().right());
 
     // The Music Creator button: it minimises the window in front, else brings it.
     command2_ = new controls::wbButton(p);
@@ -218,11 +238,10 @@ void frmMain::CreateTopBar() {
     QLabel* audioInput = NewLabel(p, QStringLiteral("LabelAudioInput"), QStringLiteral("Audio input:"), 2, 35, 62);
     combo1_ = new ElidingComboBox(p);
     combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->setGeometry(64, 32, 137, 21);
     // A font wider than the design's keeps the whole caption: the list then
     // starts after it and keeps its right end.
-    audioInput->resize(std::max(62, WidthForText(audioInput, audioInput->text())), audioInput->height());
-    const int listLeft = std::max(64, audioInput->geometry().right() + 2);
-    combo1_->setGeometry(listLeft, 32, 64 + 137 - listLeft, 21);
+    PlaceCaption(audioInput, combo1_, 0, true);
     combo2_ = new ElidingComboBox(p);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->setGeometry(204, 32, 69, 21);
@@ -251,9 +270,7 @@ void frmMain::CreateTopBar() {
     text1_ = new QLineEdit(QString::number(SongBPM), p);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(388, 33, 33, 19);
-    // "Tempo:" ends three pixels before its box, however wide the font makes it.
-    tempoCaption->resize(WidthForText(tempoCaption, tempoCaption->text()), tempoCaption->height());
-    tempoCaption->move(text1_->x() - 3 - tempoCaption->width(), tempoCaption->y());
+    PlaceCaption(tempoCaption, text1_, coolHBar3_->geometry().right());
     text1_->setAlignment(Qt::AlignCenter);
     text1_->setToolTip(QStringLiteral("This sets the speed of the song, a higher value means a faster beat"));
     new TypingKeys(text1_, [this] { Text1_Commit(); });
@@ -270,8 +287,9 @@ void frmMain::CreateTopBar() {
     // The song key, and its menu's "Set" (the Music Creator's, off until it exists).
     // The button is two pixels wider than the design's 14, the least that keeps
     // the drawn word a pixel clear of the outline on each side.
-    NewLabel(p, QStringLiteral("LabelKey"), QStringLiteral("Key:"), 463, 35);
+    QLabel* keyCaption = NewLabel(p, QStringLiteral("LabelKey"), QStringLiteral("Key:"), 463, 35);
     label13_ = NewLabel(p, QStringLiteral("Label13"), QStringLiteral("C Major"), 488, 35, 52);
+    PlaceCaption(keyCaption, label13_, coolToolBar4_->geometry().right());
     coolToolBar5_ = NewToolBar(p, QStringLiteral("CoolToolBar5"), QRect(540, 32, 21, 21));
     coolToolBar5_->AddButton(0, 2, 1, 16, 18, "Set", 0);
     coolToolBar5_->SetzImg(0, SetButtonPicture());

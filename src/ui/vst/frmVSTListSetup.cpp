@@ -125,13 +125,12 @@ void frmVSTListSetup::Fill() {
         item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
     }
     filling_ = false;
-    FitTypeColumn();
+    FitColumns();
 }
 
-void frmVSTListSetup::FitTypeColumn() {
-    const int before = ListView1_->columnWidth(1);
+void frmVSTListSetup::FitColumns() {
+    ListView1_->resizeColumnToContents(0);
     ListView1_->resizeColumnToContents(1);
-    ListView1_->setColumnWidth(1, std::max(before, ListView1_->columnWidth(1)));
 }
 
 void frmVSTListSetup::CheckAll() {
@@ -163,7 +162,7 @@ void frmVSTListSetup::ProbeAgain() {
     const std::string text = VSTListSetupLogic::ProbeAgainText();
     item->setText(1, QString::fromStdString(text));
     for (int c = 0; c < 3; ++c) item->setToolTip(c, RowTip(text, true));
-    FitTypeColumn();
+    FitColumns();
 }
 
 void frmVSTListSetup::SortListView(int Column) {
@@ -190,11 +189,13 @@ void frmVSTListSetup::StartRename() {
 
 void frmVSTListSetup::RenameEnded(QTreeWidgetItem* item, int column) {
     if (filling_ || item == nullptr || column != 0) return;
-    if (!item->text(0).isEmpty()) return;
-    // An emptied name: the plug-in's own name, shown at once.
-    const std::string name = VSTListSetupLogic::NameWithoutAlias(item->data(0, kTagRole).toInt());
-    const QSignalBlocker quiet(ListView1_);
-    item->setText(0, QString::fromStdString(name));
+    if (item->text(0).isEmpty()) {
+        // An emptied name: the plug-in's own name, shown at once.
+        const std::string name = VSTListSetupLogic::NameWithoutAlias(item->data(0, kTagRole).toInt());
+        const QSignalBlocker quiet(ListView1_);
+        item->setText(0, QString::fromStdString(name));
+    }
+    FitColumns();
 }
 
 void frmVSTListSetup::Ok() {

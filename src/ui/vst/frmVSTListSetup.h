@@ -56,8 +56,10 @@ protected:
 
 private:
     void Fill();
-    // The "Type" column, which names why a file could not be loaded, as wide as its widest text.
-    void FitTypeColumn();
+    // The "Name" and "Type" columns each as wide as its widest text (a name with
+    // its check box; a type may say why a file could not be loaded), the
+    // "Path" column the rest of the list's width.
+    void FitColumns();
     void CheckAll();
     void InvertSelection();
     void ProbeAgain();

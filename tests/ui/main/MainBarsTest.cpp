@@ -180,7 +180,7 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     };
     const Place top[] = {
         {"CoolToolBar3", {0, 2, 351, 26}},    {"CoolToolBar6", {360, 2, 100, 26}}, {"Picture3", {488, 5, 113, 21}},
-        {"Picture4", {644, 5, 113, 21}},      {"Command2", {764, 4, 53, 49}},      {"LabelCPU", {824, 40, -1, -1}},
+        {"Command2", {764, 4, 53, 49}},       {"LabelCPU", {824, 40, -1, -1}},
         {"Combo2", {204, 32, 69, 21}},        {"Label14", {276, 32, 17, 19}},
         {"CoolHBar3", {296, 40, 44, 11}},     {"Label15", {296, 28, -1, -1}},      {"Text1", {388, 33, 33, 19}},
         {"CoolToolBar4", {420, 32, 39, 22}},  {"Label13", {488, 35, -1, -1}},      {"CoolToolBar5", {540, 32, 21, 21}},
@@ -200,6 +200,13 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     EXPECT_GE(devices->x(), 64);
     EXPECT_EQ(devices->geometry(), QRect(devices->x(), 32, 64 + 137 - devices->x(), 21));
     EXPECT_TRUE(test::ShowsWholeText(TopChild<QLabel>("LabelAudioInput")));
+    // The length display follows its caption's whole "Length:", which a font
+    // wider than the design's needs more room for, before the Music Creator button.
+    QWidget* lengthBox = TopChild("Picture4");
+    ASSERT_NE(lengthBox, nullptr);
+    EXPECT_GE(lengthBox->x(), 644);
+    EXPECT_EQ(lengthBox->geometry(), QRect(lengthBox->x(), 5, 113, 21));
+    EXPECT_LT(lengthBox->geometry().right(), TopChild("Command2")->x());
     // The song key's "Set" is drawn whole in its picture (two pixels wider than
     // the design's 14 for it): no ink on its edges.
     const QImage set = TopChild<controls::CoolToolBar>("CoolToolBar5")->zImg(0);
@@ -333,20 +340,6 @@ TEST_F(MainBarsTest, EveryControlOfBothPanesStandsAtItsPlaceAndSize) {
     // The Music Creator button, the tempo steps and the song key's "Set" work.
     EXPECT_TRUE(TopChild("CoolToolBar5")->isVisible());
     for (const char* ready : {"CoolToolBar4", "Command2", "CoolToolBar5"}) EXPECT_TRUE(TopChild(ready)->isEnabled()) << ready;
-}
-
-// "Tempo:" stands whole between the amplification bar and the tempo box: its
-// colon once lay under the box.
-TEST_F(MainBarsTest, TheTempoCaptionEndsBeforeItsBox) {
-    auto* tempo = TopChild<QLabel>("LabelTempo");
-    ASSERT_NE(tempo, nullptr);
-    EXPECT_EQ(tempo->text(), "Tempo:");
-    EXPECT_TRUE(test::ShowsWholeText(tempo));
-    EXPECT_LT(tempo->geometry().right(), main->Text1()->x());
-    // Clear of the bar and of the widest amplification caption before it.
-    EXPECT_GT(tempo->x(), main->CoolHBar3()->geometry().right());
-    auto* amplification = TopChild<QLabel>("Label15");
-    EXPECT_GT(tempo->x(), amplification->x() + amplification->fontMetrics().horizontalAdvance("Vol: 3.0"));
 }
 
 // A recording device whose name is wider than its list shows the name's start

@@ -139,8 +139,10 @@ std::unordered_map<TextKey, Kept, TextHash, TextEqual>& KeptTexts() {
     return kept;
 }
 
-// Not an alignment of Qt's: the text is fitted into the room (DrawFittedText).
+// Not alignments of Qt's: the text is fitted into the room (DrawFittedText), or
+// shown as a title there (DrawTitle).
 constexpr int kFitted = 1 << 30;
+constexpr int kTitle = 1 << 29;
 
 // The smallest size a fitted text is drawn at: its capitals stand about six
 // pixels high.
@@ -168,6 +170,11 @@ Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Whic
             text = text.trimmed();
             font = FittedFont(font, text, Size.width() - 2);
             Align &= ~kFitted;
+        } else if (Align & kTitle) {
+            ShownTitle title = FitTitle(Text, Which, Size.width());
+            font = title.Font;
+            text = std::move(title.Text);
+            Align &= ~kTitle;
         }
         p.setFont(font);
         p.setPen(Colour);
@@ -235,6 +242,24 @@ void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view 
 void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
                     int Align) {
     DrawText(Painter, Rect, Align | kFitted, Text, Which, Colour);
+}
+
+ShownTitle FitTitle(std::string_view Text, BoxFont Which, int Width) {
+    const int Room = Width - 2;
+    ShownTitle shown;
+    shown.Text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).trimmed();
+    const auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(shown.Text) <= Room; };
+    shown.Font = controls::FittedFont(Font(Which), shown.Text, fits, false, kSmallestFittedPoints);
+    if (fits(shown.Font)) return shown;
+    shown.Font = Font(Which);
+    shown.Text = Metrics(Which).elidedText(shown.Text, Qt::ElideRight, Room);
+    shown.Cut = true;
+    return shown;
+}
+
+void DrawTitle(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
+               int Align) {
+    DrawText(Painter, Rect, Align | kTitle, Text, Which, Colour);
 }
 
 void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&)) {

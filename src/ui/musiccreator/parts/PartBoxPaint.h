@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,22 @@ void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view 
 // design's makes of its texts.
 void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
                     int Align = Qt::AlignCenter);
+
+// How a title (a name made of words) shows in an area Width pixels wide, a
+// pixel clear of each side: its blanks trimmed at both ends and kept whole
+// between its words, at the font or, where it is wider than the room, at a
+// smaller size that holds it, never below a legible one; a title wider still
+// is shown at the font, its end cut to "…" (Cut).
+struct ShownTitle {
+    QFont Font;
+    QString Text;
+    bool Cut = false;
+};
+ShownTitle FitTitle(std::string_view Text, BoxFont Which, int Width);
+
+// Draws Text in Rect as FitTitle shows it in Rect's width, placed by Align.
+void DrawTitle(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
+               int Align);
 
 // Draws at At the picture Paint draws on a transparent Size (box pixels),
 // painted once for each Id and pixel ratio. Id names one drawing for good.

@@ -28,6 +28,10 @@ constexpr std::uint32_t kRowMarkPicture = 0x44520001;
 
 std::int32_t RowTop(std::int32_t Row) { return 40 + 16 * Row; }
 
+// Where optional row i's title is drawn: from x 36 to a pixel short of the
+// border of a box Width wide.
+QRect TitleArea(std::int32_t Row, std::int32_t Width) { return QRect(36, RowTop(Row), Width - 37, 14); }
+
 std::int32_t CaptionWidth(const std::string& Text) {
     return static_cast<std::int32_t>(
         partpaint::Metrics(partpaint::BoxFont::Caption).horizontalAdvance(QString::fromStdString(Text)));
@@ -89,10 +93,8 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
                     p.drawRoundedRect(QRect(0, 0, 11, 10).adjusted(0, 0, -1, -1), 2, 2);
                 });
             const QColor colour = k.HoverItem() == Box::kFirstRow + i ? QColor(0, 0, 255) : QColor(Qt::black);
-            // The group's title whole up to a pixel short of the border, drawn
-            // smaller where the box is too narrow for it.
-            partpaint::DrawFittedText(Painter, QRect(36, top, width() - 37, 14), row.Caption,
-                                      partpaint::BoxFont::Caption, colour, Qt::AlignLeft | Qt::AlignVCenter);
+            partpaint::DrawTitle(Painter, TitleArea(i, width()), row.Caption, partpaint::BoxFont::Caption, colour,
+                                 Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
@@ -108,10 +110,15 @@ std::string mcCtrlDrumsV2::ShownPatternCaption() const {
 }
 
 QString mcCtrlDrumsV2::ToolTipAt(const QPoint& At) const {
-    // A pattern name the button shows cut is shown whole in its tooltip.
+    // A pattern name or a group's title the box shows cut is shown whole in its tooltip.
     const DrumsBoxLogic& k = Kind();
-    if (!k.PatternCaptionCut() || k.HitTest(At.x(), At.y()) != Box::kPatternButton) return {};
-    return QString::fromStdString(k.PatternCaption());
+    const std::int32_t item = k.HitTest(At.x(), At.y());
+    if (item == Box::kPatternButton && k.PatternCaptionCut()) return QString::fromStdString(k.PatternCaption());
+    const std::int32_t row = item - Box::kFirstRow;
+    if (row < 0 || row >= kDrumOptionalGroups) return {};
+    const std::string& title = k.Rows()[static_cast<std::size_t>(row)].Caption;
+    if (!partpaint::FitTitle(title, partpaint::BoxFont::Caption, TitleArea(row, width()).width()).Cut) return {};
+    return QString::fromStdString(title).trimmed();
 }
 
 void mcCtrlDrumsV2::RunItemAction(std::int32_t Code) {

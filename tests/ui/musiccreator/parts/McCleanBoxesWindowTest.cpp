@@ -19,6 +19,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -297,36 +298,78 @@ TEST_F(McCleanBoxesTest, CleanGuitarPatternsShowWholeInTheField) {
     EXPECT_TRUE(shownWith("1 2 3 4 5 6 5 4 ").save(PicturePath("mc-part-guitarclean-pattern")));
 }
 
-// A drums box a bar long at the arranger's first zoom (175 %: 96 pixels) shows
-// each optional group's title whole between its check box and the border
-// ("Crash on one" was cut to "Crash on o"), drawn smaller where it needs but
-// legible.
-TEST_F(McCleanBoxesTest, DrumsGroupTitlesShowWholeInABarAtTheFirstZoom) {
-    DrumPattern titled = SixRowPattern({1, 2, 3, 4, 5});
-    titled.OptionalTitles = {"Crash on one", "Crash accents", "Ghost notes", "Hand claps", "Tambourine"};
-    dir.Write("patterns/Drums/titled", DrumPatternBytes(titled));
-    DrumPattern untitled = titled;
-    untitled.OptionalTitles = {"", "", "", "", ""};
-    dir.Write("patterns/Drums/untitled", DrumPatternBytes(untitled));
-    auto* box = Make<mcCtrlDrumsV2>(146);
-    box->resize(96, 146);
-    const auto shownWith = [&](const std::string& Pattern) {
-        const std::vector<std::string> captions = DrumsBoxLogic::PatternMenuCaptions();
-        const auto at = std::find(captions.begin(), captions.end(), Pattern);
-        EXPECT_NE(at, captions.end()) << Pattern;
-        box->Kind().ChoosePattern(static_cast<std::int32_t>(at - captions.begin()), captions);
-        box->update();
-        return box->grab().toImage();
+// The optional groups' titles of a drums box a bar long, at the arranger's
+// first zoom (175 %: 96 pixels) and at 250 % (137), and of a narrower box: each
+// title shows between its check box and the border, a pixel clear of it, with
+// its blanks ("Crash on one" was drawn "Crashonone"), smaller where it needs
+// but legible; a title that does not fit so ends in "…" (the box showing it
+// as a box wide enough shows that text) and shows whole in its row's tooltip.
+TEST_F(McCleanBoxesTest, DrumsGroupTitlesShowTheirBlanksOrEndInAnEllipsisWithATooltip) {
+    const std::array<std::string, kDrumOptionalGroups> titles = {"Crash on one", "Crash accents", "Ghost notes",
+                                                                  "Hand claps", "Tambourine"};
+    // A box Width wide showing a pattern of the five groups titled Titles.
+    const auto showing = [&](PartBoxWidget* Box, int Width, const std::array<std::string, kDrumOptionalGroups>& Titles) {
+        DrumPattern pattern = SixRowPattern({1, 2, 3, 4, 5});
+        pattern.OptionalTitles = Titles;
+        dir.Write("patterns/Drums/titled", DrumPatternBytes(pattern));
+        Box->resize(Width, 146);
+        Box->LoadData(DrumsBlockNaming(u"titled"));
+        Box->UpdateView();
+        return Box->grab().toImage();
     };
-    const QImage with = shownWith("Titled");
-    const QImage without = shownWith("Untitled");
-    for (int row = 0; row < kDrumOptionalGroups; ++row) {
-        SCOPED_TRACE(titled.OptionalTitles[static_cast<std::size_t>(row)]);
-        // The row's band: right of the check box (x 16 to 30), a pixel clear of the border.
-        const QRect band(0, 40 + 16 * row, box->width(), 14);
-        EXPECT_TRUE(InkInside(with.copy(band), without.copy(band), QRect(32, 0, box->width() - 34, 14), -1, 6));
+    auto* box = Make<mcCtrlDrumsV2>(146);
+    auto* alike = Make<mcCtrlDrumsV2>(146);
+    alike->move(10, 160);
+    struct Case {
+        int Width;
+        bool Cut;  // the titles with blanks end in "…"
+    };
+    for (const Case& c : {Case{96, false}, Case{137, false}, Case{64, true}}) {
+        SCOPED_TRACE("a box " + std::to_string(c.Width) + " pixels wide");
+        const QImage without = showing(box, c.Width, {"", "", "", "", ""});
+        const QImage shown = showing(box, c.Width, titles);
+        if (c.Width == 96) {
+            EXPECT_TRUE(shown.save(PicturePath("mc-part-drums-titles")));
+        }
+        // Each row's title area: from x 36 to a pixel short of the border.
+        const QRect area(36, 0, c.Width - 37, 14);
+        const int room = area.width() - 2;
+        // The titles shown cut, as they show: the rest whole.
+        std::array<std::string, kDrumOptionalGroups> cut = titles;
+        std::vector<int> cutRows;
+        for (int row = 0; row < kDrumOptionalGroups; ++row) {
+            const QString title = QString::fromStdString(titles[static_cast<std::size_t>(row)]);
+            SCOPED_TRACE(title.toStdString());
+            const QRect band(0, 40 + 16 * row, c.Width, 14);
+            const QPoint onTitle(40, band.center().y());
+            QHelpEvent help(QEvent::ToolTip, onTitle, box->mapToGlobal(onTitle));
+            QApplication::sendEvent(box, &help);
+            const bool tip = help.isAccepted();
+            if (tip) {
+                MVR_WAIT_TRUE(QToolTip::isVisible());
+                EXPECT_EQ(QToolTip::text(), title);
+                QToolTip::hideText();
+            }
+            if (title.contains(QLatin1Char(' '))) {
+                EXPECT_EQ(tip, c.Cut);
+            }
+            if (tip) {
+                cut[static_cast<std::size_t>(row)] =
+                    partpaint::Metrics(partpaint::BoxFont::Caption).elidedText(title, Qt::ElideRight, room).toStdString();
+                cutRows.push_back(row);
+                continue;
+            }
+            // Right of the check box (x 16 to 30), a pixel clear of the border.
+            EXPECT_TRUE(InkInside(shown.copy(band), without.copy(band), QRect(32, 0, c.Width - 34, 14), -1, 6));
+            EXPECT_TRUE(InkShowsBlanks(shown.copy(band), without.copy(band), area, title));
+        }
+        if (cutRows.empty()) continue;
+        // The cut titles end in "…": as a box wide enough for them shows them.
+        const QImage whole = showing(alike, 340, cut);
+        const QImage again = showing(box, c.Width, titles);
+        for (const int row : cutRows)
+            EXPECT_TRUE(PaintedAlike(again, whole, area.translated(0, 40 + 16 * row))) << cut[static_cast<std::size_t>(row)];
     }
-    EXPECT_TRUE(with.save(PicturePath("mc-part-drums-titles")));
 }
 
 // The drums box's buttons show their captions whole: "Edit..." inside its
