@@ -157,6 +157,59 @@ bool OutputError(const std::string& path, const std::string& why) {
 }
 std::string WriteError() { return std::string("cannot write to it: ") + std::strerror(errno); }
 
+// The config file of a job, which names the font: written beside its target
+// while the font is built, it goes in place just before the font, and back to
+// what it was when the font then cannot, so that both change or neither.
+// Without a path it does nothing.
+class PendingConfig {
+public:
+    // Makes its folder when missing, keeps the former file's bytes and writes
+    // the font's path beside it; false with `error` saying why.
+    bool Prepare(const std::string& path, const std::string& font, std::string& error) {
+        if (path.empty()) return true;
+        path_ = Shown(path);
+        if (fs::IsFolder(path_)) {
+            error = "it is a folder";
+            return false;
+        }
+        std::string why;
+        if (fs::Exists(path_) && !fs::ReadWholeFile(path_, former_.emplace(), &why)) {
+            error = "the former one cannot be read: " + why;
+            return false;
+        }
+        if (!MakeFolderOf(path_, folders_, error) || !file_.Open(path_, &error)) return false;
+        if (!file_.Write(text::ToStoredText(font) + "\r\n")) {
+            error = WriteError();
+            return false;
+        }
+        return true;
+    }
+    const std::string& Path() const { return path_; }
+    bool Commit(std::string& error) {
+        if (path_.empty()) return true;
+        if (!file_.Commit(&error)) return false;
+        // A new one goes again with its new folders when the font fails.
+        if (!former_) folders_.Made(path_);
+        return true;
+    }
+    // The font could not go in place: the former config again.
+    bool PutBack(std::string& error) { return !former_ || fs::ReplaceFileAtomically(path_, *former_, &error); }
+    // Both went in place.
+    void Keep() { folders_.Keep(); }
+
+private:
+    std::string path_;
+    fs::MadeUntilKept folders_;
+    fs::PendingFile file_;
+    std::optional<std::string> former_;
+};
+
+bool ConfigError(const std::string& config, const std::string& font, const std::string& why) {
+    ErrorMessage("The config file " + config + " could not be written, so neither it nor " + font +
+                 " was changed: " + why);
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -485,6 +538,8 @@ bool QuillonBuild::BuildSoundFont() {
     target = WholePath(fs::ResolveFolder(target));
     fs::PendingFile output;
     if (!output.Open(target, &error, fs::TargetName::AsGiven)) return OutputError(target, error);
+    PendingConfig config;
+    if (!config.Prepare(ConfigPath, target, error)) return ConfigError(config.Path(), target, error);
     std::string part1;
     if (!ReadPart(Info.part1, part1)) return false;
     // The parts' own chunk sizes say how much sample data lies between them: a
@@ -509,7 +564,16 @@ bool QuillonBuild::BuildSoundFont() {
         ErrorMessage("The rebuilt SoundFont is damaged, so " + target + " was left as it was: " + why);
         return false;
     }
-    if (!output.Commit(&error)) return OutputError(target, error);
+    // The config first: unlike the font, it can be put back as it was.
+    if (!config.Commit(error)) return ConfigError(config.Path(), target, error);
+    if (!output.Commit(&error)) {
+        OutputError(target, error);
+        if (!config.PutBack(error))
+            ErrorMessage("The config file " + config.Path() +
+                         " names a font that was not written, and it could not be put back as it was: " + error);
+        return false;
+    }
+    config.Keep();
     folders.Keep();
     WrittenPath = target;
     return true;
@@ -549,18 +613,8 @@ int RunJobFile(const std::string& commandLine, QuillonBuild& build) {
     if (out.empty()) return refuse("names no Output");
     build.InfoPath = ExpandPathVars(in);
     build.OutputPath = ExpandPathVars(out);
-    if (!build.BuildSoundFont()) return 1;
-    if (cfg.empty()) return 0;
-    // The config file receives the path of the font as it was written.
-    const std::string cfgPath = Shown(ExpandPathVars(cfg));
-    fs::MadeUntilKept folders;
-    std::string error;
-    if (!MakeFolderOf(cfgPath, folders, error) || !WriteTextFile(cfgPath, build.WrittenPath, &error)) {
-        std::fprintf(stderr, "Quillon: the file %s could not be written: %s\n", cfgPath.c_str(), error.c_str());
-        return 1;
-    }
-    folders.Keep();
-    return 0;
+    build.ConfigPath = cfg.empty() ? std::string() : ExpandPathVars(cfg);
+    return build.BuildSoundFont() ? 0 : 1;
 }
 
 }  // namespace mvr::quillon

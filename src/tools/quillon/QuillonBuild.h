@@ -157,6 +157,10 @@ public:
     std::string InfoPath = "output\\info.dat";
     std::string OutputPath = "test.sf2";
     bool UseZeroList = true;
+    // A file that receives the path of the font built (the job's Config); empty
+    // for none. It goes in place together with the font: when either cannot be
+    // written, neither is, and both stay as they were.
+    std::string ConfigPath;
 
     // What the window shows: the two path boxes enabled or not, and the progress
     // label's text (shown and redrawn). Either may be empty.
@@ -185,11 +189,11 @@ private:
 
 // The command-line mode: `commandLine` names an XML job file with Input, Output
 // and an optional Config, which receives the path of the file built (from the
-// root, "/" only; its folder is made when missing). Returns the exit status: 0
-// after a successful build, 1 otherwise, with the reason on standard error (a
-// job file that is missing, empty or names no Input or Output is told there; a
-// failed build tells its own message). `build` is used for the build (the
-// caller sets its hooks).
+// root, "/" only; its folder is made when missing), put in place with the font
+// (ConfigPath). Returns the exit status: 0 after a successful build, 1
+// otherwise, with the reason on standard error (a job file that is missing,
+// empty or names no Input or Output is told there; a failed build tells its own
+// message). `build` is used for the build (the caller sets its hooks).
 int RunJobFile(const std::string& commandLine, QuillonBuild& build);
 
 }  // namespace mvr::quillon

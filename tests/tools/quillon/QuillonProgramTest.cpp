@@ -154,14 +154,68 @@ TEST_F(QuillonProgram, OnAFreshHomeAJobBuildsTheFontAndItsConfigNamesIt) {
         EXPECT_TRUE(dir.Read(c.font) == Font());
         EXPECT_EQ(dir.Read(c.configFile), (dir / c.font) + "\r\n");
     }
-    // A config file that cannot be written is named, with the reason.
-    dir.Write("jobs/job.xml", "<job><Input>{AppEXE}\\output\\info.dat</Input><Output>out.sf2</Output>"
-                              "<Config>{AppEXE}\\output\\info.dat\\cfg.txt</Config></job>");
-    const Result r = Run("jobs/job.xml");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Quillon: the file " + (dir / "prog/output/info.dat/cfg.txt") +
-                         " could not be written: cannot create a temporary file in " + (dir / "prog/output/info.dat") +
-                         ": Not a directory\n");
+}
+
+// The font and its config go in place together: where the config cannot be
+// written, the build fails naming it and the reason, and the former font and
+// config stay as they were (a new config's folders go again). The config is
+// unwritable for root too: a folder by its name, or a file where its folder
+// should be.
+TEST_F(QuillonProgram, AConfigThatCannotBeWrittenLeavesTheFormerFontAndConfig) {
+    const std::string prog = dir / "prog";
+    const auto told = [&](const std::string& config, const std::string& why) {
+        return "Quillon: The config file " + prog + config + " could not be written, so neither it nor " + prog +
+               "/out.sf2 was changed: " + why + "\n";
+    };
+    const auto writeJob = [&](const std::string& config) {
+        dir.Write("job.xml", "<job><Input>{AppEXE}\\pkg\\info.dat</Input><Output>out.sf2</Output><Config>" + config +
+                                 "</Config></job>");
+    };
+    struct Case {
+        const char* name;
+        const char* config;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a folder by its name", "{AppEXE}\\cfg", told("/cfg", "it is a folder")},
+        {"a file as its folder", "{AppEXE}\\pkg\\info.dat\\cfg.txt",
+         told("/pkg/info.dat/cfg.txt", "cannot create a temporary file in " + prog + "/pkg/info.dat: Not a directory")},
+        {"a file on the way to its folder", "{AppEXE}\\pkg\\info.dat\\new\\cfg.txt",
+         told("/pkg/info.dat/new/cfg.txt", "cannot create the folder " + prog + "/pkg/info.dat/new: Not a directory")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sfs::create_directories(dir / "prog/cfg");
+        dir.Write("prog/cfg/kept.txt", "as it was");
+        dir.Write("prog/out.sf2", "the font that works");
+        writeJob(c.config);
+        const Result r = Run("job.xml");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.told);
+        EXPECT_TRUE(dir.Read("prog/out.sf2") == "the font that works") << "the former font was replaced";
+        EXPECT_EQ(dir.Read("prog/cfg/kept.txt"), "as it was");
+        EXPECT_EQ(std::distance(sfs::directory_iterator(dir / "prog/cfg"), sfs::directory_iterator()), 1);
+        // With a display the same message, in a box that waits, and nothing replaced.
+        const Result shown = RunWithDisplay("job.xml", c.told);
+        EXPECT_NE(shown.err.find(c.told), std::string::npos) << shown.err;
+        EXPECT_TRUE(dir.Read("prog/out.sf2") == "the font that works") << "the former font was replaced";
+    }
+    // A config that went in place goes back when the font then cannot: the
+    // former one as it was, a new one with its new folders.
+    sfs::remove(dir / "prog/out.sf2");
+    sfs::create_directories(dir / "prog/out.sf2");
+    dir.Write("prog/cfg.txt", "as it was");
+    for (const char* config : {"cfg.txt", "new\\cfg.txt"}) {
+        SCOPED_TRACE(config);
+        writeJob(config);
+        const Result r = Run("job.xml");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Quillon: Error opening output file " + prog + "/out.sf2: cannot replace " + prog +
+                             "/out.sf2: Is a directory\n");
+        EXPECT_EQ(dir.Read("prog/cfg.txt"), "as it was");
+        EXPECT_FALSE(sfs::exists(dir / "prog/new"));
+        EXPECT_TRUE(sfs::is_empty(dir / "prog/out.sf2"));
+    }
 }
 
 // Where the output still cannot be opened, the message names the file and the
