@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -158,6 +159,15 @@ void ProgramSession::HoldKey(unsigned long keysym, int Ms) {
     gX->Key(keysym, true);
     QTest::qWait(Ms);
     gX->Key(keysym, false);
+}
+
+void ProgramSession::XdotoolKey(const std::string& Keys) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromStdString(Keys)});
+    ASSERT_TRUE(xdotool.waitForStarted(5000)) << "xdotool is not installed (scripts/install-deps.sh)";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
 }
 
 bool ProgramSession::HoldKeyUntil(unsigned long keysym, int Ms, const std::function<bool()>& Done) {

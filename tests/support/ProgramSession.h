@@ -85,6 +85,10 @@ protected:
     // after each: a short press that a run's poll of the keyboard missed (on a
     // slow run, or before its first poll) is pressed again. Whether Done holds.
     static bool HoldKeyUntil(unsigned long keysym, int Ms, const std::function<bool()>& Done);
+    // `xdotool key <Keys>` on the program's X server ("Return", "ctrl+p"), as a
+    // desktop's scripts type keys; events run while it does. A failure when
+    // xdotool is missing or fails.
+    static void XdotoolKey(const std::string& Keys);
     // Whether the window holds the keyboard focus itself (a window counts as
     // active while a window it owns has the focus).
     static bool HasFocus(const QWidget* window);

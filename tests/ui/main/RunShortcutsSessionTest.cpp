@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -95,14 +94,7 @@ protected:
     static void CtrlWith(const CtrlLetter& letter, const CtrlWalk& w, unsigned long modifier = XK_Control_L,
                          const char* modifierName = "ctrl") {
         if (w.Xdotool) {
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("key"), QString::fromLatin1(modifierName) + QStringLiteral("+") +
-                                                      QString::fromLatin1(letter.Name)});
-            ASSERT_TRUE(xdotool.waitForStarted(5000)) << "xdotool is not installed (scripts/install-deps.sh)";
-            ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
-            ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
-            ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+            XdotoolKey(std::string(modifierName) + "+" + letter.Name);
             return;
         }
         ProgramX()->Key(modifier, true);

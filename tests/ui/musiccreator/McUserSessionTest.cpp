@@ -15,7 +15,8 @@
 //
 // A lane's patch button opens the Patch List, which takes the server's clicks
 // and keys as it does from the properties panel, and gives both windows back
-// when it closes.
+// when it closes. Enter and Esc in the style, chord and pattern dialogs,
+// pressed with xdotool on a desktop, are their buttons.
 //
 // Then pictures for a person to look at, from the same running program: the
 // arranger with three lanes, the mark and the tempo labels, the style and chord
@@ -33,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -42,6 +44,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -474,6 +477,129 @@ TEST_F(MusicCreatorSession, AUserArrangesDrumsAndBassAndExportsThem) {
     // The help pane beside the lanes.
     ASSERT_TRUE(mc->HelpShown());
     SavePicture(mc->HelpPane(), "mc-session-help-pane");
+}
+
+// Enter and Esc in the arranger's small dialogs on a desktop, pressed as its
+// scripts press them (`xdotool key Return`): Enter, the keypad's too, is the
+// dialog's "Add" or "Ok" on whichever control has the focus, and with nothing
+// chosen it asks for a choice as the button does; Esc is "Cancel". What each
+// dialog's close reports: the add-channel dialog's ExitValue and style (a lane
+// of that style added on 1), the chord dialog's ExitValue, root and type, the
+// pattern browser's choice and file.
+TEST_F(MusicCreatorSession, EnterAndEscInTheSmallDialogsAreTheirButtons) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
+    const std::int32_t lanesBefore = arranger::UsedLaneCount();
+
+    QPointer<QWidget> dialog;
+    std::vector<std::string> reports;
+    const auto clickRow = [](QListWidget* list, int row) {
+        ASSERT_LT(row, list->count());
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    };
+    // The dialog active, and the X server's keyboard focus, where xdotool's keys go, in it.
+    const auto focusOn = [&](QWidget* d) {
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        ASSERT_NO_FATAL_FAILURE(SettleFocus(*d));
+    };
+    const auto rowOf = [](QListWidget* list, const QString& text) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchFixedString);
+        return found.isEmpty() ? list->count() : list->row(found.front());
+    };
+    // "Add channel", the style's row chosen unless it is -1, then the focus
+    // on "Add" with Tab when asked.
+    const auto openAddChannel = [&](int row, bool tabToAdd) {
+        frmMC_AddChannel* d = OpenAddChannel();
+        ASSERT_NE(d, nullptr);
+        dialog = d;
+        QObject::connect(d, &frmMC_AddChannel::Closed, [&](int exit, int style) {
+            reports.push_back(std::to_string(exit) + " " + std::to_string(style));
+        });
+        ASSERT_NO_FATAL_FAILURE(focusOn(d));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->List1()->hasFocus(); }, 5000));
+        if (row >= 0) {
+            ASSERT_NO_FATAL_FAILURE(clickRow(d->List1(), row));
+        }
+        if (!tabToAdd) return;
+        ASSERT_NO_FATAL_FAILURE(XdotoolKey("Tab"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(d, "Command1")->hasFocus(); }, 5000));
+    };
+    // The chord dialog with D and "Minor" chosen.
+    const auto openChord = [&] {
+        frmMC_SetChord* d = frmMC_SetChord::Open(mc);
+        d->LoadChords(MCSong.KeyNote, MCSong.KeyMode);
+        dialog = d;
+        QObject::connect(d, &frmMC_SetChord::Closed, [&](int exit, int note, int type) {
+            reports.push_back(std::to_string(exit) + " " + std::to_string(note) + " " + std::to_string(type));
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        ASSERT_NO_FATAL_FAILURE(focusOn(d));
+        ASSERT_NO_FATAL_FAILURE(clickRow(d->List3(), 2));
+        ASSERT_NO_FATAL_FAILURE(clickRow(d->List2(), 1));
+    };
+    // "Pattern Selection" with the test's pattern chosen in its list.
+    const auto openBrowser = [&] {
+        frmMC_DrumsPatBrowser* b = frmMC_DrumsPatBrowser::Open(mc);
+        dialog = b;
+        QObject::connect(b, &frmMC_DrumsPatBrowser::Closed, [&](bool selected, const QString& file) {
+            reports.push_back(std::string(selected ? "1 " : "0 ") + file.toStdString());
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+        ASSERT_NO_FATAL_FAILURE(focusOn(b));
+        ASSERT_NO_FATAL_FAILURE(clickRow(b->List1(), rowOf(b->List1(), QStringLiteral("test"))));
+        ASSERT_NO_FATAL_FAILURE(clickRow(b->List2(), rowOf(b->List2(), QStringLiteral("kick and snare"))));
+    };
+    const std::string chosenPattern = std::string("1 ") + kDrumPatternName;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* key;     // `xdotool key <key>`
+        std::string report;  // empty: the dialog stays open
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Add new channel: Return on the list", [&] { openAddChannel(0, false); }, "Return", "1 0", {}},
+        {"Add new channel: KP_Enter on the list", [&] { openAddChannel(3, false); }, "KP_Enter", "1 3", {}},
+        {"Add new channel: Return on the focused Add", [&] { openAddChannel(4, true); }, "Return", "1 4", {}},
+        {"Add new channel: Return with nothing chosen", [&] { openAddChannel(-1, false); }, "Return", "",
+         {kSelectStyleMessage}},
+        {"Add new channel: Esc", [&] { openAddChannel(1, false); }, "Escape", "0 0", {}},
+        {"Set chord: Return on a list", openChord, "Return", "1 2 1", {}},
+        {"Set chord: KP_Enter on a list", openChord, "KP_Enter", "1 2 1", {}},
+        {"Set chord: Esc", openChord, "Escape", "0 2 1", {}},
+        {"Pattern Selection: Return on the list", openBrowser, "Return", chosenPattern, {}},
+        {"Pattern Selection: KP_Enter on the list", openBrowser, "KP_Enter", chosenPattern, {}},
+        {"Pattern Selection: Esc", openBrowser, "Escape", "0 ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        ui.messages.clear();
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        ASSERT_NO_FATAL_FAILURE(XdotoolKey(c.key));
+        // One that stays has had its key once its message came.
+        const auto gone = [&] { return !dialog || !dialog->isVisible(); };
+        const bool stays = c.report.empty();
+        if (stays) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ui.messages.size() == c.messages.size(); }, 5000));
+        }
+        const bool closed = stays ? gone() : QTest::qWaitFor(gone, 5000);
+        EXPECT_EQ(closed, !stays) << (closed ? "closed" : "still open");
+        if (!closed) dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        if (!stays) {
+            EXPECT_EQ(reports, std::vector<std::string>{c.report});
+        }
+        EXPECT_EQ(ui.Texts(), c.messages);
+        ASSERT_NO_FATAL_FAILURE(SettleFocus(*mc));
+    }
+    // The three styles added, and nothing else.
+    EXPECT_EQ(arranger::UsedLaneCount(), lanesBefore + 3);
+    for (std::int32_t style : {0, 3, 4}) EXPECT_GE(LaneOfStyle(style), 0) << style;
 }
 
 // Under a window manager that raises the window it activates: a row's sound

@@ -7,6 +7,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -37,6 +38,8 @@ frmMC_AddChannel::frmMC_AddChannel(QWidget* owner) : UnloadingDialog(owner) {
     ConnectCommand(add, &QPushButton::clicked, this, [this] { Add(); });
     ConnectCommand(List1_, &QListWidget::itemDoubleClicked, this, [this] { Add(); });
     ConnectCommand(cancel, &QPushButton::clicked, this, [this] { close(); });
+    // Enter is "Add", Esc "Cancel", on whichever control has the focus.
+    new KeyPreview(this, [this] { Add(); }, [this] { close(); });
 }
 
 frmMC_AddChannel* frmMC_AddChannel::Open(QWidget* Owner, const std::vector<std::string>& StyleNames) {

@@ -7,8 +7,9 @@
 // It lists the style names in MCStyle order up to the first empty one, shows
 // window-modal over its owner (the owner and the main window above it take no
 // input until it closes) and unloads when it closes. Closed is raised once,
-// however it closes: ExitValue 1 after "Add" (or a double click on a row) with
-// DataType the chosen row (the MCStyle), else ExitValue 0.
+// however it closes: ExitValue 1 after "Add" (or Enter, or a double click on a
+// row) with DataType the chosen row (the MCStyle), else ExitValue 0 ("Cancel",
+// Esc, the close box).
 // Do not disable the owner or the main window around it (DisableMainWindows):
 // a disabled owner disables the dialog too. Window modality already keeps the
 // owner and the windows above it (the main window, the arranger's parent) from

@@ -99,13 +99,17 @@ frmMC_DrumsPatBrowser::frmMC_DrumsPatBrowser(QWidget* owner, DrumPatternListenin
     ConnectCommand(plus, &QPushButton::clicked, this, [this] { TakeTempo(kBrowserBPMStep); });
     ConnectCommand(minus, &QPushButton::clicked, this, [this] { TakeTempo(-kBrowserBPMStep); });
     ConnectCommand(PlayTimer_, &QTimer::timeout, this, [this] { PlayTimer_Timer(); });
-    // Enter in the tempo box takes the tempo as typed; Esc is "-".
+    // Enter in the tempo box takes the tempo as typed, elsewhere it is "Ok";
+    // Esc is "Cancel".
     preview_ = new KeyPreview(
         this,
         [this] {
-            if (preview_->Target() == Text1_) TakeTempo(0);
+            if (preview_->Target() == Text1_)
+                TakeTempo(0);
+            else
+                Ok();
         },
-        [this] { TakeTempo(-kBrowserBPMStep); });
+        [this] { close(); });
 
     Load();
 }

@@ -11,7 +11,8 @@
 // take no input until it closes) and unloads when it closes. Closed is raised
 // once, however it closes; inside the handler the five optional-hit boxes can
 // still be read. "Ok" at a tempo other than the project's asks once whether to
-// change the project tempo (message 1302 on Yes).
+// change the project tempo (message 1302 on Yes). Enter is "Ok" (in the tempo
+// box it takes the tempo typed), Esc "Cancel".
 // Do not disable the owner or the main window around it (DisableMainWindows):
 // a disabled owner disables the dialog too. Window modality already keeps the
 // owner and the windows above it (the main window, the arranger's parent) from

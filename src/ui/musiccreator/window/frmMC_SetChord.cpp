@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/program/ChoiceList.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/KeyPreview.h"
 #include "ui/program/WindowRoutines.h"
 
 namespace mvr {
@@ -82,6 +83,8 @@ frmMC_SetChord::frmMC_SetChord(QWidget* owner, ChordListening::Clock Now, ChordL
         if (PreviousChordNote != -1) Play(PreviousChordNote, PreviousChordType);
     });
     ConnectCommand(PlayTimer_, &QTimer::timeout, this, [this] { PlayTimer_Timer(); });
+    // Enter is "Ok", Esc "Cancel", on whichever control has the focus.
+    new KeyPreview(this, [this] { Ok(); }, [this] { close(); });
 }
 
 frmMC_SetChord::~frmMC_SetChord() = default;

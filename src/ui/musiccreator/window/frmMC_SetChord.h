@@ -9,8 +9,9 @@
 //     ConnectCommand(d, &frmMC_SetChord::Closed, this, [](int ExitValue, int Note, int Type) { ... });
 // It shows window-modal over its owner (the owner and the windows above it take
 // no input until it closes) and unloads when it closes. Closed is raised once,
-// however it closes: ExitValue 1 after "Ok" (or a double click on a default
-// chord), else 0; Note and Type are the current chord.
+// however it closes: ExitValue 1 after "Ok" (or Enter, or a double click on a
+// default chord), else 0 ("Cancel", Esc, the close box); Note and Type are the
+// current chord.
 // Do not disable the owner or the main window around it (DisableMainWindows):
 // a disabled owner disables the dialog too. Window modality already keeps the
 // owner and the windows above it (the main window, the arranger's parent) from

@@ -345,8 +345,8 @@ TEST_F(McAddChannelTest, ListsTheStylesAndAsksForOne) {
 
 // Drums used to be framed as the dialog opened while "Add" found no style
 // chosen; Space then chose it. No row looks chosen until one is, the keys
-// choose nothing the drawing does not show, and an arrow key chooses the first
-// row, drawn and taken at once.
+// choose nothing the drawing does not show (Enter, which is "Add", asks for a
+// style), and an arrow key chooses the first row, drawn and taken at once.
 TEST_F(McAddChannelTest, NoStyleLooksChosenUntilOneIsAndTheKeysTakeWhatIsDrawn) {
     QPointer<frmMC_AddChannel> d = Open();
     QListWidget* list = d->List1();
@@ -356,12 +356,15 @@ TEST_F(McAddChannelTest, NoStyleLooksChosenUntilOneIsAndTheKeysTakeWhatIsDrawn) 
     EXPECT_EQ(list->currentRow(), -1);
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(key);
+        ui.messages.clear();
         QTest::keyClick(list, key);
         EXPECT_EQ(SelectedRow(list), -1);
         EXPECT_EQ(RowsDrawnChosen(list), std::vector<int>{});
+        EXPECT_EQ(ui.Texts(), key == Qt::Key_Space ? Strings{} : Strings{"Please select the style"});
     }
     ASSERT_FALSE(d.isNull());
     EXPECT_TRUE(closed.empty());
+    ui.messages.clear();
     Click(d, "Command1");
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Please select the style"});
     ASSERT_TRUE(TabTo(list));
@@ -540,13 +543,13 @@ TEST_F(McBrowserTest, TheTempoBoxStepsTypesAndLimits) {
     EXPECT_EQ(bpm->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     struct Case {
         const char* typed;  // nullptr: keep the box
-        int key;            // 0 "+", 1 "-", 2 Enter, 3 Esc
+        int key;            // 0 "+", 1 "-", 2 Enter
         const char* shown;
     } cases[] = {
         // Only digits enter: letters leave the box empty, " 99.5 " is 995; an
         // empty box and a tempo out of 30..250 are refused, the tempo kept.
         {"248", 0, "250"}, {nullptr, 0, "250"}, {"abc", 2, "250"}, {nullptr, 1, "245"},
-        {"120", 3, "115"}, {" 99.5 ", 2, "115"}, {"300", 2, "115"}, {"29", 2, "115"},
+        {"120", 1, "115"}, {" 99.5 ", 2, "115"}, {"300", 2, "115"}, {"29", 2, "115"},
         {"99", 2, "99"},   {"30", 2, "30"},
     };
     for (const Case& c : cases) {
@@ -555,11 +558,10 @@ TEST_F(McBrowserTest, TheTempoBoxStepsTypesAndLimits) {
         if (c.key == 0) Click(b, "Command4_0");
         if (c.key == 1) Click(b, "Command4_1");
         if (c.key == 2) QTest::keyClick(bpm, Qt::Key_Return);
-        if (c.key == 3) QTest::keyClick(bpm, Qt::Key_Escape);
         EXPECT_EQ(bpm->text().toStdString(), c.shown);
         EXPECT_EQ(b->Listening().PreviewBPM(), bpm->text().toInt());
     }
-    EXPECT_FALSE(b.isNull()) << "Esc lowers the tempo; it does not close";
+    EXPECT_FALSE(b.isNull()) << "Enter in the tempo box takes the tempo; it is not \"Ok\"";
     b->close();
 }
 
