@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +26,17 @@ void OnTerminate(int) {
     [[maybe_unused]] const auto n = ::write(gSignalPipe[1], &c, 1);
 }
 
+// An end from inside the running program: the window system ends the process
+// from its event loop when the X server's connection is lost. The windows that
+// the program's tables still hold cannot be taken down once the window system's
+// own globals have gone, so the process ends at once, with the status asked
+// for. After main() has returned (the application is gone) the end is orderly.
+void EndAtOnceFromInsideTheRun(int status, void*) {
+    if (QCoreApplication::instance() == nullptr) return;
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +46,7 @@ int main(int argc, char** argv) {
     mvr::StartStartupPrefetch();
 
     QApplication app(argc, argv);
+    ::on_exit(EndAtOnceFromInsideTheRun, nullptr);
     QApplication::setApplicationName(QStringLiteral("Melvora"));
     QApplication::setQuitOnLastWindowClosed(false);
     mvr::InstallProgramStyle();

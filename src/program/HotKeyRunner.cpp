@@ -259,7 +259,7 @@ bool GlobalKeyPressTimer_Tick(const std::function<void()>& StopTimer) {
     const auto stop = [&] {
         if (StopTimer) StopTimer();
     };
-    if (MainRecorderRecording() || PracticeRecorderRecording()) return true;
+    if (MainRecorderRecording() || PracticeRecorderRecording() || RunSettingUp()) return true;
     KeyAccessRequestRecord& request = KeyAccessRequest;
     if (request.KeyCode == kVK_Control || request.KeyCode == kVK_Shift) {
         stop();

@@ -19,12 +19,12 @@
 namespace mvr {
 
 // The steps of a hot-key timer tick, in order: while a recording or practice run
-// records, the request waits and the timer goes on (returns true); Ctrl or Shift
-// released alone, or a request within 1000 ms of a dialog closing, stops the
-// timer and runs nothing; otherwise the timer is stopped, the request runs and
-// its fields are cleared (0, 0, -1). StopTimer stops the caller's timer; it is
-// called before the function runs, so that a dialog the function opens never
-// sees a second tick.
+// records or is being set up, the request waits and the timer goes on (returns
+// true); Ctrl or Shift released alone, or a request within 1000 ms of a dialog
+// closing, stops the timer and runs nothing; otherwise the timer is stopped, the
+// request runs and its fields are cleared (0, 0, -1). StopTimer stops the
+// caller's timer; it is called before the function runs, so that a dialog the
+// function opens never sees a second tick.
 bool GlobalKeyPressTimer_Tick(const std::function<void()>& StopTimer);
 
 // Runs one entry: EntryI, or with EntryI -1 the first entry whose key and

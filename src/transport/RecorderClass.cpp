@@ -39,6 +39,8 @@ constexpr std::int32_t kPracticeSlot = kScratchSlot_TestChannel;
 
 std::unique_ptr<RecorderClass> gMainRecorder;
 std::unique_ptr<RecorderClass> gPracticeRecorder;
+// How many recorders are setting a run up now.
+int gSettingUp = 0;
 
 const ChannelRecord& Record(std::int32_t slot) { return ChannelTable[static_cast<std::size_t>(slot)]; }
 
@@ -116,6 +118,17 @@ bool RecorderClass::LoopStep() {
 bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t ChannelID, std::int32_t RecordMode,
                           bool UseMetronome) {
     if (phase_ != Phase::Created || !Clock) return false;
+    // Set up until the run is on; a set-up that fails leaves the recorder as it was.
+    phase_ = Phase::SettingUp;
+    ++gSettingUp;
+    struct SetUpEnds {
+        RecorderClass& rec;
+        ~SetUpEnds() {
+            --gSettingUp;
+            if (rec.phase_ == Phase::SettingUp) rec.phase_ = Phase::Created;
+        }
+    } setUpEnds{*this};
+
     timePos_ = TimePos;
     curTime_ = TimePos;
     channelID_ = ChannelID;
@@ -648,6 +661,7 @@ std::unique_ptr<RecorderClass>& MainRecorder() { return gMainRecorder; }
 std::unique_ptr<RecorderClass>& PracticeRecorder() { return gPracticeRecorder; }
 bool MainRecorderRecording() { return gMainRecorder && gMainRecorder->Is_Recording; }
 bool PracticeRecorderRecording() { return gPracticeRecorder && gPracticeRecorder->Is_Recording; }
+bool RunSettingUp() { return gSettingUp > 0; }
 
 void ResetRecorders() {
     gMainRecorder.reset();

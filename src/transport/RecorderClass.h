@@ -78,6 +78,9 @@ public:
     bool LoopStep();
     // The run waits for the first key before the clock starts.
     bool WaitingForKey() const { return phase_ == Phase::WaitingForKey; }
+    // The set-up is going on: it lets window messages run (the recording
+    // keyboard's showing, the event player's stop), and the run is not on yet.
+    bool SettingUp() const { return phase_ == Phase::SettingUp; }
 
     // What the run holds, for tests and diagnostics.
     bool KeyIsDown(std::int32_t Key) const;
@@ -85,7 +88,7 @@ public:
     std::int32_t RecChannelIndex() const { return recChannelI_; }
 
 private:
-    enum class Phase { Created, WaitingForKey, Running, Stopped };
+    enum class Phase { Created, SettingUp, WaitingForKey, Running, Stopped };
 
     // What a held key started: the type and data taken at its press, so that
     // its release ends what it started whatever the key map says by then.
@@ -167,6 +170,10 @@ std::unique_ptr<RecorderClass>& PracticeRecorder();
 // Whether either of them is running.
 bool MainRecorderRecording();
 bool PracticeRecorderRecording();
+// Whether a recorder, any of them, is setting a run up. What its set-up lets
+// run starts no other run (it would replace the recorder being set up, or run
+// beside it) and runs no hot key: the run is as good as on.
+bool RunSettingUp();
 
 // Forgets both recorders and the run tables, as at program start; for tests.
 void ResetRecorders();

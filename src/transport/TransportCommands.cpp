@@ -133,7 +133,7 @@ void RecordAudioChannel(std::int32_t ChannelID, std::int32_t Slot) {
 }  // namespace
 
 void Transport_Record() {
-    if (IsBusy()) return;
+    if (IsBusy() || RunSettingUp()) return;
     const std::int32_t id = CurrentPropertiesChannelID();
     if (id == Const_NoValue || GetChannelIndex(id) < 0) {
         ui::MsgBox("Please select a channel");
@@ -272,7 +272,7 @@ void EndPracticeRun() {
 }  // namespace
 
 bool SetUpPractice() {
-    if (IsBusy()) return false;
+    if (IsBusy() || RunSettingUp()) return false;
     EndPracticeRun();
     if (KeyboardSetupView* kb = Views().KeyboardSetup) kb->ChannelSelected_Changed = false;
     PracticeRecorder() = std::make_unique<RecorderClass>();
@@ -312,6 +312,9 @@ bool StartPractice() {
 
 bool PracticeTimer_Tick() {
     RecorderClass* rec = PracticeRecorder().get();
+    // Practice started anew while it ran: the timer is the new run's, whose
+    // set-up lets it tick before the run is on.
+    if (rec && rec->SettingUp()) return true;
     if (!rec || !rec->Is_Recording) return false;
     rec->StartRecording(0.0, 0.0f, 0, 0, true, true);
     KeyboardSetupView* kb = Views().KeyboardSetup;

@@ -16,7 +16,7 @@ namespace mvr {
 // audio channel: a recording of the main window's recording device into a new
 // clip while the song plays, with the level window standing). Refuses, with its
 // message, when no channel is selected or practice runs; does nothing while a
-// run goes.
+// run goes or is being set up.
 void Transport_Record();
 // Plays the song from the play position, nothing while a run goes. With
 // ShowPianoLayout the recording keyboard display shows the notes of the
@@ -49,10 +49,10 @@ void Marks_SetStartAtPlayPos();
 void Marks_SetEndAtPlayPos();
 
 // Starts practice on the current MIDI channel, or on output 0 when there is none
-// (nothing while a recording or playback goes): the keyboard window's Practice
-// button. Its passes then come every 5 ms from the practice timer (the keyboard
-// window's, else a driver of its own). Practice that runs already ends first and
-// starts again on the same timer.
+// (nothing while a recording or playback goes, or while a run is being set up):
+// the keyboard window's Practice button. Its passes then come every 5 ms from the
+// practice timer (the keyboard window's, else a driver of its own). Practice that
+// runs already ends first and starts again on the same timer.
 bool StartPractice();
 // The set-up of a practice run alone, without its timer (a practice run still
 // going ends first); true when it runs.

@@ -1,6 +1,7 @@
 // Runs the real program: one instance per user, an orderly close on a termination
 // request (also while a start-up message is open), the splash window over the
-// main window on a real X server, and a paths file with a huge value.
+// main window on a real X server, a paths file with a huge value, and the end
+// when the X server goes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -523,4 +525,32 @@ TEST(Program, AProjectOnTheCommandLinePlaysAtTheFirstPlaySong) {
 
     ::kill(p.pid, SIGTERM);
     EXPECT_EQ(WaitFor(p, 20000), 0);
+}
+
+// The X server going while a project is open: the program ends with the window
+// system's error (its status 1), not with a crash in the windows its tables
+// still hold.
+TEST(Program, ItEndsWithTheXErrorWhenItsXServerGoes) {
+    if (!mvr::test::XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+    auto x = std::make_unique<mvr::test::XvfbDisplay>();
+    ASSERT_FALSE(x->Name().empty());
+    ProgramDir dir;
+    mvr::test::WriteSettingsAfterFirstRun(dir);
+    std::string song;
+    ASSERT_TRUE(mvr::fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song))
+        << "the build has not written the templates";
+    const std::string path = dir.Write("songs/first song.mvr", song);
+
+    Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x->Name()}}, {path});
+    ASSERT_GT(p.pid, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& w : mvr::test::StackedWindows(x->Name(), "Melvora"))
+                if (w.viewable && w.type == "Normal" && w.name.find(path) != std::string::npos) return true;
+            return false;
+        },
+        60000 * mvr::test::kSanitizerSlowdown))
+        << "the program did not come up with its project";
+    x.reset();
+    EXPECT_EQ(WaitFor(p, 20000), 1);
 }

@@ -49,6 +49,7 @@
 #include "platform/files/PathUtil.h"
 #include "platform/midi/LoopbackMidi.h"
 #include "program/ChannelTemplate.h"
+#include "program/HotKeyRunner.h"
 #include "program/KeyboardSetupCommands.h"
 #include "ui/program/WindowRoutines.h"
 #include "support/CurrentChannelPanel.h"
@@ -712,6 +713,46 @@ TEST_F(KeyboardWindows, PracticeRunsFromTheWindowsTimerUntilEsc) {
     for (int i = 0; i < 4 && window->PracticeModeTimer()->isActive(); ++i) window->PracticeModeTimer_Timer();
     EXPECT_FALSE(window->PracticeModeTimer()->isActive());
     EXPECT_FALSE(PracticeRecorderRecording());
+}
+
+// Practice started anew while it runs: its set-up yields to the window events
+// once (as the recording display shows), and what they run meanwhile finds the
+// run as good as on. The practice timer's tick keeps the timer for the new run,
+// a deferred "Record" and "Practice" again start nothing, and a hot key waits.
+TEST_F(KeyboardWindows, WhatPracticesSetUpLetsRunKeepsItsTimerAndStartsNoOtherRun) {
+    struct : RecordingKeyboardView {
+        void ShowFor(const std::string&, const std::string&) override {}
+        void Unload() override {}
+        void ShowNote(std::int32_t) override {}
+        void HideNote(std::int32_t) override {}
+    } display;
+    RunViews().RecordingKeyboard = &display;
+    // A take would be driven by the main window's timer, which is not here.
+    RunViews().DriveRun = [](std::int32_t, std::function<bool()>, std::function<void()>) {};
+    ASSERT_TRUE(KeyboardSetup_StartPractice());
+    const RecorderClass* first = PracticeRecorder().get();
+    int yields = 0;
+    ui.onProcessEvents = [&] {
+        ++yields;
+        const RecorderClass* settingUp = PracticeRecorder().get();
+        window->PracticeModeTimer_Timer();
+        Transport_Record();
+        EXPECT_FALSE(MainRecorderRecording()) << "a take started beside the practice";
+        EXPECT_FALSE(StartPractice());
+        EXPECT_TRUE(GlobalKeyPressTimer_Tick(nullptr)) << "a hot key ran during the set-up";
+        EXPECT_EQ(PracticeRecorder().get(), settingUp) << "the run being set up was replaced";
+    };
+    ASSERT_TRUE(KeyboardSetup_StartPractice());
+    ui.onProcessEvents = nullptr;
+    EXPECT_EQ(yields, 1);
+    EXPECT_NE(PracticeRecorder().get(), first);
+    EXPECT_TRUE(PracticeRecorderRecording());
+    EXPECT_TRUE(window->PracticeModeTimer()->isActive());
+    EXPECT_FALSE(MainRecorderRecording());
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+    FinishRunsNow();
+    RunViews().RecordingKeyboard = nullptr;
+    RunViews().DriveRun = nullptr;
 }
 
 // "Practice" is ignored while a song plays; an audio channel chosen during

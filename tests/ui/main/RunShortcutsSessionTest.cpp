@@ -9,6 +9,8 @@
 // - Esc that ends a take reaches no window, however long it is held.
 // - The keys that play during a recording run no hot key when it ends; a hot
 //   key that played nothing still does.
+// - Ctrl+P or Ctrl+R pressed again while a practice or a take runs leaves the
+//   keyboard whole: Esc ends the run, a new practice plays, the hot keys run.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,12 +40,15 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/UndoModule.h"
 #include "model/ViewInterfaces.h"
+#include "platform/midi/LoopbackMidi.h"
 #include "program/ChannelsListLogic.h"
 #include "program/MsgManager.h"
 #include "support/ChannelRows.h"
 #include "support/KeysReachingWindows.h"
+#include "support/LoopbackSent.h"
 #include "support/ProgramSession.h"
 #include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "ui/channels/ChannelsList.h"
 #include "ui/channels/frmChannelWizard.h"
@@ -51,6 +57,7 @@
 #include "ui/input/frmKeyAccess.h"
 #include "ui/input/frmREC_PianoLayout.h"
 #include "ui/output/frmMetronomeSetup.h"
+#include "ui/program/QtUi.h"
 #include "ui/program/frmList.h"
 
 namespace mvr::test {
@@ -81,6 +88,8 @@ struct CtrlLetter {
     const char* Name;
 };
 constexpr CtrlLetter kM{XK_m, "m"}, kZ{XK_z, "z"}, kInsert{XK_Insert, "Insert"}, kK{XK_k, "k"};
+// The run shortcuts: Ctrl+P practice, Ctrl+R a take.
+constexpr CtrlLetter kP{XK_p, "p"}, kR{XK_r, "r"};
 
 class RunShortcutsSession : public ProgramSession {
 protected:
@@ -418,6 +427,115 @@ TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPl
         EXPECT_FALSE(w->isVisible() && w != main.get() && w->isModal()) << w->objectName().toStdString();
     EXPECT_EQ(main->findChild<frmList*>(), nullptr);
     EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+}
+
+// The session with a loopback MIDI device as its output (the settings' MIDI
+// device 0), on which the notes a run plays are heard; the window events that a
+// run's set-up lets run (timers, paints) run as the program's own seam runs them.
+class RunKeysDuringARun : public RunShortcutsSession {
+protected:
+    void SetUp() override {
+        RunShortcutsSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        WriteSettingsAfterFirstRun(dir, "Global_MidiSetup_OutDevice=0\n");
+        ui.onProcessEvents = [this] { windowEvents.ProcessEvents(); };
+    }
+    // The notes that began to sound since the last call, drums apart (the metronome's clicks).
+    std::vector<std::string> NotesHeard() {
+        std::vector<std::string> notes;
+        for (const std::string& m : TakeSentNotes(loop))
+            if (m[0] == '9' && m[1] != '9' && m.substr(6) != "00") notes.push_back(m.substr(3, 2));
+        return notes;
+    }
+    // The run's shortcut as `xdotool key ctrl+<letter>` types it.
+    static void Shortcut(const CtrlLetter& letter) { CtrlWith(letter, kCtrlWalks[0]); }
+    // Esc ends the run on, whichever it is.
+    static void EscEndsTheRun() {
+        const auto ended = [] { return !Recording() && !PracticeRecorderRecording() && !IsBusy(); };
+        ASSERT_TRUE(HoldKeyUntil(XK_Escape, 100, ended)) << "Esc did not end the run";
+    }
+
+    midi::LoopbackMidi loop{1, 0};
+    midi::ScopedBackend useLoop{loop};
+    QtUi windowEvents;
+};
+
+// Ctrl+P or Ctrl+R typed while a practice or a take runs, as the run's own key:
+// Ctrl+P during practice starts it anew, Ctrl+R during practice is refused with
+// its message, and during a take either is ignored. Esc then ends the run, a new
+// practice plays Q W E R T, and the hot keys run again (L pans the channel
+// left, F3 chooses the third octave for the notes).
+TEST_F(RunKeysDuringARun, ARunsShortcutPressedDuringARunLeavesTheKeyboardWhole) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::int32_t id = AddPianoChannel();
+    ASSERT_NE(id, Const_NoValue);
+    const ChannelRecord& channel = ChannelTable[static_cast<std::size_t>(GetChannelIndex(id))];
+    const struct {
+        const char* what;
+        const CtrlLetter& starts;  // kP: a practice, kR: a take
+        const CtrlLetter& again;
+    } cases[] = {{"Ctrl+P during practice", kP, kP},
+                 {"Ctrl+R during a take", kR, kR},
+                 {"Ctrl+P during a take", kR, kP},
+                 {"Ctrl+R during practice", kP, kR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool practice = &c.starts == &kP;
+        const auto runs = [practice] { return practice ? PracticeRecorderRecording() : Recording(); };
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        ASSERT_NO_FATAL_FAILURE(Shortcut(c.starts));
+        ASSERT_TRUE(QTest::qWaitFor(runs, 10000)) << testing::PrintToString(ui.Texts());
+        const RecorderClass* run = (practice ? PracticeRecorder() : MainRecorder()).get();
+        ui.messages.clear();
+
+        ASSERT_NO_FATAL_FAILURE(Shortcut(c.again));
+        if (practice && &c.again == &kP) {
+            // A new practice in place of the old (made while the old one was
+            // there, so never at its address).
+            const auto anew = [run] { return PracticeRecorder().get() != run && PracticeRecorderRecording(); };
+            EXPECT_TRUE(QTest::qWaitFor(anew, 5000));
+        } else if (practice) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !ui.messages.empty(); }, 5000));
+            EXPECT_EQ(ui.Texts(), std::vector<std::string>{"You need to close the Practice window to start recording"});
+        } else {
+            QTest::qWait(500);
+            EXPECT_EQ(MainRecorder().get(), run);
+            EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+        }
+        EXPECT_TRUE(runs());
+        EXPECT_FALSE(Recording() && PracticeRecorderRecording()) << "a take and a practice at once";
+        ASSERT_NO_FATAL_FAILURE(EscEndsTheRun());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !main->RecPianoLayout()->isVisible(); }, 5000));
+
+        // A new practice: Q W E R T sound, five notes.
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        ASSERT_NO_FATAL_FAILURE(Shortcut(kP));
+        ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 10000));
+        NotesHeard();
+        std::vector<std::string> heard;
+        for (unsigned long key : {XK_q, XK_w, XK_e, XK_r, XK_t}) {
+            const std::size_t before = heard.size();
+            EXPECT_TRUE(HoldKeyUntil(key, 120, [&] {
+                for (const std::string& n : NotesHeard()) heard.push_back(n);
+                return heard.size() > before;
+            })) << "a key of the new practice played nothing";
+        }
+        EXPECT_EQ(heard.size(), 5u) << testing::PrintToString(heard);
+        EXPECT_EQ(std::set<std::string>(heard.begin(), heard.end()).size(), heard.size())
+            << testing::PrintToString(heard);
+        ASSERT_NO_FATAL_FAILURE(EscEndsTheRun());
+
+        // The hot keys run in the keyboard pane.
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        main->KeyboardPane()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
+        SendMsg(Msg_SetChannelPan, id, std::int32_t{64});
+        EXPECT_TRUE(HoldKeyUntil(XK_l, 80, [&] { return channel.Pan != 64; }));
+        EXPECT_EQ(channel.Pan, 58);
+        NotesOctave = 0;
+        EXPECT_TRUE(HoldKeyUntil(XK_F3, 80, [] { return NotesOctave != 0; }));
+        EXPECT_EQ(NotesOctave, 2);
+    }
 }
 
 }  // namespace
