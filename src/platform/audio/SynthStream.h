@@ -23,7 +23,8 @@
 // replaces stays with the renderer until no voice can still read its samples,
 // and then goes to the engine's I/O thread to be freed, so the renderer never
 // waits, allocates or frees. A new synthesizer (Renew) is made by the API too,
-// and put in place while the API holds the render lock.
+// and put in place while the API holds the render lock (a device pulling the
+// stream then leaves it out for that block: what sounded stops anyway).
 
 #include <atomic>
 #include <cstdint>
