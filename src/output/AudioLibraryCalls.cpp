@@ -169,6 +169,8 @@ bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, s
     return audio::SendSynthEvent(stream, e);
 }
 
+bool MIDI_StreamRenew(Handle stream) { return audio::RenewSynth(stream); }
+
 bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t count) {
     if (count < 0 || (count > 0 && fonts == nullptr)) return false;
     std::vector<audio::FontEntry> entries;

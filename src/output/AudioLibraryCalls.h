@@ -121,6 +121,9 @@ Handle MIDI_StreamCreate(std::int32_t channels, std::uint32_t flags, std::uint32
 // `count` streams alike at once (faster than one by one); out[i] is 0 for one not made.
 bool MIDI_StreamCreateSet(std::int32_t count, std::int32_t channels, std::uint32_t flags, std::uint32_t rate, Handle* out);
 bool MIDI_StreamEvent(Handle stream, std::int32_t channel, std::int32_t event, std::uint32_t param);
+// Starts the stream over on a synthesizer whose voices have never sounded, its
+// channels' settings kept (see audio::RenewSynth).
+bool MIDI_StreamRenew(Handle stream);
 // Replaces the stream's font list; an earlier entry wins.
 bool MIDI_StreamSetFonts(Handle stream, const MidiFont* fonts, std::int32_t count);
 Handle MIDI_FontInit(const std::string& file, std::uint32_t flags);

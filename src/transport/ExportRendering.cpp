@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -259,12 +260,20 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
     const AudioLib::Handle mainMixer = GetMainMixer();
     AudioLib::Mixer_StreamAddChannel(exportMixer, mainMixer, 0);
 
-    // Patches, a quiet note through the outputs of the channels that sound, the
-    // effects, and the Music Creator from the start.
+    // The synthesizer outputs start on synthesizers that have played nothing, so
+    // that every export of the song renders the same samples: one that has played
+    // starts some notes a little differently. Then the patches, a quiet note
+    // through the outputs of the channels that sound, the effects, and the Music
+    // Creator from the start.
+    const std::vector<std::int32_t> midiSlots = ExportRunMidiSlots();
+    std::set<std::int32_t> synthOutputs;
+    for (std::int32_t slot : midiSlots)
+        if (OutputKindOf(ChannelOutputNumber(slot)) != OutputKind::VSTi) synthOutputs.insert(ChannelOutputNumber(slot));
+    for (std::int32_t output : synthOutputs) AudioLib::MIDI_StreamRenew(GetSynthStream(output));
     SendAllPatches();
     run::RemoveAllOutChannelsFX();
     const ChannelFlags muted = ExportRunMutes();
-    SendQuietNotes(ExportRunMidiSlots(), muted);
+    SendQuietNotes(midiSlots, muted);
     WaitSeconds(1.0f);
     Midi_AllNotesOff();
     run::ApplyAllOutChannelsFX();

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "AccompanimentProgram.h"
 #include "AccompanimentSong.h"
@@ -27,6 +28,7 @@
 #include "base/NoteNames.h"
 #include "base/Settings.h"
 #include "base/Utilities.h"
+#include "base/VGetTickCount.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
@@ -45,7 +47,9 @@
 #include "output/PartPlayers.h"
 #include "output/RenderModule.h"
 #include "output/midiapi.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/SoundFontBuilder.h"
+#include "platform/eventplayer/Corvane.h"
 #include "platform/files/PathUtil.h"
 #include "platform/vst/Melvora.h"
 #include "program/Wiring.h"
@@ -58,12 +62,14 @@
 #include "support/RecordingUi.h"
 #include "support/RunAndRead.h"
 #include "support/SoundOutputState.h"
+#include "support/SystemSoundFonts.h"
 #include "support/TempDir.h"
 #include "transport/ExportRendering.h"
 #include "transport/ExportServices.h"
 #include "transport/Player_Recorder.h"
 #include "transport/ProjectTempoMap.h"
 #include "transport/RunServices.h"
+#include "transport/TransportCommands.h"
 #include "vst/VstDsp.h"
 
 namespace mvr::test::mcsong {
@@ -140,6 +146,9 @@ protected:
     void SaveAndReopen() {
         BuildSong();
         ASSERT_FALSE(HasFatalFailure());
+        ReopenAsProject();
+    }
+    void ReopenAsProject() {
         const std::string path = dir / "songs/accompaniment.mvr";
         std::filesystem::create_directories(dir / "songs");
         ASSERT_TRUE(SaveProject_To_File(path, true, false));
@@ -292,6 +301,75 @@ TEST_F(MCSongEndToEnd, TheWavExportSoundsTheSameOnsets) {
         const std::string why = CompareOnsets(samples, AttacksMs(live, kLanes[k].Output), -0.5, 1.0);
         EXPECT_TRUE(why.empty()) << why;
     }
+}
+
+// The song heard through the General MIDI font of the system (a drum kit, a
+// finger-played bass, an overdrive guitar and a piano, whose presets pan their
+// notes), saved and opened again: exported, exported again, played for a while
+// and exported once more, the three files hold the same samples. (FluidSynth
+// starts a note from the gains its voice was last left with, so a synthesizer
+// that has played renders some notes' first block a little differently.)
+TEST_F(MCSongEndToEnd, TheOpenedSongExportsTheSameSamplesEveryTime) {
+    ASSERT_TRUE(std::filesystem::exists(kInstalledGeneralMidiFont)) << "scripts/install-deps.sh installs it";
+    DLSList().Set_CurList({kInstalledGeneralMidiFont});
+    ASSERT_GT(DLSList().Load_SF2_List({kInstalledGeneralMidiFont}), 0);
+    BuildSong();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [lane, program] : {std::pair{kBass, 33}, std::pair{kDist, 29}, std::pair{kClean, 0}}) {
+        const auto entry = std::find_if(MelodicPatchList.begin(), MelodicPatchList.end(), [&](const PatchEntry& e) {
+            return e.Program == program && e.Bank == 0 && e.Font != 0;
+        });
+        ASSERT_NE(entry, MelodicPatchList.end()) << "program " << program;
+        ChannelTable[static_cast<std::size_t>(kLanes[lane].Slot)].Patch =
+            static_cast<std::int16_t>(entry - MelodicPatchList.begin());
+    }
+    ReopenAsProject();
+    if (HasFatalFailure()) return;
+
+    auto exportSamples = [&](const std::string& name) {
+        const std::string wav = dir / name;
+        Export_AudioFile(wav, kExportWav);
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        return RunAndRead("sox '" + wav + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+    };
+    // Where two renderings part: how many 16-bit samples differ and the first.
+    auto differences = [](const std::string& a, const std::string& b) {
+        std::ostringstream out;
+        if (a.size() != b.size()) out << a.size() << " bytes against " << b.size() << "; ";
+        std::size_t count = 0, first = 0;
+        for (std::size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+            if (a[i] == b[i] && a[i + 1] == b[i + 1]) continue;
+            if (count++ == 0) first = i;
+        }
+        if (count > 0) out << count << " samples differ, the first at " << (first / 4) * 1000.0 / kRate << " ms";
+        return out.str();
+    };
+
+    const std::string first = exportSamples("first.wav");
+    ASSERT_GT(first.size(), static_cast<std::size_t>(MsOfBeat(kSongBeats) * kRate / 1000.0) * 4);
+    EXPECT_EQ(differences(first, exportSamples("second.wav")), "") << "the second export";
+
+    // Play, from the start, stopped in the second bar; the bass sounds meanwhile.
+    ASSERT_TRUE(corvane::InitDLL());
+    struct PlayerRelease {
+        ~PlayerRelease() { corvane::FreeDLL(); }
+    } releasePlayer;
+    int bassVoices = 0;
+    RunViews().DriveRun = [&](std::int32_t interval, std::function<bool()> pass, std::function<void()> done) {
+        while (pass()) {
+            bassVoices = std::max(bassVoices, audio::ActiveVoices(GetSynthStream(kLanes[kBass].Output)));
+            if (PlayClock()->GetTimeMS() >= 2500) Transport_Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        }
+        if (done) done();
+    };
+    ASSERT_TRUE(PlaySong(0.0, false, 1.0f));
+    ASSERT_FALSE(IsPlaying);
+    EXPECT_FALSE(PlayedToEnd);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_GT(bassVoices, 0) << "the play sounded no bass";
+
+    EXPECT_EQ(differences(first, exportSamples("after play.wav")), "") << "the export after the play";
 }
 
 TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrumsOnChannelTen) {

@@ -14,6 +14,10 @@
 
 namespace mvr::test {
 
+// The General MIDI font that scripts/install-deps.sh installs (timgm6mb-soundfont),
+// for tests that need a real font's presets.
+inline constexpr const char* kInstalledGeneralMidiFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 // The test program's system SoundFont folder, with its trailing '/'; empty
 // before the tests have started.
 std::string TestSystemSoundFontFolder();

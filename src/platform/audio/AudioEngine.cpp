@@ -1307,6 +1307,16 @@ bool SetSynthFonts(Handle stream, const FontEntry* entries, int count) {
     return true;
 }
 
+bool RenewSynth(Handle stream) {
+    Engine& e = E();
+    std::lock_guard lock(e.api);
+    auto* s = PeekAs<SynthStream>(stream);
+    if (s == nullptr) return Fail(ErrorCode::BadHandle);
+    if (!s->Renew()) return Fail(ErrorCode::OutOfMemory);
+    Succeeded();
+    return true;
+}
+
 bool SendSynthEvent(Handle stream, const SynthEvent& event) { return QueueSynthEvent(stream, 0, event); }
 
 int ActiveVoices(Handle stream) {

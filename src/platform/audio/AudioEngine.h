@@ -309,6 +309,11 @@ bool CreateSynthStreams(int count, int midiChannels, std::uint32_t flags, std::u
 // Replaces the stream's font list; an earlier entry wins where several fonts
 // answer a program. Takes effect after the events queued before it.
 bool SetSynthFonts(Handle stream, const FontEntry* entries, int count);
+// Starts the stream over on a new synthesizer whose voices have never sounded (see
+// SynthStream::Renew): from then on it plays the same notes the same way whatever
+// it played before. Its channels keep their programs and controllers; what sounds
+// stops. Waits for whoever renders the stream. Errors: BadHandle, OutOfMemory.
+bool RenewSynth(Handle stream);
 // Sends an event to sound at once (at the start of the next block), after the
 // events sent before it.
 bool SendSynthEvent(Handle stream, const SynthEvent& event);

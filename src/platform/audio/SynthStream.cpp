@@ -48,12 +48,15 @@ FontList::~FontList() {
 
 // The synthesizer's one FluidSynth font. Programs are chosen by SynthStream::Resolve,
 // which names the preset it wants before asking FluidSynth to select it; a lookup
-// FluidSynth makes on its own is answered from the list being played.
+// FluidSynth makes on its own is answered from the list being played. The router
+// of a synthesizer being made to renew the stream answers nothing: the list played
+// holds presets of the old router.
 struct RouterCallbacks {
     static SynthStream* Of(fluid_sfont_t* s) { return static_cast<SynthStream*>(fluid_sfont_get_data(s)); }
     static const char* Name(fluid_sfont_t*) { return "font list"; }
     static fluid_preset_t* GetPreset(fluid_sfont_t* s, int bank, int program) {
         SynthStream* stream = Of(s);
+        if (s != stream->router_) return nullptr;
         if (stream->selecting_ != nullptr) return stream->selecting_;
         if (stream->current_ == nullptr) return nullptr;
         for (const FontList::Entry& e : stream->current_->entries) {
@@ -83,12 +86,18 @@ std::unique_ptr<SynthStream> SynthStream::Create(int midiChannels, std::uint32_t
 std::unique_ptr<SynthStream> SynthStream::CreateUnbuilt(int midiChannels, std::uint32_t rate, std::uint32_t flags) {
     std::unique_ptr<SynthStream> s(new SynthStream(midiChannels, rate, flags));
     // The router comes first: the font lists' presets name it.
-    s->router_ = new_fluid_sfont(&RouterCallbacks::Name, &RouterCallbacks::GetPreset, &RouterCallbacks::IterStart,
-                                 &RouterCallbacks::IterNext, &RouterCallbacks::Free);
+    s->router_ = s->NewRouter();
     if (s->router_ == nullptr) return nullptr;
-    fluid_sfont_set_data(s->router_, s.get());
     s->state.store(static_cast<int>(audio::ChannelState::Playing));
     return s;
+}
+
+fluid_sfont_t* SynthStream::NewRouter() {
+    fluid_sfont_t* router = new_fluid_sfont(&RouterCallbacks::Name, &RouterCallbacks::GetPreset,
+                                            &RouterCallbacks::IterStart, &RouterCallbacks::IterNext,
+                                            &RouterCallbacks::Free);
+    if (router != nullptr) fluid_sfont_set_data(router, this);
+    return router;
 }
 
 bool SynthStream::Build(int voices) {
@@ -107,40 +116,49 @@ void SynthStream::WaitForBuild() {
     }
 }
 
-bool SynthStream::BuildSynth(int voices) {
-    const int midiChannels = static_cast<int>(channels_.size());
-    auto* s = this;
-    fluid_settings_t* settings = new_fluid_settings();
-    if (settings == nullptr) return false;
-    fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(rate));
-    fluid_settings_setint(settings, "synth.polyphony", std::clamp(voices, 1, 4096));
-    fluid_settings_setint(settings, "synth.midi-channels", ((midiChannels + 15) / 16) * 16);
-    fluid_settings_setint(settings, "synth.audio-channels", 1);
-    fluid_settings_setint(settings, "synth.audio-groups", 1);
-    fluid_settings_setint(settings, "synth.effects-groups", 1);
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
+bool SynthStream::MakeSynth(int voices, fluid_sfont_t* router, fluid_settings_t*& settings, fluid_synth_t*& synth,
+                            int& routerId) const {
+    const int midiChannels = MidiChannels();
+    fluid_settings_t* made = new_fluid_settings();
+    if (made == nullptr) return false;
+    fluid_settings_setnum(made, "synth.sample-rate", static_cast<double>(rate));
+    fluid_settings_setint(made, "synth.polyphony", std::clamp(voices, 1, 4096));
+    fluid_settings_setint(made, "synth.midi-channels", ((midiChannels + 15) / 16) * 16);
+    fluid_settings_setint(made, "synth.audio-channels", 1);
+    fluid_settings_setint(made, "synth.audio-groups", 1);
+    fluid_settings_setint(made, "synth.effects-groups", 1);
+    fluid_settings_setint(made, "synth.reverb.active", 0);
+    fluid_settings_setint(made, "synth.chorus.active", 0);
     // Only the thread that renders the stream calls the synthesizer.
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings, "synth.drums-channel.active", 0);
-    fluid_settings_setint(settings, "synth.verbose", 0);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (synth == nullptr) {
-        delete_fluid_settings(settings);
+    fluid_settings_setint(made, "synth.threadsafe-api", 0);
+    fluid_settings_setint(made, "synth.lock-memory", 0);
+    fluid_settings_setint(made, "synth.cpu-cores", 1);
+    fluid_settings_setint(made, "synth.drums-channel.active", 0);
+    fluid_settings_setint(made, "synth.verbose", 0);
+    fluid_synth_t* fluid = new_fluid_synth(made);
+    if (fluid == nullptr) {
+        delete_fluid_settings(made);
         return false;
     }
-    s->settings_ = settings;
-    s->synth_ = synth;
-    s->routerId_ = fluid_synth_add_sfont(synth, router_);
-    if (s->routerId_ == FLUID_FAILED) return false;
-    for (int ch = 0; ch < midiChannels; ++ch) fluid_synth_set_channel_type(synth, ch, CHANNEL_TYPE_MELODIC);
-    // Sixteen channels and more follow General MIDI: the tenth plays drum kits.
-    if (midiChannels >= 10) {
-        s->channels_[9].drums = true;
-        fluid_synth_set_channel_type(synth, 9, CHANNEL_TYPE_DRUM);
+    const int id = fluid_synth_add_sfont(fluid, router);
+    if (id == FLUID_FAILED) {
+        delete_fluid_synth(fluid);
+        delete_fluid_settings(made);
+        return false;
     }
+    settings = made;
+    synth = fluid;
+    routerId = id;
+    return true;
+}
+
+bool SynthStream::BuildSynth(int voices) {
+    if (!MakeSynth(voices, router_, settings_, synth_, routerId_)) return false;
+    // Sixteen channels and more follow General MIDI: the tenth plays drum kits.
+    if (MidiChannels() >= 10) channels_[9].drums = true;
+    for (int ch = 0; ch < MidiChannels(); ++ch)
+        fluid_synth_set_channel_type(synth_, ch, channels_[static_cast<std::size_t>(ch)].drums ? CHANNEL_TYPE_DRUM
+                                                                                              : CHANNEL_TYPE_MELODIC);
     return true;
 }
 
@@ -159,9 +177,9 @@ SynthStream::~SynthStream() {
 
 // ---- Font lists (API side) -----------------------------------------------------
 
-void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries, bool silence) {
+std::unique_ptr<FontList> SynthStream::BuildList(const std::vector<std::pair<FontObject*, FontEntry>>& entries,
+                                                 fluid_sfont_t* router) const {
     auto list = std::make_unique<FontList>();
-    list->silence = silence;
     list->entries.reserve(entries.size());
     for (const auto& [font, entry] : entries) {
         FontList::Entry e;
@@ -175,7 +193,7 @@ void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>&
             e.refs.push_back(
                 PresetRef{e.data.get(), static_cast<int>(i), static_cast<double>(rate), &noteLead_, &renderingOffline_});
         for (std::size_t i = 0; i < presets.size(); ++i) {
-            fluid_preset_t* p = new_fluid_preset(router_, &PresetName, &PresetBank, &PresetNum, &PresetNoteOn, &PresetFree);
+            fluid_preset_t* p = new_fluid_preset(router, &PresetName, &PresetBank, &PresetNum, &PresetNoteOn, &PresetFree);
             if (p == nullptr) break;
             fluid_preset_set_data(p, &e.refs[i]);
             e.presets.push_back(p);
@@ -186,6 +204,12 @@ void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>&
         }
         list->entries.push_back(std::move(e));
     }
+    return list;
+}
+
+void SynthStream::SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries, bool silence) {
+    std::unique_ptr<FontList> list = BuildList(entries, router_);
+    list->silence = silence;
     // Users: this stream leaves the fonts it no longer lists and joins the new ones.
     for (const auto& [font, entry] : listed_) {
         auto& users = font->users;
@@ -214,6 +238,51 @@ void SynthStream::DropFont(FontObject* font) {
     SetFonts(entries, true);
 }
 
+bool SynthStream::Renew() {
+    if (buildClaimed_.load(std::memory_order_acquire)) WaitForBuild();
+    if (!Built()) return false;
+    fluid_sfont_t* router = NewRouter();
+    if (router == nullptr) return false;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int routerId = -1;
+    if (!MakeSynth(fluid_synth_get_polyphony(synth_), router, settings, synth, routerId)) {
+        delete_fluid_sfont(router);
+        return false;
+    }
+    // The presets of the fonts listed now, for the new synthesizer's router.
+    std::unique_ptr<FontList> list = BuildList(listed_, router);
+    list->generation = ++lastGeneration_;
+    FontList* played = nullptr;  // the lists the old synthesizer played
+    {
+        std::lock_guard render(renderLock);
+        // The events sent before take effect on the old synthesizer, whatever their
+        // frames: the settings they leave are carried over, their notes end with it.
+        for (;;) {
+            Drain(rendered_.load(std::memory_order_relaxed));
+            if (pendingCount_ == 0) break;
+            while (pendingCount_ > 0) ApplyFirstPending();
+        }
+        // A list offered and not yet taken goes: the new one lists the same fonts.
+        delete offered_.exchange(nullptr, std::memory_order_acq_rel);
+        CarryChannels(synth_, synth);
+        std::swap(settings_, settings);
+        std::swap(synth_, synth);
+        std::swap(router_, router);
+        std::swap(routerId_, routerId);
+        Play(list.release());
+        played = std::exchange(replaced_, nullptr);
+        buffered_ = 0;
+        PublishVoices();
+    }
+    offeredGeneration_.store(lastGeneration_, std::memory_order_release);
+    // The old synthesizer frees its router; the lists go after it, as no voice is left.
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    while (played != nullptr) delete std::exchange(played, played->next);
+    return true;
+}
+
 std::vector<FontObject*> SynthStream::FontsListed() const {
     std::vector<FontObject*> out;
     for (const auto& [font, entry] : listed_)
@@ -227,13 +296,17 @@ void SynthStream::TakeOfferedFonts() {
     if (offered_.load(std::memory_order_acquire) == nullptr) return;
     FontList* list = offered_.exchange(nullptr, std::memory_order_acq_rel);
     if (list == nullptr) return;
+    if (list->silence) fluid_synth_all_sounds_off(synth_, -1);
+    Play(list);
+}
+
+void SynthStream::Play(FontList* list) {
     if (current_ != nullptr) {
         current_->next = replaced_;
         replaced_ = current_;
     }
     current_ = list;
     currentGeneration_ = list->generation;
-    if (list->silence) fluid_synth_all_sounds_off(synth_, -1);
     // Every channel now plays a preset of the new list (or none), so no channel
     // points into a replaced list.
     for (int ch = 0; ch < MidiChannels(); ++ch) Resolve(ch, true);
@@ -316,8 +389,30 @@ constexpr int kDataEntry = 6, kDataEntryFine = 38, kDataIncrement = 96, kDataDec
 // may: the pitch-bend range up to two octaves, the coarse tuning two octaves
 // either way (data 64 is no change).
 constexpr int kRpnBendRange = 0, kRpnCoarseTune = 2, kMaxBendRange = 24, kMaxCoarseTune = 24;
+// Controllers from 120 on are channel mode messages: they act, and hold no value.
+constexpr int kFirstChannelMode = 120;
 
 }  // namespace
+
+void SynthStream::CarryChannels(fluid_synth_t* from, fluid_synth_t* to) const {
+    for (int ch = 0; ch < MidiChannels(); ++ch) {
+        fluid_synth_set_channel_type(to, ch, channels_[static_cast<std::size_t>(ch)].drums ? CHANNEL_TYPE_DRUM
+                                                                                           : CHANNEL_TYPE_MELODIC);
+        for (int cc = 0; cc < kFirstChannelMode; ++cc) {
+            // A data entry acts on the parameter selected (what it set is carried
+            // below); non-registered parameters never reach the synthesizer.
+            if (cc == kDataEntry || cc == kDataEntryFine || cc == kDataIncrement || cc == kDataDecrement ||
+                cc == kNrpnFine || cc == kNrpnCoarse)
+                continue;
+            int value = 0;
+            if (fluid_synth_get_cc(from, ch, cc, &value) == FLUID_OK) fluid_synth_cc(to, ch, cc, value);
+        }
+        int value = 0;
+        if (fluid_synth_get_pitch_wheel_sens(from, ch, &value) == FLUID_OK) fluid_synth_pitch_wheel_sens(to, ch, value);
+        if (fluid_synth_get_pitch_bend(from, ch, &value) == FLUID_OK) fluid_synth_pitch_bend(to, ch, value);
+        for (int gen = 0; gen < GEN_LAST; ++gen) fluid_synth_set_gen(to, ch, gen, fluid_synth_get_gen(from, ch, gen));
+    }
+}
 
 void SynthStream::Apply(const TimedEvent& t, int lead) {
     // The font list offered before the event was queued plays it.
@@ -396,6 +491,12 @@ void SynthStream::Apply(const TimedEvent& t, int lead) {
     }
 }
 
+void SynthStream::ApplyFirstPending(int lead) {
+    Apply(pending_[pendingHead_], lead);
+    pendingHead_ = (pendingHead_ + 1) % pending_.size();
+    --pendingCount_;
+}
+
 void SynthStream::Drain(std::int64_t start) {
     TimedEvent t;
     while (pendingCount_ < pending_.size() && queue_.Pop(t)) {
@@ -420,11 +521,7 @@ void SynthStream::ApplyDue(std::int64_t engineFrameNow) {
     if (!Built()) return;
     const std::int64_t now = lastPullRealtime_ ? engineFrameNow : rendered_.load(std::memory_order_relaxed);
     Drain(now);
-    while (pendingCount_ > 0 && pending_[pendingHead_].frame <= now) {
-        Apply(pending_[pendingHead_]);
-        pendingHead_ = (pendingHead_ + 1) % pending_.size();
-        --pendingCount_;
-    }
+    while (pendingCount_ > 0 && pending_[pendingHead_].frame <= now) ApplyFirstPending();
     // Every due event queued before the offered list has been applied.
     TakeOfferedFonts();
     RetireReplacedFonts();
@@ -484,9 +581,7 @@ std::size_t SynthStream::Generate(float* out, std::size_t frames, const RenderCo
         while (pendingCount_ > 0) {
             const std::int64_t off = offsetOf(pending_[pendingHead_].frame);
             if (off >= end) break;
-            Apply(pending_[pendingHead_], static_cast<int>(std::clamp<std::int64_t>(off - at, 0, kBlock - 1)));
-            pendingHead_ = (pendingHead_ + 1) % cap;
-            --pendingCount_;
+            ApplyFirstPending(static_cast<int>(std::clamp<std::int64_t>(off - at, 0, kBlock - 1)));
         }
         TakeOfferedFonts();
     };

@@ -22,7 +22,9 @@
 // over between two blocks, after the events queued before it. The list it
 // replaces stays with the renderer until no voice can still read its samples,
 // and then goes to the engine's I/O thread to be freed, so the renderer never
-// waits, allocates or frees.
+// waits, allocates or frees. A new synthesizer (Renew) is made by the API too,
+// and put in place while the API holds the render lock (a device pulling the
+// stream then leaves it out for that block: what sounded stops anyway).
 
 #include <atomic>
 #include <cstdint>
@@ -125,6 +127,15 @@ public:
     void SetFonts(const std::vector<std::pair<FontObject*, FontEntry>>& entries, bool silence = false);
     // Takes a font out of the list (the font is being freed) and silences the stream.
     void DropFont(FontObject* font);
+    // Under the API lock. Starts the stream over on a new synthesizer, whose voices
+    // have never sounded: FluidSynth keeps in each of its voices the gains of the
+    // last note it played, and a note started on that voice fades from them to its
+    // own over its first block, so the same notes start a little differently after
+    // other notes. The channels keep their kinds, programs, controllers, pitch
+    // wheels and tunings; what sounds stops. Waits for the stream's renderer;
+    // false when FluidSynth cannot make a synthesizer (the stream then plays on as
+    // it was).
+    bool Renew();
     // The fonts the list names.
     std::vector<FontObject*> FontsListed() const;
 
@@ -140,13 +151,30 @@ private:
         int rpnCoarse = 127, rpnFine = 127;  // the registered parameter selected (127: none)
     };
 
+    // A router font that answers for this stream, and a synthesizer with this
+    // stream's settings that has it as its one font (false, nothing made, when
+    // FluidSynth cannot make one).
+    fluid_sfont_t* NewRouter();
+    bool MakeSynth(int voices, fluid_sfont_t* router, fluid_settings_t*& settings, fluid_synth_t*& synth,
+                   int& routerId) const;
+    // A font list of `entries` whose presets belong to `router`.
+    std::unique_ptr<FontList> BuildList(const std::vector<std::pair<FontObject*, FontEntry>>& entries,
+                                        fluid_sfont_t* router) const;
+    // Gives the channels of `to` the kinds, controllers, pitch wheels and tunings
+    // of those of `from` (their programs are chosen by Resolve).
+    void CarryChannels(fluid_synth_t* from, fluid_synth_t* to) const;
+
     void Drain(std::int64_t start);
     // `lead`: frames after the block's start at which a note-on is due.
     void Apply(const TimedEvent& t, int lead = 0);
+    // Applies the first pending event and takes it off the list.
+    void ApplyFirstPending(int lead = 0);
     void Resolve(int chan, bool force);
     void RenderSynth(float* out, std::size_t frames);
     // Takes over the offered font list, if any.
     void TakeOfferedFonts();
+    // Plays `list` in place of the current list, which joins the replaced ones.
+    void Play(FontList* list);
     // Hands replaced font lists to the I/O thread once no voice can read them.
     void RetireReplacedFonts();
     void PublishVoices();

@@ -257,6 +257,51 @@ TEST_F(SynthStreamTest, ParameterControllersStayWithinWhatTheSynthesizerPlays) {
     }
 }
 
+// A stream that has played notes, renewed, plays as a new stream given the same
+// settings, to the sample: its voices start as voices that never sounded, and
+// the settings it was given stay, the last of them still waiting when it was
+// renewed, as a note then waiting does not sound.
+TEST_F(SynthStreamTest, ARenewedStreamPlaysAsANewStreamWithTheSameSettings) {
+    ASSERT_TRUE(std::filesystem::exists(kGmFont));
+    const Handle font = Font(kGmFont);
+    const SynthEvent settings[] = {
+        SynthEvent::Program(0, 33),         SynthEvent::Volume(0, 90),          SynthEvent::Pan(0, 30),
+        SynthEvent::Controller(0, 11, 100), SynthEvent::Controller(0, 101, 0),  SynthEvent::Controller(0, 100, 0),
+        SynthEvent::Controller(0, 6, 5),    SynthEvent::PitchBend(0, 12000),
+    };
+    auto chord = [](Handle s, int velocity) {
+        for (int key : {40, 47, 52}) ASSERT_TRUE(audio::SendSynthEvent(s, SynthEvent::NoteOn(0, key, velocity)));
+    };
+
+    const Handle played = Stream();
+    SetFonts(played, {{font, -1, 0}});
+    // Chords hard left and hard right: each voice keeps its note's gains.
+    for (int pan : {0, 127}) {
+        ASSERT_TRUE(audio::SendSynthEvent(played, SynthEvent::Pan(0, pan)));
+        chord(played, 110);
+        Pull(played, 11025);
+        chord(played, 0);
+        Pull(played, 3 * 44100);
+    }
+    for (const SynthEvent& e : settings) ASSERT_TRUE(audio::SendSynthEvent(played, e));
+    ASSERT_TRUE(audio::SendSynthEvent(played, SynthEvent::NoteOn(0, 64, 100)));
+    ASSERT_TRUE(audio::RenewSynth(played));
+
+    const Handle fresh = Stream();
+    SetFonts(fresh, {{font, -1, 0}});
+    for (const SynthEvent& e : settings) ASSERT_TRUE(audio::SendSynthEvent(fresh, e));
+
+    for (Handle s : {played, fresh}) chord(s, 110);
+    const std::vector<float> renewed = Pull(played, 22050);
+    const std::vector<float> expected = Pull(fresh, 22050);
+    ASSERT_EQ(renewed.size(), expected.size());
+    EXPECT_GT(Rms(expected, 2, 0, 22050), 0.005);
+    const auto differ = std::mismatch(renewed.begin(), renewed.end(), expected.begin());
+    EXPECT_TRUE(differ.first == renewed.end())
+        << "from frame " << (differ.first - renewed.begin()) / 2 << ": " << *differ.first << " for " << *differ.second;
+    EXPECT_FALSE(audio::RenewSynth(0));
+}
+
 TEST_F(SynthStreamTest, SameFileLoadedTwiceSharesItsData) {
     const std::string path = dir_.Write("low.sf2", SineFont("low", 100));
     const Handle a = Font(path);
