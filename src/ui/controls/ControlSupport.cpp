@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QPalette>
 
 #include "platform/numeric/Rounding.h"
@@ -101,14 +100,7 @@ QFont HostFont(const QWidget* control) {
     return control->parentWidget() ? control->parentWidget()->font() : DefaultControlFont();
 }
 
-QFont FittedFont(QFont Font, const QString& Text, const std::function<bool(const QFont&)>& Fits, bool NarrowBlanks,
-                 qreal Smallest) {
-    if (Fits(Font)) return Font;
-    const bool blanks = NarrowBlanks && Text.contains(QLatin1Char(' '));
-    const auto narrowBlanks = [&] {
-        if (blanks) Font.setWordSpacing(1 - QFontMetrics(Font).horizontalAdvance(QLatin1Char(' ')));
-    };
-    narrowBlanks();
+QFont FittedFont(QFont Font, const std::function<bool(const QFont&)>& Fits, qreal Smallest) {
     const bool inPixels = Font.pointSizeF() <= 0;
     while (!Fits(Font)) {
         if (inPixels) {
@@ -119,7 +111,6 @@ QFont FittedFont(QFont Font, const QString& Text, const std::function<bool(const
             if (Font.pointSizeF() - 0.25 < Smallest) break;
             Font.setPointSizeF(Font.pointSizeF() - 0.25);
         }
-        narrowBlanks();
     }
     return Font;
 }

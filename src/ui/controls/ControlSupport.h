@@ -43,12 +43,10 @@ QFont HostFont(const QWidget* control);
 
 // Font, or the same face smaller, at which a text fits its room (Fits says
 // whether it does at a font): a quarter point smaller at a time (a pixel for a
-// font sized in pixels), never below Smallest points; with NarrowBlanks its
-// blanks are first narrowed to a pixel, and kept so at each size. For a text
-// shown whole in a room laid out for the design's font, which the font that
-// stands in for it may make wider.
-QFont FittedFont(QFont Font, const QString& Text, const std::function<bool(const QFont&)>& Fits, bool NarrowBlanks,
-                 qreal Smallest = 1.0);
+// font sized in pixels), never below Smallest points. For a text shown whole
+// in a room laid out for the design's font, which the font that stands in for
+// it may make wider.
+QFont FittedFont(QFont Font, const std::function<bool(const QFont&)>& Fits, qreal Smallest = 1.0);
 
 QFont ToQFont(const FontDescription& description);
 FontDescription ToFontDescription(const QFont& font);

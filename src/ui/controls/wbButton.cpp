@@ -45,7 +45,7 @@ void wbButton::FitCaption() {
         const QRect ink = QFontMetrics(f).tightBoundingRect(text);
         return ink.width() <= room.width() && ink.height() <= room.height();
     };
-    const QFont font = FittedFont(captionFont_, text, fits, false);
+    const QFont font = FittedFont(captionFont_, fits);
     const QRect ink = QFontMetrics(font).tightBoundingRect(text);
     const QPoint origin(room.left() + (room.width() - ink.width()) / 2 - ink.left(),
                         room.top() + (room.height() - ink.height()) / 2 - ink.top());

@@ -139,22 +139,12 @@ std::unordered_map<TextKey, Kept, TextHash, TextEqual>& KeptTexts() {
     return kept;
 }
 
-// Not alignments of Qt's: the text is fitted into the room (DrawFittedText), or
-// shown as a title there (DrawTitle).
+// Not an alignment of Qt's: the text is fitted into the room (DrawFittedText).
 constexpr int kFitted = 1 << 30;
-constexpr int kTitle = 1 << 29;
 
 // The smallest size a fitted text is drawn at: its capitals stand about six
 // pixels high.
 constexpr qreal kSmallestFittedPoints = 6.0;
-
-// The font that shows Text whole in Room pixels: blanks narrowed to a pixel
-// first, then the size lowered.
-QFont FittedFont(const QFont& Font, const QString& Text, int Room) {
-    return controls::FittedFont(
-        Font, Text, [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(Text) <= Room; }, true,
-        kSmallestFittedPoints);
-}
 
 Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Which, const QColor& Colour,
                qreal Ratio) {
@@ -167,14 +157,10 @@ Kept PaintText(const QSize& Size, int Align, std::string_view Text, BoxFont Whic
         QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
         QFont font = Font(Which);
         if (Align & kFitted) {
-            text = text.trimmed();
-            font = FittedFont(font, text, Size.width() - 2);
+            FittedText fitted = FitText(Text, Which, Size.width());
+            font = fitted.Font;
+            text = std::move(fitted.Text);
             Align &= ~kFitted;
-        } else if (Align & kTitle) {
-            ShownTitle title = FitTitle(Text, Which, Size.width());
-            font = title.Font;
-            text = std::move(title.Text);
-            Align &= ~kTitle;
         }
         p.setFont(font);
         p.setPen(Colour);
@@ -244,22 +230,17 @@ void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text,
     DrawText(Painter, Rect, Align | kFitted, Text, Which, Colour);
 }
 
-ShownTitle FitTitle(std::string_view Text, BoxFont Which, int Width) {
+FittedText FitText(std::string_view Text, BoxFont Which, int Width) {
     const int Room = Width - 2;
-    ShownTitle shown;
+    FittedText shown;
     shown.Text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).trimmed();
     const auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(shown.Text) <= Room; };
-    shown.Font = controls::FittedFont(Font(Which), shown.Text, fits, false, kSmallestFittedPoints);
+    shown.Font = controls::FittedFont(Font(Which), fits, kSmallestFittedPoints);
     if (fits(shown.Font)) return shown;
     shown.Font = Font(Which);
     shown.Text = Metrics(Which).elidedText(shown.Text, Qt::ElideRight, Room);
     shown.Cut = true;
     return shown;
-}
-
-void DrawTitle(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
-               int Align) {
-    DrawText(Painter, Rect, Align | kTitle, Text, Which, Colour);
 }
 
 void DrawKept(QPainter& Painter, const QPoint& At, std::uint32_t Id, const QSize& Size, void (*Paint)(QPainter&)) {

@@ -34,31 +34,24 @@ const QFontMetrics& Metrics(BoxFont Which);
 void DrawText(QPainter& Painter, const QRect& Rect, int Align, std::string_view Text, BoxFont Which,
               const QColor& Colour);
 
-// Draws Text in Rect as Align places it (centred unless told), its blanks
-// trimmed, whole: a text wider than the room (a pixel short of each edge) at
-// the font has its blanks narrowed to a pixel, and then, if it is still too
-// wide, its font made smaller until it fits, but never below a legible size
-// (a text wider still is cut at Rect's edge). For a field or a caption of the
-// boxes, which keeps its size whatever the font that stands in for the
-// design's makes of its texts.
-void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
-                    int Align = Qt::AlignCenter);
-
-// How a title (a name made of words) shows in an area Width pixels wide, a
+// How a text (a title, a field's value) shows in an area Width pixels wide, a
 // pixel clear of each side: its blanks trimmed at both ends and kept whole
 // between its words, at the font or, where it is wider than the room, at a
-// smaller size that holds it, never below a legible one; a title wider still
-// is shown at the font, its end cut to "…" (Cut).
-struct ShownTitle {
+// smaller size that holds it, never below a legible one; a text wider still is
+// shown at the font, its end cut to "…" (Cut). For the titles, fields and
+// captions of the boxes, whose room keeps its size whatever the font that
+// stands in for the design's makes of their texts.
+struct FittedText {
     QFont Font;
     QString Text;
     bool Cut = false;
 };
-ShownTitle FitTitle(std::string_view Text, BoxFont Which, int Width);
+FittedText FitText(std::string_view Text, BoxFont Which, int Width);
 
-// Draws Text in Rect as FitTitle shows it in Rect's width, placed by Align.
-void DrawTitle(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
-               int Align);
+// Draws Text in Rect as FitText shows it in Rect's width, placed by Align
+// (centred unless told).
+void DrawFittedText(QPainter& Painter, const QRect& Rect, std::string_view Text, BoxFont Which, const QColor& Colour,
+                    int Align = Qt::AlignCenter);
 
 // Draws at At the picture Paint draws on a transparent Size (box pixels),
 // painted once for each Id and pixel ratio. Id names one drawing for good.

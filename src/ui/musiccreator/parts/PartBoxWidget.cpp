@@ -389,7 +389,7 @@ void PartBoxWidget::PaintSelector(QPainter& p, PaintLayer Layer, std::int32_t Co
     const bool still = Layer == PaintLayer::Still;
     const bool pressed = !still && logic_->PressedItem() == Code;
     const bool hovered = !still && logic_->HoverItem() == Code;
-    const QRect field = Look.Field.adjusted(1, 0, 0, 0);
+    const QRect field = ValueArea(Look);
     if (still || Layer == PaintLayer::Whole || pressed || hovered) {
         if (!Look.SecondOutline.isEmpty()) Outline(p, Look.SecondOutline, Look.SecondColour);
         Outline(p, Look.Outline, Look.OutlineColour);
@@ -405,7 +405,25 @@ void PartBoxWidget::PaintSelector(QPainter& p, PaintLayer Layer, std::int32_t Co
         p.drawLine(Look.Field.left(), Look.Outline.top(), Look.Field.left(), Look.Outline.bottom());
         p.fillRect(field, pressed || hovered ? QColor(255, 255, 255) : kFieldRest);
     }
-    if (!still) partpaint::DrawFittedText(p, field, Value, partpaint::BoxFont::Caption, QColor(0, 0, 0));
+    if (!still) PaintValue(p, field, Value);
+}
+
+QRect PartBoxWidget::ShownPart(const QRect& Area) const {
+    return Area.intersected(QRect(0, 0, width() - 1, height()));
+}
+
+void PartBoxWidget::PaintValue(QPainter& p, const QRect& Area, std::string_view Value) {
+    partpaint::DrawFittedText(p, ShownPart(Area), Value, partpaint::BoxFont::Caption, QColor(0, 0, 0));
+}
+
+QString PartBoxWidget::CutValueTip(const QPoint& At, std::initializer_list<ValueField> Fields) const {
+    for (const ValueField& f : Fields) {
+        const QRect shown = ShownPart(f.Area);
+        if (!shown.contains(At)) continue;
+        if (!partpaint::FitText(f.Value, partpaint::BoxFont::Caption, shown.width()).Cut) return {};
+        return QString::fromUtf8(f.Value.data(), static_cast<qsizetype>(f.Value.size())).trimmed();
+    }
+    return {};
 }
 
 void PartBoxWidget::PaintLabel(QPainter& p, PaintLayer Layer, const QPoint& At, const QString& Text,

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,6 +132,19 @@ protected:
                            std::string_view Caption, bool CaptionCentred = true, bool FixedCaption = false);
     void PaintSelector(QPainter& Painter, PaintLayer Layer, std::int32_t Code, const SelectorLook& Look,
                        std::string_view Value);
+    // Where a selector's value is drawn: its value field right of the divider.
+    static QRect ValueArea(const SelectorLook& Look) { return Look.Field.adjusted(1, 0, 0, 0); }
+    // A selector's value in the part of Area (box pixels) that the box shows,
+    // short of its border, as partpaint::DrawFittedText fits it there; a
+    // live-layer item.
+    void PaintValue(QPainter& Painter, const QRect& Area, std::string_view Value);
+    // For the tooltip at At: the whole value of the field At lies on, where
+    // PaintValue shows it cut (a field as the box shows it); else empty.
+    struct ValueField {
+        QRect Area;
+        std::string_view Value;
+    };
+    QString CutValueTip(const QPoint& At, std::initializer_list<ValueField> Fields) const;
     // An underlined 8.25-point "MS Sans Serif" caption at At, in Colour, on
     // Ground (invalid: transparent); a still-layer item.
     void PaintLabel(QPainter& Painter, PaintLayer Layer, const QPoint& At, const QString& Text, const QColor& Colour,
@@ -160,6 +174,8 @@ private:
     // The kept still look for the box's state at Width (at most the still width).
     const StillLook& StillLookAt(int Width, qreal Ratio);
     void PaintStill(QPainter& Painter, const QRect& Box);
+    // The part of Area inside the box's border.
+    QRect ShownPart(const QRect& Area) const;
 
     std::unique_ptr<PartBoxLogic> logic_;
     QColor body_;

@@ -76,7 +76,8 @@ void mcCtrlBassV2::RunItemAction(std::int32_t Code) {
 }
 
 QString mcCtrlBassV2::ToolTipAt(const QPoint& At) const {
-    return RootButtonLook().Caption.contains(At) ? QString::fromStdString(Kind().RootCaption()) : QString();
+    if (RootButtonLook().Caption.contains(At)) return QString::fromStdString(Kind().RootCaption());
+    return CutValueTip(At, {{ValueArea(PreLook()), Kind().PreField()}, {ValueArea(FillLook()), Kind().FillField()}});
 }
 
 }  // namespace mvr

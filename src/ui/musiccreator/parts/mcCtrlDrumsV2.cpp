@@ -93,8 +93,8 @@ void mcCtrlDrumsV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
                     p.drawRoundedRect(QRect(0, 0, 11, 10).adjusted(0, 0, -1, -1), 2, 2);
                 });
             const QColor colour = k.HoverItem() == Box::kFirstRow + i ? QColor(0, 0, 255) : QColor(Qt::black);
-            partpaint::DrawTitle(Painter, TitleArea(i, width()), row.Caption, partpaint::BoxFont::Caption, colour,
-                                 Qt::AlignLeft | Qt::AlignVCenter);
+            partpaint::DrawFittedText(Painter, TitleArea(i, width()), row.Caption, partpaint::BoxFont::Caption, colour,
+                                      Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
@@ -117,7 +117,7 @@ QString mcCtrlDrumsV2::ToolTipAt(const QPoint& At) const {
     const std::int32_t row = item - Box::kFirstRow;
     if (row < 0 || row >= kDrumOptionalGroups) return {};
     const std::string& title = k.Rows()[static_cast<std::size_t>(row)].Caption;
-    if (!partpaint::FitTitle(title, partpaint::BoxFont::Caption, TitleArea(row, width()).width()).Cut) return {};
+    if (!partpaint::FitText(title, partpaint::BoxFont::Caption, TitleArea(row, width()).width()).Cut) return {};
     return QString::fromStdString(title).trimmed();
 }
 

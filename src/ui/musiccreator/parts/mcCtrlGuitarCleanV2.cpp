@@ -74,7 +74,7 @@ void mcCtrlGuitarCleanV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
     PaintRaisedButton(Painter, Layer, Box::kPlayButton, kPlayLook, {});
     if (still) return;
 
-    partpaint::DrawFittedText(Painter, kPatternLook.Field, k.PatternField(), partpaint::BoxFont::Caption, Qt::black);
+    PaintValue(Painter, kPatternLook.Field, k.PatternField());
     partpaint::DrawText(Painter, kSpeedValue, Qt::AlignCenter, k.SpeedCaption(), partpaint::BoxFont::Serif, Qt::black);
     if (k.RepeatShown())
         partpaint::DrawKept(Painter, kRepeatMark.topLeft(), kRepeatMarkPicture, kRepeatMark.size(), [](QPainter& p) {
@@ -90,8 +90,12 @@ void mcCtrlGuitarCleanV2::PaintItems(QPainter& Painter, PaintLayer Layer) {
 QString mcCtrlGuitarCleanV2::ToolTipAt(const QPoint& At) const {
     const std::int32_t item = Kind().HitTest(At.x(), At.y());
     if (item == Box::kChordButton) return QString::fromStdString(Kind().ChordCaption());
-    if (item == Box::kPatternSelector) return QString::fromStdString(Kind().PatternTooltip());
-    return {};
+    if (item != Box::kPatternSelector) return {};
+    // The pattern shown cut, whole, above the field's own tooltip.
+    QString tip = CutValueTip(At, {{kPatternLook.Field, Kind().PatternField()}});
+    const std::string& own = Kind().PatternTooltip();
+    if (!tip.isEmpty() && !own.empty()) tip += QLatin1Char('\n');
+    return tip + QString::fromStdString(own);
 }
 
 void mcCtrlGuitarCleanV2::RunItemAction(std::int32_t Code) {

@@ -59,7 +59,9 @@ void mcCtrlGuitarDistV2::RunItemAction(std::int32_t Code) {
 }
 
 QString mcCtrlGuitarDistV2::ToolTipAt(const QPoint& At) const {
-    return RootButtonLook().Caption.contains(At) ? QString::fromStdString(Kind().RootCaption()) : QString();
+    if (RootButtonLook().Caption.contains(At)) return QString::fromStdString(Kind().RootCaption());
+    return CutValueTip(At,
+                       {{ValueArea(RiffLook()), Kind().RiffField()}, {ValueArea(OctaveLook()), Kind().OctaveField()}});
 }
 
 }  // namespace mvr

@@ -51,7 +51,8 @@ void mcCtrlPianoV2::RunItemAction(std::int32_t Code) {
 }
 
 QString mcCtrlPianoV2::ToolTipAt(const QPoint& At) const {
-    return RootButtonLook().Caption.contains(At) ? QString::fromStdString(Kind().ChordCaption()) : QString();
+    if (RootButtonLook().Caption.contains(At)) return QString::fromStdString(Kind().ChordCaption());
+    return CutValueTip(At, {{ValueArea(OctaveLook()), Kind().OctaveField()}});
 }
 
 }  // namespace mvr

@@ -166,6 +166,9 @@ TEST_F(McCleanBoxesTest, CleanGuitarPatternSpeedRepeatAndChordByClicks) {
     EXPECT_EQ(box->Kind().ChordCaption(), "G");
 }
 
+// The marker of a pattern changed to fit the chord: the field's colour once the
+// pointer leaves, and its tooltip, below the whole pattern where the field
+// shows the pattern cut (in a box half a bar long at the first zoom).
 TEST_F(McCleanBoxesTest, CleanGuitarMarkerShowsOnTheFieldOnceThePointerLeaves) {
     auto* box = Make<mcCtrlGuitarCleanV2>(122);
     QMenu* patterns = PartBoxMenus().PatternMenu.Menu();
@@ -180,6 +183,20 @@ TEST_F(McCleanBoxesTest, CleanGuitarMarkerShowsOnTheFieldOnceThePointerLeaves) {
     MVR_WAIT_EQ(box->grab().toImage().pixelColor(27, 37), QColor(255, 255, 255));
     QTest::mouseMove(&host, {300, 200});
     MVR_WAIT_EQ(box->grab().toImage().pixelColor(27, 37), QColor(255, 224, 192));
+
+    const auto tipOnTheField = [&] {
+        const QPoint onField(30, 32);
+        QHelpEvent help(QEvent::ToolTip, onField, box->mapToGlobal(onField));
+        QApplication::sendEvent(box, &help);
+        EXPECT_TRUE(help.isAccepted());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, kQtWaitMs));
+        const QString text = QToolTip::text();
+        QToolTip::hideText();
+        return text.toStdString();
+    };
+    EXPECT_EQ(tipOnTheField(), CleanGuitarBoxLogic::kChangedTip);
+    box->resize(48, box->height());
+    EXPECT_EQ(tipOnTheField(), std::string("1 2 3 4 5\n") + CleanGuitarBoxLogic::kChangedTip);
 }
 
 TEST_F(McCleanBoxesTest, DrumsPatternFromTheMenuAndItsRows) {
@@ -277,10 +294,10 @@ QString PicturePath(const QString& name) {
     return dir + "/" + name + "-" + QGuiApplication::platformName() + ".png";
 }
 
-// The pattern field shows each pattern whole, the longest of nine strings too,
-// and the finger-pick patterns' names: a text wider than the field at the font
-// that stands in for the design's has its blanks narrowed and, if need be, is
-// drawn smaller; each pixel of it lies inside the field.
+// The pattern field shows the patterns, the longest of nine strings too, and
+// the finger-pick patterns' names inside it, legible: a text wider than the
+// field at the font that stands in for the design's is drawn smaller, and one
+// wider still ends in "…"; each pixel of it lies inside the field.
 TEST_F(McCleanBoxesTest, CleanGuitarPatternsShowWholeInTheField) {
     auto* box = Make<mcCtrlGuitarCleanV2>(122);
     const auto shownWith = [&](const std::string& pattern) {

@@ -1,21 +1,25 @@
 // The piano, bass and distorted-guitar part boxes as a user finds them: real
 // clicks on their buttons and selectors, the shared menus answered with key
 // presses, presses and drags on the body, the hover that ends when the pointer
-// leaves, and the looks (selected, template, properties mode). Pictures of
-// each kind in each look are written for a person to look at, on an X server
-// too when Xvfb is installed.
+// leaves, and the looks (selected, template, properties mode); the values of
+// the selector fields (the clean guitar's pattern field too) at the arranger's
+// zooms. Pictures of each kind in each look are written for a person to look
+// at, on an X server too when Xvfb is installed.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +35,7 @@
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/musiccreator/parts/PartBoxPaint.h"
 #include "ui/musiccreator/parts/mcCtrlBassV2.h"
+#include "ui/musiccreator/parts/mcCtrlGuitarCleanV2.h"
 #include "ui/musiccreator/parts/mcCtrlGuitarDistV2.h"
 #include "ui/musiccreator/parts/mcCtrlPianoV2.h"
 #include "ui/musiccreator/window/MCSharedMenus.h"
@@ -410,6 +415,97 @@ TEST_F(McPartBoxesTest, GuitarDistRiffNamesShowWholeInTheirField) {
         EXPECT_TRUE(InkInside(shownWith(riff), without, field.adjusted(1, 0, -1, 0), -1, 6));
     }
     EXPECT_TRUE(shownWith("Harmonics").save(PicturePath("mc-part-guitardist-riff")));
+}
+
+// The selector fields' values with blanks in a box a bar long at the
+// arranger's first zoom (175 %: 96 pixels) and at 250 % (140), and in a box
+// half a bar long (48), whose border cuts the fields short: each value shows in
+// the part of its field the box shows, a pixel clear of its edges, with its
+// blanks ("Root And Fifth" was drawn "Rootandfifth"), smaller where it needs
+// but legible; a value that does not fit so ends in "…" (the field showing it
+// as it shows that text) and shows whole in the tooltip at its field.
+TEST_F(McPartBoxesTest, FieldValuesShowTheirBlanksOrEndInAnEllipsisWithATooltip) {
+    auto* bass = Make<mcCtrlBassV2>(120);
+    auto* dist = Make<mcCtrlGuitarDistV2>(120);
+    auto* clean = Make<mcCtrlGuitarCleanV2>(122);
+    for (PartBoxWidget* box : {static_cast<PartBoxWidget*>(bass), static_cast<PartBoxWidget*>(dist),
+                               static_cast<PartBoxWidget*>(clean)}) {
+        box->LoadData(MCCtrlBlock{});
+        box->UpdateView();
+    }
+    struct Field {
+        const char* Name;
+        PartBoxWidget* Box;
+        std::function<void(const std::string&)> Show;  // the field's value as the menu gives it
+        QRect Area;  // where its value is drawn: the value field right of the divider
+        std::string Value;
+        bool FitsABar;  // shown whole at the two zooms (else it may end in "…" there)
+    };
+    const auto pre = [&](const std::string& v) { bass->Kind().ChoosePre(0, {v}); };
+    const auto fill = [&](const std::string& v) { bass->Kind().ChooseFill(0, {v}); };
+    const auto riff = [&](const std::string& v) { dist->Kind().ChooseRiff(0, {v}); };
+    const auto pattern = [&](const std::string& v) {
+        clean->Kind().ChoosePattern(0, v, CleanGuitarBoxLogic::kFingerPickGroup, 1);
+    };
+    const QRect preArea(25, 39, 52, 15), fillArea(25, 77, 52, 15);
+    const QRect riffArea(33, 41, GuitarDistBoxLogic::kRiffSelectorWidth - 18, 15), patternArea(25, 25, 56, 15);
+    const std::vector<Field> fields = {
+        {"bass Fill", bass, fill, fillArea, "Root And Fifth", false},
+        {"bass Fill", bass, fill, fillArea, "Walk Up", true},
+        {"bass Pre", bass, pre, preArea, "Run Down", true},
+        {"distorted guitar riff", dist, riff, riffArea, "Palm Mute", true},
+        {"clean guitar pattern", clean, pattern, patternArea, "1 2 3 4", true},
+        {"clean guitar pattern", clean, pattern, patternArea, "1 2 3 4 5 6 5 4", false},
+        {"clean guitar pattern", clean, pattern, patternArea, "Rolling arpeggio", false},
+    };
+    for (const int width : {96, 140, 48}) {
+        const bool aBar = width >= 96;
+        for (const Field& f : fields) {
+            SCOPED_TRACE(std::string(f.Name) + " \"" + f.Value + "\" in a box " + std::to_string(width) +
+                         " pixels wide");
+            f.Box->resize(width, f.Box->height());
+            const auto shownWith = [&](const std::string& Value) {
+                f.Show(Value);
+                f.Box->update();
+                return f.Box->grab().toImage();
+            };
+            const QImage without = shownWith("");
+            const QImage shown = shownWith(f.Value);
+            // The part of the field the box shows: up to a pixel short of its border.
+            const QRect area = f.Area.intersected(QRect(0, 0, width - 1, f.Box->height()));
+            const QString value = QString::fromStdString(f.Value);
+            const QPoint onField(area.left() + 3, area.center().y());
+            QHelpEvent help(QEvent::ToolTip, onField, f.Box->mapToGlobal(onField));
+            QApplication::sendEvent(f.Box, &help);
+            const bool tip = help.isAccepted();
+            if (tip) {
+                MVR_WAIT_TRUE(QToolTip::isVisible());
+                EXPECT_EQ(QToolTip::text(), value);
+                QToolTip::hideText();
+            }
+            if (aBar && f.FitsABar) {
+                EXPECT_FALSE(tip) << "shown cut";
+            }
+            if (!aBar) {
+                EXPECT_TRUE(tip) << "shown whole in a field too narrow for it";
+            }
+            // Whole, it is legible; cut, it may be no more than its "…".
+            EXPECT_TRUE(InkInside(shown, without, area.adjusted(1, 0, -1, 0), -1, tip ? 0 : 6));
+            if (!tip) {
+                EXPECT_TRUE(InkShowsBlanks(shown, without, area, value));
+                continue;
+            }
+            // Cut, it ends in "…": as the field shows the text so cut.
+            const QString cut =
+                partpaint::Metrics(partpaint::BoxFont::Caption).elidedText(value, Qt::ElideRight, area.width() - 2);
+            ASSERT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+            EXPECT_TRUE(PaintedAlike(shown, shownWith(cut.toStdString()), area)) << cut.toStdString();
+        }
+    }
+    bass->resize(96, 120);
+    pre("Run Down");
+    fill("Root And Fifth");
+    EXPECT_TRUE(bass->grab().save(PicturePath("mc-part-bass-fields")));
 }
 
 TEST_F(McPartBoxesTest, PicturesOfEachKindInEachLook) {
