@@ -68,6 +68,16 @@ public:
         const std::string font = Write("fonts/sine.sf2", mvr::test::SineFont("Sine", 100));
         Write("cfg/Melvora/defaultsf2.cfg", font + "\r\n");
     }
+    // The shipped song template as the user's "songs/first song.mvr"; its path
+    // (empty, and a failure, when the build has not written the templates).
+    std::string WriteFirstSong() {
+        std::string song;
+        if (!mvr::fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song)) {
+            ADD_FAILURE() << "the build has not written the templates";
+            return {};
+        }
+        return Write("songs/first song.mvr", song);
+    }
     ~ProgramDir() {
         // The instance lock the programs left behind.
         std::string lock = "Melvora2-" + Tag() + ".lock";
@@ -466,10 +476,8 @@ TEST(Program, AProjectOnTheCommandLinePlaysAtTheFirstPlaySong) {
     ASSERT_TRUE(pulse.Running()) << "the PulseAudio server did not start";
     ProgramDir dir;
     mvr::test::WriteSettingsAfterFirstRun(dir);
-    std::string song;
-    ASSERT_TRUE(mvr::fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song))
-        << "the build has not written the templates";
-    const std::string path = dir.Write("songs/first song.mvr", song);
+    const std::string path = dir.WriteFirstSong();
+    ASSERT_FALSE(path.empty());
 
     Program p = Start(dir,
                       {{"MELVORA_AUDIO_DEVICE", ""},
@@ -536,10 +544,8 @@ TEST(Program, ItEndsWithTheXErrorWhenItsXServerGoes) {
     ASSERT_FALSE(x->Name().empty());
     ProgramDir dir;
     mvr::test::WriteSettingsAfterFirstRun(dir);
-    std::string song;
-    ASSERT_TRUE(mvr::fs::ReadWholeFile(std::string(MELVORA_OUTPUT_DIR) + "/templates/Simple song.mvr", song))
-        << "the build has not written the templates";
-    const std::string path = dir.Write("songs/first song.mvr", song);
+    const std::string path = dir.WriteFirstSong();
+    ASSERT_FALSE(path.empty());
 
     Program p = Start(dir, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x->Name()}}, {path});
     ASSERT_GT(p.pid, 0);
