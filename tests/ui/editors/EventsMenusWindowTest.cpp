@@ -24,6 +24,7 @@
 #include "musiccreator/engine/MusicCreatorSong.h"
 #include "output/PartPlayers.h"
 #include "program/dispatcher/DispatcherTestSupport.h"
+#include "support/QtWaits.h"
 #include "support/RecordingUi.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/editors/events/frmEvEd_MCEventProperties.h"
@@ -430,6 +431,36 @@ TEST_F(MenusWindowTest, TheMusicCreatorDialogEditsTheBoxsCopyAndPreviewsWithoutL
     EXPECT_EQ(log[log.size() - 1], "part2 released");
     EXPECT_EQ(log[log.size() - 2], "part2 mute");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Enter (the main key or the keypad's) is "Set" and Esc "Cancel", whichever
+// of the dialog's controls has the focus: one Closed each, with its mode.
+TEST_F(MenusWindowTest, TheMusicCreatorDialogsEnterIsSetAndEscIsCancel) {
+    MCPartBoxes() = [](std::int32_t, QWidget* parent) { return new StandInBox(parent); };
+    struct Case {
+        Qt::Key Key;
+        bool OnChordButton;  // else on the part area
+        std::int32_t Mode;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, true, 1}, Case{Qt::Key_Enter, false, 1},
+                          Case{Qt::Key_Escape, true, 0}, Case{Qt::Key_Escape, false, 0}}) {
+        SCOPED_TRACE(QTest::toString(c.Key));
+        auto* dialog = new frmEvEd_MCEventProperties;
+        QPointer<frmEvEd_MCEventProperties> alive(dialog);
+        std::vector<std::int32_t> modes;
+        QObject::connect(dialog, &frmEvEd_MCEventProperties::Closed,
+                         [&](std::int32_t mode, std::int32_t, std::int32_t, const MCCtrlBlock*) { modes.push_back(mode); });
+        dialog->Set_Properties(3, 0, 0, MCCtrlBlock{});
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QWidget* focus = c.OnChordButton ? static_cast<QWidget*>(dialog->Command1()) : dialog->Picture1();
+        focus->setFocusPolicy(Qt::StrongFocus);
+        focus->setFocus();
+        QTest::keyClick(focus, c.Key, c.Key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(modes, std::vector<std::int32_t>{c.Mode});
+        MVR_WAIT_TRUE(alive.isNull() || !alive->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(MenusWindowTest, ThePianoDialogsChordMenuTakesAChordOfATypeSubmenu) {

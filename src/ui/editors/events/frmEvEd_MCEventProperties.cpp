@@ -15,6 +15,7 @@
 #include "ui/controls/ControlSupport.h"
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/program/CommandGuard.h"
+#include "ui/program/KeyPreview.h"
 #include "ui/support/MCPartBox.h"
 
 namespace mvr {
@@ -71,11 +72,14 @@ frmEvEd_MCEventProperties::frmEvEd_MCEventProperties(QWidget* owner)
     playTimer_.setInterval(10);
 
     ConnectCommand(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    ConnectCommand(command2_, &QPushButton::clicked, this, [this] {
+    const auto set = [this] {
         logic_.CloseMode = 1;
         close();
-    });
+    };
+    ConnectCommand(command2_, &QPushButton::clicked, this, set);
     ConnectCommand(command3_, &QPushButton::clicked, this, [this] { close(); });
+    // Enter is "Set", Esc "Cancel", on whichever control has the focus.
+    new KeyPreview(this, set, [this] { close(); });
     ConnectCommand(&playTimer_, &QTimer::timeout, this, [this] { PlayTimer_Timer(); });
 }
 

@@ -3,9 +3,10 @@
 // a copy of its settings block, a chord/note button whose menu offers the chords
 // of the song key, and a preview of the part on the channel's output (the box's
 // play button). It changes nothing itself: however it closes, it raises
-// Closed(CloseMode, Note, ChordType, Block) once, CloseMode 1 after "Set"; Block
-// is the box's edited block, valid only during the call, and nullptr when no box
-// is shown (then only the chord is to be applied).
+// Closed(CloseMode, Note, ChordType, Block) once, CloseMode 1 after "Set" (or
+// Enter), else 0 ("Cancel", Esc, the close box); Block is the box's edited
+// block, valid only during the call, and nullptr when no box is shown (then
+// only the chord is to be applied).
 
 #include <QTimer>
 #include <cstdint>
