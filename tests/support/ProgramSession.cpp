@@ -183,7 +183,11 @@ bool ProgramSession::HasFocus(const QWidget* window) {
 }
 
 void ProgramSession::SettleFocus(QWidget& fallback) {
-    const QPointer<QWidget> window(QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : &fallback);
+    SettleFocusOn(QApplication::activeWindow() != nullptr ? *QApplication::activeWindow() : fallback);
+}
+
+void ProgramSession::SettleFocusOn(QWidget& target) {
+    const QPointer<QWidget> window(&target);
     // The server's window of the widget's window as it is now (the widget's
     // own id may name the one it had before it was made again).
     const auto serverWindow = [&] {

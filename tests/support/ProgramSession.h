@@ -99,6 +99,10 @@ protected:
     // moment later that none of its windows is, and closes the popup menu a
     // test opened meanwhile.
     static void SettleFocus(QWidget& fallback);
+    // The same for `window`, whichever window the program has active: a window
+    // made active a moment before (the arranger, as a dialog over it closed)
+    // may take the activation back from the next dialog opened over it.
+    static void SettleFocusOn(QWidget& window);
 
     // The menu bar's item of this object name.
     QAction* Item(const char* name) const;

@@ -501,9 +501,7 @@ TEST_F(MusicCreatorSession, EnterAndEscInTheSmallDialogsAreTheirButtons) {
     };
     // The dialog active, and the X server's keyboard focus, where xdotool's keys go, in it.
     const auto focusOn = [&](QWidget* d) {
-        d->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-        ASSERT_NO_FATAL_FAILURE(SettleFocus(*d));
+        ASSERT_NO_FATAL_FAILURE(SettleFocusOn(*d));
     };
     const auto rowOf = [](QListWidget* list, const QString& text) {
         const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchFixedString);
