@@ -202,8 +202,6 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
         }
         if (mixer_) mixer_->Play();
         mutedApplied_ = muted_;
-        for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot)
-            if (muted_[static_cast<std::size_t>(slot)] && ChannelSlotInUse(slot)) run::MC_SetChannelMute(slot, true);
         UpdateSongLength_Enabled = false;
     }
 
@@ -233,6 +231,10 @@ bool RecorderClass::SetUp(double TimePos, float ClockFactor, std::int32_t Channe
     if (PartPlayers().MC_PreparePlayback) PartPlayers().MC_PreparePlayback();
     run::MC_SetTimeOffset(0.0);
     run::MC_Seek(TimePos);
+    // The lanes' players are made anew above: they get the run's mutes now.
+    if (!PracticeMode)
+        for (std::int32_t slot = 0; slot < kPlayerSlots; ++slot)
+            if (muted_[static_cast<std::size_t>(slot)] && ChannelSlotInUse(slot)) run::MC_SetChannelMute(slot, true);
     if (ChannelID == kPracticeChannelID) {
         const PatchEntry* first = PatchAt(MelodicPatchList, FindPatchIndex(0, 0, 0));
         Midi_SetPatch(0, 0, 0, first ? static_cast<std::int32_t>(first->Font) : 0);

@@ -1,8 +1,8 @@
 // Solo and mute from a run's first sample: the accompaniment song's four Music
 // Creator lanes and a channel of the main window holding a take of its own, some
 // of them silenced by solo or mute, played through the program's playback run
-// (the event player into the synthesizer, on the "no sound" device) and exported
-// to WAV. Every output's stream is tapped as it renders: a silenced channel's
+// (the event player into the synthesizer, on the "no sound" device), played
+// along a recording onto the take's channel, and exported to WAV. Every output's stream is tapped as it renders: a silenced channel's
 // output stays silent from the first sample on (the event player hands its
 // events over ahead of their time, so a mute applied after the start comes too
 // late), the others sound, and so do the take's notes, at their times.
@@ -26,6 +26,7 @@
 #include "AccompanimentProgram.h"
 #include "AccompanimentSong.h"
 #include "base/Settings.h"
+#include "base/VGetTickCount.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
 #include "output/GCM_Midi.h"
@@ -38,6 +39,7 @@
 #include "support/TempDir.h"
 #include "transport/ExportRendering.h"
 #include "transport/Player_Recorder.h"
+#include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "vst/VstDsp.h"
 
@@ -212,6 +214,31 @@ protected:
         return taps.Take();
     }
 
+    // Records onto the take's channel, merged (its notes play on), from the
+    // song's start for `seconds` of real time, as Record does, and returns what
+    // every output rendered meanwhile; `startMs` as Play's.
+    std::map<std::int32_t, std::vector<float>> Record(double seconds, double& startMs) {
+        OutputTaps taps(seconds + 1.0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (taps.taps[kTakeOutput]->FirstFrame() < 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Global_Rec_WaitForKey = false;
+        MainRecorder() = std::make_unique<RecorderClass>();
+        RecorderClass& rec = *MainRecorder();
+        rec.Clock = &SharedSongClock;
+        run::GenerateMCEventsData();
+        EXPECT_TRUE(rec.StartRecording(0.0, 1.0f, kTakeID, kRecordMerge, false, false));
+        startMs = MsOfFrame(audio::EngineFramesRendered() - taps.taps[kTakeOutput]->FirstFrame());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end && rec.LoopStep())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rec.EndRecording = true;
+        while (rec.LoopStep()) {
+        }
+        MainRecorder().reset();
+        return taps.Take();
+    }
+
     // The take's notes in its output's samples: as many onsets as it has notes
     // (its quiet note stays below them), each `toleranceMs` at most from its time
     // after the first; with `firstMs`, the first that far from the samples' start.
@@ -246,7 +273,7 @@ protected:
     std::function<bool()> runPass;
 };
 
-TEST_F(MCSoloFromTheFirstSample, SilencedChannelsAreSilentFromTheStartOfAPlayAndOfAWavExport) {
+TEST_F(MCSoloFromTheFirstSample, SilencedChannelsAreSilentFromTheStartOfAPlayARecordingAndAWavExport) {
     const double firstTakeMs = MsOfBeat(kTakeBeats[0]);
     for (const Silencing& c : kCases) {
         SCOPED_TRACE(c.Name);
@@ -258,6 +285,18 @@ TEST_F(MCSoloFromTheFirstSample, SilencedChannelsAreSilentFromTheStartOfAPlayAnd
         ExpectTheLanes(c, played);
         // The no-sound device keeps real time only roughly on a busy machine.
         ExpectTheTakesNotes(played[kTakeOutput], startMs + firstTakeMs, 60.0);
+
+        // A recording onto the take's channel, the song playing along: through
+        // the event player, and with the event player switched off (in the MIDI
+        // device's setup), where the lanes' own players are what is muted.
+        for (const std::int32_t engine : {1, 0}) {
+            SCOPED_TRACE(engine ? "recording" : "recording without the event player");
+            Global_UseThreadEngine = engine;
+            std::map<std::int32_t, std::vector<float>> recorded = Record(firstTakeMs / 1000.0 + 1.5, startMs);
+            Global_UseThreadEngine = 1;
+            ExpectTheLanes(c, recorded);
+            ExpectTheTakesNotes(recorded[kTakeOutput], startMs + firstTakeMs, 60.0);
+        }
 
         // The WAV export, read back; its outputs tapped as it renders them.
         const std::string wav = dir / "solo.wav";
