@@ -295,7 +295,12 @@ TEST_F(MCSoloFromTheFirstSample, SilencedChannelsAreSilentFromTheStartOfAPlayARe
             std::map<std::int32_t, std::vector<float>> recorded = Record(firstTakeMs / 1000.0 + 1.5, startMs);
             Global_UseThreadEngine = 1;
             ExpectTheLanes(c, recorded);
-            ExpectTheTakesNotes(recorded[kTakeOutput], startMs + firstTakeMs, 60.0);
+            // Without the event player the recording's own passes send the take's
+            // notes as they come due: when, the test's loop on a busy machine says.
+            if (engine)
+                ExpectTheTakesNotes(recorded[kTakeOutput], startMs + firstTakeMs, 60.0);
+            else
+                ExpectTheTakesNotes(recorded[kTakeOutput], std::nullopt, 200.0);
         }
 
         // The WAV export, read back; its outputs tapped as it renders them.
