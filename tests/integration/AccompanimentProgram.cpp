@@ -33,6 +33,12 @@
 
 namespace mvr::test::accsong {
 
+void AccompanimentProgram::StartWithShippedPatterns(const TempDir& dir) {
+    const std::string patterns = std::string(MELVORA_OUTPUT_DIR) + "/patterns";
+    ASSERT_TRUE(std::filesystem::exists(patterns + "/guitarclean.txt")) << "the build has not written " << patterns;
+    Start(dir, patterns);
+}
+
 void AccompanimentProgram::Start(const TempDir& dir, const std::string& patterns) {
     test::ResetSoundOutputState();
     ResetRunServices();

@@ -14,6 +14,8 @@ class AccompanimentProgram {
 public:
     // Everything under `dir`, the patterns read from `patterns`.
     void Start(const TempDir& dir, const std::string& patterns);
+    // The same with the patterns the build wrote (the shipped ones).
+    void StartWithShippedPatterns(const TempDir& dir);
     void Stop();
 
     std::string font;  // the decaying font's file

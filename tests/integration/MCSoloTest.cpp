@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -146,9 +145,7 @@ const Silencing kCases[] = {
 class MCSoloFromTheFirstSample : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string patterns = std::string(MELVORA_OUTPUT_DIR) + "/patterns";
-        ASSERT_TRUE(std::filesystem::exists(patterns + "/guitarclean.txt")) << "the build has not written " << patterns;
-        program.Start(dir, patterns);
+        ASSERT_NO_FATAL_FAILURE(program.StartWithShippedPatterns(dir));
         // The event player plays the song, as the program's settings have it.
         ASSERT_TRUE(corvane::InitDLL());
         Global_UseThreadEngine = 1;

@@ -136,9 +136,7 @@ std::vector<double> AttacksMs(const std::vector<Note>& notes, std::int32_t outpu
 class MCSongEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string patterns = std::string(MELVORA_OUTPUT_DIR) + "/patterns";
-        ASSERT_TRUE(std::filesystem::exists(patterns + "/guitarclean.txt")) << "the build has not written " << patterns;
-        program.Start(dir, patterns);
+        ASSERT_NO_FATAL_FAILURE(program.StartWithShippedPatterns(dir));
     }
     void TearDown() override { program.Stop(); }
 
