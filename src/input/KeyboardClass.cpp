@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "input/KeyAccessTable.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/numeric/ParseNumber.h"
+#include "platform/ui/BoxesWaiting.h"
 
 namespace mvr {
 
@@ -32,6 +34,7 @@ bool KeyboardClass::Initialize_Input(const KeyLabelView* labels) {
     }
     ReportedState.fill(0);
     heldKeysPending_ = false;
+    boxesSeen_ = ui::BoxesOpened();
     if (DirectInputReady) {
         // Acquired and read at once, so that the keys of this moment are known
         // before the first poll of the run.
@@ -46,8 +49,15 @@ bool KeyboardClass::Initialize_Input(const KeyLabelView* labels) {
 }
 
 void KeyboardClass::SilenceHeldKeys() {
+    // A key whose press was reported keeps it: its release is reported as ever.
     for (std::size_t k = 0; k < kKeys; ++k)
-        if (KeyState[k] != 0) ReportedState[k] = kHeldBeforeStart;
+        if (KeyState[k] != 0 && ReportedState[k] == 0) ReportedState[k] = kHeldBeforeStart;
+    // The key that ended an earlier run, up now, has been let go: its next
+    // press in a window is a new one, also when the windows never heard the
+    // release (the keys went to another program's window then).
+    const RunEndingKeyMark ending = RunEndingKey();
+    if (ending.KeyCode >= 0 && ending.KeyCode < kKeys && KeyState[static_cast<std::size_t>(ending.KeyCode)] == 0)
+        ForgetRunEndingKey();
 }
 
 void KeyboardClass::SetKeyState(std::int32_t KeyN, std::uint8_t NewState) {
@@ -60,6 +70,19 @@ std::uint8_t KeyboardClass::GetKeyState(std::int32_t KeyN) const {
 
 bool KeyboardClass::PollDevice() {
     if (!DirectInputReady) return false;
+    // A box that waits for the user (a warning over a practice) has the keys:
+    // none of the run's is down meanwhile, and those still down when it has
+    // gone (the Esc or Enter that closed it) stay silent until pressed again.
+    if (ui::BoxWaiting()) {
+        KeyState.fill(0);
+        heldKeysPending_ = true;
+        boxesSeen_ = ui::BoxesOpened();
+        return false;
+    }
+    if (boxesSeen_ != ui::BoxesOpened()) {
+        boxesSeen_ = ui::BoxesOpened();
+        heldKeysPending_ = true;
+    }
     if (Acquired) {
         // A failed read leaves the states of the last good one.
         if (keyboard::DI_GetDeviceState(readBuffer_.data()) == 1) {

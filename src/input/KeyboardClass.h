@@ -74,11 +74,13 @@ public:
 private:
     // Reads the device when it is acquired, else acquires it; true when it read.
     bool PollDevice();
-    // Marks every key down now as held since before the start.
+    // Marks every key down now whose press was not reported as held since
+    // before the start (of the run, or of the keys' return from a box).
     void SilenceHeldKeys();
 
     std::array<std::uint8_t, kKeys> readBuffer_{};
     bool heldKeysPending_ = false;  // the start's keys wait for the first good read
+    std::uint64_t boxesSeen_ = 0;   // the boxes opened in the run when the keys were last read
 };
 
 }  // namespace mvr

@@ -5,6 +5,7 @@
 
 #include "InputTestSupport.h"
 #include "input/InputHandler.h"
+#include "input/KeyAccessTable.h"
 #include "output/MidiIn_Module.h"
 #include "platform/keyboard/DirectInputKeyboard.h"
 #include "platform/midi/LoopbackMidi.h"
@@ -193,6 +194,70 @@ TEST_F(Poller, KeysDownWhenTheInputStartsPlayNothingUntilPressedAgain) {
     lib.key(19, false);
     lib.key(29, false);
     EXPECT_EQ(Poll(), (Events{{19, 1}}));
+}
+
+// A box shown over a run (a warning during a practice) has the keys while it
+// waits: a key held into it is let go for the run, and the keys pressed into
+// it, or still held when it has gone (the Esc that closed it), play nothing
+// until they are pressed again. A box that came and went between two reads
+// silences the keys held then alike, and a key the run heard before it keeps
+// its release.
+TEST_F(Poller, ABoxOverTheRunHasTheKeysAndThoseStillDownWhenItGoesPlayNothing) {
+    // The box: while it waits, the run's timer polls the keys.
+    struct WaitingBox final : ui::UiSeam {
+        std::function<void()> whileShown;
+        ui::Answer ShowMessage(const ui::Message&) override {
+            whileShown();
+            return ui::Answer::OK;
+        }
+        std::optional<std::string> AskText(const ui::InputRequest&) override { return std::nullopt; }
+    } box;
+    Input_Open();
+    ASSERT_TRUE(Input_Start(kInputPCKeyboard));
+    lib.key(16, true);  // Q, playing when the box comes
+    EXPECT_EQ(Poll(), (Events{{16, 0}}));
+    Events intoTheBox, escIntoTheBox;
+    box.whileShown = [&] {
+        intoTheBox = Poll();
+        lib.key(1, true);  // Esc, the box's
+        escIntoTheBox = Poll();
+    };
+    ui::UiSeam* seam = ui::InstallUi(&box);
+    ui::MsgBox("You need to close the Practice window to start recording");
+    ui::InstallUi(seam);
+    EXPECT_EQ(intoTheBox, (Events{{16, 1}}));
+    EXPECT_EQ(escIntoTheBox, Events{});
+    EXPECT_EQ(Poll(), Events{}) << "Esc and Q, still down after the box, played";
+    lib.key(1, false);
+    lib.key(16, false);
+    EXPECT_EQ(Poll(), Events{});
+    lib.key(1, true);
+    EXPECT_EQ(Poll(), (Events{{1, 0}}));
+
+    // A box answered between two reads.
+    lib.key(17, true);
+    ui::MsgBox("answered at once");
+    EXPECT_EQ(Poll(), Events{});
+    lib.key(17, false);
+    lib.key(1, false);
+    EXPECT_EQ(Poll(), (Events{{1, 1}}));
+    lib.key(17, true);
+    EXPECT_EQ(Poll(), (Events{{17, 0}}));
+}
+
+// The Esc that ended a run marks its press as the run's until a window hears
+// its release. A run that starts and finds it up ends that mark: the release
+// went elsewhere, and the next Esc in a window is a new press. Held, it stays.
+TEST_F(Poller, ARunThatStartsWithTheEndingKeyUpEndsItsMark) {
+    Input_Open();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "Esc still held" : "Esc let go");
+        MarkRunEndingKey(1);
+        lib.key(1, held);
+        ASSERT_TRUE(Input_Start(kInputPCKeyboard));
+        EXPECT_EQ(RunEndingKey().KeyCode, held ? 1 : -1);
+        Input_Stop();
+    }
 }
 
 TEST_F(Poller, WhenTheStartCannotReadTheKeysTheFirstGoodReadDecidesWhichWereHeld) {

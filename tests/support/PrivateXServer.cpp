@@ -104,6 +104,13 @@ unsigned long PrivateXServer::FocusWindow() const {
     return focus;
 }
 
+bool PrivateXServer::FocusNowhere() {
+    if (display_ == nullptr) return false;
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+    return FocusWindow() == None;
+}
+
 int PrivateXServer::StackPlace(unsigned long window) const {
     const Window top = TopLevelOf(window);
     if (top == 0) return -1;

@@ -55,6 +55,9 @@ public:
     // The window holding the server's keyboard focus; 0 for none, 1 for the
     // pointer's window (PointerRoot).
     unsigned long FocusWindow() const;
+    // Gives the keyboard to no window, as when the user is in another
+    // program's window; whether the server has it so.
+    bool FocusNowhere();
     // Whether the window is mapped and all its ancestors too (not iconified).
     bool Viewable(unsigned long window) const;
 

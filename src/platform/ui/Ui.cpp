@@ -1,5 +1,6 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/BoxesWaiting.h"
 #include "platform/ui/DialogFlags.h"
 
 #include <atomic>
@@ -50,14 +51,31 @@ UiSeam& Ui() {
 
 namespace {
 std::uint64_t gMessagesShown = 0;
+std::uint64_t gBoxesOpened = 0;
+int gBoxesWaiting = 0;
+
+// A box of the seam waiting for the user, from its opening to its answer.
+class BoxShown {
+public:
+    BoxShown() {
+        ++gBoxesOpened;
+        ++gBoxesWaiting;
+    }
+    ~BoxShown() { --gBoxesWaiting; }
+    BoxShown(const BoxShown&) = delete;
+    BoxShown& operator=(const BoxShown&) = delete;
+};
 }  // namespace
 
 Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
     ++gMessagesShown;
+    const BoxShown shown;
     return Ui().ShowMessage(Message{text, title, icon, buttons});
 }
 
 std::uint64_t MessagesShown() { return gMessagesShown; }
+bool BoxWaiting() { return gBoxesWaiting > 0; }
+std::uint64_t BoxesOpened() { return gBoxesOpened; }
 
 std::string FileMessageText(const std::string& text, const std::string& path, const std::string& reason) {
     if (path.empty()) return text;
@@ -66,6 +84,7 @@ std::string FileMessageText(const std::string& text, const std::string& path, co
 
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                     const std::string& defaultText) {
+    const BoxShown shown;
     return Ui().AskText(InputRequest{prompt, title, defaultText});
 }
 
@@ -165,7 +184,10 @@ FileDialogResult RunFileDialog(FileDialogRequest request, bool save) {
         request.initialName = inFolder ? memory.fileName : std::string();
         request.flags = kOpenDialogUsedFlags | (request.flags & kReturnLinksFlag);
     }
-    FileDialogResult result = save ? Ui().ShowSaveDialog(request) : Ui().ShowOpenDialog(request);
+    FileDialogResult result = [&] {
+        const BoxShown shown;
+        return save ? Ui().ShowSaveDialog(request) : Ui().ShowOpenDialog(request);
+    }();
     if (result.Cancelled || result.FileNames.empty() || result.FileNames.front().empty()) {
         result = FileDialogResult{};
     } else {
@@ -194,7 +216,10 @@ const std::vector<std::uint32_t>& CustomColors() {
 
 ColorDialogResult ShowColorDialog(std::uint32_t initial) {
     ColorDialogRequest request{initial, CustomColors()};
-    ColorDialogResult result = Ui().ShowColorDialog(request);
+    ColorDialogResult result = [&] {
+        const BoxShown shown;
+        return Ui().ShowColorDialog(request);
+    }();
     if (request.customColors.size() == 16) gDialogs.customColors = request.customColors;
     if (result.Cancelled) result.Color = 0;
     return result;
@@ -202,7 +227,10 @@ ColorDialogResult ShowColorDialog(std::uint32_t initial) {
 
 std::string BrowseForFolder(const std::string& prompt) {
     // The browser shows the user's own folders from their top, as the desktop's does.
-    std::string folder = Ui().BrowseForFolder(prompt, StartFolder({fs::HomeFolder()}));
+    std::string folder = [&] {
+        const BoxShown shown;
+        return Ui().BrowseForFolder(prompt, StartFolder({fs::HomeFolder()}));
+    }();
     if (const auto nul = folder.find('\0'); nul != std::string::npos) folder.resize(nul);
     return folder;
 }
