@@ -37,10 +37,10 @@
 #include "ui/program/frmConsole.h"
 #include "ui/program/frmHTMLView.h"
 #include "ui/program/frmStartUp.h"
+#include "ui/program/QtUi.h"
 #include "ui/program/frmStatus.h"
 #include "ui/program/SmallWindows.h"
 #include "output/DLSListClass.h"
-#include "ui/program/frmStatus.h"
 #include "project/LoadProject.h"
 #include "project/NewProject.h"
 #include "project/ProjectState.h"
@@ -231,6 +231,8 @@ void frmMain::InstallExportWindows() {
         status_->SetCancelFlag(EscClears);
         status_->raise();
         status_->activateWindow();
+        // Over the disabled windows, the progress window alone hears the user.
+        SetLoopInputWindow(status_);
     };
     w.SetStatusLabel2 = [this](const std::string& Label2) {
         if (status_) status_->Label2()->setText(QString::fromStdString(Label2));
@@ -679,6 +681,7 @@ void frmMain::ShowStatus(const std::string& Line1, const std::string& Line2, boo
 }
 
 void frmMain::UnloadStatus() {
+    SetLoopInputWindow(nullptr);
     if (status_) {
         status_->SetCancelFlag(nullptr);
         status_->hide();

@@ -9,10 +9,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <cstdio>
 
 #include "ui/program/frmConsole.h"
@@ -144,9 +146,89 @@ std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
     return text.toStdString();
 }
 
+namespace {
+
+QPointer<QWidget> gLoopInputWindow;
+
+// The events by which the user acts on a window: keys, clicks, the wheel,
+// drops, and the window manager's close.
+bool IsUserAct(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::NativeGesture:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// While installed, the user's acts reach only the loop's input window, a modal
+// box and a menu; Esc in another window goes to the input window.
+class LoopInputGate final : public QObject {
+public:
+    explicit LoopInputGate(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~LoopInputGate() override { qApp->removeEventFilter(this); }
+    LoopInputGate(const LoopInputGate&) = delete;
+    LoopInputGate& operator=(const LoopInputGate&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The program's own calls (a close, a key sent on) pass; so do the
+        // events a platform window hands on to its widgets, which come here next.
+        if (!event->spontaneous() && event->type() != QEvent::Shortcut) return false;
+        if (!IsUserAct(event->type()) || qobject_cast<QWindow*>(watched) != nullptr) return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr) widget = qobject_cast<QWidget*>(watched->parent());  // a shortcut's owner
+        const QWidget* top = widget != nullptr ? widget->window() : nullptr;
+        if (top != nullptr && (top == window_ || top == QApplication::activeModalWidget() ||
+                               top == QApplication::activePopupWidget()))
+            return false;
+        if (event->type() == QEvent::KeyPress && window_ != nullptr &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(window_, &esc);
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+void SetLoopInputWindow(QWidget* window) { gLoopInputWindow = window; }
+
 void QtUi::ProcessEvents() {
-    // Paints, timers and posted events run; clicks, keys and the termination
-    // signal's notifier wait for the main loop.
+    // Paints, timers and posted events run; the termination signal's notifier
+    // waits for the main loop. So do clicks and keys, unless a window takes
+    // them during the loop: then those of the other windows are dropped.
+    if (gLoopInputWindow != nullptr && gLoopInputWindow->isVisible()) {
+        const LoopInputGate gate(gLoopInputWindow);
+        QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        return;
+    }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 

@@ -36,6 +36,15 @@ private:
 // The window message boxes are owned by: the active window, else the main window.
 QWidget* DialogOwner();
 
+// The window that alone takes the user's keys and clicks while a long operation
+// lets the pending window events run (the progress window of an export or an
+// import, over the disabled main windows): the input of every other window of
+// the program is dropped then, as a disabled window drops it, and Esc pressed in
+// one of them goes to this window, which the operation said Esc stops. A modal
+// box or a menu opened meanwhile takes its own input. nullptr (the default): the
+// user's input waits for the main loop.
+void SetLoopInputWindow(QWidget* window);
+
 // The name filter a file dialog shows for a filter's description and its patterns
 // (separated by ";"): "Midi Files (*.mid)" and "*.mid" give "Midi Files (*.mid)".
 QString NameFilter(const std::string& description, const std::string& pattern);
