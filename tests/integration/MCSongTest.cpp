@@ -224,6 +224,63 @@ protected:
         EXPECT_EQ(inLastBeat, 2) << "the lead-in's two notes";
     }
 
+    // The General MIDI font of the system as the song's one SoundFont.
+    static void UseGeneralMidiFont() {
+        ASSERT_TRUE(std::filesystem::exists(kInstalledGeneralMidiFont)) << "scripts/install-deps.sh installs it";
+        DLSList().Set_CurList({kInstalledGeneralMidiFont});
+        ASSERT_GT(DLSList().Load_SF2_List({kInstalledGeneralMidiFont}), 0);
+    }
+
+    // The song, `beats` long, exported, exported again, played from the start
+    // until stopped in its second bar (output `heard` sounding meanwhile) and
+    // exported once more: the three files hold the same samples.
+    void ExpectTheSameSamplesEveryExport(double beats, std::int32_t heard) {
+        auto exportSamples = [&](const std::string& name) {
+            const std::string wav = dir / name;
+            Export_AudioFile(wav, kExportWav);
+            EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+            return RunAndRead("sox '" + wav + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+        };
+        // Where two renderings part: how many 16-bit samples differ and the first.
+        auto differences = [](const std::string& a, const std::string& b) {
+            std::ostringstream out;
+            if (a.size() != b.size()) out << a.size() << " bytes against " << b.size() << "; ";
+            std::size_t count = 0, first = 0;
+            for (std::size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+                if (a[i] == b[i] && a[i + 1] == b[i + 1]) continue;
+                if (count++ == 0) first = i;
+            }
+            if (count > 0) out << count << " samples differ, the first at " << (first / 4) * 1000.0 / kRate << " ms";
+            return out.str();
+        };
+
+        const std::string first = exportSamples("first.wav");
+        ASSERT_GT(first.size(), static_cast<std::size_t>(MsOfBeat(beats) * kRate / 1000.0) * 4);
+        EXPECT_EQ(differences(first, exportSamples("second.wav")), "") << "the second export";
+
+        // Play, from the start, stopped in the second bar.
+        ASSERT_TRUE(corvane::InitDLL());
+        struct PlayerRelease {
+            ~PlayerRelease() { corvane::FreeDLL(); }
+        } releasePlayer;
+        int voices = 0;
+        RunViews().DriveRun = [&](std::int32_t interval, std::function<bool()> pass, std::function<void()> done) {
+            while (pass()) {
+                voices = std::max(voices, audio::ActiveVoices(GetSynthStream(heard)));
+                if (PlayClock()->GetTimeMS() >= 2500) Transport_Stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+            }
+            if (done) done();
+        };
+        ASSERT_TRUE(PlaySong(0.0, false, 1.0f));
+        ASSERT_FALSE(IsPlaying);
+        EXPECT_FALSE(PlayedToEnd);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        EXPECT_GT(voices, 0) << "the play sounded nothing on output " << heard;
+
+        EXPECT_EQ(differences(first, exportSamples("after play.wav")), "") << "the export after the play";
+    }
+
     RecordingUi ui;
     TempDir dir;
     ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
@@ -308,9 +365,7 @@ TEST_F(MCSongEndToEnd, TheWavExportSoundsTheSameOnsets) {
 // starts a note from the gains its voice was last left with, so a synthesizer
 // that has played renders some notes' first block a little differently.)
 TEST_F(MCSongEndToEnd, TheOpenedSongExportsTheSameSamplesEveryTime) {
-    ASSERT_TRUE(std::filesystem::exists(kInstalledGeneralMidiFont)) << "scripts/install-deps.sh installs it";
-    DLSList().Set_CurList({kInstalledGeneralMidiFont});
-    ASSERT_GT(DLSList().Load_SF2_List({kInstalledGeneralMidiFont}), 0);
+    ASSERT_NO_FATAL_FAILURE(UseGeneralMidiFont());
     BuildSong();
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& [lane, program] : {std::pair{kBass, 33}, std::pair{kDist, 29}, std::pair{kClean, 0}}) {
@@ -323,51 +378,7 @@ TEST_F(MCSongEndToEnd, TheOpenedSongExportsTheSameSamplesEveryTime) {
     }
     ReopenAsProject();
     if (HasFatalFailure()) return;
-
-    auto exportSamples = [&](const std::string& name) {
-        const std::string wav = dir / name;
-        Export_AudioFile(wav, kExportWav);
-        EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
-        return RunAndRead("sox '" + wav + "' -t raw -e signed -b 16 -L - 2>/dev/null");
-    };
-    // Where two renderings part: how many 16-bit samples differ and the first.
-    auto differences = [](const std::string& a, const std::string& b) {
-        std::ostringstream out;
-        if (a.size() != b.size()) out << a.size() << " bytes against " << b.size() << "; ";
-        std::size_t count = 0, first = 0;
-        for (std::size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
-            if (a[i] == b[i] && a[i + 1] == b[i + 1]) continue;
-            if (count++ == 0) first = i;
-        }
-        if (count > 0) out << count << " samples differ, the first at " << (first / 4) * 1000.0 / kRate << " ms";
-        return out.str();
-    };
-
-    const std::string first = exportSamples("first.wav");
-    ASSERT_GT(first.size(), static_cast<std::size_t>(MsOfBeat(kSongBeats) * kRate / 1000.0) * 4);
-    EXPECT_EQ(differences(first, exportSamples("second.wav")), "") << "the second export";
-
-    // Play, from the start, stopped in the second bar; the bass sounds meanwhile.
-    ASSERT_TRUE(corvane::InitDLL());
-    struct PlayerRelease {
-        ~PlayerRelease() { corvane::FreeDLL(); }
-    } releasePlayer;
-    int bassVoices = 0;
-    RunViews().DriveRun = [&](std::int32_t interval, std::function<bool()> pass, std::function<void()> done) {
-        while (pass()) {
-            bassVoices = std::max(bassVoices, audio::ActiveVoices(GetSynthStream(kLanes[kBass].Output)));
-            if (PlayClock()->GetTimeMS() >= 2500) Transport_Stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(interval));
-        }
-        if (done) done();
-    };
-    ASSERT_TRUE(PlaySong(0.0, false, 1.0f));
-    ASSERT_FALSE(IsPlaying);
-    EXPECT_FALSE(PlayedToEnd);
-    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
-    EXPECT_GT(bassVoices, 0) << "the play sounded no bass";
-
-    EXPECT_EQ(differences(first, exportSamples("after play.wav")), "") << "the export after the play";
+    ExpectTheSameSamplesEveryExport(kSongBeats, kLanes[kBass].Output);
 }
 
 TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrumsOnChannelTen) {
