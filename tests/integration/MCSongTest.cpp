@@ -55,8 +55,11 @@
 #include "program/Wiring.h"
 #include "project/LoadProject.h"
 #include "project/MidiFileExport.h"
+#include "project/MidiImport_Class.h"
 #include "project/NewProject.h"
+#include "project/ProjectState.h"
 #include "project/SaveProject.h"
+#include "support/MidiFileBytes.h"
 #include "support/MidiReadout.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -379,6 +382,38 @@ TEST_F(MCSongEndToEnd, TheOpenedSongExportsTheSameSamplesEveryTime) {
     ReopenAsProject();
     if (HasFatalFailure()) return;
     ExpectTheSameSamplesEveryExport(kSongBeats, kLanes[kBass].Output);
+}
+
+// A MIDI file of a few channels, each with its program, volume and pan (and a
+// pitch bend and controllers the import leaves out), imported as the File menu
+// imports one and heard through the General MIDI font of the system: exported,
+// exported again, played for a while and exported once more, the three files
+// hold the same samples.
+TEST_F(MCSongEndToEnd, TheImportedSongExportsTheSameSamplesEveryTime) {
+    ASSERT_NO_FATAL_FAILURE(UseGeneralMidiFont());
+    const auto track = [](std::uint8_t channel, int program, std::uint8_t volume, std::uint8_t pan,
+                          std::vector<MidiNote> notes, MidiBytes more) {
+        MidiBytes t = NoteTrack(channel, std::move(notes), program);
+        const auto c = static_cast<std::uint8_t>(0xB0 | channel);
+        more.insert(more.begin(), {0x00, c, 7, volume, 0x00, c, 10, pan});
+        t.insert(t.begin() + 3, more.begin(), more.end());
+        return t;
+    };
+    MidiBytes file;
+    Chunk(file, "MThd", {0, 1, 0, 4, 0, 192});
+    Chunk(file, "MTrk", TempoTrack(kBpm));
+    Chunk(file, "MTrk",
+          track(0, 0, 100, 30, {{0.0, 1.0, 60}, {0.0, 1.0, 64}, {1.0, 1.0, 67}, {2.0, 2.0, 72}, {4.0, 2.0, 76}}, {}));
+    Chunk(file, "MTrk", track(1, 33, 110, 100, {{0.0, 0.5, 36}, {0.5, 0.5, 43}, {1.0, 1.0, 36}, {2.5, 1.5, 41}},
+                              {0x00, 0xE1, 0x00, 0x48, 0x00, 0xB1, 1, 40, 0x00, 0xB1, 11, 90}));
+    Chunk(file, "MTrk", track(9, 0, 90, 64, {{0.0, 0.25, 36}, {1.0, 0.25, 38}, {2.0, 0.25, 36}, {3.0, 0.25, 38}}, {}));
+    const std::string path = dir.Write("imported.mid", std::string(file.begin(), file.end()));
+
+    NewProject();
+    MidiImport_Class importer;
+    ASSERT_TRUE(importer.ImportMidi(path, ProjectInfo));
+    ASSERT_EQ(CountChannels(), 3);
+    ExpectTheSameSamplesEveryExport(6.0, 1);  // the bass on output 1
 }
 
 TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrumsOnChannelTen) {
