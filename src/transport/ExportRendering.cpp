@@ -262,15 +262,20 @@ void Export_AudioFile(const std::string& Path, std::int32_t Mode) {
 
     // The synthesizer outputs start on synthesizers that have played nothing, so
     // that every export of the song renders the same samples: one that has played
-    // starts some notes a little differently. Then the patches, a quiet note
-    // through the outputs of the channels that sound, the effects, and the Music
-    // Creator from the start.
+    // starts some notes a little differently. Then the patches and the pan and
+    // volume the song starts with: the rendering's refreshes send the curves from
+    // its 10th millisecond on, and a renewed synthesizer keeps whatever volume it
+    // was last given (after an import, none yet). Then a quiet note through the
+    // outputs of the channels that sound, the effects, and the Music Creator from
+    // the start.
     const std::vector<std::int32_t> midiSlots = ExportRunMidiSlots();
     std::set<std::int32_t> synthOutputs;
     for (std::int32_t slot : midiSlots)
         if (OutputKindOf(ChannelOutputNumber(slot)) != OutputKind::VSTi) synthOutputs.insert(ChannelOutputNumber(slot));
     for (std::int32_t output : synthOutputs) AudioLib::MIDI_StreamRenew(GetSynthStream(output));
     SendAllPatches();
+    PlayPanAutomationAt(0.0);
+    PlayVolumeAutomationAt(0.0);
     run::RemoveAllOutChannelsFX();
     const ChannelFlags muted = ExportRunMutes();
     SendQuietNotes(midiSlots, muted);

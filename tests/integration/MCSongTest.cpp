@@ -55,8 +55,11 @@
 #include "program/Wiring.h"
 #include "project/LoadProject.h"
 #include "project/MidiFileExport.h"
+#include "project/MidiImport_Class.h"
 #include "project/NewProject.h"
+#include "project/ProjectState.h"
 #include "project/SaveProject.h"
+#include "support/MidiFileBytes.h"
 #include "support/MidiReadout.h"
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
@@ -224,6 +227,63 @@ protected:
         EXPECT_EQ(inLastBeat, 2) << "the lead-in's two notes";
     }
 
+    // The General MIDI font of the system as the song's one SoundFont.
+    static void UseGeneralMidiFont() {
+        ASSERT_TRUE(std::filesystem::exists(kInstalledGeneralMidiFont)) << "scripts/install-deps.sh installs it";
+        DLSList().Set_CurList({kInstalledGeneralMidiFont});
+        ASSERT_GT(DLSList().Load_SF2_List({kInstalledGeneralMidiFont}), 0);
+    }
+
+    // The song, `beats` long, exported, exported again, played from the start
+    // until stopped in its second bar (output `heard` sounding meanwhile) and
+    // exported once more: the three files hold the same samples.
+    void ExpectTheSameSamplesEveryExport(double beats, std::int32_t heard) {
+        auto exportSamples = [&](const std::string& name) {
+            const std::string wav = dir / name;
+            Export_AudioFile(wav, kExportWav);
+            EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+            return RunAndRead("sox '" + wav + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+        };
+        // Where two renderings part: how many 16-bit samples differ and the first.
+        auto differences = [](const std::string& a, const std::string& b) {
+            std::ostringstream out;
+            if (a.size() != b.size()) out << a.size() << " bytes against " << b.size() << "; ";
+            std::size_t count = 0, first = 0;
+            for (std::size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+                if (a[i] == b[i] && a[i + 1] == b[i + 1]) continue;
+                if (count++ == 0) first = i;
+            }
+            if (count > 0) out << count << " samples differ, the first at " << (first / 4) * 1000.0 / kRate << " ms";
+            return out.str();
+        };
+
+        const std::string first = exportSamples("first.wav");
+        ASSERT_GT(first.size(), static_cast<std::size_t>(MsOfBeat(beats) * kRate / 1000.0) * 4);
+        EXPECT_EQ(differences(first, exportSamples("second.wav")), "") << "the second export";
+
+        // Play, from the start, stopped in the second bar.
+        ASSERT_TRUE(corvane::InitDLL());
+        struct PlayerRelease {
+            ~PlayerRelease() { corvane::FreeDLL(); }
+        } releasePlayer;
+        int voices = 0;
+        RunViews().DriveRun = [&](std::int32_t interval, std::function<bool()> pass, std::function<void()> done) {
+            while (pass()) {
+                voices = std::max(voices, audio::ActiveVoices(GetSynthStream(heard)));
+                if (PlayClock()->GetTimeMS() >= 2500) Transport_Stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+            }
+            if (done) done();
+        };
+        ASSERT_TRUE(PlaySong(0.0, false, 1.0f));
+        ASSERT_FALSE(IsPlaying);
+        EXPECT_FALSE(PlayedToEnd);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        EXPECT_GT(voices, 0) << "the play sounded nothing on output " << heard;
+
+        EXPECT_EQ(differences(first, exportSamples("after play.wav")), "") << "the export after the play";
+    }
+
     RecordingUi ui;
     TempDir dir;
     ScopedEnv device{"MELVORA_AUDIO_DEVICE", "nosound"};
@@ -308,9 +368,7 @@ TEST_F(MCSongEndToEnd, TheWavExportSoundsTheSameOnsets) {
 // starts a note from the gains its voice was last left with, so a synthesizer
 // that has played renders some notes' first block a little differently.)
 TEST_F(MCSongEndToEnd, TheOpenedSongExportsTheSameSamplesEveryTime) {
-    ASSERT_TRUE(std::filesystem::exists(kInstalledGeneralMidiFont)) << "scripts/install-deps.sh installs it";
-    DLSList().Set_CurList({kInstalledGeneralMidiFont});
-    ASSERT_GT(DLSList().Load_SF2_List({kInstalledGeneralMidiFont}), 0);
+    ASSERT_NO_FATAL_FAILURE(UseGeneralMidiFont());
     BuildSong();
     ASSERT_FALSE(HasFatalFailure());
     for (const auto& [lane, program] : {std::pair{kBass, 33}, std::pair{kDist, 29}, std::pair{kClean, 0}}) {
@@ -323,51 +381,39 @@ TEST_F(MCSongEndToEnd, TheOpenedSongExportsTheSameSamplesEveryTime) {
     }
     ReopenAsProject();
     if (HasFatalFailure()) return;
+    ExpectTheSameSamplesEveryExport(kSongBeats, kLanes[kBass].Output);
+}
 
-    auto exportSamples = [&](const std::string& name) {
-        const std::string wav = dir / name;
-        Export_AudioFile(wav, kExportWav);
-        EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
-        return RunAndRead("sox '" + wav + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+// A MIDI file of a few channels, each with its program, volume and pan (and a
+// pitch bend and controllers the import leaves out), imported as the File menu
+// imports one and heard through the General MIDI font of the system: exported,
+// exported again, played for a while and exported once more, the three files
+// hold the same samples.
+TEST_F(MCSongEndToEnd, TheImportedSongExportsTheSameSamplesEveryTime) {
+    ASSERT_NO_FATAL_FAILURE(UseGeneralMidiFont());
+    const auto track = [](std::uint8_t channel, int program, std::uint8_t volume, std::uint8_t pan,
+                          std::vector<MidiNote> notes, MidiBytes more) {
+        MidiBytes t = NoteTrack(channel, std::move(notes), program);
+        const auto c = static_cast<std::uint8_t>(0xB0 | channel);
+        more.insert(more.begin(), {0x00, c, 7, volume, 0x00, c, 10, pan});
+        t.insert(t.begin() + 3, more.begin(), more.end());
+        return t;
     };
-    // Where two renderings part: how many 16-bit samples differ and the first.
-    auto differences = [](const std::string& a, const std::string& b) {
-        std::ostringstream out;
-        if (a.size() != b.size()) out << a.size() << " bytes against " << b.size() << "; ";
-        std::size_t count = 0, first = 0;
-        for (std::size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
-            if (a[i] == b[i] && a[i + 1] == b[i + 1]) continue;
-            if (count++ == 0) first = i;
-        }
-        if (count > 0) out << count << " samples differ, the first at " << (first / 4) * 1000.0 / kRate << " ms";
-        return out.str();
-    };
+    MidiBytes file;
+    Chunk(file, "MThd", {0, 1, 0, 4, 0, 192});
+    Chunk(file, "MTrk", TempoTrack(kBpm));
+    Chunk(file, "MTrk",
+          track(0, 0, 100, 30, {{0.0, 1.0, 60}, {0.0, 1.0, 64}, {1.0, 1.0, 67}, {2.0, 2.0, 72}, {4.0, 2.0, 76}}, {}));
+    Chunk(file, "MTrk", track(1, 33, 110, 100, {{0.0, 0.5, 36}, {0.5, 0.5, 43}, {1.0, 1.0, 36}, {2.5, 1.5, 41}},
+                              {0x00, 0xE1, 0x00, 0x48, 0x00, 0xB1, 1, 40, 0x00, 0xB1, 11, 90}));
+    Chunk(file, "MTrk", track(9, 0, 90, 64, {{0.0, 0.25, 36}, {1.0, 0.25, 38}, {2.0, 0.25, 36}, {3.0, 0.25, 38}}, {}));
+    const std::string path = dir.Write("imported.mid", std::string(file.begin(), file.end()));
 
-    const std::string first = exportSamples("first.wav");
-    ASSERT_GT(first.size(), static_cast<std::size_t>(MsOfBeat(kSongBeats) * kRate / 1000.0) * 4);
-    EXPECT_EQ(differences(first, exportSamples("second.wav")), "") << "the second export";
-
-    // Play, from the start, stopped in the second bar; the bass sounds meanwhile.
-    ASSERT_TRUE(corvane::InitDLL());
-    struct PlayerRelease {
-        ~PlayerRelease() { corvane::FreeDLL(); }
-    } releasePlayer;
-    int bassVoices = 0;
-    RunViews().DriveRun = [&](std::int32_t interval, std::function<bool()> pass, std::function<void()> done) {
-        while (pass()) {
-            bassVoices = std::max(bassVoices, audio::ActiveVoices(GetSynthStream(kLanes[kBass].Output)));
-            if (PlayClock()->GetTimeMS() >= 2500) Transport_Stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(interval));
-        }
-        if (done) done();
-    };
-    ASSERT_TRUE(PlaySong(0.0, false, 1.0f));
-    ASSERT_FALSE(IsPlaying);
-    EXPECT_FALSE(PlayedToEnd);
-    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
-    EXPECT_GT(bassVoices, 0) << "the play sounded no bass";
-
-    EXPECT_EQ(differences(first, exportSamples("after play.wav")), "") << "the export after the play";
+    NewProject();
+    MidiImport_Class importer;
+    ASSERT_TRUE(importer.ImportMidi(path, ProjectInfo));
+    ASSERT_EQ(CountChannels(), 3);
+    ExpectTheSameSamplesEveryExport(6.0, 1);  // the bass on output 1
 }
 
 TEST_F(MCSongEndToEnd, TheMidiExportHoldsEveryLanesNotesAtTheirTicksWithTheDrumsOnChannelTen) {

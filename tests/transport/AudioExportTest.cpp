@@ -16,6 +16,7 @@
 #include "model/GlobalChannelsManager.h"
 #include "model/ModelGlobals.h"
 #include "model/OutputChannels.h"
+#include "model/PanVol_Class.h"
 #include "model/PatchLists.h"
 #include "model/TempoChangeClass.h"
 #include "output/DLSListClass.h"
@@ -270,6 +271,39 @@ TEST_F(AudioExportTest, TheTailFollowsTheReleaseBelowMinus60DbAndEndsAtZero) {
     EXPECT_EQ(s[2 * frames - 2], 0.0f);
     EXPECT_EQ(s[2 * frames - 1], 0.0f);
     EXPECT_LE(PeakOf(s, frames - 220, frames), PeakOf(s, frames - 2205, frames - 1985));
+}
+
+// Whatever volume and pan an output was left at (none sent yet on a new
+// project's outputs; any value where a run stopped in its curves or a practice
+// left it), an export starts it at the song's own, its curves' values at the
+// start: every export renders the same samples, its first 10 ms too.
+TEST_F(AudioExportTest, EveryExportStartsTheOutputsAtTheSongsVolumeAndPan) {
+    PianoChannel(0, 0);
+    // The output's pan curve starts hard right; the channel's own pan is centred.
+    ASSERT_EQ(ChannelTable[0].Pan, 64);
+    for (std::int32_t point : {PanVol_Class::Get_FirstPoint_ID(), PanVol_Class::Get_LastPoint_ID()})
+        OutputPanMaps[0].Set_Point_Val(point, 127, Const_NoValue);
+    const std::string path = dir / "song.wav";
+    Export_AudioFile(path, kExportWav);
+    const std::vector<float> first = WavFrames(path);
+    ASSERT_GE(first.size() / 2, 44100u);
+    const std::size_t tenMs = 441;
+    double left = 0, right = 0;
+    for (std::size_t f = 0; f < tenMs; ++f) {
+        left += first[2 * f] * first[2 * f];
+        right += first[2 * f + 1] * first[2 * f + 1];
+    }
+    EXPECT_GT(right, 0.0);
+    EXPECT_LT(left, right / 400) << "the first 10 ms are heard on the right";
+
+    Midi_SetVolume(0, 20);
+    Midi_SetPan(0, 0);
+    Export_AudioFile(path, kExportWav);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    const std::vector<float> again = WavFrames(path);
+    ASSERT_EQ(again.size(), first.size());
+    const auto differ = std::mismatch(again.begin(), again.end(), first.begin());
+    EXPECT_TRUE(differ.first == again.end()) << "from frame " << (differ.first - again.begin()) / 2;
 }
 
 TEST_F(AudioExportTest, MutedChannelsAreSilentInTheExport) {
