@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/GlobalChannelsManager.h"
 #include "output/midiapi.h"
 #include "platform/files/PathUtil.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/Ui.h"
 #include "transport/ExportRendering.h"
 #include "transport/ExportServices.h"
+#include "transport/RecorderClass.h"
 
 namespace mvr {
 
@@ -16,6 +18,18 @@ std::string WithFileExtension(const std::string& Path, const std::string& Ext) {
     const std::size_t n = Ext.size();
     if (Path.size() < 5 || text::ToLower(Path.substr(Path.size() - n)) != text::ToLower(Ext)) return Path + Ext;
     return Path;
+}
+
+bool ExportAllowedNow() {
+    if (PracticeRecorderRecording()) {
+        ui::ShowWarning(kExportNeedsPracticeClosed);
+        return false;
+    }
+    if (IsBusy() || RunSettingUp()) {
+        ui::ShowWarning(kExportNeedsRunStopped);
+        return false;
+    }
+    return true;
 }
 
 bool AudioExportAllowed() {

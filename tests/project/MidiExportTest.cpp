@@ -313,5 +313,24 @@ TEST_F(MidiExportTest, TheMidiCommandExportsWithTheWindowsOff) {
     EXPECT_EQ(ui.messages.back().icon, ui::Icon::Warning);
 }
 
+// An exported file holds the song and nothing played live: no export starts
+// while the song plays or records (the items are reachable then only where
+// something has switched the menus back on).
+TEST_F(MidiExportTest, NoExportStartsWhileTheSongPlaysOrRecords) {
+    const ChannelManagerServices saved = ChannelServices();
+    for (auto run : {&ChannelManagerServices::IsSongPlaying, &ChannelManagerServices::IsRecording,
+                     &ChannelManagerServices::IsRecordingWithPlayback}) {
+        ChannelServices() = saved;
+        ChannelServices().*run = [] { return true; };
+        ui.messages.clear();
+        EXPECT_FALSE(ExportAllowedNow());
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{kExportNeedsRunStopped});
+    }
+    ChannelServices() = saved;
+    ui.messages.clear();
+    EXPECT_TRUE(ExportAllowedNow());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace mvr::test

@@ -144,6 +144,7 @@ void frmMain::mnu_File_Click(int Index) {
 }
 
 void frmMain::mnuExport_Click(int Index) {
+    if (!ExportAllowedNow()) return;
     if (Index == 0) {
         const ui::FileDialogResult chosen = ui::ShowSaveDialog(
             ui::FileDialogRequest{"Export to midi file", {{"Midi Files (*.mid)", "*.mid"}}, ui::kSaveDialogFlags});

@@ -20,13 +20,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,10 +52,13 @@
 #include "support/KeysReachingWindows.h"
 #include "support/LoopbackSent.h"
 #include "support/ProgramSession.h"
+#include "support/RunAndRead.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
+#include "transport/TransportCommands.h"
 #include "ui/channels/ChannelsList.h"
+#include "ui/controls/CoolToolBar.h"
 #include "ui/channels/frmChannelWizard.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/input/HotKeyWindows.h"
@@ -59,6 +67,9 @@
 #include "ui/output/frmMetronomeSetup.h"
 #include "ui/program/QtUi.h"
 #include "ui/program/frmList.h"
+#include "ui/program/frmStatus.h"
+#include "transport/ExportRendering.h"
+#include "model/TempoChangeClass.h"
 
 namespace mvr::test {
 namespace {
@@ -538,6 +549,237 @@ TEST_F(RunKeysDuringARun, ARunsShortcutPressedDuringARunLeavesTheKeyboardWhole) 
     }
 }
 
+
+// The session's seam with its message boxes shown for real on the X server,
+// for the user's keys to answer; each is recorded first.
+class RealMessageBoxes final : public ui::UiSeam {
+public:
+    RealMessageBoxes(RecordingUi& recorded, QtUi& real)
+        : recorded_(recorded), real_(real), previous_(ui::InstallUi(this)) {}
+    ~RealMessageBoxes() override { ui::InstallUi(previous_); }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+    ui::Answer ShowMessage(const ui::Message& message) override {
+        recorded_.messages.push_back(message);
+        return real_.ShowMessage(message);
+    }
+    std::optional<std::string> AskText(const ui::InputRequest& request) override { return recorded_.AskText(request); }
+    void ProcessEvents() override { recorded_.ProcessEvents(); }
+    void ConsoleLog(const std::string& line) override { recorded_.ConsoleLog(line); }
+    std::optional<ui::ScreenInfo> Screen() override { return recorded_.Screen(); }
+    ui::FileDialogResult ShowOpenDialog(const ui::FileDialogRequest& request) override {
+        return recorded_.ShowOpenDialog(request);
+    }
+    ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override {
+        return recorded_.ShowSaveDialog(request);
+    }
+
+private:
+    RecordingUi& recorded_;
+    QtUi& real_;
+    ui::UiSeam* previous_;
+};
+
+// Ctrl+R typed during a practice brings up, over it, the warning that the
+// practice must close first: a real box on the X server. Esc closes it as
+// Enter does, and the practice goes on (the key that closed the box plays
+// nothing in it): its keys sound, and the next Esc ends it.
+TEST_F(RunKeysDuringARun, EscOnAWarningOverAPracticeClosesTheWarningAndThePracticeGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NE(AddPianoChannel(), Const_NoValue);
+    const RealMessageBoxes boxes(ui, windowEvents);
+    // Enter first: the Esc that ends that practice goes to no window of the
+    // program, and must not keep the next Esc from the next box.
+    for (const char* answer : {"Return", "Escape"}) {
+        SCOPED_TRACE(std::string("the box answered with ") + answer);
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        ASSERT_NO_FATAL_FAILURE(Shortcut(kP));
+        ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 10000));
+        ui.messages.clear();
+        // The box waits in its own loop under the command that showed it: the
+        // key is typed from inside that wait, once the box has the focus.
+        bool typed = false;
+        QTimer boxWatch;
+        boxWatch.setInterval(50);
+        QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || typed) return;
+            typed = true;
+            SettleFocusOn(*box);
+            XdotoolKey(answer);
+            // A box the key left open is closed here, so that its wait ends.
+            const QPointer<QMessageBox> open(box);
+            if (!QTest::qWaitFor([&open] { return open.isNull() || !open->isVisible(); }, 3000)) {
+                ADD_FAILURE() << "the warning stayed open after " << answer;
+                if (open) open->done(QMessageBox::Ok);
+            }
+        });
+        boxWatch.start();
+        ASSERT_NO_FATAL_FAILURE(Shortcut(kR));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed && QApplication::activeModalWidget() == nullptr; }, 10000))
+            << "the warning did not come, or did not go";
+        boxWatch.stop();
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"You need to close the Practice window to start recording"});
+        QTest::qWait(500);
+        ASSERT_TRUE(PracticeRecorderRecording()) << "the key that closed the warning ended the practice";
+
+        NotesHeard();
+        std::vector<std::string> heard;
+        for (unsigned long key : {XK_q, XK_w, XK_e}) {
+            const std::size_t before = heard.size();
+            EXPECT_TRUE(HoldKeyUntil(key, 120, [&] {
+                for (const std::string& n : NotesHeard()) heard.push_back(n);
+                return heard.size() > before;
+            })) << "a key of the practice played nothing after the warning";
+        }
+        EXPECT_EQ(heard.size(), 3u) << testing::PrintToString(heard);
+        if (answer == std::string("Return")) {
+            // This practice's Esc goes to another program's window (none has
+            // the keyboard), where the run still reads it.
+            ASSERT_TRUE(ProgramX()->FocusNowhere());
+        }
+        ASSERT_NO_FATAL_FAILURE(EscEndsTheRun());
+    }
+}
+
+// The exports as a user meets them: the song on one piano channel, a note on
+// every beat, exported through the synthesizer; the window events that the
+// export lets run run as the program's own seam runs them.
+class ExportSession : public RunShortcutsSession {
+protected:
+    void SetUp() override {
+        RunShortcutsSession::SetUp();
+        ui.onProcessEvents = [this] { windowEvents.ProcessEvents(); };
+    }
+    QtUi windowEvents;
+
+    // A piano channel with a note on each of `beats` beats; the song's length in seconds.
+    double SongOfBeats(int beats) {
+        const std::int32_t id = AddPianoChannel();
+        EXPECT_NE(id, Const_NoValue);
+        if (id == Const_NoValue) return 0.0;
+        ChannelClass& channel = *ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].ChannelClass;
+        for (int beat = 0; beat < beats; ++beat) {
+            NoteData n;
+            n.Note = static_cast<std::uint8_t>(60 + beat % 12);
+            n.Velocity = 100;
+            n.Length = 0.5;
+            channel.AddNewEvent(0, beat, EventData(&n));
+        }
+        SendMsg(Msg_UpdateSongLength);
+        return TimePos_To_SongMs(SongLength) / 1000.0;
+    }
+    // File > Export to > the item, answered with `path`; returns once the item's
+    // command has ended.
+    void Export(const char* item, const std::string& path) {
+        ui.fileAnswers = {path};
+        ASSERT_NO_FATAL_FAILURE(Choose({main->FileMenu(), main->ExportMenu()}, Item(item)));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !ExportRunning && !IsBusy(); }, 60000));
+    }
+    // The length of an audio file as ffprobe reads it, in seconds; -1 when it
+    // cannot read the file.
+    static double Seconds(const std::string& path) {
+        int status = 0;
+        const std::string out =
+            RunAndRead("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'", &status);
+        return status == 0 && !out.empty() ? std::atof(out.c_str()) : -1.0;
+    }
+    // The middle of the main toolbar's Play on the screen.
+    QPoint PlayButton() const { return main->CoolToolBar3()->mapToGlobal(QPoint(118 + 11, 1 + 11)); }
+    // The progress window, while it shows.
+    static frmStatus* ShownProgress() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* status = qobject_cast<frmStatus*>(w); status != nullptr && status->isVisible()) return status;
+        return nullptr;
+    }
+};
+
+// Esc, as `xdotool key Escape` types it, while a WAV or a WMA export of a song
+// of minutes shows its progress window: the export ends early with a valid
+// file much shorter than the song. A click on the disabled main window's Play
+// meanwhile does nothing, then or later, and the program plays afterwards.
+TEST_F(ExportSession, EscInTheProgressWindowEndsTheExportWithAValidShorterFile) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const double song = SongOfBeats(2400);
+    ASSERT_GT(song, 1200.0);
+    for (const auto& [item, name] : {std::pair{"mnu_ExporttoWav", "cut.wav"}, std::pair{"mnu_ExporttoWMA", "cut.wma"}}) {
+        SCOPED_TRACE(item);
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        // Acts on the X server from inside the export's loop without letting
+        // window events run itself: the export alone decides what they reach.
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            frmStatus* progress = ShownProgress();
+            if (pressed || progress == nullptr || !ExportRunning) return;
+            if (!HasFocus(progress) || ProgramX()->TopLevelOf(ProgramX()->FocusWindow()) !=
+                                           ProgramX()->TopLevelOf(progress->windowHandle()->winId()))
+                return;
+            pressed = true;
+            ProgramX()->Click(PlayButton().x(), PlayButton().y());
+            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        });
+        watch.start();
+        const std::string path = dir / name;
+        ASSERT_NO_FATAL_FAILURE(Export(item, path));
+        watch.stop();
+        ASSERT_TRUE(pressed) << "the progress window never had the focus";
+        const double seconds = Seconds(path);
+        EXPECT_GT(seconds, 0.0) << "not a valid file";
+        EXPECT_LT(seconds, song / 2) << "Esc did not stop the export of a song of " << song << " s";
+        QTest::qWait(300);
+        EXPECT_FALSE(IsBusy()) << "the click on the disabled window's Play played the song";
+        EXPECT_EQ(ShownProgress(), nullptr);
+    }
+    // The program plays, from a click on Play.
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    PlayPos = 0.0;
+    ASSERT_TRUE(ProgramX()->Click(PlayButton().x(), PlayButton().y()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return IsBusy() && PlayPos > 1.0; }, 10000)) << "the song does not play";
+    Transport_Stop();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !IsBusy(); }, 10000));
+}
+
+// While a practice runs, each export item refuses with a warning and asks for
+// no file; once the practice has ended, the WAV export is the one made before
+// it, with nothing of the practice's notes in it.
+TEST_F(ExportSession, TheExportsRefuseWhileAPracticeRunsAndHoldNothingOfIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_GT(SongOfBeats(4), 0.0);
+    const std::string before = dir / "before.wav";
+    ASSERT_NO_FATAL_FAILURE(Export("mnu_ExporttoWav", before));
+    ASSERT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    ASSERT_NO_FATAL_FAILURE(CtrlWith(kP, kCtrlWalks[0]));
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 10000));
+    for (const auto& [item, name] : {std::pair{"mnu_ExporttoWav", "during.wav"}, std::pair{"mnu_ExporttoWMA", "during.wma"},
+                                     std::pair{"mnu_ExporttoMidi", "during.mid"}}) {
+        SCOPED_TRACE(item);
+        ui.messages.clear();
+        const std::size_t dialogs = ui.fileDialogs.size();
+        ASSERT_NO_FATAL_FAILURE(Export(item, dir / name));
+        EXPECT_EQ(ui.Texts(), std::vector<std::string>{"You need to close the Practice window to export"});
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(ui.fileDialogs.size(), dialogs) << "a file dialog opened";
+        EXPECT_FALSE(std::filesystem::exists(dir / name));
+        EXPECT_TRUE(PracticeRecorderRecording());
+    }
+    for (unsigned long key : {XK_q, XK_w, XK_e}) HoldKey(key, 120);
+    ASSERT_TRUE(HoldKeyUntil(XK_Escape, 100, [] { return !PracticeRecorderRecording() && !IsBusy(); }));
+
+    ui.messages.clear();
+    const std::string after = dir / "after.wav";
+    ASSERT_NO_FATAL_FAILURE(Export("mnu_ExporttoWav", after));
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+    const std::string a = RunAndRead("sox '" + before + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+    const std::string b = RunAndRead("sox '" + after + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+    ASSERT_GT(a.size(), 44100u * 4);
+    EXPECT_TRUE(a == b) << "the export after the practice differs from the one before it";
+}
 }  // namespace
 }  // namespace mvr::test
 
