@@ -1,6 +1,6 @@
 #pragma once
-// What the threads that must keep time ask of the system (the event player's
-// clock thread).
+// What the threads that must keep time ask of the system: the event player's
+// clock thread and the output devices' threads that render the sound.
 
 namespace mvr::process {
 
