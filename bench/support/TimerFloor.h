@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/eventplayer/PlayerClock.h"
+#include "platform/process/RealTimeHints.h"
 
 namespace mvr::bench {
 
@@ -52,7 +53,7 @@ public:
 
 private:
     void Run() {
-        corvane::SetRealTimeHints("mvr-timer-floor");
+        process::SetRealTimeHints("mvr-timer-floor");
         corvane::PlayerTimeSource& time = corvane::SystemTimeSource();
         std::unique_lock lock(mutex_);
         std::int64_t deadline = time.NowUs() + periodUs_;

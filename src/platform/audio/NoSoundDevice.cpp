@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/audio/OutputDevice.h"
+#include "platform/process/RealTimeHints.h"
 #include "platform/time/Clock.h"
 #include "platform/vst/FaultGuard.h"
 
@@ -63,6 +64,7 @@ public:
 
 private:
     void Run() {
+        process::SetRealTimeHints("mvr-audio");
         SetFlushToZero();
         vst::PrepareThreadForGuardedCalls();  // plug-ins render here: not in the first block
         // Deadlines follow from a start time and the frames rendered since, so that

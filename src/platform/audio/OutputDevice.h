@@ -1,6 +1,8 @@
 #pragma once
 // Output devices: the "no sound" device of our own, and the sound devices RtAudio
-// finds (PulseAudio, ALSA). A device pulls the engine's blocks on its own thread.
+// finds (PulseAudio, ALSA). A device pulls the engine's blocks on its own thread,
+// which asks for a real-time priority (and goes on at normal priority where the
+// system refuses it).
 
 #include <cstddef>
 #include <cstdint>

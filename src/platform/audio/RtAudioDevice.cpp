@@ -9,6 +9,7 @@
 
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/RtAudioDevices.h"
+#include "platform/process/RealTimeHints.h"
 #include "platform/time/Clock.h"
 #include "platform/vst/FaultGuard.h"
 
@@ -82,6 +83,8 @@ private:
             options.streamName = "Melvora";
             // The buffer is two periods long: one plays while the next renders.
             buffer_ = periodFrames;
+            // The stream renders on a thread of its own, made anew with each stream.
+            threadPrepared_ = false;
             unsigned int frames = static_cast<unsigned int>(std::max(kMinPeriodFrames, periodFrames / 2));
             rt_->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate_, &frames, &RtAudioDevice::Callback, this, &options);
             rt_->startStream();
@@ -96,10 +99,13 @@ private:
 
     static int Callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
         auto* self = static_cast<RtAudioDevice*>(user);
-        if (!self->ftzSet_) {
+        if (!self->threadPrepared_) {
+            // Our own request rather than RtAudio's real-time option, which reports
+            // on the console whether it was granted at every start of a stream.
+            process::SetRealTimeHints("mvr-audio");
             SetFlushToZero();
             vst::PrepareThreadForGuardedCalls();  // plug-ins render on this thread
-            self->ftzSet_ = true;
+            self->threadPrepared_ = true;
         }
         const std::int64_t latencyUs = static_cast<std::int64_t>(self->latency_.load()) * 1000000 / self->rate_;
         self->renderer_.RenderBlock(static_cast<float*>(out), frames, clock::MonotonicUs() + latencyUs);
@@ -112,7 +118,7 @@ private:
     std::uint32_t rate_ = 44100;
     int buffer_ = 1024;
     std::atomic<int> latency_{0};
-    bool ftzSet_ = false;
+    bool threadPrepared_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/numeric/Rounding.h"
+#include "platform/process/RealTimeHints.h"
 
 namespace mvr::corvane {
 namespace {
@@ -474,7 +475,7 @@ std::int64_t EventPlayer::DispatchDueLocked(std::int64_t nowUs) {
 }
 
 void EventPlayer::ThreadMain() {
-    SetRealTimeHints("mvr-player");
+    process::SetRealTimeHints("mvr-player");
     std::unique_lock lock(mutex_);
     while (!quit_) {
         std::int64_t deadline = kNoDeadline;

@@ -1,10 +1,5 @@
 #include "platform/eventplayer/PlayerClock.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -58,14 +53,6 @@ public:
 };
 
 }  // namespace
-
-void SetRealTimeHints(const char* threadName) {
-    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    ::pthread_setname_np(::pthread_self(), threadName);
-    sched_param param{};
-    param.sched_priority = std::min(20, ::sched_get_priority_max(SCHED_FIFO));
-    (void)::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param);
-}
 
 PlayerTimeSource& SystemTimeSource() {
     // Never destroyed: a player thread still running while the process exits keeps

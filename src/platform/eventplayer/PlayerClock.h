@@ -56,10 +56,4 @@ public:
 // The monotonic clock of platform/time (the song clock's source).
 PlayerTimeSource& SystemTimeSource();
 
-// Asks for what the player thread wants, for the calling thread: a precise timer and,
-// where the system allows it, a real-time priority. Either may be refused; the thread
-// works anyway. Anything that measures the machine's own timer lateness against the
-// player's calls this too, so that both run alike.
-void SetRealTimeHints(const char* threadName);
-
 }  // namespace mvr::corvane
