@@ -63,11 +63,18 @@ DesktopKeyRepeat::~DesktopKeyRepeat() {
     if (saved_) server_.SetKeyRepeat(delay_, interval_);
 }
 
-bool PrivateXServer::Click(int x, int y) {
+bool PrivateXServer::Click(int x, int y) { return MoveTo(x, y) && Button(true) && Button(false); }
+
+bool PrivateXServer::MoveTo(int x, int y) {
     if (display_ == nullptr) return false;
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool PrivateXServer::Button(bool down) {
+    if (display_ == nullptr) return false;
+    XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
     XSync(display_, False);
     return true;
 }

@@ -38,6 +38,11 @@ public:
     // Moves the pointer to x, y of the screen and clicks its left button there,
     // as a mouse would; waits until the server has it.
     bool Click(int x, int y);
+    // The pointer moved to x, y of the screen, and the left button pressed or
+    // let go where the pointer is, as a hand drags with a mouse; each waits
+    // until the server has it.
+    bool MoveTo(int x, int y);
+    bool Button(bool down);
     // The server's key code for a keysym, 0 when no key carries it.
     int KeyCodeOf(unsigned long keysym) const;
     // A connection of our own, for requests a test makes itself.

@@ -16,7 +16,8 @@
 // A lane's patch button opens the Patch List, which takes the server's clicks
 // and keys as it does from the properties panel, and gives both windows back
 // when it closes. Enter and Esc in the style, chord and pattern dialogs,
-// pressed with xdotool on a desktop, are their buttons.
+// pressed with xdotool on a desktop, are their buttons; Esc in the arranger
+// itself leaves the tempo and only ends a bar drag.
 //
 // Then pictures for a person to look at, from the same running program: the
 // arranger with three lanes, the mark and the tempo labels, the style and chord
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -598,6 +600,89 @@ TEST_F(MusicCreatorSession, EnterAndEscInTheSmallDialogsAreTheirButtons) {
     // The three styles added, and nothing else.
     EXPECT_EQ(arranger::UsedLaneCount(), lanesBefore + 3);
     for (std::int32_t style : {0, 3, 4}) EXPECT_GE(LaneOfStyle(style), 0) << style;
+}
+
+// Esc in the arranger, pressed as a desktop's scripts press it (`xdotool key
+// Escape`) with the arranger active and no menu or dialog open, changes
+// nothing: the tempo stays in the song, in the arranger's BPM box and in the
+// main window's (each Esc took 4 off it). During a bar drag made with the
+// server's mouse, Esc puts the bars back where the press found them, the rest
+// of the press moves nothing, and the tempo stays too.
+TEST_F(MusicCreatorSession, EscLeavesTheTempoAndCancelsABarDrag) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
+    for (std::uint8_t b = 0; b <= 4; ++b) {
+        MCSong.Bars[b].ChordNote = b;
+        MCSong.Bars[b].HasChord = -1;
+    }
+    mc->Update_View();
+    ASSERT_NO_FATAL_FAILURE(SettleFocusOn(*mc));
+    const std::int32_t bpm = SongBPM;
+    const std::string shown = std::to_string(bpm);
+    const auto tempoAsItWas = [&] {
+        EXPECT_EQ(SongBPM, bpm);
+        EXPECT_EQ(Child<QLineEdit>(mc, "Text1")->text().toStdString(), shown);
+        EXPECT_EQ(main->Text1()->text().toStdString(), shown);
+    };
+    // The Esc presses the arranger has had (one event goes up from the control
+    // it reached through the arranger's own handlers).
+    std::set<ulong> escs;
+    struct EscWatch : QObject {
+        frmMusicCreator* window;
+        std::set<ulong>& seen;
+        EscWatch(frmMusicCreator* w, std::set<ulong>& s) : window(w), seen(s) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::KeyPress && w && w->window() == window &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                seen.insert(static_cast<QKeyEvent*>(event)->timestamp());
+            return false;
+        }
+    } watch(mc, escs);
+    qApp->installEventFilter(&watch);
+    const auto escape = [&] {
+        const std::size_t before = escs.size();
+        ASSERT_NO_FATAL_FAILURE(XdotoolKey("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return escs.size() > before; }, 5000)) << "Esc never reached the arranger";
+        QApplication::processEvents();
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QApplication::activeWindow(), mc);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(escape());
+        tempoAsItWas();
+    }
+
+    // Bar 2 selected with a click on its chord, then dragged one bar to the left.
+    PrivateXServer& x = *ProgramX();
+    QLabel* label = Child<QLabel>(mc, "Label1_2");
+    ASSERT_EQ(label->property("Tag").toInt(), 2);
+    ASSERT_NO_FATAL_FAILURE(ClickOnServer(label, label->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MCSong.Bars[2].Selected != 0; }, 5000));
+    const QPoint press = label->mapToGlobal(label->rect().center());
+    const auto chords = [] {
+        std::vector<int> out;
+        for (std::size_t b = 0; b <= 4; ++b) out.push_back(MCSong.Bars[b].ChordNote);
+        return out;
+    };
+    const std::vector<int> atPress = chords();
+    const int bar = 4 * mc->PixelsPerBeat();
+    ASSERT_TRUE(x.MoveTo(press.x(), press.y()));
+    ASSERT_TRUE(x.Button(true));
+    for (int step = 1; step <= 4; ++step) ASSERT_TRUE(x.MoveTo(press.x() - step * (bar + 8) / 4, press.y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chords() == std::vector<int>{0, 2, 1, 3, 4}; }, 5000))
+        << testing::PrintToString(chords());
+    ASSERT_NO_FATAL_FAILURE(escape());
+    EXPECT_EQ(chords(), atPress);
+    tempoAsItWas();
+    // The rest of the press moves nothing.
+    ASSERT_TRUE(x.MoveTo(press.x() - 2 * bar - 8, press.y()));
+    ASSERT_TRUE(x.Button(false));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }, 5000));
+    EXPECT_EQ(chords(), atPress);
+    tempoAsItWas();
+    qApp->removeEventFilter(&watch);
 }
 
 // Under a window manager that raises the window it activates: a row's sound
