@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <X11/Xatom.h>
@@ -109,6 +110,23 @@ unsigned long PrivateXServer::FocusWindow() const {
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
     return focus;
+}
+
+std::vector<std::uint32_t> PrivateXServer::ScreenColours(int x, int y, int width, int height) const {
+    std::vector<std::uint32_t> out;
+    if (display_ == nullptr || width <= 0 || height <= 0) return out;
+    // (A rectangle beyond the screen is an error the server would end the program for.)
+    const int screen = DefaultScreen(display_);
+    if (x < 0 || y < 0 || x + width > DisplayWidth(display_, screen) || y + height > DisplayHeight(display_, screen))
+        return out;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
 }
 
 int PrivateXServer::StackPlace(unsigned long window) const {

@@ -4,9 +4,11 @@
 // object lives. Keys are pressed and released through the XTest extension, as a
 // keyboard would.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "support/Xvfb.h"
 
@@ -62,6 +64,9 @@ public:
     unsigned long FocusWindow() const;
     // Whether the window is mapped and all its ancestors too (not iconified).
     bool Viewable(unsigned long window) const;
+    // The colours (0xRRGGBB) the screen shows in a rectangle, row by row;
+    // empty when they cannot be read.
+    std::vector<std::uint32_t> ScreenColours(int x, int y, int width, int height) const;
 
 private:
     XvfbDisplay server_;

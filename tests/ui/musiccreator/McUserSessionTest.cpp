@@ -17,7 +17,8 @@
 // and keys as it does from the properties panel, and gives both windows back
 // when it closes. Enter and Esc in the style, chord and pattern dialogs,
 // pressed with xdotool on a desktop, are their buttons; Esc in the arranger
-// itself leaves the tempo and only ends a bar drag.
+// itself leaves the tempo and only ends a bar drag. Under a window manager the
+// dialogs' frames show their titles whole.
 //
 // Then pictures for a person to look at, from the same running program: the
 // arranger with three lanes, the mark and the tempo labels, the style and chord
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/keysym.h>
 
@@ -86,6 +88,9 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmPatchSelectionWin.h"
+#include "ui/channels/frmSetVol.h"
+#include "ui/editors/events/frmEvEd_MCEventProperties.h"
+#include "ui/editors/events/frmEvEd_TimePosProperties.h"
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
@@ -95,6 +100,7 @@
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
 #include "ui/musiccreator/window/frmMC_SetChord.h"
+#include "ui/program/QtUi.h"
 #include "ui/program/frmStartUp.h"
 #include "ui/project/frmNewFile.h"
 
@@ -683,6 +689,90 @@ TEST_F(MusicCreatorSession, EscLeavesTheTempoAndCancelsABarDrag) {
     EXPECT_EQ(chords(), atPress);
     tempoAsItWas();
     qApp->removeEventFilter(&watch);
+}
+
+// The dialogs' titles as a window manager (openbox) draws them in their
+// frames at 96 dots per inch: whole, as wide as with the dialog 400 pixels
+// wider ("Change c… el's name", "FX Setup…istortion]" and "Insert …e bars"
+// were cut). The input boxes of Edit > "Set channel's name..." and of the
+// chord menu's "Insert multiple bars...", Edit > "Set up channel FX" >
+// "Distortion", and the other small dialogs whose frames were narrower than
+// their titles.
+TEST_F(MusicCreatorSession, TheDialogsAreWideEnoughForTheirTitles) {
+    if (!XWindowManager::Available()) GTEST_SKIP() << "openbox is not installed";
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_GT(ChannelCount, 0);
+    SendMsg(Msg_SelectChannel, ChannelTable[0].ChannelID);
+    // The input boxes as the program shows them.
+    QtUi boxes;
+    ui::UiSeam* const recording = ui::InstallUi(&boxes);
+    struct Reinstall {
+        ui::UiSeam* seam;
+        ~Reinstall() { ui::InstallUi(seam); }
+    } reinstall{recording};
+    // The dialog of this title, once the program shows it: its title checked,
+    // then closed as its cancel button would (for a box the program waits on).
+    std::map<std::string, std::string> found;  // title: "" when whole, else what was wrong
+    const auto checkWhenShown = [&found](const QString& title) {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [&found, timer, tries, title] {
+            QWidget* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == title) dialog = w;
+            if (dialog == nullptr && ++*tries < 500) return;
+            timer->stop();
+            timer->deleteLater();
+            if (dialog == nullptr) return;
+            const ::testing::AssertionResult whole = TitleShownWhole(*dialog);
+            found[title.toStdString()] = whole ? "" : whole.message();
+            if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+            else dialog->close();
+        });
+        timer->start(10);
+    };
+    const auto expectWhole = [&found](const char* title) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.count(title) != 0; }, 20000)) << title << " never showed";
+        EXPECT_EQ(found[title], "") << title;
+    };
+
+    QMenu* edit = main->findChild<QMenu*>("mnuEditTop");
+    checkWhenShown(QStringLiteral("Change current channel's name"));
+    ASSERT_NO_FATAL_FAILURE(Choose({edit}, Item("mnuEdit_4")));
+    expectWhole("Change current channel's name");
+    checkWhenShown(QStringLiteral("FX Setup [Distortion]"));
+    ASSERT_NO_FATAL_FAILURE(
+        Choose({edit, main->findChild<QMenu*>("mnuSetChannel_FXTop")}, Item("mnuSetChannel_FX_4")));
+    expectWhole("FX Setup [Distortion]");
+
+    // The chord menu of bar 1 ("..." beside its chord), "Insert multiple bars...".
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
+    auto* dots = Child<QPushButton>(mc, "Command1_1");
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* insert = menu ? menu->findChild<QAction*>(QStringLiteral("mnuChordSel_12")) : nullptr;
+        if (insert == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseMove(menu, menu->actionGeometry(insert).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(insert).center());
+    });
+    timer->start(10);
+    checkWhenShown(QStringLiteral("Insert multiple bars"));
+    QTest::mouseClick(dots, Qt::LeftButton);
+    expectWhole("Insert multiple bars");
+
+    // The small dialogs of the events editor and the channel list.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{new frmSetVol(main.get()),
+                                                           new frmEvEd_MCEventProperties(main.get()),
+                                                           new frmEvEd_TimePosProperties(main.get())}) {
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        checkWhenShown(dialog->windowTitle());
+        const std::string title = dialog->windowTitle().toStdString();
+        dialog->show();
+        expectWhole(title.c_str());
+    }
 }
 
 // Under a window manager that raises the window it activates: a row's sound
