@@ -383,14 +383,12 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
         MouseStatusShown = true;
     }
 
-    // From here on each step ignores its own failure. The help window is placed low
-    // over the main window, and opens on its introduction when the settings ask.
+    // From here on each step ignores its own failure. The help window, owned by
+    // this one, places itself low over it as it first shows (where the window
+    // manager has put this window by then), and opens on its introduction when
+    // the settings ask.
     Step("Load.24 frmHTMLView placement");
     frmHTMLView* help = frmHTMLView::Instance(this);
-    const QRect frame = frameGeometry();
-    help->move(frame.x() + TwipsToPixels(60), frame.y() + TwipsToPixels(6900));
-    const int helpHeight = frame.height() - (help->y() + TwipsToPixels(600));
-    if (helpHeight > 0) help->resize(help->width(), helpHeight);
     Step("Load.25 help on start-up");
     if (Global_ShowHelpOnStartUp == 1) {
         help->SetHTMLFile(QStringLiteral("intro.html"));
