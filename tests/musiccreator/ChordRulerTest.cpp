@@ -462,7 +462,7 @@ TEST_F(BarDragTest, EscRestoresThePressAndKeepsTheUndoStep) {
     EXPECT_EQ(redraws, 2);
     EXPECT_EQ(UndoSteps(), steps + 1);
     EXPECT_EQ(LastUndoCaption(), "Undo undo move bars");
-    // Further moves of this press are ignored; Esc again is only the tempo key.
+    // Further moves of this press are ignored; Esc again does nothing.
     EXPECT_FALSE(ruler.Label_MouseMove(1, 0.0, 24));
     ExpectAsAtPress();
     EXPECT_FALSE(ruler.Escape());

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -44,6 +45,7 @@
 #include "support/ProgramFolder.h"
 #include "support/RecordingUi.h"
 #include "support/SystemSoundFonts.h"
+#include "support/UserClicks.h"
 #include "support/TempDir.h"
 #include "transport/RunServices.h"
 #include "ui/main/frmMain.h"
@@ -281,9 +283,14 @@ TEST_F(ProgramWindows, HelpContentsShowsTheContentsPage) {
     test::WriteSystemSoundFont(dir);
     std::unique_ptr<frmMain> main(Main(""));
     ASSERT_NE(main, nullptr);
+    // The main window where a window manager put it, away from the screen's left
+    // edge; Help > "Contents..." clicked.
+    main->show();
+    main->move(300, 120);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     QAction* contents = main->HelpMenu()->actions().front();
     EXPECT_EQ(contents->text(), "Contents...");
-    contents->trigger();
+    ASSERT_NO_FATAL_FAILURE(test::ChooseInMenus(main->menuBar(), {main->HelpMenu()}, contents));
     frmHTMLView* help = frmHTMLView::Instance(nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), "Help");
@@ -292,6 +299,16 @@ TEST_F(ProgramWindows, HelpContentsShowsTheContentsPage) {
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
     EXPECT_TRUE(browser->toPlainText().contains("Melvora Help: Contents"));
+    // Over the main window, low at its left edge, and as large as the page
+    // needs: it shows whole, without scrolling (a window of 244 x 280 at the
+    // screen's left edge opened).
+    QApplication::processEvents();
+    const QRect over = main->frameGeometry();
+    EXPECT_TRUE(over.contains(help->frameGeometry()));
+    EXPECT_NEAR(help->frameGeometry().left() - over.left(), 4, 4);
+    EXPECT_NEAR(over.bottom() - help->frameGeometry().bottom(), 40, 4);
+    EXPECT_EQ(browser->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(browser->horizontalScrollBar()->maximum(), 0);
     // A page name in another letter case finds its page; closing hides the
     // window, and the next page brings back the same window at its size.
     help->resize(300, 420);

@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QPointer>
 #include <QWindow>
@@ -273,11 +275,15 @@ TEST_F(MainWindowFixture, HelpOnStartUpOpensTheIntroductionAndIsKept) {
             ASSERT_NE(help, nullptr);
             EXPECT_EQ(help->parentWidget(), main.get());
             EXPECT_EQ(help->CurrentFile().toStdString(), dir / "prog/help/intro.html");
-            // Placed low over the main window, 60 and 6900 twips in (give or take the
-            // frame, which the main window gets once shown).
-            const QPoint in = help->frameGeometry().topLeft() - main->frameGeometry().topLeft();
-            EXPECT_NEAR(in.x(), 4, 4);
-            EXPECT_NEAR(in.y(), 460, 4);
+            // Placed low over the main window at its left edge (give or take the
+            // frame, which the main window gets once shown), showing its page whole.
+            const QRect over = main->frameGeometry();
+            EXPECT_TRUE(over.contains(help->frameGeometry()));
+            EXPECT_NEAR(help->frameGeometry().left() - over.left(), 4, 4);
+            auto* browser = help->findChild<QTextBrowser*>("WebBrowser1");
+            ASSERT_NE(browser, nullptr);
+            QApplication::processEvents();
+            EXPECT_EQ(browser->verticalScrollBar()->maximum(), 0);
         } else {
             EXPECT_EQ(help, nullptr);
         }

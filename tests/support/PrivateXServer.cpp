@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <X11/Xatom.h>
@@ -63,11 +64,18 @@ DesktopKeyRepeat::~DesktopKeyRepeat() {
     if (saved_) server_.SetKeyRepeat(delay_, interval_);
 }
 
-bool PrivateXServer::Click(int x, int y) {
+bool PrivateXServer::Click(int x, int y) { return MoveTo(x, y) && Button(true) && Button(false); }
+
+bool PrivateXServer::MoveTo(int x, int y) {
     if (display_ == nullptr) return false;
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool PrivateXServer::Button(bool down) {
+    if (display_ == nullptr) return false;
+    XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
     XSync(display_, False);
     return true;
 }
@@ -109,6 +117,23 @@ bool PrivateXServer::FocusNowhere() {
     XSetInputFocus(display_, None, RevertToNone, CurrentTime);
     XSync(display_, False);
     return FocusWindow() == None;
+}
+
+std::vector<std::uint32_t> PrivateXServer::ScreenColours(int x, int y, int width, int height) const {
+    std::vector<std::uint32_t> out;
+    if (display_ == nullptr || width <= 0 || height <= 0) return out;
+    // (A rectangle beyond the screen is an error the server would end the program for.)
+    const int screen = DefaultScreen(display_);
+    if (x < 0 || y < 0 || x + width > DisplayWidth(display_, screen) || y + height > DisplayHeight(display_, screen))
+        return out;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
 }
 
 int PrivateXServer::StackPlace(unsigned long window) const {

@@ -4,9 +4,11 @@
 // object lives. Keys are pressed and released through the XTest extension, as a
 // keyboard would.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "support/Xvfb.h"
 
@@ -38,6 +40,11 @@ public:
     // Moves the pointer to x, y of the screen and clicks its left button there,
     // as a mouse would; waits until the server has it.
     bool Click(int x, int y);
+    // The pointer moved to x, y of the screen, and the left button pressed or
+    // let go where the pointer is, as a hand drags with a mouse; each waits
+    // until the server has it.
+    bool MoveTo(int x, int y);
+    bool Button(bool down);
     // The server's key code for a keysym, 0 when no key carries it.
     int KeyCodeOf(unsigned long keysym) const;
     // A connection of our own, for requests a test makes itself.
@@ -60,6 +67,9 @@ public:
     bool FocusNowhere();
     // Whether the window is mapped and all its ancestors too (not iconified).
     bool Viewable(unsigned long window) const;
+    // The colours (0xRRGGBB) the screen shows in a rectangle, row by row;
+    // empty when they cannot be read.
+    std::vector<std::uint32_t> ScreenColours(int x, int y, int width, int height) const;
 
 private:
     XvfbDisplay server_;

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -208,6 +210,92 @@ void ProgramSession::SettleFocusOn(QWidget& target) {
            << " does not keep the keyboard focus; the program's is in "
            << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none")
            << ", the server's in window " << (gX ? gX->FocusWindow() : 0) << ", the window's is " << serverWindow();
+}
+
+namespace {
+
+// The band of the window's frame above its inside (its title bar), as the screen shows it.
+std::vector<std::uint32_t> TitleBand(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    return gX->ScreenColours(frame.x(), frame.y(), frame.width(), window.geometry().y() - frame.y());
+}
+
+// The band once the window manager has drawn it anew: changed from `before`
+// (unless `before` is empty), then still for three looks in a row.
+std::vector<std::uint32_t> TitleBandDrawn(const QWidget& window, const std::vector<std::uint32_t>& before) {
+    std::vector<std::uint32_t> now;
+    if (!QTest::qWaitFor(
+            [&] {
+                now = TitleBand(window);
+                return !now.empty() && (before.empty() || now != before);
+            },
+            2000))
+        return now;
+    for (int still = 0; still < 3;) {
+        QTest::qWait(15);
+        std::vector<std::uint32_t> next = TitleBand(window);
+        still = next == now ? still + 1 : 0;
+        now = std::move(next);
+    }
+    return now;
+}
+
+// The width of the title drawn in the window's frame: the columns of the
+// title bar that change while the title is a dot instead; -1 when none does.
+int DrawnTitleWidth(QWidget& window) {
+    const QString title = window.windowTitle();
+    const std::vector<std::uint32_t> shown = TitleBandDrawn(window, {});
+    window.setWindowTitle(QStringLiteral("."));
+    const std::vector<std::uint32_t> dot = TitleBandDrawn(window, shown);
+    window.setWindowTitle(title);
+    const std::vector<std::uint32_t> back = TitleBandDrawn(window, dot);
+    const int width = window.frameGeometry().width();
+    if (width <= 0 || back.size() != dot.size() || back.empty()) return -1;
+    int first = width, last = -1;
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        if (back[i] == dot[i]) continue;
+        const int x = static_cast<int>(i % static_cast<std::size_t>(width));
+        first = std::min(first, x);
+        last = std::max(last, x);
+    }
+    return last < 0 ? -1 : last - first + 1;
+}
+
+// Sets the window's width, fixed if it was fixed, and waits until its frame is drawn anew.
+void SetWidthDrawn(QWidget& window, int width) {
+    const std::vector<std::uint32_t> before = TitleBandDrawn(window, {});
+    if (window.minimumWidth() == window.maximumWidth()) window.setFixedWidth(width);
+    else window.resize(width, window.height());
+    TitleBandDrawn(window, before);
+}
+
+}  // namespace
+
+::testing::AssertionResult ProgramSession::TitleShownWhole(QWidget& window) {
+    const std::string title = window.windowTitle().toStdString();
+    const int width = window.width();
+    // In front, near the screen's top left corner, where the title bar shows
+    // whole also 400 pixels wider.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.move(screen.topLeft() + QPoint(10, 40));
+    window.raise();
+    const auto inFront = [&] {
+        const QRect frame = window.frameGeometry();
+        return screen.contains(frame.topLeft()) && frame.x() < screen.x() + 40 && frame.y() < screen.y() + 60 &&
+               gX->TopLevelAt(frame.center().x(), frame.y() + 2) == gX->TopLevelOf(window.winId());
+    };
+    if (!QTest::qWaitFor(inFront, 5000))
+        return ::testing::AssertionFailure() << "\"" << title << "\": its title bar is not in view";
+    const int shown = DrawnTitleWidth(window);
+    SetWidthDrawn(window, width + 400);
+    const int whole = DrawnTitleWidth(window);
+    SetWidthDrawn(window, width);
+    if (whole < 0) return ::testing::AssertionFailure() << "\"" << title << "\": no title drawn in the frame";
+    if (shown < whole)
+        return ::testing::AssertionFailure() << "\"" << title << "\" drawn " << std::max(shown, 0)
+                                             << " pixels wide in a window " << width << " pixels wide, " << whole
+                                             << " whole";
+    return ::testing::AssertionSuccess();
 }
 
 QAction* ProgramSession::Item(const char* name) const {

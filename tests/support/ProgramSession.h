@@ -104,6 +104,13 @@ protected:
     // may take the activation back from the next dialog opened over it.
     static void SettleFocusOn(QWidget& window);
 
+    // Whether the window manager draws the window's title whole in its frame:
+    // the title it draws is as wide at the window's width as with the window
+    // 400 pixels wider (a title cut short, "FX Setup…istortion]", is narrower).
+    // The window is moved near the screen's top left corner for it, and gets
+    // its width back.
+    static ::testing::AssertionResult TitleShownWhole(QWidget& window);
+
     // The menu bar's item of this object name.
     QAction* Item(const char* name) const;
     // Opens the menu bar's menu and each submenu down the chain with clicks, then clicks the item.

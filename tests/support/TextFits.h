@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -265,6 +266,24 @@ inline ::testing::AssertionResult PaintedWhole(const QImage& painted, const QRec
     return ::testing::AssertionFailure() << hidden << " of the part's " << part.width() * part.height()
                                          << " pixels are not in its colour, the first at (" << first.x() << ", "
                                          << first.y() << ")";
+}
+
+// A check box's square, where its style draws it, whole inside the check box's
+// window and at least `room` pixels clear of each of the window's edges (a
+// square flush with the window's right edge reads as cut there).
+inline ::testing::AssertionResult SquareInsideWindow(const QCheckBox* check, int room) {
+    QStyleOptionButton opt;
+    opt.initFrom(check);
+    const QWidget* window = check->window();
+    const QRect square = check->style()
+                             ->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, check)
+                             .translated(check->mapTo(window, QPoint(0, 0)));
+    const QRect inside = window->rect().adjusted(room, room, -room, -room);
+    if (inside.contains(square)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << check->objectName().toStdString() << ": its square (" << square.x() << ", "
+                                         << square.y() << ", " << square.width() << " x " << square.height()
+                                         << ") is not " << room << " pixels inside its window (" << window->width()
+                                         << " x " << window->height() << ")";
 }
 
 // A control's text in view whole on the screen: its room lies inside every

@@ -7,6 +7,7 @@
 
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
+#include "ui/program/WindowRoutines.h"
 
 namespace mvr {
 
@@ -15,6 +16,8 @@ frmSetVol::frmSetVol(QWidget* owner) : UnloadingDialog(owner) {
     setWindowTitle(QStringLiteral("Volume"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(77, 147);
+    // Wide enough for the window manager to draw the title whole.
+    FitWidthToTitle(this);
 
     vscroll_ = new QScrollBar(Qt::Vertical, this);
     vscroll_->setObjectName(QStringLiteral("VScroll1"));

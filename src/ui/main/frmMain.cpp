@@ -296,15 +296,21 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
     // The record options' pictures come from the host form, which this first use loads.
     Step("Load.3 CoolToolBar6.zImg");
     frmContainer& container = frmContainer::Instance();
-    if (CoolToolBar* options = CoolToolBar6()) {
-        for (int i = 0; i < 4; ++i) options->SetzImg(i, container.Image1(i));
-        // An option that starts on (the editor scrolling) shows its lit picture
-        // from the start, not only after its first answer.
-        const RecordingOptionState& state = RecordingOptions();
-        const bool on[4] = {state.UseMetronome, state.OverwriteData, state.ViewPianoLayout, state.ScrollEventsEditor};
-        for (int i = 0; i < 4; ++i)
-            if (on[i]) SetOptionPicture(i, true);
-    }
+    // An option that starts on (the editor scrolling) shows its lit picture and
+    // its menu item's tick from the start, as the recorder's box does, not only
+    // after its first answer.
+    const RecordingOptionState& state = RecordingOptions();
+    const struct {
+        bool On;
+        OptionMenuEntry Item;
+    } options[4] = {{state.UseMetronome, OptionMenuEntry::Metronome_Enable},
+                    {state.OverwriteData, OptionMenuEntry::Record_Overwrite},
+                    {state.ViewPianoLayout, OptionMenuEntry::Playback_ShowPianoLayout},
+                    {state.ScrollEventsEditor, OptionMenuEntry::Playback_AutoScroll}};  // the bar's order
+    if (CoolToolBar* bar = CoolToolBar6())
+        for (int i = 0; i < 4; ++i) bar->SetzImg(i, options[i].On ? container.Image2(i) : container.Image1(i));
+    for (const auto& o : options) SetMenuTick(o.Item, o.On);
+    SetMenuTick(OptionMenuEntry::Playback_UseRecSpeed, state.UseRecSpeed);
     // Its timer ends a WAV preview before a recording, a playback or an export.
     RunViews().EndWavPreview = [] {
         if (frmContainer::Loaded()) frmContainer::Instance().AudPlayWav_Timer_Timer();
@@ -379,14 +385,12 @@ bool frmMain::MDIForm_Load(const std::string& commandLine) {
         MouseStatusShown = true;
     }
 
-    // From here on each step ignores its own failure. The help window is placed low
-    // over the main window, and opens on its introduction when the settings ask.
+    // From here on each step ignores its own failure. The help window, owned by
+    // this one, places itself low over it as it first shows (where the window
+    // manager has put this window by then), and opens on its introduction when
+    // the settings ask.
     Step("Load.24 frmHTMLView placement");
     frmHTMLView* help = frmHTMLView::Instance(this);
-    const QRect frame = frameGeometry();
-    help->move(frame.x() + TwipsToPixels(60), frame.y() + TwipsToPixels(6900));
-    const int helpHeight = frame.height() - (help->y() + TwipsToPixels(600));
-    if (helpHeight > 0) help->resize(help->width(), helpHeight);
     Step("Load.25 help on start-up");
     if (Global_ShowHelpOnStartUp == 1) {
         help->SetHTMLFile(QStringLiteral("intro.html"));

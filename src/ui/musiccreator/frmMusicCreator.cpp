@@ -1246,11 +1246,10 @@ bool frmMusicCreator::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void frmMusicCreator::keyPressEvent(QKeyEvent* Event) {
-    // Esc presses the window's cancel button, "-".
+    // Esc ends a bar drag, with the bars back where they were; it changes
+    // nothing else (the tempo stays: "-" is a button, not the window's cancel).
     if (Event->key() == Qt::Key_Escape) {
-        // It also ends a bar drag, with the bars back where they were.
         chordRuler_->Logic.Escape();
-        Command4_Click(1);
         return;
     }
     QWidget::keyPressEvent(Event);

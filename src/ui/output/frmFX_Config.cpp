@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/AppPaths_Class.h"
 #include "base/TextRoutines.h"
 #include "base/Settings.h"
@@ -139,7 +141,11 @@ void frmFX_Config::SetMode(const std::string& WMode, const std::string& dataoffs
         bottom = shown->y() + shown->height();
     }
     chkEnabled_->move(6, bottom + 4);
-    const int w = TwipsToPixels(3555);
+    // As wide as designed, or as the window manager needs to show the title
+    // ("FX Setup [Distortion]") whole; the preset bar and the panels go across.
+    const int w = std::max(TwipsToPixels(3555), WidthForTitle(this));
+    combo_->parentWidget()->resize(w, kPanelTop);
+    for (QWidget* panel : panels_) panel->resize(w, panel->height());
     cmdOk_->move(w - 3 * 68, bottom + 20);
     cmdCancel_->move(w - 2 * 68, bottom + 20);
     cmdTest_->move(w - 68, bottom + 20);

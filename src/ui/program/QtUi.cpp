@@ -65,6 +65,7 @@ public:
     OwnedDialog(const OwnedDialog&) = delete;
     OwnedDialog& operator=(const OwnedDialog&) = delete;
     Dialog* operator->() const { return dialog_.data(); }
+    Dialog* Get() const { return dialog_.data(); }
     // The dialog's result; Rejected, as closing it answers, when it went with its owner.
     int Exec() {
         const int result = dialog_->exec();
@@ -138,12 +139,16 @@ std::optional<std::string> QtUi::AskText(const ui::InputRequest& request) {
         std::fprintf(stderr, "%s\n", request.prompt.c_str());
         return std::nullopt;
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(DialogOwner(), QString::fromStdString(request.title),
-                                               DisplayText(request.prompt), QLineEdit::Normal,
-                                               QString::fromStdString(request.defaultText), &ok);
-    if (!ok) return std::nullopt;
-    return text.toStdString();
+    OwnedDialog<QInputDialog> box(new QInputDialog(DialogOwner()));
+    box->setInputMode(QInputDialog::TextInput);
+    box->setWindowTitle(QString::fromStdString(request.title));
+    box->setLabelText(DisplayText(request.prompt));
+    box->setTextValue(QString::fromStdString(request.defaultText));
+    // Wide enough for the window manager to show its title ("Change current
+    // channel's name") whole.
+    FitWidthToTitle(box.Get());
+    if (box.Exec() != QDialog::Accepted) return std::nullopt;
+    return box->textValue().toStdString();
 }
 
 namespace {

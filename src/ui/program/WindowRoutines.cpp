@@ -1,6 +1,9 @@
 #include "ui/program/WindowRoutines.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QComboBox>
@@ -311,6 +314,39 @@ int WidthForText(const QWidget* Control, const QString& Text) {
         return text + (button->width() - contents.width()) + style->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
     }
     return text;
+}
+
+int WidthForTitle(const QWidget* Window) {
+    QFont font = QApplication::font("QTitleBar");
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    // The frame's icon and three buttons (minimise, maximise, close: window
+    // managers keep their places on dialogs and tool windows too), each about as
+    // wide as the title bar is high, with a gap around it.
+    constexpr int kButtons = 4;
+    const int button = fm.height() + 8;
+    return fm.horizontalAdvance(Window->windowTitle()) + kButtons * (button + 4) + 2 * 8;
+}
+
+void FitWidthToTitle(QWidget* Window) {
+    if (Window == nullptr) return;
+    const int needed = WidthForTitle(Window);
+    if (Window->minimumWidth() == Window->maximumWidth()) {
+        if (Window->width() < needed) Window->setFixedWidth(needed);
+        return;
+    }
+    // A window that a column of controls sizes (Qt's own dialogs make theirs as
+    // they are first sized, and keep the window to it) gets the width as that
+    // column's strut; any other as its minimum.
+    (void)Window->sizeHint();
+    auto* column = qobject_cast<QBoxLayout*>(Window->layout());
+    if (column != nullptr &&
+        (column->direction() == QBoxLayout::TopToBottom || column->direction() == QBoxLayout::BottomToTop)) {
+        const QMargins m = column->contentsMargins();
+        column->addStrut(needed - m.left() - m.right());
+    } else if (Window->minimumWidth() < needed) {
+        Window->setMinimumWidth(needed);
+    }
 }
 
 void SetMenuItemBitmap(QMainWindow* window, const std::vector<int>& positionPath, const QPixmap& picture,

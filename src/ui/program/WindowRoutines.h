@@ -78,6 +78,14 @@ void PaintNow(QWidget* window);
 // the sizes they were designed with, where the font that stands in for the
 // design's is wider they give their texts this much room.
 int WidthForText(const QWidget* Control, const QString& Text);
+// The width Window needs for the window manager to draw its title whole in
+// the frame: the title in the title bar's font (bold, as desktops draw titles,
+// where the platform names no font of its own) and room for the frame's icon
+// and buttons.
+int WidthForTitle(const QWidget* Window);
+// Widens Window, where it is narrower, to the width its title needs (a window
+// of a fixed size stays fixed at the new width); its height stays.
+void FitWidthToTitle(QWidget* Window);
 
 // Colours are 0x00BBGGRR as the program stores them.
 void SetMenuBackColor(QMenu* menu, std::uint32_t color);

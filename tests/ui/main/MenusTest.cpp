@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -472,6 +473,24 @@ TEST_F(MenusTest, TheEditMenusEdgeCases) {
 // the ticks the dispatcher's answers set, and the metronome set-up during a run.
 TEST_F(MenusTest, TheOptionItemsAndTheTicksOfTheDispatchersAnswers) {
     Start();
+    // On a fresh home the events editor scrolls with the play position, and the
+    // menu shows it as the recorder's box does, from the start and after the
+    // box is clicked.
+    QAction* autoScroll = Item("mnuPlaybackOptions_2");
+    auto* recorder = dynamic_cast<QWidget*>(Views().Recorder);
+    ASSERT_TRUE(autoScroll && recorder);
+    auto* scrollBox = test::Child<QCheckBox>(recorder, "Check1");
+    for (int clicks = 0; clicks < 3; ++clicks) {
+        if (clicks > 0) test::Click(recorder, "Check1");
+        const bool on = clicks != 1;
+        ASSERT_EQ(scrollBox->isChecked(), on);
+        ASSERT_EQ(RecordingOptions().ScrollEventsEditor, on);
+        const std::vector<QMenu*> menus = test::MenusAbove(autoScroll);
+        ASSERT_NO_FATAL_FAILURE(test::OpenMenus(main->menuBar(), menus));
+        EXPECT_EQ(autoScroll->isChecked(), on) << clicks << " clicks on the box";
+        for (auto m = menus.rbegin(); m != menus.rend(); ++m) (*m)->close();
+    }
+
     test::CallLog log;
     TickingMainView view(log, *main);
 
@@ -519,6 +538,9 @@ TEST_F(MenusTest, TheOptionItemsAndTheTicksOfTheDispatchersAnswers) {
         {"mnuPlaybackOptions_2", [] { return RecordingOptions().ScrollEventsEditor; }},
         {"mnuRecordOptions_2", [] { return RecordingOptions().OverwriteData; }},
     };
+    for (const auto& t : ticks) {
+        EXPECT_EQ(Item(QString::fromLatin1(t.item))->isChecked(), t.state()) << t.item << " before it is chosen";
+    }
     for (const auto& t : ticks) {
         for (int round = 0; round < 2; ++round) {
             const bool was = t.state();

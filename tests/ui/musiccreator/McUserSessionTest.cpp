@@ -16,7 +16,9 @@
 // A lane's patch button opens the Patch List, which takes the server's clicks
 // and keys as it does from the properties panel, and gives both windows back
 // when it closes. Enter and Esc in the style, chord and pattern dialogs,
-// pressed with xdotool on a desktop, are their buttons.
+// pressed with xdotool on a desktop, are their buttons; Esc in the arranger
+// itself leaves the tempo and only ends a bar drag. Under a window manager the
+// dialogs' frames show their titles whole.
 //
 // Then pictures for a person to look at, from the same running program: the
 // arranger with three lanes, the mark and the tempo labels, the style and chord
@@ -29,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/keysym.h>
 
@@ -84,6 +88,9 @@
 #include "ui/controls/CoolToolBar.h"
 #include "ui/channels/frmChannelProperties.h"
 #include "ui/channels/frmPatchSelectionWin.h"
+#include "ui/channels/frmSetVol.h"
+#include "ui/editors/events/frmEvEd_MCEventProperties.h"
+#include "ui/editors/events/frmEvEd_TimePosProperties.h"
 #include "ui/controls/wbButton.h"
 #include "ui/main/frmMain.h"
 #include "ui/musiccreator/drums/frmDrumsPatEd.h"
@@ -93,6 +100,7 @@
 #include "ui/musiccreator/window/frmMC_AddChannel.h"
 #include "ui/musiccreator/window/frmMC_DrumsPatBrowser.h"
 #include "ui/musiccreator/window/frmMC_SetChord.h"
+#include "ui/program/QtUi.h"
 #include "ui/program/frmStartUp.h"
 #include "ui/project/frmNewFile.h"
 
@@ -598,6 +606,173 @@ TEST_F(MusicCreatorSession, EnterAndEscInTheSmallDialogsAreTheirButtons) {
     // The three styles added, and nothing else.
     EXPECT_EQ(arranger::UsedLaneCount(), lanesBefore + 3);
     for (std::int32_t style : {0, 3, 4}) EXPECT_GE(LaneOfStyle(style), 0) << style;
+}
+
+// Esc in the arranger, pressed as a desktop's scripts press it (`xdotool key
+// Escape`) with the arranger active and no menu or dialog open, changes
+// nothing: the tempo stays in the song, in the arranger's BPM box and in the
+// main window's (each Esc took 4 off it). During a bar drag made with the
+// server's mouse, Esc puts the bars back where the press found them, the rest
+// of the press moves nothing, and the tempo stays too.
+TEST_F(MusicCreatorSession, EscLeavesTheTempoAndCancelsABarDrag) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
+    for (std::uint8_t b = 0; b <= 4; ++b) {
+        MCSong.Bars[b].ChordNote = b;
+        MCSong.Bars[b].HasChord = -1;
+    }
+    mc->Update_View();
+    ASSERT_NO_FATAL_FAILURE(SettleFocusOn(*mc));
+    const std::int32_t bpm = SongBPM;
+    const std::string shown = std::to_string(bpm);
+    const auto tempoAsItWas = [&] {
+        EXPECT_EQ(SongBPM, bpm);
+        EXPECT_EQ(Child<QLineEdit>(mc, "Text1")->text().toStdString(), shown);
+        EXPECT_EQ(main->Text1()->text().toStdString(), shown);
+    };
+    // The Esc presses the arranger has had (one event goes up from the control
+    // it reached through the arranger's own handlers).
+    std::set<ulong> escs;
+    struct EscWatch : QObject {
+        frmMusicCreator* window;
+        std::set<ulong>& seen;
+        EscWatch(frmMusicCreator* w, std::set<ulong>& s) : window(w), seen(s) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::KeyPress && w && w->window() == window &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                seen.insert(static_cast<QKeyEvent*>(event)->timestamp());
+            return false;
+        }
+    } watch(mc, escs);
+    qApp->installEventFilter(&watch);
+    const auto escape = [&] {
+        const std::size_t before = escs.size();
+        ASSERT_NO_FATAL_FAILURE(XdotoolKey("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return escs.size() > before; }, 5000)) << "Esc never reached the arranger";
+        QApplication::processEvents();
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QApplication::activeWindow(), mc);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(escape());
+        tempoAsItWas();
+    }
+
+    // Bar 2 selected with a click on its chord, then dragged one bar to the left.
+    PrivateXServer& x = *ProgramX();
+    QLabel* label = Child<QLabel>(mc, "Label1_2");
+    ASSERT_EQ(label->property("Tag").toInt(), 2);
+    ASSERT_NO_FATAL_FAILURE(ClickOnServer(label, label->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MCSong.Bars[2].Selected != 0; }, 5000));
+    const QPoint press = label->mapToGlobal(label->rect().center());
+    const auto chords = [] {
+        std::vector<int> out;
+        for (std::size_t b = 0; b <= 4; ++b) out.push_back(MCSong.Bars[b].ChordNote);
+        return out;
+    };
+    const std::vector<int> atPress = chords();
+    const int bar = 4 * mc->PixelsPerBeat();
+    ASSERT_TRUE(x.MoveTo(press.x(), press.y()));
+    ASSERT_TRUE(x.Button(true));
+    for (int step = 1; step <= 4; ++step) ASSERT_TRUE(x.MoveTo(press.x() - step * (bar + 8) / 4, press.y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chords() == std::vector<int>{0, 2, 1, 3, 4}; }, 5000))
+        << testing::PrintToString(chords());
+    ASSERT_NO_FATAL_FAILURE(escape());
+    EXPECT_EQ(chords(), atPress);
+    tempoAsItWas();
+    // The rest of the press moves nothing.
+    ASSERT_TRUE(x.MoveTo(press.x() - 2 * bar - 8, press.y()));
+    ASSERT_TRUE(x.Button(false));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }, 5000));
+    EXPECT_EQ(chords(), atPress);
+    tempoAsItWas();
+    qApp->removeEventFilter(&watch);
+}
+
+// The dialogs' titles as a window manager (openbox) draws them in their
+// frames at 96 dots per inch: whole, as wide as with the dialog 400 pixels
+// wider ("Change c… el's name", "FX Setup…istortion]" and "Insert …e bars"
+// were cut). The input boxes of Edit > "Set channel's name..." and of the
+// chord menu's "Insert multiple bars...", Edit > "Set up channel FX" >
+// "Distortion", and the other small dialogs whose frames were narrower than
+// their titles.
+TEST_F(MusicCreatorSession, TheDialogsAreWideEnoughForTheirTitles) {
+    if (!XWindowManager::Available()) GTEST_SKIP() << "openbox is not installed";
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_GT(ChannelCount, 0);
+    SendMsg(Msg_SelectChannel, ChannelTable[0].ChannelID);
+    // The input boxes as the program shows them.
+    QtUi boxes;
+    ui::UiSeam* const recording = ui::InstallUi(&boxes);
+    struct Reinstall {
+        ui::UiSeam* seam;
+        ~Reinstall() { ui::InstallUi(seam); }
+    } reinstall{recording};
+    // The dialog of this title, once the program shows it: its title checked,
+    // then closed as its cancel button would (for a box the program waits on).
+    std::map<std::string, std::string> found;  // title: "" when whole, else what was wrong
+    const auto checkWhenShown = [&found](const QString& title) {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [&found, timer, tries, title] {
+            QWidget* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == title) dialog = w;
+            if (dialog == nullptr && ++*tries < 500) return;
+            timer->stop();
+            timer->deleteLater();
+            if (dialog == nullptr) return;
+            const ::testing::AssertionResult whole = TitleShownWhole(*dialog);
+            found[title.toStdString()] = whole ? "" : whole.message();
+            if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+            else dialog->close();
+        });
+        timer->start(10);
+    };
+    const auto expectWhole = [&found](const char* title) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.count(title) != 0; }, 20000)) << title << " never showed";
+        EXPECT_EQ(found[title], "") << title;
+    };
+
+    QMenu* edit = main->findChild<QMenu*>("mnuEditTop");
+    checkWhenShown(QStringLiteral("Change current channel's name"));
+    ASSERT_NO_FATAL_FAILURE(Choose({edit}, Item("mnuEdit_4")));
+    expectWhole("Change current channel's name");
+    checkWhenShown(QStringLiteral("FX Setup [Distortion]"));
+    ASSERT_NO_FATAL_FAILURE(
+        Choose({edit, main->findChild<QMenu*>("mnuSetChannel_FXTop")}, Item("mnuSetChannel_FX_4")));
+    expectWhole("FX Setup [Distortion]");
+
+    // The chord menu of bar 1 ("..." beside its chord), "Insert multiple bars...".
+    ASSERT_NO_FATAL_FAILURE(ShowArranger());
+    auto* dots = Child<QPushButton>(mc, "Command1_1");
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* insert = menu ? menu->findChild<QAction*>(QStringLiteral("mnuChordSel_12")) : nullptr;
+        if (insert == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseMove(menu, menu->actionGeometry(insert).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(insert).center());
+    });
+    timer->start(10);
+    checkWhenShown(QStringLiteral("Insert multiple bars"));
+    QTest::mouseClick(dots, Qt::LeftButton);
+    expectWhole("Insert multiple bars");
+
+    // The small dialogs of the events editor and the channel list.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{new frmSetVol(main.get()),
+                                                           new frmEvEd_MCEventProperties(main.get()),
+                                                           new frmEvEd_TimePosProperties(main.get())}) {
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        checkWhenShown(dialog->windowTitle());
+        const std::string title = dialog->windowTitle().toStdString();
+        dialog->show();
+        expectWhole(title.c_str());
+    }
 }
 
 // Under a window manager that raises the window it activates: a row's sound

@@ -549,9 +549,12 @@ TEST_F(MusicCreatorWindowTest, TheTempoBoxAndItsButtonsHoldTheTempoWithin30And25
     }
     QTest::mouseClick(Child<QPushButton>("Command4_0"), Qt::LeftButton);
     EXPECT_EQ(SongBPM, 104);
-    // Esc is the "-" button.
+    QTest::mouseClick(Child<QPushButton>("Command4_1"), Qt::LeftButton);
+    EXPECT_EQ(SongBPM, 100);
+    // Esc is no tempo key.
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_EQ(SongBPM, 100);
+    EXPECT_EQ(box->text().toStdString(), "100");
 }
 
 TEST_F(MusicCreatorWindowTest, RulerClicksSetThePlayPositionAndItsMenuAddsTemposAndMarks) {

@@ -16,6 +16,7 @@
 #include "ui/input/SharedPopupMenus.h"
 #include "ui/program/CommandGuard.h"
 #include "ui/program/KeyPreview.h"
+#include "ui/program/WindowRoutines.h"
 #include "ui/support/MCPartBox.h"
 
 namespace mvr {
@@ -48,6 +49,8 @@ frmEvEd_MCEventProperties::frmEvEd_MCEventProperties(QWidget* owner)
     // the chord button moving right with it, so that the caption shows whole.
     const int wider = std::max(0, label1_->fontMetrics().horizontalAdvance(label1_->text()) + 2 - 60);
     setFixedSize(124 + wider, 167);
+    // Wide enough for the window manager to draw the title whole.
+    FitWidthToTitle(this);
     label1_->setGeometry(4, 5, 60 + wider, 16);
     command1_ = new QPushButton(QStringLiteral("--"), this);
     command1_->setObjectName(QStringLiteral("Command1"));

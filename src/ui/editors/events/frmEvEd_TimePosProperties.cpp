@@ -41,6 +41,8 @@ frmEvEd_TimePosProperties::frmEvEd_TimePosProperties(QWidget* owner) : Unloading
     setWindowTitle(QStringLiteral("Time Properties"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(201, 161);
+    // Wide enough for the window manager to draw the title whole.
+    FitWidthToTitle(this);
 
     static const char* const headings[2] = {"Start at:", "Length:"};
     static const char* const designTexts[2] = {"2.5", "10"};

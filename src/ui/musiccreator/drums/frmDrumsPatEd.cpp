@@ -34,7 +34,9 @@ constexpr std::uint32_t kGridBackColor = 0xF0F0F0;
 constexpr int kWindowWidth = 483;
 constexpr int kWindowHeight = 189;
 constexpr int kNameWidth = 40;  // the rows' name boxes
-constexpr int kTitleWidth = 61;  // the group titles' boxes
+constexpr int kTitleLeft = 404;  // the group titles' boxes
+constexpr int kTitleWidth = 61;
+constexpr int kCheckLeft = 468;  // their check boxes, 3 pixels after them
 // The widest a title's box grows; a longer title scrolls in it.
 constexpr int kWidestTitleBox = 200;
 constexpr int kRowY[kDrumRows] = {44, 65, 86, 106, 126, 147};
@@ -227,21 +229,22 @@ void frmDrumsPatEd::BuildControls() {
         MakeLabel(this, labelName.c_str(), QStringLiteral("%1-").arg(g + 1), 392 + grow, kGroupY[g] + 4);
         auto* title = new QLineEdit(this);
         title->setObjectName(QStringLiteral("Text4_%1").arg(g));
-        title->setGeometry(404 + grow, kGroupY[g], kTitleWidth, 19);
+        title->setGeometry(kTitleLeft + grow, kGroupY[g], kTitleWidth, 19);
         ConnectCommand(title, &QLineEdit::textChanged, this, [this, i](const QString& Text) {
             if (!showing_) logic_.TitleTexts[i] = Text.toStdString();
         });
         Text4_[i] = title;
         auto* check = new QCheckBox(this);
         check->setObjectName(QStringLiteral("Check1_%1").arg(g));
-        // At least as large as the style draws its box, and inside the window.
+        // At least as large as the style draws its box.
         const QSize box = check->sizeHint().expandedTo(QSize(13, 13));
-        check->setGeometry(std::min(468 + grow, width() - box.width()), kGroupY[g] + 4, box.width(), box.height());
+        check->setGeometry(kCheckLeft + grow, kGroupY[g] + 4, box.width(), box.height());
         ConnectCommand(check, &QCheckBox::toggled, this, [this, i](bool On) {
             if (!showing_) logic_.GroupChecked[i] = On;
         });
         Check1_[i] = check;
     }
+    PlaceGroupChecks(0);
 
     // Each option at its place, or after the whole "Align:" label or the option
     // before it where the font in use makes them wider.
@@ -293,14 +296,20 @@ void frmDrumsPatEd::FitTitleBoxes() {
     int titleWidth = kTitleWidth;
     for (const QLineEdit* title : Text4_) titleWidth = std::max(titleWidth, WidthForText(title, title->text()));
     titleWidth = std::min(titleWidth, kWidestTitleBox);
-    const int grow = titleWidth - kTitleWidth;
     if (Text4_[0]->width() == titleWidth) return;
-    setFixedSize(kWindowWidth + nameGrow_ + grow, kWindowHeight);
-    for (std::size_t g = 0; g < kDrumOptionalGroups; ++g) {
-        Text4_[g]->resize(titleWidth, Text4_[g]->height());
-        QCheckBox* check = Check1_[g];
-        check->move(std::min(468 + nameGrow_ + grow, width() - check->width()), check->y());
+    for (QLineEdit* title : Text4_) title->resize(titleWidth, title->height());
+    PlaceGroupChecks(titleWidth - kTitleWidth);
+}
+
+void frmDrumsPatEd::PlaceGroupChecks(int TitleGrow) {
+    const int left = kCheckLeft + nameGrow_ + TitleGrow;
+    const int gap = kCheckLeft - (kTitleLeft + kTitleWidth);
+    int right = 0;
+    for (QCheckBox* check : Check1_) {
+        check->move(left, check->y());
+        right = std::max(right, check->x() + check->width());
     }
+    setFixedSize(std::max(kWindowWidth + nameGrow_ + TitleGrow, right + gap), kWindowHeight);
     line1_->resize(width(), line1_->height());
 }
 

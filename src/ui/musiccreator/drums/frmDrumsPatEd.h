@@ -70,6 +70,10 @@ private:
     // width at least, kWidestTitleBox at most), the check boxes after them and
     // the window's right edge after those.
     void FitTitleBoxes();
+    // The check boxes after the group titles' boxes, TitleGrow wider than the
+    // design's, and the window's right edge after them, the design's gap from
+    // their titles clear of the squares on either side.
+    void PlaceGroupChecks(int TitleGrow);
 
     DrumsEdCtrl* grid_;
     DrumPatternEditorLogic logic_;

@@ -121,7 +121,8 @@ TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
         for (std::int32_t note = kLowestDrumRowNote; note <= kHighestDrumRowNote; ++note)
             EXPECT_TRUE(ShowsWholeText(name, QString::fromStdString(DrumSoundName(note))));
     }
-    EXPECT_EQ(w->size(), QSize(483 + grow, 189));
+    EXPECT_EQ(w->height(), 189);
+    EXPECT_GE(w->width(), 483 + grow);
     const struct {
         const char* name;
         QRect place;
@@ -129,19 +130,22 @@ TEST_F(DrumEditorWindowTest, ControlsSitWhereTheyBelong) {
                   {"Command1_0", {0, 44, 24, 20}},
                   {"Command1_5", {0, 147, 24, 20}},   {"Text2_3", {24, 106, 40 + grow, 20}},
                   {"DrumsEdCtrl1", {64 + grow, 24, 323, 142}}, {"Text4_0", {404 + grow, 48, 61, 19}},
-                  {"Text4_4", {404 + grow, 144, 61, 19}}, {"Line1", {0, 24, 483 + grow, 1}}};
+                  {"Text4_4", {404 + grow, 144, 61, 19}}, {"Line1", {0, 24, w->width(), 1}}};
     for (const auto& p : places) {
         SCOPED_TRACE(p.name);
         EXPECT_EQ(Child<QWidget>(w, p.name)->geometry(), p.place);
     }
-    // The optional groups' check boxes show whole, in the font and style in use.
+    // The optional groups' check boxes show whole, in the font and style in
+    // use, their squares with as much room to the window's right edge as the
+    // design leaves between the titles and them (1 pixel was left, and the
+    // window's edge cut the squares).
     for (int g = 0; g < kDrumOptionalGroups; ++g) {
         SCOPED_TRACE(g);
         auto* check = Child<QCheckBox>(w, ("Check1_" + std::to_string(g)).c_str());
         EXPECT_GE(check->width(), check->sizeHint().width());
         EXPECT_GE(check->height(), check->sizeHint().height());
-        EXPECT_TRUE(w->rect().contains(check->geometry()));
         EXPECT_GT(check->x(), Child<QWidget>(w, ("Text4_" + std::to_string(g)).c_str())->geometry().right());
+        EXPECT_TRUE(SquareInsideWindow(check, 468 - (404 + 61)));
     }
     EXPECT_EQ(Child<QWidget>(w, "Check1_4")->pos(), QPoint(468 + grow, 148));
     EXPECT_EQ(Child<QWidget>(w, "Label1")->pos(), QPoint(392 + grow, 28));
@@ -370,7 +374,7 @@ TEST_F(DrumEditorWindowTest, TheOpenedPatternsGroupTitlesShowWhole) {
         EXPECT_EQ(title->cursorPosition(), 0);
         auto* check = Child<QCheckBox>(w, ("Check1_" + std::to_string(g)).c_str());
         EXPECT_GT(check->x(), title->geometry().right());
-        EXPECT_TRUE(w->rect().contains(check->geometry()));
+        EXPECT_TRUE(SquareInsideWindow(check, check->x() - title->geometry().right() - 1));
     }
     EXPECT_GT(w->width(), designed.width());
     EXPECT_EQ(Child<QWidget>(w, "Line1")->width(), w->width());

@@ -195,7 +195,7 @@ TEST_F(ChordRulerWindowTest, DraggingALabelMovesTheSelectedBarsAndEscPutsThemBac
     EXPECT_EQ(UndoModule::UndoCount(), steps + 1);
     EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo undo move bars");
 
-    // Esc during a drag: the bars back, the step kept, and the tempo 4 lower.
+    // Esc during a drag: the bars back, the step kept, the tempo as it was.
     const std::int32_t dragSteps = UndoModule::UndoCount();
     window->findChild<QLineEdit*>("Text1")->setText("120");
     QLabel* again = Label(1);
@@ -209,7 +209,7 @@ TEST_F(ChordRulerWindowTest, DraggingALabelMovesTheSelectedBarsAndEscPutsThemBac
     QTest::mouseMove(again, at + QPoint(300, 0));  // the rest of the press moves nothing
     EXPECT_EQ(MCSong.Bars[1].ChordNote, 2);
     QTest::mouseRelease(again, Qt::LeftButton, {}, at + QPoint(300, 0));
-    EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "116");
+    EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "120");
     EXPECT_EQ(UndoModule::UndoCount(), dragSteps + 1);
     EXPECT_EQ(window->ToolbarButtonCaption(0), "Undo undo move bars");
     EXPECT_TRUE(Label(1)->isVisible());
