@@ -434,7 +434,7 @@ TEST_F(ChannelFiles, DamagedUndoImages) {
     std::string huge = image;
     const std::size_t noteBound = 24 + 51 * 23 + 4 + 8 + 31 * 49 + 4;
     huge.replace(noteBound, 4, Bytes().i32(std::numeric_limits<std::int32_t>::max()).str());
-    std::ifstream saved(MELVORA_SOURCE_DIR "/fuzz/corpus/channel_undo/store-bound-overflow.bin", std::ios::binary);
+    std::ifstream saved(MELVORA_SOURCE_DIR "/fuzz/corpus/channel_undo/channel-undo-overflow.bin", std::ios::binary);
     ASSERT_TRUE(saved.is_open());
     const std::string found{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
     for (const std::string& input : {huge, found}) {

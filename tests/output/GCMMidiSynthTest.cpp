@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,7 +23,6 @@
 #include "output/AudioLibraryCalls.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SoundFontBuilder.h"
-#include "platform/audio/SynthTiming.h"
 #include "support/PrivatePulseServer.h"
 #include "support/RunAndRead.h"
 #include "support/TempDir.h"
