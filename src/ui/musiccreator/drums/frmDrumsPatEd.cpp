@@ -236,9 +236,10 @@ void frmDrumsPatEd::BuildControls() {
         Text4_[i] = title;
         auto* check = new QCheckBox(this);
         check->setObjectName(QStringLiteral("Check1_%1").arg(g));
-        // At least as large as the style draws its box.
+        // At least as large as the style draws its box; placed across with the
+        // others below.
         const QSize box = check->sizeHint().expandedTo(QSize(13, 13));
-        check->setGeometry(kCheckLeft + grow, kGroupY[g] + 4, box.width(), box.height());
+        check->setGeometry(0, kGroupY[g] + 4, box.width(), box.height());
         ConnectCommand(check, &QCheckBox::toggled, this, [this, i](bool On) {
             if (!showing_) logic_.GroupChecked[i] = On;
         });
