@@ -30,6 +30,9 @@ struct InputServices {
     std::function<std::int32_t()> MainWindowHandle;
     // The keyboard set-up window's key labels (unset: no labels).
     KeyLabelView* Labels = nullptr;
+    // Whether a window of the program has the keyboard now, as the window
+    // system has it (unset: taken as yes).
+    std::function<bool()> ProgramHasKeyboard;
 };
 InputServices& InputHooks();
 

@@ -1,5 +1,6 @@
 #include "input/KeyAccessTable.h"
 
+#include "input/InputHandler.h"
 #include "input/KeyMap.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BinaryFile.h"
@@ -186,6 +187,9 @@ void MarkRunEndingKey(std::int32_t KeyCode) {
     if (!PCKey(KeyCode)) return;
     gRunEndingKey.KeyCode = KeyCode;
     ++gRunEndingKey.Number;
+    // The press went where the keyboard was as the run read it.
+    const std::function<bool()>& hasKeyboard = InputHooks().ProgramHasKeyboard;
+    gRunEndingKey.PressReachesWindows = !hasKeyboard || hasKeyboard();
 }
 
 RunEndingKeyMark RunEndingKey() { return gRunEndingKey; }

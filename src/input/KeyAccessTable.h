@@ -126,10 +126,13 @@ void KeyPressedAgain(std::int32_t KeyCode);
 // ended, the key's repeats and its release) is the run's and reaches no window,
 // which would otherwise take Esc for its own Cancel; a new press after its
 // release ends the mark. Each mark has a number of its own, so that the same
-// key ending one run after another is told apart; KeyCode -1 for none.
+// key ending one run after another is told apart; KeyCode -1 for none. A press
+// made while another program's window had the keyboard never reaches the
+// program's windows: then the next press that does is a new one.
 struct RunEndingKeyMark {
     std::int32_t KeyCode = -1;
     std::uint32_t Number = 0;
+    bool PressReachesWindows = true;
 };
 void MarkRunEndingKey(std::int32_t KeyCode);
 RunEndingKeyMark RunEndingKey();

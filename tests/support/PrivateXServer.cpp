@@ -119,6 +119,14 @@ bool PrivateXServer::FocusNowhere() {
     return FocusWindow() == None;
 }
 
+bool PrivateXServer::FocusOn(unsigned long window) {
+    // (The focus on a window not shown is an error the server would end the program for.)
+    if (display_ == nullptr || !Viewable(window)) return false;
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    return TopLevelOf(FocusWindow()) == TopLevelOf(window);
+}
+
 std::vector<std::uint32_t> PrivateXServer::ScreenColours(int x, int y, int width, int height) const {
     std::vector<std::uint32_t> out;
     if (display_ == nullptr || width <= 0 || height <= 0) return out;

@@ -65,6 +65,9 @@ public:
     // Gives the keyboard to no window, as when the user is in another
     // program's window; whether the server has it so.
     bool FocusNowhere();
+    // Gives the keyboard to a window on the screen, as a window manager does
+    // when the user clicks it; whether the server has it so.
+    bool FocusOn(unsigned long window);
     // Whether the window is mapped and all its ancestors too (not iconified).
     bool Viewable(unsigned long window) const;
     // The colours (0xRRGGBB) the screen shows in a rectangle, row by row;

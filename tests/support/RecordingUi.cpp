@@ -8,6 +8,7 @@ RecordingUi::~RecordingUi() { ui::InstallUi(previous_); }
 
 ui::Answer RecordingUi::ShowMessage(const ui::Message& message) {
     messages.push_back(message);
+    if (onShowMessage) return onShowMessage(message);
     if (!answers.empty()) {
         const ui::Answer a = answers.front();
         answers.pop_front();

@@ -73,6 +73,9 @@ public:
     std::vector<std::string> clipboard;  // every text put on the clipboard
     int eventRuns = 0;                   // times pending window events were let run
     std::function<void()> onProcessEvents;  // what a pending window event does
+    // When set, each message, once recorded, is shown by it (a real box, say)
+    // and answered as it answers, the scripted answers left alone.
+    std::function<ui::Answer(const ui::Message&)> onShowMessage;
     std::optional<ui::ScreenInfo> screen;
 
     // The texts of the messages shown, in order.

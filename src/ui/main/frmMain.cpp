@@ -32,6 +32,7 @@
 #include "model/UndoModule.h"
 #include "program/HotKeyRunner.h"
 #include "program/Startup.h"
+#include "ui/program/KeyboardFocus.h"
 #include "ui/program/WindowRoutines.h"
 #include "ui/program/frmAbout.h"
 #include "ui/program/frmConsole.h"
@@ -503,6 +504,7 @@ bool frmMain::InitSubsystems() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
         return static_cast<std::int32_t>(winId());
     };
+    InputHooks().ProgramHasKeyboard = [] { return ProgramHasKeyboard(); };
     Input_Open();
     LoadKeyboardSetupData();
 
@@ -628,6 +630,7 @@ void frmMain::MDIForm_Unload() {
     Step("Unload.3 Input_CloseDevice");
     Input_CloseDevice();
     InputHooks().MainWindowHandle = nullptr;
+    InputHooks().ProgramHasKeyboard = nullptr;
     // The settings and the hot keys are written by one routine, which tells the
     // user once when either cannot be. The VST list is written only when this
     // run loaded it (or its reset was asked for): a run with plug-ins disabled

@@ -175,7 +175,9 @@ private:
             ending_.ReleaseTime = key.timestamp();
             return true;
         }
-        const bool partOfIt = ending_.Released ? key.timestamp() == ending_.ReleaseTime : !ending_.PressSeen;
+        // Its press comes here once, unless it went to another program's window.
+        const bool partOfIt = ending_.Released ? key.timestamp() == ending_.ReleaseTime
+                                               : !ending_.PressSeen && mark.PressReachesWindows;
         ending_.PressSeen = true;
         if (!partOfIt) ForgetRunEndingKey();
         return partOfIt;

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,6 +44,7 @@
 #include "input/KeyMap.h"
 #include "model/ChannelClass.h"
 #include "model/GlobalChannelsManager.h"
+#include "model/TempoChangeClass.h"
 #include "model/UndoModule.h"
 #include "model/ViewInterfaces.h"
 #include "platform/midi/LoopbackMidi.h"
@@ -53,13 +55,15 @@
 #include "support/LoopbackSent.h"
 #include "support/ProgramSession.h"
 #include "support/RunAndRead.h"
+#include "transport/ExportRendering.h"
 #include "transport/Player_Recorder.h"
 #include "transport/RecorderClass.h"
 #include "transport/RunServices.h"
 #include "transport/TransportCommands.h"
 #include "ui/channels/ChannelsList.h"
-#include "ui/controls/CoolToolBar.h"
 #include "ui/channels/frmChannelWizard.h"
+#include "ui/channels/frmPatchSelectionWin.h"
+#include "ui/controls/CoolToolBar.h"
 #include "ui/editors/events/EventsEditorCtrl.h"
 #include "ui/input/HotKeyWindows.h"
 #include "ui/input/frmKeyAccess.h"
@@ -68,8 +72,6 @@
 #include "ui/program/QtUi.h"
 #include "ui/program/frmList.h"
 #include "ui/program/frmStatus.h"
-#include "transport/ExportRendering.h"
-#include "model/TempoChangeClass.h"
 
 namespace mvr::test {
 namespace {
@@ -102,13 +104,64 @@ constexpr CtrlLetter kM{XK_m, "m"}, kZ{XK_z, "z"}, kInsert{XK_Insert, "Insert"},
 // The run shortcuts: Ctrl+P practice, Ctrl+R a take.
 constexpr CtrlLetter kP{XK_p, "p"}, kR{XK_r, "r"};
 
+// The recording keyboard takes the focus once the X server has mapped it,
+// which on a slow run comes after the run started: a test that gives the
+// keyboard to another window waits until it has had it, or it takes it again
+// from under the keys. It may hold it only a moment, so every change of focus
+// is heard from the moment this is made.
+class RecordingKeyboardFocus {
+public:
+    explicit RecordingKeyboardFocus(frmMain& main)
+        : main_(main),
+          heard_(QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this](QWindow* now) {
+              if (now != nullptr && now == main_.RecPianoLayout()->windowHandle()) came_ = true;
+          })) {}
+    ~RecordingKeyboardFocus() { QObject::disconnect(heard_); }
+    RecordingKeyboardFocus(const RecordingKeyboardFocus&) = delete;
+    RecordingKeyboardFocus& operator=(const RecordingKeyboardFocus&) = delete;
+
+    // Whether it has had the focus, waiting 10 s at most.
+    bool Came() const {
+        return QTest::qWaitFor(
+            [this] { return came_ || QGuiApplication::focusWindow() == main_.RecPianoLayout()->windowHandle(); },
+            10000);
+    }
+
+private:
+    frmMain& main_;
+    bool came_ = false;
+    QMetaObject::Connection heard_;
+};
+
 class RunShortcutsSession : public ProgramSession {
 protected:
     // The main window active again, as after a click on it. It must hold the
     // focus itself: a window counts as active while a window it owns has it.
+    // The window system hands it the keyboard as it does for a click: the
+    // program's own request is refused while the keyboard stays where the
+    // user last put it, in another program's window or in none.
     void Activate() {
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main.get()); }, 5000));
+        ASSERT_TRUE(ProgramX()->FocusOn(main->windowHandle()->winId()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main.get()); }, 5000)) << "DBG qt focus " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none") << " x focus " << ProgramX()->FocusWindow() << " main " << main->windowHandle()->winId() << " modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none") << " popup " << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none") << " blocked " << main->windowHandle()->isModal();
+    }
+    // The channel's events editor, opened by a double click on its row.
+    void OpenEventsEditor(std::int32_t id, EventsEditorCtrl*& editor) {
+        ChannelsList* list = main->ChannelsPane();
+        const QPoint row = ChannelRowPoint(*list, id);
+        QTest::mouseClick(list, Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list, Qt::LeftButton, {}, row);
+        QTest::mouseRelease(list, Qt::LeftButton, {}, row);
+        editor = dynamic_cast<EventsEditorCtrl*>(
+            ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].EventsEditor.get());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 5000));
+    }
+    // The main window active, and the keyboard in one of its controls.
+    void FocusOn(QWidget* control) {
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([control] { return QApplication::focusWidget() == control; }, 2000));
     }
     // Ctrl, or another modifier (its keysym and its name for xdotool), with the letter.
     static void CtrlWith(const CtrlLetter& letter, const CtrlWalk& w, unsigned long modifier = XK_Control_L,
@@ -144,7 +197,7 @@ protected:
     // second after a dialog in which the hot keys rest.
     template <class Window>
     int CountAndClose() {
-        QTest::qWaitFor([this] { return Shown<Window>() > 0; }, 1000);
+        (void)QTest::qWaitFor([this] { return Shown<Window>() > 0; }, 1000);
         QTest::qWait(300);
         const int n = Shown<Window>();
         for (Window* w : main->findChildren<Window*>())
@@ -162,13 +215,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return Recording(); }, 10000)) << testing::PrintToString(ui.Texts());
         ASSERT_TRUE(DirectInputReady) << "the keyboard library did not open the X server's keyboard";
     }
-    // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take.
-    void TakeWithCtrlR(int holdMs) {
+    // Ctrl+R with R held HoldMs, three notes (Q, W, E), then Esc ends the take
+    // TailMs after the last. An overwriting take replaces only what lies within
+    // its own span, and how late its clock starts after the take shows varies
+    // with the machine's load: a long tail keeps the last take's notes inside it.
+    void TakeWithCtrlR(int holdMs, int tailMs = 100) {
         ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(holdMs));
         for (unsigned long key : {XK_q, XK_w, XK_e}) {
             HoldKey(key, 150);
             QTest::qWait(100);
         }
+        QTest::qWait(tailMs - 100);
         HoldKey(XK_Escape, 100);
         ASSERT_TRUE(QTest::qWaitFor([] { return !Recording() && !IsBusy(); }, 10000));
     }
@@ -199,7 +256,7 @@ TEST_F(RunShortcutsSession, CtrlRRecordsOnlyTheNotesPlayedAfterItHeldShortOrLong
     std::vector<std::int32_t> played;
     for (int holdMs : {60, 120, 150}) {
         SCOPED_TRACE(holdMs);
-        ASSERT_NO_FATAL_FAILURE(TakeWithCtrlR(holdMs));
+        ASSERT_NO_FATAL_FAILURE(TakeWithCtrlR(holdMs, 2000));
         const std::vector<std::int32_t> notes = Notes(id);
         EXPECT_EQ(notes.size(), 3u) << testing::PrintToString(notes);
         if (played.empty()) played = notes;
@@ -227,11 +284,7 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
     ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     const std::int32_t id = AddPianoChannel();
     ASSERT_NE(id, Const_NoValue);
-    const auto inPane = [this] {
-        ASSERT_NO_FATAL_FAILURE(Activate());
-        main->KeyboardPane()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
-    };
+    const auto inPane = [this] { ASSERT_NO_FATAL_FAILURE(FocusOn(main->KeyboardPane())); };
 
     // Ctrl+M: "Setup Metronome" opens the metronome set-up window; M alone
     // would switch the metronome.
@@ -288,20 +341,9 @@ TEST_F(RunShortcutsSession, ACtrlHotKeyRunsOnceWhicheverKeyIsLetGoFirst) {
     }
 
     // The channel's events editor, opened by a double click on its row, with the keyboard.
-    ChannelsList* list = main->ChannelsPane();
-    const QPoint row = ChannelRowPoint(*list, id);
-    QTest::mouseClick(list, Qt::LeftButton, {}, row);
-    QTest::mouseDClick(list, Qt::LeftButton, {}, row);
-    QTest::mouseRelease(list, Qt::LeftButton, {}, row);
-    auto* editor = dynamic_cast<EventsEditorCtrl*>(
-        ChannelObjects[static_cast<std::size_t>(GetChannelIndex(id))].EventsEditor.get());
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 5000));
-    const auto inEditor = [this, editor] {
-        ASSERT_NO_FATAL_FAILURE(Activate());
-        editor->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::focusWidget() == editor; }, 2000));
-    };
+    EventsEditorCtrl* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenEventsEditor(id, editor));
+    const auto inEditor = [this, editor] { ASSERT_NO_FATAL_FAILURE(FocusOn(editor)); };
     for (const CtrlWalk& w : {kCtrlWalks[0], kCtrlWalks[1], kCtrlWalks[2]}) {
         SCOPED_TRACE("in the events editor, " + Describe(w));
         ASSERT_NO_FATAL_FAILURE(inEditor());
@@ -401,17 +443,14 @@ TEST_F(RunShortcutsSession, TheNotesOfATakeRunNoHotKeyWhenItEndsAndAHotKeyThatPl
     const std::int32_t selected = CurrentPropertiesChannelID();
     ASSERT_EQ(selected, id);
 
+    // The recording keyboard has had the focus before the main window takes it back.
+    const RecordingKeyboardFocus keyboardFocus(*main);
     ASSERT_NO_FATAL_FAILURE(StartTakeWithCtrlR(100));
-    // The recording keyboard takes the focus once the X server has mapped it,
-    // which on a slow run comes after the take started: it has it before the
-    // main window takes it back, or it takes it again from under the keys.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main->RecPianoLayout()); }, 10000));
+    ASSERT_TRUE(keyboardFocus.Came());
     // The main window active again, as after a click on it (or where a window
     // manager keeps the recording keyboard from taking the focus): the keys'
     // releases come to its keyboard pane.
-    ASSERT_NO_FATAL_FAILURE(Activate());
-    main->KeyboardPane()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
+    ASSERT_NO_FATAL_FAILURE(FocusOn(main->KeyboardPane()));
     ASSERT_TRUE(Recording());
     HoldKey(XK_KP_Add, 120);
     QTest::qWait(100);
@@ -457,6 +496,19 @@ protected:
         for (const std::string& m : TakeSentNotes(loop))
             if (m[0] == '9' && m[1] != '9' && m.substr(6) != "00") notes.push_back(m.substr(3, 2));
         return notes;
+    }
+    // Each key held, 120 ms at a time, until a note of it sounds; the notes heard.
+    std::vector<std::string> NotesOfKeys(std::initializer_list<unsigned long> keys) {
+        NotesHeard();
+        std::vector<std::string> heard;
+        for (unsigned long key : keys) {
+            const std::size_t before = heard.size();
+            EXPECT_TRUE(HoldKeyUntil(key, 120, [&] {
+                for (const std::string& n : NotesHeard()) heard.push_back(n);
+                return heard.size() > before;
+            })) << "the key " << key << " played nothing";
+        }
+        return heard;
     }
     // The run's shortcut as `xdotool key ctrl+<letter>` types it.
     static void Shortcut(const CtrlLetter& letter) { CtrlWith(letter, kCtrlWalks[0]); }
@@ -522,24 +574,14 @@ TEST_F(RunKeysDuringARun, ARunsShortcutPressedDuringARunLeavesTheKeyboardWhole) 
         ASSERT_NO_FATAL_FAILURE(Activate());
         ASSERT_NO_FATAL_FAILURE(Shortcut(kP));
         ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 10000));
-        NotesHeard();
-        std::vector<std::string> heard;
-        for (unsigned long key : {XK_q, XK_w, XK_e, XK_r, XK_t}) {
-            const std::size_t before = heard.size();
-            EXPECT_TRUE(HoldKeyUntil(key, 120, [&] {
-                for (const std::string& n : NotesHeard()) heard.push_back(n);
-                return heard.size() > before;
-            })) << "a key of the new practice played nothing";
-        }
+        const std::vector<std::string> heard = NotesOfKeys({XK_q, XK_w, XK_e, XK_r, XK_t});
         EXPECT_EQ(heard.size(), 5u) << testing::PrintToString(heard);
         EXPECT_EQ(std::set<std::string>(heard.begin(), heard.end()).size(), heard.size())
             << testing::PrintToString(heard);
         ASSERT_NO_FATAL_FAILURE(EscEndsTheRun());
 
         // The hot keys run in the keyboard pane.
-        ASSERT_NO_FATAL_FAILURE(Activate());
-        main->KeyboardPane()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == main->KeyboardPane(); }, 2000));
+        ASSERT_NO_FATAL_FAILURE(FocusOn(main->KeyboardPane()));
         SendMsg(Msg_SetChannelPan, id, std::int32_t{64});
         EXPECT_TRUE(HoldKeyUntil(XK_l, 80, [&] { return channel.Pan != 64; }));
         EXPECT_EQ(channel.Pan, 58);
@@ -549,37 +591,44 @@ TEST_F(RunKeysDuringARun, ARunsShortcutPressedDuringARunLeavesTheKeyboardWhole) 
     }
 }
 
+// Ctrl+P in the events editor, the P held until Esc has ended the practice
+// and let go after Ctrl: its release reaches the editor without its press,
+// which the shortcut took. It is the shortcut's and runs nothing: no patch
+// window (P's own hot key) opens, no practice starts again, nothing else runs.
+TEST_F(RunKeysDuringARun, TheLetterOfCtrlPLetGoInTheEventsEditorRunsNoHotKey) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::int32_t id = AddPianoChannel();
+    ASSERT_NE(id, Const_NoValue);
+    EventsEditorCtrl* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenEventsEditor(id, editor));
+    const auto inEditor = [this, editor] { ASSERT_NO_FATAL_FAILURE(FocusOn(editor)); };
+    ASSERT_NO_FATAL_FAILURE(inEditor());
 
-// The session's seam with its message boxes shown for real on the X server,
-// for the user's keys to answer; each is recorded first.
-class RealMessageBoxes final : public ui::UiSeam {
-public:
-    RealMessageBoxes(RecordingUi& recorded, QtUi& real)
-        : recorded_(recorded), real_(real), previous_(ui::InstallUi(this)) {}
-    ~RealMessageBoxes() override { ui::InstallUi(previous_); }
-    RealMessageBoxes(const RealMessageBoxes&) = delete;
-    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+    const RecordingKeyboardFocus keyboardFocus(*main);
+    ProgramX()->Key(XK_Control_L, true);
+    QTest::qWait(50);
+    ProgramX()->Key(XK_p, true);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 10000)) << testing::PrintToString(ui.Texts());
+    ASSERT_TRUE(keyboardFocus.Came());
+    ASSERT_NO_FATAL_FAILURE(inEditor());
+    ASSERT_NO_FATAL_FAILURE(EscEndsTheRun());
+    // The end of the practice gave the keyboard pane the focus: the editor again.
+    ASSERT_NO_FATAL_FAILURE(inEditor());
+    const KeysReachingWindows p(Qt::Key_P, [editor] { return QApplication::focusWidget() == editor; });
+    ProgramX()->Key(XK_Control_L, false);
+    QTest::qWait(50);
+    ProgramX()->Key(XK_p, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Count > 0; }, 5000)) << "the release of P reached no window";
 
-    ui::Answer ShowMessage(const ui::Message& message) override {
-        recorded_.messages.push_back(message);
-        return real_.ShowMessage(message);
-    }
-    std::optional<std::string> AskText(const ui::InputRequest& request) override { return recorded_.AskText(request); }
-    void ProcessEvents() override { recorded_.ProcessEvents(); }
-    void ConsoleLog(const std::string& line) override { recorded_.ConsoleLog(line); }
-    std::optional<ui::ScreenInfo> Screen() override { return recorded_.Screen(); }
-    ui::FileDialogResult ShowOpenDialog(const ui::FileDialogRequest& request) override {
-        return recorded_.ShowOpenDialog(request);
-    }
-    ui::FileDialogResult ShowSaveDialog(const ui::FileDialogRequest& request) override {
-        return recorded_.ShowSaveDialog(request);
-    }
-
-private:
-    RecordingUi& recorded_;
-    QtUi& real_;
-    ui::UiSeam* previous_;
-};
+    // The hot-key timers have had their time.
+    QTest::qWait(1500);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr)
+        << QApplication::activeModalWidget()->metaObject()->className();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<frmPatchSelectionWin*>(w) != nullptr) << "the patch window opened";
+    EXPECT_FALSE(PracticeRecorderRecording()) << "a practice started again";
+    EXPECT_TRUE(ui.messages.empty()) << testing::PrintToString(ui.Texts());
+}
 
 // Ctrl+R typed during a practice brings up, over it, the warning that the
 // practice must close first: a real box on the X server. Esc closes it as
@@ -588,7 +637,8 @@ private:
 TEST_F(RunKeysDuringARun, EscOnAWarningOverAPracticeClosesTheWarningAndThePracticeGoesOn) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NE(AddPianoChannel(), Const_NoValue);
-    const RealMessageBoxes boxes(ui, windowEvents);
+    // The warnings are real boxes on the X server, for the user's keys to answer.
+    ui.onShowMessage = [this](const ui::Message& message) { return windowEvents.ShowMessage(message); };
     // Enter first: the Esc that ends that practice goes to no window of the
     // program, and must not keep the next Esc from the next box.
     for (const char* answer : {"Return", "Escape"}) {
@@ -624,15 +674,7 @@ TEST_F(RunKeysDuringARun, EscOnAWarningOverAPracticeClosesTheWarningAndThePracti
         QTest::qWait(500);
         ASSERT_TRUE(PracticeRecorderRecording()) << "the key that closed the warning ended the practice";
 
-        NotesHeard();
-        std::vector<std::string> heard;
-        for (unsigned long key : {XK_q, XK_w, XK_e}) {
-            const std::size_t before = heard.size();
-            EXPECT_TRUE(HoldKeyUntil(key, 120, [&] {
-                for (const std::string& n : NotesHeard()) heard.push_back(n);
-                return heard.size() > before;
-            })) << "a key of the practice played nothing after the warning";
-        }
+        const std::vector<std::string> heard = NotesOfKeys({XK_q, XK_w, XK_e});
         EXPECT_EQ(heard.size(), 3u) << testing::PrintToString(heard);
         if (answer == std::string("Return")) {
             // This practice's Esc goes to another program's window (none has
@@ -693,18 +735,11 @@ protected:
             if (auto* status = qobject_cast<frmStatus*>(w); status != nullptr && status->isVisible()) return status;
         return nullptr;
     }
-};
-
-// Esc, as `xdotool key Escape` types it, while a WAV or a WMA export of a song
-// of minutes shows its progress window: the export ends early with a valid
-// file much shorter than the song. A click on the disabled main window's Play
-// meanwhile does nothing, then or later, and the program plays afterwards.
-TEST_F(ExportSession, EscInTheProgressWindowEndsTheExportWithAValidShorterFile) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const double song = SongOfBeats(2400);
-    ASSERT_GT(song, 1200.0);
-    for (const auto& [item, name] : {std::pair{"mnu_ExporttoWav", "cut.wav"}, std::pair{"mnu_ExporttoWMA", "cut.wma"}}) {
-        SCOPED_TRACE(item);
+    // The export of File > Export to > `item` into `name`, with Esc typed (and
+    // the disabled main window's Play clicked) once its progress window has the
+    // keyboard: the file is valid and much shorter than the song of `song` s,
+    // and the click played nothing.
+    void EscEndsTheExport(const char* item, const char* name, double song) {
         ASSERT_NO_FATAL_FAILURE(Activate());
         // Acts on the X server from inside the export's loop without letting
         // window events run itself: the export alone decides what they reach.
@@ -733,6 +768,20 @@ TEST_F(ExportSession, EscInTheProgressWindowEndsTheExportWithAValidShorterFile) 
         EXPECT_FALSE(IsBusy()) << "the click on the disabled window's Play played the song";
         EXPECT_EQ(ShownProgress(), nullptr);
     }
+};
+
+// Esc, as `xdotool key Escape` types it, while a WAV or a WMA export of a song
+// of minutes shows its progress window: the export ends early with a valid
+// file much shorter than the song. A click on the disabled main window's Play
+// meanwhile does nothing, then or later, and the program plays afterwards.
+TEST_F(ExportSession, EscInTheProgressWindowEndsTheExportWithAValidShorterFile) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const double song = SongOfBeats(2400);
+    ASSERT_GT(song, 1200.0);
+    for (const auto& [item, name] : {std::pair{"mnu_ExporttoWav", "cut.wav"}, std::pair{"mnu_ExporttoWMA", "cut.wma"}}) {
+        SCOPED_TRACE(item);
+        ASSERT_NO_FATAL_FAILURE(EscEndsTheExport(item, name, song));
+    }
     // The program plays, from a click on Play.
     ASSERT_NO_FATAL_FAILURE(Activate());
     PlayPos = 0.0;
@@ -740,6 +789,21 @@ TEST_F(ExportSession, EscInTheProgressWindowEndsTheExportWithAValidShorterFile) 
     EXPECT_TRUE(QTest::qWaitFor([] { return IsBusy() && PlayPos > 1.0; }, 10000)) << "the song does not play";
     Transport_Stop();
     EXPECT_TRUE(QTest::qWaitFor([] { return !IsBusy(); }, 10000));
+}
+
+// A practice ended by Esc while another program's window had the keyboard (the
+// run reads the key, no window of the program hears it): the first Esc in the
+// progress window of the next export still ends it.
+TEST_F(ExportSession, EscEndsTheExportAfterAPracticeWhoseEscNoWindowHeard) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const double song = SongOfBeats(2400);
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    XdotoolKey("ctrl+p");
+    ASSERT_TRUE(QTest::qWaitFor([] { return PracticeRecorderRecording(); }, 10000)) << testing::PrintToString(ui.Texts());
+    ASSERT_TRUE(ProgramX()->FocusNowhere());
+    const auto ended = [] { return !PracticeRecorderRecording() && !IsBusy(); };
+    ASSERT_TRUE(HoldKeyUntil(XK_Escape, 100, ended)) << "Esc did not end the practice";
+    ASSERT_NO_FATAL_FAILURE(EscEndsTheExport("mnu_ExporttoWav", "cut.wav", song));
 }
 
 // While a practice runs, each export item refuses with a warning and asks for

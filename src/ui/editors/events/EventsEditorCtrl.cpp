@@ -596,8 +596,10 @@ void EventsEditorCtrl::keyReleaseEvent(QKeyEvent* e) {
     RunGuarded(QStringLiteral("the events editor"), [&] {
         const std::int32_t shift = controls::ShiftCode(e->modifiers());
         used = Drag_KeyUp(controls::KeyCodeOf(e->key()), shift);
-        // A key that played in a run is the performance's: no shortcut, no hot key.
-        if (!used && KeyPlayedInRun(e)) used = true;
+        // A key that played in a run is the performance's, and the letter of a
+        // window shortcut (the P of Ctrl+P) is the shortcut's, its press never
+        // here: no shortcut, no hot key.
+        if (!used && (KeyPlayedInRun(e) || ReleaseWithoutItsPress(e))) used = true;
         if (!used && !e->isAutoRepeat()) {
             Control_KeyUp(ui::VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0),
                           ModifiersHeldWith(e));
