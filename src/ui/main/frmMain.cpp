@@ -504,7 +504,7 @@ bool frmMain::InitSubsystems() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
         return static_cast<std::int32_t>(winId());
     };
-    InputHooks().ProgramHasKeyboard = [] { return ProgramHasKeyboard(); };
+    InputHooks().ProgramHasKeyboard = &ProgramHasKeyboard;
     Input_Open();
     LoadKeyboardSetupData();
 

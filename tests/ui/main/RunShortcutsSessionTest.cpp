@@ -143,7 +143,8 @@ protected:
     void Activate() {
         main->activateWindow();
         ASSERT_TRUE(ProgramX()->FocusOn(main->windowHandle()->winId()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main.get()); }, 5000)) << "DBG qt focus " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none") << " x focus " << ProgramX()->FocusWindow() << " main " << main->windowHandle()->winId() << " modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none") << " popup " << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none") << " blocked " << main->windowHandle()->isModal();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFocus(main.get()); }, 5000))
+            << "the main window did not take the keyboard; the X server gives it to window " << ProgramX()->FocusWindow();
     }
     // The channel's events editor, opened by a double click on its row.
     void OpenEventsEditor(std::int32_t id, EventsEditorCtrl*& editor) {
